@@ -116,9 +116,9 @@ QPixmap stylePixmap(QStyle::StandardPixmap which)
     return madeOnce<QPixmap>(which, [which] { return QApplication::style()->standardPixmap(which); });
 }
 
-// Stands for a style icon until it is drawn larger than the small icon size, or measured so: the
-// style reads every size of an icon from PNG files when the icon is made, while most controls draw
-// only the small one or smaller, which the style's small pixmap alone gives.
+// Stands for a style icon until it is drawn larger than the style's own pixmap of it, or measured
+// so: the style reads every size of an icon from PNG files when the icon is made, while most
+// controls draw only its smallest image or smaller, which the style's pixmap alone gives.
 class DeferredStyleIcon : public QIconEngine {
 public:
     explicit DeferredStyleIcon(QStyle::StandardPixmap which) : m_which(which) {}
@@ -158,15 +158,15 @@ public:
 
 private:
     QIcon icon() { return styleIcon(m_which); }
-    // The style's small pixmap where `size` is square and at most the small icon size, scaled to it
-    // as the whole icon scales its smallest image; else null.
+    // The image the whole icon gives for a square `size` no larger than the style's square pixmap
+    // (its smallest image, which it then picks): that pixmap, scaled down as the icon scales it.
+    // Null for any other size. (A pixmap that is not square stands for an image the icon names
+    // by another size, and then gives another way.)
     QPixmap smallPixmap(const QSize& size) const
     {
-        const int side = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
-        if (size.width() != size.height() || size.width() > side || size.isEmpty())
-            return {};
         const QPixmap small = stylePixmap(m_which);
-        if (small.size() != QSize(side, side))
+        if (size.width() != size.height() || size.isEmpty() || small.width() != small.height()
+            || size.width() > small.width())
             return {};
         return size == small.size() ? small : small.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

@@ -51,6 +51,8 @@ TEST(IconMeaning, AFallbackIconGivesTheWholeIconsImages)
         // Below the smallest image too, as small controls draw them.
         QList<QSize> sizes = whole.availableSizes();
         sizes << QSize(10, 10) << QSize(12, 12) << QSize(14, 14);
+        // Between its images and past the smallest, as the title and the empty list draw them.
+        sizes << QSize(15, 15) << QSize(20, 20) << QSize(21, 21) << QSize(40, 40);
         for (const QSize& size : sizes)
             for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected}) {
                 // The whole icon may give another image the second time it scales to a size it
