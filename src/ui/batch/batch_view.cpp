@@ -178,7 +178,11 @@ QWidget* BatchView::buildListPane()
     m_listStack = new QStackedWidget(pane);
     buildEmptyState(m_listStack);
 
+    // The list's page joins the stack when the first files arrive (updateListPane): the stack
+    // measures every page it holds, and this one's fonts and controls are needed only then.
     auto* listPage = new QWidget(m_listStack);
+    listPage->hide();
+    m_listPage = listPage;
     auto* listLayout = new QVBoxLayout(listPage);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(6);
@@ -209,7 +213,6 @@ QWidget* BatchView::buildListPane()
     m_skipWarning->setContentsMargins(8, 0, 8, 4);
     m_skipWarning->setWordWrap(true);
     listLayout->addWidget(m_skipWarning);
-    m_listStack->addWidget(listPage);
     layout->addWidget(m_listStack, 1);
 
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -277,6 +280,7 @@ QWidget* BatchView::buildScopeRow()
     m_scope->setFixedWidth(200);
     m_scope->setCurrentTag(m_store.sections().scopeAllFiles ? 1 : 0);
     m_scopeNote = new QLabel(row);
+    m_scopeNote->hide();  // until the scope is the selection (updateScopeNote)
     QFont f = caption(m_scopeNote->font());
     f.setPointSizeF(std::max(6.0, f.pointSizeF() - 1));
     m_scopeNote->setFont(f);
@@ -516,7 +520,9 @@ void BatchView::pushSelectionToView()
 void BatchView::updateListPane()
 {
     const bool empty = m_store.items().isEmpty();
-    m_listStack->setCurrentIndex(empty ? 0 : 1);
+    if (!empty && m_listStack->indexOf(m_listPage) < 0)
+        m_listStack->addWidget(m_listPage);
+    m_listStack->setCurrentWidget(empty ? m_emptyState : m_listPage);
     if (empty) {
         m_listShown = false;
         return;

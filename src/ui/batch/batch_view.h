@@ -130,6 +130,7 @@ private:
     BatchListView* m_list = nullptr;
     QStackedWidget* m_listStack = nullptr;
     QWidget* m_emptyState = nullptr;
+    QWidget* m_listPage = nullptr;
     QWidget* m_filterBar = nullptr;
     QLineEdit* m_filterField = nullptr;
     QCheckBox* m_changedOnly = nullptr;
