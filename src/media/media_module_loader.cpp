@@ -2,11 +2,7 @@
 #include "media_module.h"
 
 #include "platform/lang.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLibrary>
+#include "platform/program_module.h"
 
 namespace MediaModule {
 
@@ -19,32 +15,16 @@ struct Loaded {
     QString error;
 };
 
-// Beside the program; in the build tree the tests and benchmarks run one folder below it.
-QString modulePath()
-{
-    const QString programDir = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
-    for (const QString& dir : {programDir, QDir::cleanPath(programDir + QStringLiteral("/.."))})
-        if (QFileInfo::exists(dir + u'/' + kFileName))
-            return dir + u'/' + kFileName;
-    return {};
-}
-
 Loaded load()
 {
-    const QString path = modulePath();
-    if (path.isEmpty())
-        return {nullptr, kFileName + QStringLiteral(" is not beside the program")};
-    // Every symbol is bound now, so that a module the program can't serve fails here and not
-    // part-way through a read. The library stays loaded until the process ends.
-    QLibrary library(path);
-    library.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    QString error;
     using Entry = const Table* (*)();
-    const auto entry = reinterpret_cast<Entry>(library.resolve("brindlecove_media_module"));
+    const auto entry = reinterpret_cast<Entry>(ProgramModule::entry(kFileName, "brindlecove_media_module", &error));
     if (!entry)
-        return {nullptr, library.errorString()};
+        return {nullptr, error};
     const Table* table = entry();
     if (table->version != version)
-        return {nullptr, path + QStringLiteral(" belongs to another build")};
+        return {nullptr, ProgramModule::pathOf(kFileName) + QStringLiteral(" belongs to another build")};
     return {table, {}};
 }
 

@@ -1,98 +1,24 @@
 #include "model_server.h"
 
+#include "network_module.h"
 #include "platform/settings.h"
 
-#include <QEventLoop>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMutex>
-#include <QNetworkAccessManager>
-#include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSet>
-#include <QTimer>
 #include <QUrl>
+#include <arpa/inet.h>
 
 namespace {
 
 // A reply larger than this is not an answer to a short question.
 constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
 
-struct Exchange {
-    int status = 0;  // 0: no HTTP answer (no server, time-out, reply cut short)
-    QByteArray body;
-};
-
-// The replies of the exchanges in flight, each living on its worker's thread, so that quitting
-// can end them; guarded by the lock, as is `stopped`.
-struct InFlight {
-    QMutex lock;
-    QSet<QNetworkReply*> replies;
-    bool stopped = false;
-};
-
-InFlight& inFlight()
-{
-    static InFlight state;
-    return state;
-}
-
 // One HTTP exchange on the calling thread, over within `timeoutMs` whatever the server does.
-Exchange exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs)
+NetworkModule::HttpAnswer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs)
 {
-    InFlight& flights = inFlight();
-    {
-        QMutexLocker lock(&flights.lock);
-        if (flights.stopped)
-            return {};
-    }
-    QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = nullptr;
-    if (postBody) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        reply = manager.post(request, *postBody);
-    } else {
-        reply = manager.get(request);
-    }
-    QEventLoop loop;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxReplyBytes)
-            reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    deadline.start(timeoutMs);
-    {
-        QMutexLocker lock(&flights.lock);
-        if (flights.stopped)
-            reply->abort();
-        flights.replies.insert(reply);
-    }
-    if (!reply->isFinished())
-        loop.exec();
-    {
-        QMutexLocker lock(&flights.lock);
-        flights.replies.remove(reply);
-    }
-    Exchange result;
-    const QNetworkReply::NetworkError error = reply->error();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    // An HTTP error status still counts as an answer; a broken transfer does not.
-    if (error == QNetworkReply::NoError || (status >= 400 && error > QNetworkReply::UnknownProxyError)) {
-        result.status = status;
-        result.body = reply->readAll();
-    }
-    delete reply;
-    return result;
+    const NetworkModule::Table* network = NetworkModule::table();
+    return network ? network->exchange(url, postBody, timeoutMs, maxReplyBytes) : NetworkModule::HttpAnswer{};
 }
 
 QUrl endpoint(const QString& base, const char* path)
@@ -146,8 +72,17 @@ bool ModelServerConfig::isLocalAddress(const QString& address)
     const QString host = QUrl(address.trimmed()).host();
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress ip(host);
-    return !ip.isNull() && ip.isLoopback();
+    // An address in 127.0.0.0/8, ::1, or an IPv4 loopback address written as IPv6.
+    const QByteArray text = host.toLatin1();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 bool ModelServerConfig::addressAllowed() const
@@ -159,13 +94,9 @@ namespace ModelServer {
 
 void stopForQuit()
 {
-    InFlight& flights = inFlight();
-    QMutexLocker lock(&flights.lock);
-    flights.stopped = true;
-    // Each reply belongs to its worker's event loop; the abort runs there. A reply deleted
-    // before that takes the queued call with it.
-    for (QNetworkReply* reply : std::as_const(flights.replies))
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    // Nothing is in flight when the module was never loaded.
+    if (const NetworkModule::Table* network = NetworkModule::tableIfLoaded())
+        network->stopExchanges();
 }
 
 AIName::Availability probe(const ModelServerConfig& config)
@@ -176,7 +107,7 @@ AIName::Availability probe(const ModelServerConfig& config)
         return Availability::notEnabled;
     if (!config.addressAllowed())
         return Availability::notEligible;
-    const Exchange answer = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
+    const NetworkModule::HttpAnswer answer = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
     if (answer.status == 503)
         return Availability::notReady;  // the server is still loading its model
     if (answer.status != 200)
@@ -199,12 +130,13 @@ std::optional<QString> chat(const ModelServerConfig& config, const QString& inst
         return std::nullopt;
     QString model = config.model;
     if (model.isEmpty()) {
-        const Exchange list = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
+        const NetworkModule::HttpAnswer list = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
         if (list.status == 200)
             model = firstModel(list.body).value_or(QString());
     }
     const QByteArray body = chatRequestBody(model, instructions, prompt);
-    const Exchange answer = exchange(endpoint(*base, "/v1/chat/completions"), &body, config.requestTimeoutMs);
+    const NetworkModule::HttpAnswer answer = exchange(endpoint(*base, "/v1/chat/completions"), &body,
+                                                      config.requestTimeoutMs);
     if (answer.status != 200)
         return std::nullopt;
     return chatAnswer(answer.body);

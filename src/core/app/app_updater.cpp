@@ -2,17 +2,13 @@
 
 #include "platform/lang.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
 namespace {
 constexpr int transferTimeoutMs = 30000;
 constexpr qint64 maxFeedBytes = 4 * 1024 * 1024;  // a feed is a few kilobytes; refuse a flood
 }  // namespace
 
 AppUpdater::AppUpdater(const QUrl& feedUrl, const QString& currentVersion, QObject* parent)
-    : QObject(parent), m_feedUrl(feedUrl), m_currentVersion(currentVersion), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_feedUrl(feedUrl), m_currentVersion(currentVersion)
 {
     m_canCheck = m_feedUrl.isValid() && !m_feedUrl.isEmpty();
     connect(&m_timer, &QTimer::timeout, this, &AppUpdater::checkInBackground);
@@ -60,26 +56,25 @@ void AppUpdater::start(bool userInitiated)
     if (!m_canCheck)
         return;
     setCanCheck(false);
-    QNetworkRequest request(m_feedUrl);
-    request.setTransferTimeout(transferTimeoutMs);
-    m_reply = m_network->get(request);
-    QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxFeedBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] { finish(reply, userInitiated); });
+    const NetworkModule::Table* network = NetworkModule::table();
+    if (!network) {
+        finish({false, {}, L("network support could not be loaded", "无法加载网络支持")}, userInitiated);
+        return;
+    }
+    network->fetch(m_feedUrl, transferTimeoutMs, maxFeedBytes, this,
+                   [this, userInitiated](const NetworkModule::FetchResult& fetched) {
+                       finish(fetched, userInitiated);
+                   });
 }
 
-void AppUpdater::finish(QNetworkReply* reply, bool userInitiated)
+void AppUpdater::finish(const NetworkModule::FetchResult& fetched, bool userInitiated)
 {
-    reply->deleteLater();
     UpdateCheckResult result;
     result.userInitiated = userInitiated;
-    if (reply->error() != QNetworkReply::NoError) {
-        result.error = L("The update feed can't be reached: %1", "无法连接更新源:%1").arg(reply->errorString());
+    if (!fetched.ok) {
+        result.error = L("The update feed can't be reached: %1", "无法连接更新源:%1").arg(fetched.error);
     } else {
-        const FeedReadResult feed = readReleaseFeed(reply->readAll());
+        const FeedReadResult feed = readReleaseFeed(fetched.body);
         if (!feed.newest) {
             result.error = feed.error;
         } else {

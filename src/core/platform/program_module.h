@@ -1,0 +1,17 @@
+#pragma once
+// Modules the program loads on first use from beside itself (the media and network modules):
+// finding the file and reaching its one exported entry.
+#include <QString>
+
+namespace ProgramModule {
+
+// The module's path beside the program, or, in the build tree, one folder above it (where the
+// tests and benchmarks run); empty when neither holds it.
+QString pathOf(const QString& fileName);
+
+// Loads the module with every symbol bound at once (so a module the program can't serve fails
+// here, not part-way through a call) and returns its entry; nullptr with `error` set when the
+// module is missing or lacks the entry. The module stays loaded until the process ends.
+void* entry(const QString& fileName, const char* symbol, QString* error);
+
+}  // namespace ProgramModule
