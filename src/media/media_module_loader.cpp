@@ -18,14 +18,8 @@ struct Loaded {
 Loaded load()
 {
     QString error;
-    using Entry = const Table* (*)();
-    const auto entry = reinterpret_cast<Entry>(ProgramModule::entry(kFileName, "brindlecove_media_module", &error));
-    if (!entry)
-        return {nullptr, error};
-    const Table* table = entry();
-    if (table->version != version)
-        return {nullptr, ProgramModule::pathOf(kFileName) + QStringLiteral(" belongs to another build")};
-    return {table, {}};
+    const Table* table = ProgramModule::table<Table>(kFileName, "brindlecove_media_module", version, &error);
+    return {table, table ? QString() : error};
 }
 
 const Loaded& loaded()

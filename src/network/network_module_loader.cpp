@@ -16,13 +16,7 @@ std::atomic<const Table*> loadedTable{nullptr};
 const Table* load()
 {
     QString error;
-    using Entry = const Table* (*)();
-    const auto entry = reinterpret_cast<Entry>(ProgramModule::entry(kFileName, "brindlecove_network_module", &error));
-    const Table* found = entry ? entry() : nullptr;
-    if (found && found->version != version) {
-        error = ProgramModule::pathOf(kFileName) + QStringLiteral(" belongs to another build");
-        found = nullptr;
-    }
+    const Table* found = ProgramModule::table<Table>(kFileName, "brindlecove_network_module", version, &error);
     if (!found)
         qWarning("network support could not be loaded: %s", qPrintable(error));
     return found;

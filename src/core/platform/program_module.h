@@ -14,4 +14,20 @@ QString pathOf(const QString& fileName);
 // module is missing or lacks the entry. The module stays loaded until the process ends.
 void* entry(const QString& fileName, const char* symbol, QString* error);
 
+// The table the module's entry gives, when it is the `version` this build expects; else nullptr
+// with `error` set. `Table` begins with its `int version`.
+template <typename Table> const Table* table(const QString& fileName, const char* symbol, int version, QString* error)
+{
+    using Entry = const Table* (*)();
+    const auto found = reinterpret_cast<Entry>(entry(fileName, symbol, error));
+    if (!found)
+        return nullptr;
+    const Table* table = found();
+    if (table->version != version) {
+        *error = pathOf(fileName) + QStringLiteral(" belongs to another build");
+        return nullptr;
+    }
+    return table;
+}
+
 }  // namespace ProgramModule
