@@ -97,11 +97,19 @@ TEST(ModelServer, AvailabilityWithoutAUsableAddressAsksNobody)
 TEST(ModelServer, OnlyLoopbackAddressesCountAsLocal)
 {
     const QList<std::pair<QString, bool>> cases{
-        {"http://127.0.0.1:8080", true},    {"http://localhost:11434/", true},
-        {"http://127.8.9.1", true},         {"http://[::1]:8080", true},
-        {"https://LOCALHOST", true},        {"http://192.168.1.5:8080", false},
-        {"http://example.com:8080", false}, {"http://localhost.example.com", false},
+        {"http://127.0.0.1:8080", true},
+        {"http://localhost:11434/", true},
+        {"http://127.8.9.1", true},
+        {"http://[::1]:8080", true},
+        {"https://LOCALHOST", true},
+        {"http://192.168.1.5:8080", false},
+        {"http://example.com:8080", false},
+        {"http://localhost.example.com", false},
         {"http://0.0.0.0:8080", false},
+        {"http://[::ffff:127.0.0.1]:8080", true},
+        {"http://127.1", true},
+        {"http://[::ffff:192.0.2.1]", false},
+        {"http://[::2]", false},
     };
     for (const auto& [address, local] : cases)
         EXPECT_EQ(ModelServerConfig::isLocalAddress(address), local) << address.toStdString();
