@@ -178,9 +178,11 @@ void History::historyDidChange(HistoryState& h, int previousCount)
             h.undoBookmarks.resize(count);
     } else {
         for (int i = previousCount; i < count; ++i) {
+            const MoveBatch& batch = h.undoStack[i];
+            const bool prepared = !batch.isEmpty() && batch.isSharedWith(m_prepared.moves);
             h.undoDates << QDateTime::currentDateTime();
-            h.undoBookmarks << folderBookmarks(h.undoStack[i]);
-            appendRenameLog(h.undoStack[i], RenameLogEntry::Action::rename);
+            h.undoBookmarks << (prepared ? m_prepared.bookmarks : folderBookmarks(batch));
+            appendRenameLog(batch, RenameLogEntry::Action::rename, prepared ? m_prepared.logIds : QList<QUuid>());
         }
     }
     if (count > kMaxBatches) {
@@ -229,14 +231,19 @@ QList<QByteArray> History::folderBookmarks(const MoveBatch& moves) const
     return out;
 }
 
-void History::appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action)
+History::Prepared History::prepare(const MoveBatch& moves) const
+{
+    return {moves, folderBookmarks(moves), randomIds(qMin<qsizetype>(moves.size(), kMaxLogEntries))};
+}
+
+void History::appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QList<QUuid>& madeIds)
 {
     if (moves.isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
     // Entries beyond the cap would be dropped at once; don't make them.
     const qsizetype first = qMax<qsizetype>(0, moves.size() - kMaxLogEntries);
-    const QList<QUuid> ids = randomIds(moves.size() - first);
+    const QList<QUuid> ids = madeIds.size() == moves.size() - first ? madeIds : randomIds(moves.size() - first);
     m_store.editHistory([&](HistoryState& h) {
         QList<RenameLogEntry>& log = h.renameLog;
         log.reserve(log.size() + moves.size() - first);
@@ -516,9 +523,11 @@ QStringList History::historySummaries() const
     return out;
 }
 
-void History::recordApplied(const MoveBatch& moves, const QString& journal)
+void History::recordApplied(const MoveBatch& moves, const QString& journal, Prepared prepared)
 {
+    m_prepared = std::move(prepared);
     record(moves);
+    m_prepared = {};
     saveNow(journal);
 }
 

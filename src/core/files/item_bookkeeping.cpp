@@ -283,8 +283,12 @@ std::optional<QHash<QString, QString>> netMoves(const MoveBatch& moves)
 // walking the list alongside the moves, else through one look-up per item. Listed paths are
 // clean from the moment they are listed. Neither works when a move took a
 // folder that holds listed paths: false, and the moves are matched in order.
-bool followWithoutMatching(QList<FileItem>& items, const MoveBatch& moves, const ItemMoves& itemMoves)
+bool followWithoutMatching(QList<FileItem>& items, const MoveBatch& moves, const ItemMoves& itemMoves, bool byPlace)
 {
+    if (byPlace) {
+        followItemMoves(items, itemMoves);
+        return true;
+    }
     if (movesAnyOf(foldersAbove(items), moves))
         return false;
     if (positionsHold(items, itemMoves)) {
@@ -313,15 +317,20 @@ bool followWithoutMatching(QList<FileItem>& items, const MoveBatch& moves, const
 }
 }  // namespace
 
-void ItemBookkeeping::commitRenamed(const MoveBatch& moves, const ItemMoves& itemMoves)
+void ItemBookkeeping::commitRenamed(const MoveBatch& moves, const ItemMoves& itemMoves, bool byPlace)
 {
     if (moves.isEmpty())
         return;
     m_store.editItems([&](QList<FileItem>& items) {
-        if (items.isEmpty() || !followWithoutMatching(items, moves, itemMoves))
+        if (items.isEmpty() || !followWithoutMatching(items, moves, itemMoves, byPlace))
             followMoves(items, moves);
     });
     m_store.editFileBackup([&](QList<FileItem>& backup) { followMoves(backup, moves); });
+}
+
+bool ItemBookkeeping::followsByPlace(const QList<FileItem>& items, const ItemMoves& itemMoves)
+{
+    return !movesAnyOf(foldersAbove(items), itemMoves.moves) && positionsHold(items, itemMoves);
 }
 
 void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves)

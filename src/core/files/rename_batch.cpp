@@ -299,16 +299,32 @@ BatchRows rowsOf(const QList<FileItem>& items, const RenamePlan& plan)
     return out;
 }
 
+// The folder of the first of the leading rows whose name changes. A batch nearly always renames
+// one folder's files: the decision is then likely to read that folder whole.
+QString likelyFolder(const QList<FileItem>& items, const RenamePlan& plan)
+{
+    constexpr qsizetype kLooked = 64;
+    for (qsizetype p = 0; p < std::min(items.size(), kLooked); ++p)
+        if (const auto it = plan.constFind(items[p].id); it != plan.cend() && *it != items[p].name)
+            return PathText::parent(PathRemap::clean(items[p].url));
+    return {};
+}
+
 }  // namespace
 
 DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk)
 {
     DecidedBatch out;
+    // Reading the folder takes longer than gathering the rows and settling what the list can:
+    // it begins first.
+    std::optional<FolderReadAhead> ahead;
+    if (disk.takenOnRealDisk())
+        ahead.emplace(likelyFolder(items, plan), plan.size());
     const BatchRows batch = rowsOf(items, plan);
     const std::vector<CandidateRef>& rows = batch.rows;
     const std::vector<qint32>& positions = batch.positions;
     const RenameDecision decision = disk.takenOnRealDisk()
-                                      ? decideRenamesOnDisk(rows)
+                                      ? decideRenamesOnDisk(rows, ahead ? &*ahead : nullptr)
                                       : decideRenames(rows, [&disk](const QString& folder, const QList<Move>& moves) {
                                             return disk.taken(folder, moves);
                                         });

@@ -207,8 +207,9 @@ struct FolderListings::Listing {
 
 namespace {
 
-// Nothing when the folder cannot be read (each target is then looked up).
-std::shared_ptr<FolderListings::Listing> readListing(const QString& folder)
+// Nothing when the folder cannot be read (each target is then looked up), or when `stop` is
+// set while it is read.
+std::shared_ptr<FolderListings::Listing> readListing(const QString& folder, const std::atomic<bool>* stop = nullptr)
 {
     struct timespec readAt {};
     ::clock_gettime(CLOCK_REALTIME, &readAt);
@@ -227,6 +228,10 @@ std::shared_ptr<FolderListings::Listing> readListing(const QString& folder)
     while (const dirent* entry = ::readdir(dir)) {
         listing->names.append(entry->d_name);
         listing->ends.push_back(quint32(listing->names.size()));
+        if (stop && listing->ends.size() % 1024 == 0 && stop->load(std::memory_order_relaxed)) {
+            ::closedir(dir);
+            return nullptr;
+        }
     }
     ::closedir(dir);
     // A folder that once held many more files keeps its size: the room left over goes back.
@@ -780,16 +785,48 @@ RenameDecision decideRenames(const std::vector<CandidateRef>& rows, const TakenT
     return decideWith(rows, false, taken);
 }
 
-RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& rows)
+FolderReadAhead::FolderReadAhead(QString folder, qsizetype rows)
+{
+    if (folder.isEmpty() || rows < kListingThreshold)
+        return;
+    m_folder = std::move(folder);
+    m_listing = QtConcurrent::run(
+        [this]() -> std::shared_ptr<const FolderListings::Listing> { return readListing(m_folder, &m_stop); });
+}
+
+FolderReadAhead::~FolderReadAhead()
+{
+    stop();
+    m_listing.waitForFinished();
+}
+
+std::shared_ptr<const FolderListings::Listing> FolderReadAhead::take()
+{
+    auto listing = m_listing.result();
+    m_listing = {};
+    return listing;
+}
+
+RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& rows, FolderReadAhead* ahead)
 {
     // Reading a large folder is the longest wait of the decision: it is read on another thread
     // while the list settles what it can.
-    QFuture<EarlyListings> early = QtConcurrent::run([folders = busyFolders(rows)] { return listingsOf(folders); });
+    QStringList folders = busyFolders(rows);
+    const bool takeAhead = ahead && !ahead->folder().isEmpty() && folders.removeOne(ahead->folder());
+    if (ahead && !takeAhead)
+        ahead->stop();
+    QFuture<EarlyListings> early = QtConcurrent::run([folders] { return listingsOf(folders); });
     const auto waitForEarly = qScopeGuard([&early] { early.waitForFinished(); });
-    return decide(rows, false, [&early](const QString& folder, const std::vector<NamedMove>& moves) {
-        std::shared_ptr<FolderListings::Listing> listing;
+    std::optional<std::shared_ptr<const FolderListings::Listing>> readAhead;  // once taken
+    return decide(rows, false, [&](const QString& folder, const std::vector<NamedMove>& moves) {
+        std::shared_ptr<const FolderListings::Listing> listing;
         if (moves.size() >= size_t(kListingThreshold)) {
-            listing = early.result().value(folder);
+            if (takeAhead && folder == ahead->folder()) {
+                if (!readAhead)
+                    readAhead = ahead->take();
+                listing = *readAhead;
+            } else
+                listing = early.result().value(folder);
             if (!listing)
                 listing = readListing(folder);
         }

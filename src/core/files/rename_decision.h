@@ -7,10 +7,12 @@
 // file that really moves away leaves exactly that path (same letters, same case).
 #include "model/store.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -54,9 +56,12 @@ struct CandidateRef {
 };
 // The decision on such rows leaves `targets` empty: targetPath() gives a row's.
 RenameDecision decideRenames(const std::vector<CandidateRef>& candidates, const TakenTargets& taken);
+
+class FolderReadAhead;
 // decideRenames() asking the real disk, as targetsTakenOnDisk() answers, without a list of
 // moves built for each folder.
-RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& candidates);
+RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& candidates, FolderReadAhead* ahead = nullptr);
+
 // The path a row's file is renamed to: its folder, as the list spells it, joined with the new
 // (valid) name.
 QString targetPath(const QString& from, const QString& name);
@@ -97,4 +102,28 @@ public:
 private:
     mutable QMutex m_mutex;
     QHash<QString, std::shared_ptr<const Listing>> m_kept;
+};
+
+// A folder read whole on another thread from before a decision on the real disk has its rows,
+// on the guess that the decision will read it: the decision takes the listing when it reads
+// that folder, and stops the read when it does not.
+class FolderReadAhead {
+public:
+    // `folder` as the decision's rows spell it: the folder part of a listed file's clean path.
+    // Nothing is read for a batch of `rows` too few to make the decision read any folder.
+    FolderReadAhead(QString folder, qsizetype rows);
+    ~FolderReadAhead();  // stops the read and waits for it
+    FolderReadAhead(const FolderReadAhead&) = delete;
+    FolderReadAhead& operator=(const FolderReadAhead&) = delete;
+
+    // The folder being read; empty when nothing is.
+    const QString& folder() const { return m_folder; }
+    // The listing once read, nothing when the folder could not be read; none is kept here.
+    std::shared_ptr<const FolderListings::Listing> take();
+    void stop() { m_stop = true; }
+
+private:
+    QString m_folder;
+    std::atomic<bool> m_stop = false;
+    QFuture<std::shared_ptr<const FolderListings::Listing>> m_listing;
 };

@@ -356,9 +356,13 @@ bool RenameJournal::open(MoveBatch plan)
 
 RenameBatchResult RenameJournal::run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk)
 {
-    // The disk is asked once which targets are taken; the plan and the run proper both follow
-    // that one decision.
-    DecidedBatch decided = decideBatch(items, plan, disk);
+    return run(decideBatch(items, plan, disk), disk);
+}
+
+// The disk is asked once which targets are taken; the plan and the run proper both follow that
+// one decision.
+RenameBatchResult RenameJournal::run(DecidedBatch decided, BatchDisk& disk)
+{
     if (m_path.isEmpty() || m_fd >= 0 || decided.entries.size() == 0)
         return carryOutBatch(std::move(decided), disk);
     MoveBatch planned;

@@ -31,6 +31,8 @@ public:
     // Runs the batch on `disk`. When the plan can't be written (a full or read-only support
     // folder) the batch still runs, without a record; written() says which happened.
     RenameBatchResult run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk);
+    // The same for a batch already decided against `disk`.
+    RenameBatchResult run(DecidedBatch decided, BatchDisk& disk);
     bool written() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
 

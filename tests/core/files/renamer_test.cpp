@@ -249,6 +249,59 @@ TEST_F(ApplyRenames, RefusedPlansReportWhy)
     }
 }
 
+// A folder with many files to rename is decided from one reading of it, begun before the rows
+// are gathered on the guess that the first listed file's folder is the one; the guess may be
+// wrong or go unused. Either way a taken target is skipped and the rest are renamed, followed in
+// the list and undone.
+TEST_F(ApplyRenames, ALargeFolderIsDecidedFromOneReadingWhicheverFolderIsListedFirst)
+{
+    struct Case {
+        const char* what;
+        QString first;  // listed ahead of the large folder's files ("" for none)
+        QString firstTo;
+    };
+    const QList<Case> cases = {
+        {"the large folder first", {}, {}},
+        {"a small folder's file first", "small/a", "b"},
+        {"a file that keeps its name first", "small/a", "a"},
+    };
+    constexpr int kFiles = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(work()).removeRecursively();
+        store.reset();  // one Store at a time holds the support folder, as one process does
+        store = newStore();
+        ids.clear();
+        QList<std::pair<QString, QString>> renames;
+        if (!c.first.isEmpty())
+            renames << std::pair{c.first, c.firstTo};
+        for (int i = 0; i < kFiles; ++i)
+            renames << std::pair{QStringLiteral("big/f%1").arg(i), QStringLiteral("g%1").arg(i)};
+        for (const auto& r : renames)
+            file(r.first);
+        file("big/g7");  // held outside the batch
+
+        store->renamer().applyRenames(plan(renames));
+
+        const bool firstMoves = !c.first.isEmpty() && c.firstTo != PathText::lastComponent(c.first);
+        EXPECT_EQ(store->status(),
+                  QStringLiteral("Renamed %1, skipped 1 (conflicts).").arg(kFiles - 1 + (firstMoves ? 1 : 0)));
+        EXPECT_EQ(content("big/g7"), "big/g7");
+        EXPECT_EQ(content("big/f7"), "big/f7");
+        EXPECT_EQ(content("big/g8"), "big/f8");
+        EXPECT_EQ(item(ids["big/f8"]).url, work("big/g8"));
+        EXPECT_EQ(item(ids["big/f7"]).url, work("big/f7"));
+        if (firstMoves) {
+            EXPECT_EQ(item(ids[c.first]).url, work("small/b"));
+        }
+
+        store->history().undoLast();
+        EXPECT_EQ(names("big").size(), kFiles + 1);
+        EXPECT_EQ(content("big/f8"), "big/f8");
+        EXPECT_EQ(item(ids["big/f8"]).url, work("big/f8"));
+    }
+}
+
 TEST_F(ApplyRenames, ScopeWithoutSelectionMovesNothing)
 {
     file("a");
