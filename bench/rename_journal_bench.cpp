@@ -9,6 +9,7 @@
 #include "files/rename_journal.h"
 #include "model/name_validation.h"
 #include "plain_rename_loop.h"
+#include "platform/open_folder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,9 +31,13 @@ public:
         return targetsTakenOnDisk(folder, moves);
     }
     bool takenOnRealDisk() const override { return true; }
-    std::optional<MoveError> move(const QString& from, const QString& to) override { return SafeMove::move(from, to); }
+    // As the application's disk moves: through the folder, kept open while the moves stay in it.
+    std::optional<MoveError> move(const QString& from, const QString& to) override { return m_folder.move(from, to); }
     bool retryWithAccess(const QString&, const QString&, const std::optional<MoveError>&) override { return false; }
     QString temporaryName() override { return SafeMove::temporaryName(); }
+
+private:
+    OpenFolder m_folder;
 };
 
 void BM_JournaledApply(benchmark::State& state)

@@ -15,6 +15,15 @@ protected:
         }
         return p;
     }
+    // A new case of a table: no files, no history, a new Store.
+    void startOver()
+    {
+        store.reset();  // one Store at a time holds the support folder, as one process does
+        QDir(work()).removeRecursively();
+        QDir(env.path("support")).removeRecursively();
+        store = newStore();
+        ids.clear();
+    }
     QHash<QString, QUuid> ids;
 };
 
@@ -33,11 +42,7 @@ TEST_F(ApplyRenames, SwapsRotationsAndChainsUseTemporaryNamesAndUndoInReverse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        store.reset();  // one Store at a time holds the support folder, as one process does
-        QDir(work()).removeRecursively();
-        QDir(env.path("support")).removeRecursively();
-        store = newStore();
-        ids.clear();
+        startOver();
         for (const auto& r : c.renames)
             file(r.first);
         const QStringList before = names();
@@ -268,10 +273,7 @@ TEST_F(ApplyRenames, ALargeFolderIsDecidedFromOneReadingWhicheverFolderIsListedF
     constexpr int kFiles = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QDir(work()).removeRecursively();
-        store.reset();  // one Store at a time holds the support folder, as one process does
-        store = newStore();
-        ids.clear();
+        startOver();
         QList<std::pair<QString, QString>> renames;
         if (!c.first.isEmpty())
             renames << std::pair{c.first, c.firstTo};
@@ -335,10 +337,7 @@ TEST_F(ApplyRenames, OccupantWhoseTargetStaysTakenIsNeverLeftHidden)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        QDir(work()).removeRecursively();
-        store.reset();  // one Store at a time holds the support folder, as one process does
-        store = newStore();
-        ids.clear();
+        startOver();
         file("a");
         file("b");
         file("c");
