@@ -285,13 +285,9 @@ std::optional<QHash<QString, QString>> netMoves(const MoveBatch& moves)
 // folder that holds listed paths: false, and the moves are matched in order.
 bool followWithoutMatching(QList<FileItem>& items, const MoveBatch& moves, const ItemMoves& itemMoves, bool byPlace)
 {
-    if (byPlace) {
-        followItemMoves(items, itemMoves);
-        return true;
-    }
-    if (movesAnyOf(foldersAbove(items), moves))
+    if (!byPlace && movesAnyOf(foldersAbove(items), moves))
         return false;
-    if (positionsHold(items, itemMoves)) {
+    if (byPlace || positionsHold(items, itemMoves)) {
         followItemMoves(items, itemMoves);
         return true;
     }

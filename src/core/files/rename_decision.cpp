@@ -812,7 +812,7 @@ RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& rows, Folder
     // Reading a large folder is the longest wait of the decision: it is read on another thread
     // while the list settles what it can.
     QStringList folders = busyFolders(rows);
-    const bool takeAhead = ahead && !ahead->folder().isEmpty() && folders.removeOne(ahead->folder());
+    const bool takeAhead = ahead && folders.removeOne(ahead->folder());
     if (ahead && !takeAhead)
         ahead->stop();
     QFuture<EarlyListings> early = QtConcurrent::run([folders] { return listingsOf(folders); });

@@ -81,8 +81,9 @@ private:
 
 // What following a batch on from its moves takes when it goes exactly as decided: whether the
 // list can follow it by place, and the history's part. None of it asks the disk, so it is worked
-// out on another thread while the moves run, from the list as it stands (held, not copied:
-// nothing edits it meanwhile).
+// out on another thread while the moves run, from the list as it stands (held, not copied; an
+// edit meanwhile, possible only while an access prompt is open, copies the list and the result
+// is then dropped).
 class FollowUpAhead {
 public:
     FollowUpAhead(const Store& store, const ItemMoves& entries) : m_items(store.items()), m_entries(entries)
