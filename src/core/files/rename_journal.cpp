@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr int kVersion = 1;
+// Version 1 listed every move as its two whole paths; version 2 lists runs of moves within one
+// folder as the folder and the names, a third of the text to write and sync before the first move.
+constexpr int kVersion = 2;
 // Moves between syncs of the marks. A kill loses nothing marked (the marks are in the page
 // cache at once); the syncs only bound what a power cut can take back.
 constexpr int kSyncChunk = 4096;
@@ -52,6 +54,70 @@ bool writeAll(int fd, const QByteArray& data)
         left -= n;
     }
     return true;
+}
+
+// The length of the folder part ("/" included) both paths of a move share when it renames a file
+// within its folder; 0 for any other move, which the plan then gives as whole paths.
+qsizetype sharedFolder(const Move& m)
+{
+    const qsizetype slash = m.from.lastIndexOf(u'/');
+    if (slash < 0 || m.to.size() <= slash + 1 || m.to.at(slash) != u'/'
+        || QStringView(m.to).first(slash) != QStringView(m.from).first(slash) || m.to.indexOf(u'/', slash + 1) >= 0)
+        return 0;
+    return slash + 1;
+}
+
+// The text of planned moves [begin, end): runs of moves within one folder, each a JSON array of
+// the folder ("/" at its end) and then the moves' old and new names; "" as the folder for a run
+// of moves given as whole paths.
+QByteArray planText(const MoveBatch& plan, qsizetype begin, qsizetype end)
+{
+    QByteArray out;
+    out.reserve((end - begin) * 40);
+    QStringView runFolder;
+    bool inRun = false;
+    for (qsizetype i = begin; i < end; ++i) {
+        const Move& m = plan.at(i);
+        const qsizetype cut = sharedFolder(m);
+        const QStringView folder = QStringView(m.from).first(cut);
+        if (!inRun || folder != runFolder) {
+            out += inRun ? "],[" : (begin > 0 ? ",[" : "[");
+            Json::appendString(out, folder);
+            runFolder = folder;
+            inRun = true;
+        }
+        out += ',';
+        Json::appendString(out, QStringView(m.from).sliced(cut));
+        out += ',';
+        Json::appendString(out, QStringView(m.to).sliced(cut));
+    }
+    if (inRun)
+        out += ']';
+    return out;
+}
+
+// The moves of a plan read back: version 2's runs, or version 1's pairs of whole paths.
+std::optional<MoveBatch> planMoves(const QJsonArray& moves, int version)
+{
+    MoveBatch out;
+    auto isString = [](const QJsonValue& v) { return v.isString(); };
+    if (version == 1) {
+        if (moves.size() % 2 != 0 || !std::all_of(moves.begin(), moves.end(), isString))
+            return std::nullopt;
+        out.reserve(moves.size() / 2);
+        for (qsizetype i = 0; i < moves.size(); i += 2)
+            out << Move{moves[i].toString(), moves[i + 1].toString()};
+        return out;
+    }
+    for (const QJsonValue& v : moves) {
+        const QJsonArray run = v.toArray();
+        if (!v.isArray() || run.size() < 3 || run.size() % 2 == 0 || !std::all_of(run.begin(), run.end(), isString))
+            return std::nullopt;
+        const QString folder = run[0].toString();
+        for (qsizetype i = 1; i < run.size(); i += 2)
+            out << Move{folder + run[i].toString(), folder + run[i + 1].toString()};
+    }
+    return out;
 }
 
 void syncFolder(const QString& folder)
@@ -186,7 +252,8 @@ std::optional<Contents> readJournal(const QString& path)
     if (headEnd < 0)
         return std::nullopt;
     const auto head = Json::parseObject(data.left(headEnd));
-    if (!head || Json::wholeInt(head->value("version")) != kVersion || !head->value("moves").isArray()
+    const auto version = head ? Json::wholeInt(head->value("version")) : std::nullopt;
+    if (!version || (*version != 1 && *version != kVersion) || !head->value("moves").isArray()
         || !head->value("date").isDouble())
         return std::nullopt;
     Contents c;
@@ -194,15 +261,10 @@ std::optional<Contents> readJournal(const QString& path)
     if (!date)
         return std::nullopt;
     c.date = *date;
-    const QJsonArray moves = head->value("moves").toArray();
-    if (moves.size() % 2 != 0)
+    auto plan = planMoves(head->value("moves").toArray(), *version);
+    if (!plan)
         return std::nullopt;
-    c.plan.reserve(moves.size() / 2);
-    for (qsizetype i = 0; i < moves.size(); i += 2) {
-        if (!moves[i].isString() || !moves[i + 1].isString())
-            return std::nullopt;
-        c.plan << Move{moves[i].toString(), moves[i + 1].toString()};
-    }
+    c.plan = std::move(*plan);
     const qsizetype marksAt = headEnd + 1;
     if (data.size() < marksAt + c.plan.size() + 1 || data.at(marksAt + c.plan.size()) != '\n')
         return std::nullopt;
@@ -295,20 +357,7 @@ bool RenameJournal::open(MoveBatch plan)
     // pieces before it are written: a large batch never holds its whole text in memory.
     const qsizetype count = plan.size();
     auto pieceText = [&plan, count](qsizetype begin) {
-        const qsizetype end = std::min(count, begin + kMovesPerPiece);
-        qsizetype size = 0;  // of a piece of plain ASCII paths
-        for (qsizetype i = begin; i < end; ++i)
-            size += plan.at(i).from.size() + plan.at(i).to.size() + 6;
-        QByteArray piece;
-        piece.reserve(size);
-        for (qsizetype i = begin; i < end; ++i) {
-            if (i > 0)
-                piece += ',';
-            Json::appendString(piece, plan.at(i).from);
-            piece += ',';
-            Json::appendString(piece, plan.at(i).to);
-        }
-        return piece;
+        return planText(plan, begin, std::min(count, begin + kMovesPerPiece));
     };
     std::deque<QFuture<QByteArray>> pieces;
     qsizetype next = 0;  // the first move of the next piece to be made

@@ -5,6 +5,9 @@
 #include "files/renamer.h"
 #include "model/name_validation.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <csignal>
@@ -151,22 +154,23 @@ TEST_F(RenameJournalTest, AnApplyIsSavedAtOnceAndItsJournalRemoved)
 // A move refused part-way puts the parked file back, a move the plan didn't foresee; the
 // journal records it before it is made, so what it recovers still undoes cleanly.
 // A plan longer than the pieces its text is made in reads back move for move, whether it is the
-// batch's entries themselves or the moves worked out with a file parked.
+// batch's entries themselves or the moves worked out with a file parked, with the list going
+// from folder to folder every few files and names that need escaping.
 TEST_F(RenameJournalTest, ALongPlanReadsBackMoveForMove)
 {
     constexpr int kFiles = 40000;
     QList<FileItem> items;
     QSet<QString> existing;
     for (int i = 0; i < kFiles; ++i) {
-        items << FileItem::file(work(QStringLiteral("f%1").arg(i)));
+        items << FileItem::file(work(QStringLiteral("%1/f%2").arg(i / 4 % 2 ? "b" : "a \"").arg(i)));
         existing.insert(items.last().url);
     }
     for (const bool swap : {false, true}) {
         SCOPED_TRACE(swap ? "with a swap" : "straight moves");
         RenamePlan plan;
         for (int i = 0; i < kFiles; ++i)
-            plan.insert(items[i].id, QStringLiteral("g%1").arg(i));
-        if (swap) {
+            plan.insert(items[i].id, QStringLiteral("g\"%1 名").arg(i));
+        if (swap) {  // two files of one folder
             plan.insert(items[kFiles - 2].id, QStringLiteral("f%1").arg(kFiles - 1));
             plan.insert(items[kFiles - 1].id, QStringLiteral("f%1").arg(kFiles - 2));
         }
@@ -180,6 +184,25 @@ TEST_F(RenameJournalTest, ALongPlanReadsBackMoveForMove)
         ASSERT_TRUE(planned.has_value());
         EXPECT_EQ(*planned, r.moves);
     }
+}
+
+// A journal an earlier version left behind, its moves as pairs of whole paths.
+TEST_F(RenameJournalTest, AnEarlierVersionsJournalIsRecovered)
+{
+    file("b");
+    file("c");
+    QJsonArray moves;
+    for (const char* name : {"a", "b", "c", "d"})
+        moves << work(name);
+    const QString path = RenameJournal::newPathIn(support());
+    env.makeFile(
+        "support/" + PathText::lastComponent(path),
+        QJsonDocument(QJsonObject{{"date", 0}, {"moves", moves}, {"version", 1}}).toJson(QJsonDocument::Compact)
+            + "\nx.\n");
+    const RenameJournal::Recovery rec = RenameJournal::recover(path);
+    EXPECT_FALSE(rec.damaged);
+    EXPECT_EQ(rec.completed, 1);
+    EXPECT_EQ(rec.moves, MoveBatch{(Move{work("a"), work("b")})});
 }
 
 TEST_F(RenameJournalTest, MovesOffThePlanAreRecoveredInOrder)
@@ -225,6 +248,9 @@ TEST_F(RenameJournalTest, ADamagedJournalIsSetAsideAndReported)
         {"{\"version\":1,\"date\":0,\"moves\":[\"/a\",\"/b\"]}\nq\n",
          {"zh-Hans"},
          "无法读取被中断的应用记录;该文件已保留为「%1」。"},
+        {"{\"version\":2,\"date\":0,\"moves\":[[\"/\",\"a\"]]}\n.\n",
+         {"en-US"},
+         "The record of an interrupted apply could not be read; the file was kept as “%1”."},
     };
     for (const Case& c : cases) {
         store.reset();
