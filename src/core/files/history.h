@@ -46,8 +46,8 @@ public:
     // Turns the journals of applies a crash interrupted into undo batches; called at launch
     // once the history is loaded. Returns what the user is told, empty when there were none.
     QString recoverJournals();
-    // `ids`: made ahead by prepare(), else made here.
-    void appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QList<QUuid>& ids = {});
+    // `madeIds`: the entries' ids made ahead by prepare(), else they are made here.
+    void appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QList<QUuid>& madeIds = {});
     void clearRenameLog();
     QList<QByteArray> folderBookmarks(const MoveBatch& moves) const;
     void undoLast();

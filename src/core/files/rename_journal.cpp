@@ -56,20 +56,9 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-// The length of the folder part ("/" included) both paths of a move share when it renames a file
-// within its folder; 0 for any other move, which the plan then gives as whole paths.
-qsizetype sharedFolder(const Move& m)
-{
-    const qsizetype slash = m.from.lastIndexOf(u'/');
-    if (slash < 0 || m.to.size() <= slash + 1 || m.to.at(slash) != u'/'
-        || QStringView(m.to).first(slash) != QStringView(m.from).first(slash) || m.to.indexOf(u'/', slash + 1) >= 0)
-        return 0;
-    return slash + 1;
-}
-
 // The text of planned moves [begin, end): runs of moves within one folder, each a JSON array of
 // the folder ("/" at its end) and then the moves' old and new names; "" as the folder for a run
-// of moves given as whole paths.
+// of any other moves, given as whole paths.
 QByteArray planText(const MoveBatch& plan, qsizetype begin, qsizetype end)
 {
     QByteArray out;
@@ -78,7 +67,7 @@ QByteArray planText(const MoveBatch& plan, qsizetype begin, qsizetype end)
     bool inRun = false;
     for (qsizetype i = begin; i < end; ++i) {
         const Move& m = plan.at(i);
-        const qsizetype cut = sharedFolder(m);
+        const qsizetype cut = PathText::sharedFolder(m.from, m.to);
         const QStringView folder = QStringView(m.from).first(cut);
         if (!inRun || folder != runFolder) {
             out += inRun ? "],[" : (begin > 0 ? ",[" : "[");

@@ -27,6 +27,15 @@ QString PathText::parent(const QString& path)
     return slash == 0 ? QStringLiteral("/") : p.left(slash);
 }
 
+qsizetype PathText::sharedFolder(const QString& from, const QString& to)
+{
+    const qsizetype slash = from.lastIndexOf(u'/');
+    if (slash < 0 || from.size() == slash + 1 || to.size() <= slash + 1 || to.at(slash) != u'/'
+        || QStringView(to).first(slash) != QStringView(from).first(slash) || to.indexOf(u'/', slash + 1) >= 0)
+        return 0;
+    return slash + 1;
+}
+
 QString PathText::extension(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf('.');

@@ -1,5 +1,7 @@
 #include "platform/open_folder.h"
 
+#include "model/file_item.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -56,11 +58,10 @@ void OpenFolder::close()
 
 std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to)
 {
-    const qsizetype slash = from.lastIndexOf('/');
-    const bool sameFolder = slash > 0 && from.size() > slash + 1 && to.size() > slash + 1 && to.at(slash) == '/'
-                         && QStringView(to).first(slash) == QStringView(from).first(slash)
-                         && to.indexOf('/', slash + 1) < 0;
-    if (!sameFolder || m_unsupported) {
+    const qsizetype cut = PathText::sharedFolder(from, to);
+    const qsizetype slash = cut - 1;
+    // Not in the root either: its folder part, the text before the "/", is empty.
+    if (cut <= 1 || m_unsupported) {
         close();
         return SafeMove::move(from, to);
     }
@@ -71,8 +72,8 @@ std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to
         if (m_fd < 0)
             return SafeMove::move(from, to);
     }
-    const EncodedName a(QStringView(from).sliced(slash + 1));
-    const EncodedName b(QStringView(to).sliced(slash + 1));
+    const EncodedName a(QStringView(from).sliced(cut));
+    const EncodedName b(QStringView(to).sliced(cut));
     // Called through syscall() so the build does not depend on the C library's wrapper.
     if (::syscall(SYS_renameat2, m_fd, a.data(), m_fd, b.data(), RENAME_NOREPLACE) == 0)
         return std::nullopt;
