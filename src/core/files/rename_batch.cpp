@@ -312,7 +312,8 @@ QString likelyFolder(const QList<FileItem>& items, const RenamePlan& plan)
 
 }  // namespace
 
-DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk)
+DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk,
+                         const EarlyRenamesSink& early)
 {
     DecidedBatch out;
     // Reading the folder takes longer than gathering the rows and settling what the list can:
@@ -323,11 +324,23 @@ DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, c
     const BatchRows batch = rowsOf(items, plan);
     const std::vector<CandidateRef>& rows = batch.rows;
     const std::vector<qint32>& positions = batch.positions;
-    const RenameDecision decision = disk.takenOnRealDisk()
-                                      ? decideRenamesOnDisk(rows, ahead ? &*ahead : nullptr)
-                                      : decideRenames(rows, [&disk](const QString& folder, const QList<Move>& moves) {
-                                            return disk.taken(folder, moves);
-                                        });
+    qsizetype earlyCount = -1;
+    RowChecksDone rowChecksDone;
+    if (early && batch.cleaned.empty())
+        rowChecksDone = [&](const QList<RenameVerdict>& verdicts) {
+            EarlyRenames renames{items, {}};
+            for (qsizetype i = 0; i < verdicts.size(); ++i)
+                if (verdicts.at(i) == RenameVerdict::rename)
+                    renames.rows.emplace_back(&rows[size_t(i)].from, &rows[size_t(i)].proposed);
+            earlyCount = qsizetype(renames.rows.size());
+            early(std::move(renames));
+        };
+    const RenameDecision decision =
+        disk.takenOnRealDisk()
+            ? decideRenamesOnDisk(rows, ahead ? &*ahead : nullptr, rowChecksDone)
+            : decideRenames(
+                rows, [&disk](const QString& folder, const QList<Move>& moves) { return disk.taken(folder, moves); },
+                rowChecksDone);
     RenameBatchResult& r = out.result;
     std::vector<qint32> renamed;  // the rows let through
     renamed.reserve(size_t(decision.willRename));
@@ -359,6 +372,8 @@ DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, c
             position[k] = positions[size_t(i)];
         }
     });
+    // Rows only ever leave the early renames: the same count is the same rows.
+    out.asEarly = earlyCount == qsizetype(renamed.size()) && batch.shallowest == batch.deepest;
     if (batch.shallowest != batch.deepest)
         sortDeepestFirst(out.entries);
     return out;

@@ -669,7 +669,8 @@ std::vector<qint32> settleWithinList(const Rows& rows, RenameDecision& d, std::v
 // The one decision of the preview and of Apply; the target paths are made only `withTargets`,
 // at the end, for the rows to rename.
 // `rows` is a list of RenameCandidate or of CandidateRef.
-template <typename Rows> RenameDecision decide(const Rows& rows, bool withTargets, const AskFolder& ask)
+template <typename Rows>
+RenameDecision decide(const Rows& rows, bool withTargets, const AskFolder& ask, const RowChecksDone& rowChecksDone = {})
 {
     const qsizetype n = qsizetype(rows.size());
     RenameDecision d;
@@ -703,6 +704,9 @@ template <typename Rows> RenameDecision decide(const Rows& rows, bool withTarget
             k.fromName = nameHash(k.name(row.from));
         }
     });
+
+    if (rowChecksDone)
+        rowChecksDone(d.verdicts);
 
     // Every target no listed file leaves free is looked up on the disk. A row whose own file
     // turns out to stay hands the lookup on to the row that waited for its place.
@@ -762,15 +766,19 @@ template <typename Rows> RenameDecision decide(const Rows& rows, bool withTarget
     return d;
 }
 
-template <typename Rows> RenameDecision decideWith(const Rows& rows, bool withTargets, const TakenTargets& taken)
+template <typename Rows> RenameDecision decideWith(const Rows& rows, bool withTargets, const TakenTargets& taken,
+                                                   const RowChecksDone& rowChecksDone = {})
 {
-    return decide(rows, withTargets, [&taken](const QString& folder, const std::vector<NamedMove>& named) {
-        QList<Move> moves;
-        moves.reserve(qsizetype(named.size()));
-        for (const NamedMove& m : named)
-            moves << Move{*m.from, targetOf(folder, m)};
-        return taken(folder, moves);
-    });
+    return decide(
+        rows, withTargets,
+        [&taken](const QString& folder, const std::vector<NamedMove>& named) {
+            QList<Move> moves;
+            moves.reserve(qsizetype(named.size()));
+            for (const NamedMove& m : named)
+                moves << Move{*m.from, targetOf(folder, m)};
+            return taken(folder, moves);
+        },
+        rowChecksDone);
 }
 
 }  // namespace
@@ -780,9 +788,10 @@ RenameDecision decideRenames(const QList<RenameCandidate>& rows, const TakenTarg
     return decideWith(rows, true, taken);
 }
 
-RenameDecision decideRenames(const std::vector<CandidateRef>& rows, const TakenTargets& taken)
+RenameDecision decideRenames(const std::vector<CandidateRef>& rows, const TakenTargets& taken,
+                             const RowChecksDone& rowChecksDone)
 {
-    return decideWith(rows, false, taken);
+    return decideWith(rows, false, taken, rowChecksDone);
 }
 
 FolderReadAhead::FolderReadAhead(QString folder, qsizetype rows)
@@ -807,7 +816,8 @@ std::shared_ptr<const FolderListings::Listing> FolderReadAhead::take()
     return listing;
 }
 
-RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& rows, FolderReadAhead* ahead)
+RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& rows, FolderReadAhead* ahead,
+                                   const RowChecksDone& rowChecksDone)
 {
     // Reading a large folder is the longest wait of the decision: it is read on another thread
     // while the list settles what it can.
@@ -818,20 +828,23 @@ RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& rows, Folder
     QFuture<EarlyListings> early = QtConcurrent::run([folders] { return listingsOf(folders); });
     const auto waitForEarly = qScopeGuard([&early] { early.waitForFinished(); });
     std::optional<std::shared_ptr<const FolderListings::Listing>> readAhead;  // once taken
-    return decide(rows, false, [&](const QString& folder, const std::vector<NamedMove>& moves) {
-        std::shared_ptr<const FolderListings::Listing> listing;
-        if (moves.size() >= size_t(kListingThreshold)) {
-            if (takeAhead && folder == ahead->folder()) {
-                if (!readAhead)
-                    readAhead = ahead->take();
-                listing = *readAhead;
-            } else
-                listing = early.result().value(folder);
-            if (!listing)
-                listing = readListing(folder);
-        }
-        return takenWith(folder, moves, listing.get());
-    });
+    return decide(
+        rows, false,
+        [&](const QString& folder, const std::vector<NamedMove>& moves) {
+            std::shared_ptr<const FolderListings::Listing> listing;
+            if (moves.size() >= size_t(kListingThreshold)) {
+                if (takeAhead && folder == ahead->folder()) {
+                    if (!readAhead)
+                        readAhead = ahead->take();
+                    listing = *readAhead;
+                } else
+                    listing = early.result().value(folder);
+                if (!listing)
+                    listing = readListing(folder);
+            }
+            return takenWith(folder, moves, listing.get());
+        },
+        rowChecksDone);
 }
 
 RenameDecision previewDecision(const QList<RenameCandidate>& rows, FolderListings* listings)

@@ -1,5 +1,6 @@
 #include "files/rename_journal.h"
 
+#include "files/rename_decision.h"
 #include "files/rescue_move.h"
 #include "platform/json_util.h"
 #include "platform/safe_move.h"
@@ -15,8 +16,10 @@
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
+#include <functional>
 #include <sys/mman.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -56,33 +59,87 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-// The text of planned moves [begin, end): runs of moves within one folder, each a JSON array of
-// the folder ("/" at its end) and then the moves' old and new names; "" as the folder for a run
-// of any other moves, given as whole paths.
+// The plan's text, a move at a time: runs of moves within one folder, each a JSON array of the
+// folder ("/" at its end) and then the moves' old and new names; "" as the folder for a run of
+// any other moves, given as whole paths.
+class PlanText {
+public:
+    // `first`: the text begins the plan's list of runs; `moves`: about how many it will hold.
+    PlanText(bool first, qsizetype moves) : m_first(first) { m_out.reserve(moves * 40); }
+
+    // `from` stays where it is until the text is taken.
+    void add(const QString& from, const QString& to)
+    {
+        const qsizetype cut = PathText::sharedFolder(from, to);
+        const QStringView folder = QStringView(from).first(cut);
+        if (!m_inRun || folder != m_runFolder) {
+            m_out += m_inRun ? "],[" : (m_first ? "[" : ",[");
+            Json::appendString(m_out, folder);
+            m_runFolder = folder;
+            m_inRun = true;
+            m_first = false;
+        }
+        m_out += ',';
+        Json::appendString(m_out, QStringView(from).sliced(cut));
+        m_out += ',';
+        Json::appendString(m_out, QStringView(to).sliced(cut));
+    }
+    // The text so far, its last run closed: the next move begins a run.
+    QByteArray take()
+    {
+        if (m_inRun)
+            m_out += ']';
+        m_inRun = false;
+        return std::exchange(m_out, {});
+    }
+
+private:
+    QByteArray m_out;
+    QStringView m_runFolder;
+    bool m_inRun = false;
+    bool m_first;
+};
+
+// The text of planned moves [begin, end).
 QByteArray planText(const MoveBatch& plan, qsizetype begin, qsizetype end)
 {
-    QByteArray out;
-    out.reserve((end - begin) * 40);
-    QStringView runFolder;
-    bool inRun = false;
-    for (qsizetype i = begin; i < end; ++i) {
-        const Move& m = plan.at(i);
-        const qsizetype cut = PathText::sharedFolder(m.from, m.to);
-        const QStringView folder = QStringView(m.from).first(cut);
-        if (!inRun || folder != runFolder) {
-            out += inRun ? "],[" : (begin > 0 ? ",[" : "[");
-            Json::appendString(out, folder);
-            runFolder = folder;
-            inRun = true;
-        }
-        out += ',';
-        Json::appendString(out, QStringView(m.from).sliced(cut));
-        out += ',';
-        Json::appendString(out, QStringView(m.to).sliced(cut));
+    PlanText text(begin == 0, end - begin);
+    for (qsizetype i = begin; i < end; ++i)
+        text.add(plan.at(i).from, plan.at(i).to);
+    return text.take();
+}
+
+// Writes a plan of `count` moves to a new file at `part` and syncs it: the head, then the moves'
+// text, which `writeMoves(fd, written)` writes (adding its length to `written`), then a pending
+// mark for each move. Nothing is left behind when it fails.
+RenameJournal::WrittenPlan writePlan(const QString& part, qsizetype count,
+                                     const std::function<bool(int fd, qsizetype& written)>& writeMoves)
+{
+    QDir().mkpath(PathText::parent(part));
+    const QByteArray name = QFile::encodeName(part);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    QByteArray data = "{\"date\":";
+    Json::appendNumber(data, Json::referenceSeconds(QDateTime::currentDateTime()));
+    data += ",\"moves\":[";
+    bool ok = writeAll(fd, data);
+    qsizetype written = data.size();
+    ok = ok && writeMoves(fd, written);
+    data = "],\"version\":";
+    data += QByteArray::number(kVersion);
+    data += "}\n";
+    const qsizetype marksAt = written + data.size();
+    data += QByteArray(count, kPending);
+    data += '\n';
+    ok = ok && writeAll(fd, data);
+    written += data.size();
+    if (!ok || ::fdatasync(fd) != 0) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return {};
     }
-    if (inRun)
-        out += ']';
-    return out;
+    return {fd, written, marksAt};
 }
 
 // The moves of a plan read back: version 2's runs, or version 1's pairs of whole paths.
@@ -320,6 +377,7 @@ RenameJournal::RenameJournal(QString path) : m_path(std::move(path)) {}
 
 RenameJournal::~RenameJournal()
 {
+    dropAhead();
     if (m_fd < 0)
         return;
     m_chunkSync.waitForFinished();  // it writes through the descriptor closed here
@@ -328,91 +386,134 @@ RenameJournal::~RenameJournal()
     ::close(m_fd);
 }
 
+QString RenameJournal::partPath() const
+{
+    // Written under another name first, so that a crash while writing leaves no half plan.
+    return m_path + QStringLiteral(".part");
+}
+
 bool RenameJournal::open(MoveBatch plan)
 {
-    const QString folder = PathText::parent(m_path);
-    QDir().mkpath(folder);
-    // Written under another name first, so that a crash while writing leaves no half plan.
-    const QByteArray part = QFile::encodeName(m_path + QStringLiteral(".part"));
-    const int fd = ::open(part.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    QByteArray data = "{\"date\":";
-    Json::appendNumber(data, Json::referenceSeconds(QDateTime::currentDateTime()));
-    data += ",\"moves\":[";
-    bool ok = writeAll(fd, data);
-    qsizetype written = data.size();
     // The plan goes out piece by piece, each piece's text made on a thread of its own while the
     // pieces before it are written: a large batch never holds its whole text in memory.
     const qsizetype count = plan.size();
     auto pieceText = [&plan, count](qsizetype begin) {
         return planText(plan, begin, std::min(count, begin + kMovesPerPiece));
     };
-    std::deque<QFuture<QByteArray>> pieces;
-    qsizetype next = 0;  // the first move of the next piece to be made
-    while (ok && (next < count || !pieces.empty())) {
-        while (next < count && qsizetype(pieces.size()) < kPiecesAhead) {
-            pieces.push_back(QtConcurrent::run(pieceText, next));
-            next += kMovesPerPiece;
+    const WrittenPlan written = writePlan(partPath(), count, [&](int fd, qsizetype& length) {
+        std::deque<QFuture<QByteArray>> pieces;
+        qsizetype next = 0;  // the first move of the next piece to be made
+        bool ok = true;
+        while (ok && (next < count || !pieces.empty())) {
+            while (next < count && qsizetype(pieces.size()) < kPiecesAhead) {
+                pieces.push_back(QtConcurrent::run(pieceText, next));
+                next += kMovesPerPiece;
+            }
+            const QByteArray piece = pieces.front().result();
+            pieces.pop_front();
+            ok = writeAll(fd, piece);
+            length += piece.size();
         }
-        const QByteArray piece = pieces.front().result();
-        pieces.pop_front();
-        ok = writeAll(fd, piece);
-        written += piece.size();
+        for (QFuture<QByteArray>& left : pieces)  // after a failed write: they read the plan
+            left.waitForFinished();
+        return ok;
+    });
+    return putInPlace(written, std::move(plan));
+}
+
+void RenameJournal::planAhead(EarlyRenames early)
+{
+    if (m_path.isEmpty() || m_fd >= 0 || m_ahead.valid() || early.rows.empty())
+        return;
+    // One thread makes the text and writes it: the decision has the other cores.
+    m_ahead = std::async(std::launch::async, [part = partPath(), early = std::move(early)] {
+        const qsizetype count = qsizetype(early.rows.size());
+        return writePlan(part, count, [&](int fd, qsizetype& length) {
+            for (qsizetype begin = 0; begin < count; begin += kMovesPerPiece) {
+                const qsizetype end = std::min(count, begin + kMovesPerPiece);
+                PlanText text(begin == 0, end - begin);
+                for (qsizetype i = begin; i < end; ++i) {
+                    const auto [from, proposed] = early.rows[size_t(i)];
+                    text.add(*from, targetPath(*from, *proposed));
+                }
+                const QByteArray piece = text.take();
+                if (!writeAll(fd, piece))
+                    return false;
+                length += piece.size();
+            }
+            return true;
+        });
+    });
+}
+
+void RenameJournal::dropAhead()
+{
+    if (!m_ahead.valid())
+        return;
+    const WrittenPlan written = m_ahead.get();
+    if (written.fd >= 0) {
+        ::close(written.fd);
+        ::unlink(QFile::encodeName(partPath()).constData());
     }
-    for (QFuture<QByteArray>& left : pieces)  // after a failed write: they read the plan
-        left.waitForFinished();
-    data = "],\"version\":";
-    data += QByteArray::number(kVersion);
-    data += "}\n";
-    const qsizetype marksAt = written + data.size();
-    data += QByteArray(count, kPending);
-    data += '\n';
-    ok = ok && writeAll(fd, data);
-    written += data.size();
-    const qsizetype size = written;
-    ok = ok && ::fdatasync(fd) == 0 && ::rename(part.constData(), QFile::encodeName(m_path).constData()) == 0;
-    if (!ok) {
-        ::close(fd);
+}
+
+bool RenameJournal::putInPlace(const WrittenPlan& written, MoveBatch plan)
+{
+    if (written.fd < 0)
+        return false;
+    const QByteArray part = QFile::encodeName(partPath());
+    if (::rename(part.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        ::close(written.fd);
         ::unlink(part.constData());
         return false;
     }
-    syncFolder(folder);
-    void* map = ::mmap(nullptr, size_t(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    syncFolder(PathText::parent(m_path));
+    void* map = ::mmap(nullptr, size_t(written.size), PROT_READ | PROT_WRITE, MAP_SHARED, written.fd, 0);
     if (map == MAP_FAILED) {
-        ::close(fd);
+        ::close(written.fd);
         discard(m_path);
         return false;
     }
-    m_fd = fd;
+    m_fd = written.fd;
     m_map = static_cast<char*>(map);
-    m_mapSize = size;
-    m_marks = m_map + marksAt;
+    m_mapSize = written.size;
+    m_marks = m_map + written.marksAt;
     m_plan = std::move(plan);
     return true;
 }
 
 RenameBatchResult RenameJournal::run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk)
 {
-    return run(decideBatch(items, plan, disk), disk);
+    return run(decideBatch(items, plan, disk, [this](EarlyRenames early) { planAhead(std::move(early)); }), disk);
 }
 
 // The disk is asked once which targets are taken; the plan and the run proper both follow that
 // one decision.
 RenameBatchResult RenameJournal::run(DecidedBatch decided, BatchDisk& disk)
 {
-    if (m_path.isEmpty() || m_fd >= 0 || decided.entries.size() == 0)
+    if (m_path.isEmpty() || m_fd >= 0 || decided.entries.size() == 0) {
+        dropAhead();
         return carryOutBatch(std::move(decided), disk);
+    }
     MoveBatch planned;
     QStringList temporaries;
-    if (decided.chainFree()) {
+    const bool chainFree = decided.chainFree();
+    if (chainFree) {
         planned = decided.entries.moves;
     } else {
         PlanningDisk planning(disk, decided.entries.moves);
         planned = carryOutBatch(decided, planning).moves;
         temporaries = planning.takeTemporaries();
     }
-    if (planned.size() == 0 || !open(std::move(planned)))
+    // The plan written ahead holds exactly these moves when the batch was decided as it was
+    // guessed and no move waits for another.
+    bool opened = false;
+    if (chainFree && decided.asEarly && m_ahead.valid())
+        opened = putInPlace(m_ahead.get(), planned);
+    else
+        dropAhead();
+    opened = opened || (planned.size() > 0 && open(std::move(planned)));
+    if (!opened)
         return carryOutBatch(std::move(decided), disk);
     JournaledDisk journaled(disk, *this, std::move(temporaries));
     RenameBatchResult result = carryOutBatch(std::move(decided), journaled);

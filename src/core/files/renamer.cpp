@@ -167,7 +167,8 @@ void Renamer::applyRenames(const RenamePlan& plan)
     RealDisk disk(m_store.access());
     // Only the process that holds the support folder keeps journals there.
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
-    DecidedBatch decided = decideBatch(m_store.items(), plan, disk);
+    DecidedBatch decided = decideBatch(m_store.items(), plan, disk,
+                                       [&journal](EarlyRenames early) { journal.planAhead(std::move(early)); });
     FollowUpAhead ahead(m_store, decided.entries);
     RenameBatchResult r = journal.run(std::move(decided), disk);
     const QString journalPath = journal.written() ? journal.path() : QString();

@@ -153,9 +153,10 @@ TEST_F(RenameJournalTest, AnApplyIsSavedAtOnceAndItsJournalRemoved)
 
 // A move refused part-way puts the parked file back, a move the plan didn't foresee; the
 // journal records it before it is made, so what it recovers still undoes cleanly.
-// A plan longer than the pieces its text is made in reads back move for move, whether it is the
-// batch's entries themselves or the moves worked out with a file parked, with the list going
-// from folder to folder every few files and names that need escaping.
+// A plan longer than the pieces its text is made in reads back move for move, with the list
+// going from folder to folder every few files and names that need escaping: whether it is the
+// batch as guessed before the disk was asked (written while the decision went on), the moves
+// worked out with a file parked, or a batch the disk took a row from.
 TEST_F(RenameJournalTest, ALongPlanReadsBackMoveForMove)
 {
     constexpr int kFiles = 40000;
@@ -165,24 +166,31 @@ TEST_F(RenameJournalTest, ALongPlanReadsBackMoveForMove)
         items << FileItem::file(work(QStringLiteral("%1/f%2").arg(i / 4 % 2 ? "b" : "a \"").arg(i)));
         existing.insert(items.last().url);
     }
-    for (const bool swap : {false, true}) {
-        SCOPED_TRACE(swap ? "with a swap" : "straight moves");
+    enum class Batch { straight, swap, heldOnDisk };
+    for (const Batch batch : {Batch::straight, Batch::swap, Batch::heldOnDisk}) {
+        SCOPED_TRACE(int(batch));
         RenamePlan plan;
         for (int i = 0; i < kFiles; ++i)
             plan.insert(items[i].id, QStringLiteral("g\"%1 名").arg(i));
-        if (swap) {  // two files of one folder
+        if (batch == Batch::swap) {  // two files of one folder
             plan.insert(items[kFiles - 2].id, QStringLiteral("f%1").arg(kFiles - 1));
             plan.insert(items[kFiles - 1].id, QStringLiteral("f%1").arg(kFiles - 2));
         }
-        SimulatedDisk disk(existing);
+        QSet<QString> onDisk = existing;
+        if (batch == Batch::heldOnDisk)
+            onDisk.insert(work("b/g\"5 名"));  // the sixth file's target
+        SimulatedDisk disk(onDisk);
         RenameJournal journal(RenameJournal::newPathIn(support()));
         const RenameBatchResult r = journal.run(items, plan, disk);
         ASSERT_TRUE(journal.written());
-        EXPECT_EQ(r.renamed, kFiles);
-        EXPECT_EQ(r.moves.size(), swap ? kFiles + 1 : kFiles);  // the swap parks one file
+        const int held = batch == Batch::heldOnDisk ? 1 : 0;
+        EXPECT_EQ(r.renamed, kFiles - held);
+        EXPECT_EQ(r.moves.size(), kFiles - held + (batch == Batch::swap ? 1 : 0));  // the swap parks one file
         const auto planned = RenameJournal::plannedMoves(journal.path());
         ASSERT_TRUE(planned.has_value());
         EXPECT_EQ(*planned, r.moves);
+        EXPECT_EQ(QDir(support()).entryList(QDir::Files).size(), 1);  // no plan left half-way
+        RenameJournal::discard(journal.path());
     }
 }
 
