@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/mman.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -140,6 +141,27 @@ RenameJournal::WrittenPlan writePlan(const QString& part, qsizetype count,
         return {};
     }
     return {fd, written, marksAt};
+}
+
+// The plan of the early renames' moves, written by one thread, piece by piece.
+RenameJournal::WrittenPlan writeEarlyPlan(const QString& part, const EarlyRenames& early)
+{
+    const qsizetype count = qsizetype(early.rows.size());
+    return writePlan(part, count, [&](int fd, qsizetype& length) {
+        for (qsizetype begin = 0; begin < count; begin += kMovesPerPiece) {
+            const qsizetype end = std::min(count, begin + kMovesPerPiece);
+            PlanText text(begin == 0, end - begin);
+            for (qsizetype i = begin; i < end; ++i) {
+                const auto [from, proposed] = early.rows[size_t(i)];
+                text.add(*from, targetPath(*from, *proposed));
+            }
+            const QByteArray piece = text.take();
+            if (!writeAll(fd, piece))
+                return false;
+            length += piece.size();
+        }
+        return true;
+    });
 }
 
 // The moves of a plan read back: version 2's runs, or version 1's pairs of whole paths.
@@ -426,24 +448,12 @@ void RenameJournal::planAhead(EarlyRenames early)
     if (m_path.isEmpty() || m_fd >= 0 || m_ahead.valid() || early.rows.empty())
         return;
     // One thread makes the text and writes it: the decision has the other cores.
-    m_ahead = std::async(std::launch::async, [part = partPath(), early = std::move(early)] {
-        const qsizetype count = qsizetype(early.rows.size());
-        return writePlan(part, count, [&](int fd, qsizetype& length) {
-            for (qsizetype begin = 0; begin < count; begin += kMovesPerPiece) {
-                const qsizetype end = std::min(count, begin + kMovesPerPiece);
-                PlanText text(begin == 0, end - begin);
-                for (qsizetype i = begin; i < end; ++i) {
-                    const auto [from, proposed] = early.rows[size_t(i)];
-                    text.add(*from, targetPath(*from, *proposed));
-                }
-                const QByteArray piece = text.take();
-                if (!writeAll(fd, piece))
-                    return false;
-                length += piece.size();
-            }
-            return true;
-        });
-    });
+    try {
+        m_ahead = std::async(std::launch::async,
+                             [part = partPath(), early = std::move(early)] { return writeEarlyPlan(part, early); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the plan is written once the batch is decided.
+    }
 }
 
 void RenameJournal::dropAhead()
