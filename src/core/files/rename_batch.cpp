@@ -8,6 +8,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <deque>
@@ -62,12 +63,22 @@ public:
         }
         if (!m_offPlan)
             m_out.moves = m_asPlanned == m_kept.size() ? m_kept.moves : m_kept.moves.first(m_asPlanned);
-        bool allArrived = true;
-        for (int i = 0; i < m_kept.size(); ++i) {
-            if (endsInTemporaryName(location(i)))
-                ++m_out.leftHidden;
-            allArrived = allArrived && m_at[size_t(i)] == At::to;
-        }
+        // Each file's path is read once more, long after its move: on several threads, as
+        // nearly every one of them has left the caches by now.
+        std::atomic<int> hidden = 0;
+        std::atomic<bool> allArrived = true;
+        inParts(m_kept.size(), [&](qsizetype begin, qsizetype end) {
+            int h = 0;
+            bool arrived = true;
+            for (int i = int(begin); i < int(end); ++i) {
+                h += endsInTemporaryName(location(i)) ? 1 : 0;
+                arrived = arrived && m_at[size_t(i)] == At::to;
+            }
+            hidden += h;
+            if (!arrived)
+                allArrived = false;
+        });
+        m_out.leftHidden += hidden;
         if (allArrived) {
             m_out.itemMoves = m_kept;
             return;
@@ -89,9 +100,10 @@ private:
 
     // The moves made, while they are exactly the entries in order, are counted rather than
     // copied: the entries' own list then records them.
-    void record(const Move& move)
+    void record(const QString& from, const QString& to)
     {
-        if (!m_offPlan && m_asPlanned < m_kept.size() && entry(int(m_asPlanned)) == move) {
+        if (!m_offPlan && m_asPlanned < m_kept.size() && same(entry(int(m_asPlanned)).from, from)
+            && same(entry(int(m_asPlanned)).to, to)) {
             ++m_asPlanned;
             return;
         }
@@ -100,7 +112,12 @@ private:
             m_out.moves.reserve(m_kept.size() + 1);
             m_offPlan = true;
         }
-        m_out.moves << move;
+        m_out.moves << Move{from, to};
+    }
+    // Equal texts; nearly always the same text, which is then not read.
+    static bool same(const QString& a, const QString& b)
+    {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
     }
     void unrecordLast()
     {
@@ -140,10 +157,10 @@ private:
             m_holderAt.insert(to, entry);
         }
         const Move& e = this->entry(entry);
-        const At at = to == e.to ? At::to : to == e.from ? At::from : At::elsewhere;
+        const At at = same(to, e.to) ? At::to : same(to, e.from) ? At::from : At::elsewhere;
         if (at == At::elsewhere)
             m_elsewhere.insert(entry, to);
-        else
+        else if (m_at[size_t(entry)] == At::elsewhere)
             m_elsewhere.remove(entry);
         m_at[size_t(entry)] = at;
     }
@@ -173,7 +190,7 @@ private:
             return;
         if (const auto back = rescueTarget(this->entry(entry).from,
                                            [&](const QString& to) { return !m_disk.move(at, to); })) {
-            record(Move{at, *back});
+            record(at, *back);
             relocate(entry, *back);
         }
     }
@@ -181,7 +198,10 @@ private:
     void renameEntry(int i)
     {
         const Move& e = entry(i);
-        const QString src = location(i);
+        // A file not yet moved is at its entry's path, which stays put; any other place is
+        // copied, as parking another file may rearrange where those are kept.
+        const QString elsewhere = m_at[size_t(i)] == At::elsewhere ? location(i) : QString();
+        const QString& src = m_at[size_t(i)] == At::elsewhere ? elsewhere : location(i);
         std::optional<MoveError> err = m_disk.move(src, e.to);
         int parked = -1;  // the entry moved aside for this one
         if (err && (err->exists() || (m_disk.exists(e.to) && !m_disk.sameFile(src, e.to)))) {
@@ -193,12 +213,12 @@ private:
             if (auto aside = m_disk.move(e.to, temp))
                 return skip(i, aside->text());
             relocate(occupant, temp);
-            record(Move{e.to, temp});
+            record(e.to, temp);
             parked = occupant;
             err = m_disk.move(src, e.to);
         }
         if (!err || m_disk.retryWithAccess(src, e.to, err)) {
-            record(Move{src, e.to});
+            record(src, e.to);
             relocate(i, e.to);
             ++m_out.renamed;
             return;
@@ -381,8 +401,14 @@ DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, c
 
 bool endsInTemporaryName(const QString& path)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    return SafeMove::isTemporaryName(QStringView(path).sliced(slash + 1));
+    // Every entry of a batch is looked at once it has run: the name is found by a plain scan,
+    // which takes a fraction of lastIndexOf()'s time.
+    const QChar* const begin = path.constData();
+    const QChar* const end = begin + path.size();
+    const QChar* name = end;
+    while (name != begin && name[-1] != u'/')
+        --name;
+    return name != end && *name == u'.' && SafeMove::isTemporaryName(QStringView(name, end));
 }
 
 bool DecidedBatch::chainFree() const

@@ -1,9 +1,11 @@
 #include "files/rename_decision.h"
 
 #include "model/name_validation.h"
+#include "platform/folder_names.h"
 #include "platform/in_parts.h"
 #include "platform/lang.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QScopeGuard>
@@ -11,8 +13,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -112,15 +116,17 @@ qint64 nanoseconds(const struct timespec& t)
 
 }  // namespace
 
-// The entries of a folder as stored: their bytes back to back, a table of them by hash, and the
-// hashes of their lower-cased names for a second look on volumes that ignore case (a match
-// there is only a hint, settled by a lookup of the target).
+// The entries of a folder as stored: their bytes back to back, a table of them by hash, and,
+// unless the folder is known to tell case apart, the hashes of their lower-cased names for a
+// second look on volumes that ignore case (a match there is only a hint, settled by a lookup of
+// the target).
 struct FolderListings::Listing {
     QByteArray names;
     std::vector<quint32> ends;          // entry i is names[ends[i-1] (or 0) .. ends[i])
     std::unique_ptr<quint32[]> exact;   // open addressing: entry number + 1, 0 for a free slot
     std::unique_ptr<quint64[]> folded;  // open addressing: hash | 1, 0 for a free slot
     size_t width = 0;                   // slots in each table, a power of two
+    bool foldsCase = true;              // another spelling of a name may reach its entry
     dev_t device = 0;
     ino_t inode = 0;
     qint64 modified = 0;
@@ -133,18 +139,6 @@ struct FolderListings::Listing {
     }
     static size_t exactHash(QByteArrayView name) { return qHashBits(name.data(), size_t(name.size())); }
 
-    // Room for the entries of a folder of `size` bytes as the file system counts them: on ext4
-    // its blocks, which hold every name and more (about 24 bytes an entry); on tmpfs and some
-    // others less, and the names then grow as before. Grown twofold from nothing, the names of a
-    // large folder would be copied again and again, each copy's pages faulted in anew.
-    void reserveFor(qint64 size)
-    {
-        constexpr qint64 kMostReserved = 64 << 20;
-        const qint64 bytes = std::clamp<qint64>(size, 0, kMostReserved);
-        names.reserve(bytes);
-        ends.reserve(size_t(bytes / 24));
-    }
-
     bool hasExact(QByteArrayView name) const
     {
         const size_t mask = width - 1;
@@ -155,6 +149,8 @@ struct FolderListings::Listing {
     }
     bool mayHoldFolded(QStringView name) const
     {
+        if (!folded)
+            return false;
         const quint64 h = quint64(foldedHash(name)) | 1;
         const size_t mask = width - 1;
         for (size_t slot = (h >> 1) & mask; folded[slot] != 0; slot = (slot + 1) & mask)
@@ -172,15 +168,19 @@ struct FolderListings::Listing {
         while (width < 2 * n)
             width *= 2;
         exact = std::make_unique_for_overwrite<quint32[]>(width);
-        folded = std::make_unique_for_overwrite<quint64[]>(width);
+        if (foldsCase)
+            folded = std::make_unique_for_overwrite<quint64[]>(width);
         inParts(qsizetype(width), [this](qsizetype begin, qsizetype end) {
             std::fill(exact.get() + begin, exact.get() + end, 0);
-            std::fill(folded.get() + begin, folded.get() + end, 0);
+            if (folded)
+                std::fill(folded.get() + begin, folded.get() + end, 0);
         });
         const size_t mask = width - 1;
         inParts(qsizetype(n), [&](qsizetype begin, qsizetype end) {
             for (quint32 i = quint32(begin); i < quint32(end); ++i) {
                 claimSlot(exact.get(), exactHash(entry(i)) & mask, i + 1);
+                if (!folded)
+                    continue;
                 const quint64 h = quint64(foldedHashOfEntry(entry(i))) | 1;
                 claimSlot(folded.get(), (h >> 1) & mask, h);
             }
@@ -211,32 +211,33 @@ namespace {
 // set while it is read.
 std::shared_ptr<FolderListings::Listing> readListing(const QString& folder, const std::atomic<bool>* stop = nullptr)
 {
+    QElapsedTimer tt;
+    tt.start();
     struct timespec readAt {};
     ::clock_gettime(CLOCK_REALTIME, &readAt);
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return nullptr;
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     auto listing = std::make_shared<FolderListings::Listing>();
     struct stat st {};
-    if (::fstat(::dirfd(dir), &st) == 0) {
-        listing->device = st.st_dev;
-        listing->inode = st.st_ino;
-        listing->modified = nanoseconds(st.st_mtim);
-        listing->settled = nanoseconds(readAt) - listing->modified >= kSettledNs;
-        listing->reserveFor(st.st_size);
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        listing->names.append(entry->d_name);
-        listing->ends.push_back(quint32(listing->names.size()));
-        if (stop && listing->ends.size() % 1024 == 0 && stop->load(std::memory_order_relaxed)) {
-            ::closedir(dir);
-            return nullptr;
-        }
-    }
-    ::closedir(dir);
+    if (::fstat(fd, &st) != 0)
+        return nullptr;
+    listing->device = st.st_dev;
+    listing->inode = st.st_ino;
+    listing->modified = nanoseconds(st.st_mtim);
+    listing->settled = nanoseconds(readAt) - listing->modified >= kSettledNs;
+    listing->foldsCase = folderMayFoldCase(fd);
+    FolderNames read;
+    if (!readFolderNames(fd, st.st_size, read, stop))
+        return nullptr;
+    listing->names = std::move(read.names);
+    listing->ends = std::move(read.ends);
     // A folder that once held many more files keeps its size: the room left over goes back.
     listing->names.squeeze();
+    const double r = tt.nsecsElapsed() / 1e6;
     listing->index();
+    fprintf(stderr, "listing read %.1f indexed %.1f\n", r, tt.nsecsElapsed() / 1e6);
     return listing;
 }
 
