@@ -400,6 +400,12 @@ RenameJournal::RenameJournal(QString path) : m_path(std::move(path)) {}
 RenameJournal::~RenameJournal()
 {
     dropAhead();
+    if (m_settling.valid()) {
+        m_settling.wait();
+        // The plan went into place under its own name, or was never written: a file left under
+        // the temporary name is the empty one planAhead() made.
+        ::unlink(QFile::encodeName(partPath()).constData());
+    }
     if (m_fd < 0)
         return;
     m_chunkSync.waitForFinished();  // it writes through the descriptor closed here
@@ -447,8 +453,20 @@ void RenameJournal::planAhead(EarlyRenames early)
 {
     if (m_path.isEmpty() || m_fd >= 0 || m_ahead.valid() || early.rows.empty())
         return;
-    // One thread makes the text and writes it: the decision has the other cores.
+    // One thread makes the text and writes it: the decision has the other cores. Another makes
+    // the plan's file and syncs it empty first, which commits whatever the disk holds
+    // unwritten while the text is made: the plan's own sync then has little left to wait for.
+    // It never truncates the file, as the plan may be in it by the time it opens it.
+    auto settle = [part = QFile::encodeName(partPath()), folder = PathText::parent(m_path)] {
+        QDir().mkpath(folder);
+        const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fdatasync(fd);
+            ::close(fd);
+        }
+    };
     try {
+        m_settling = std::async(std::launch::async, settle);
         m_ahead = std::async(std::launch::async,
                              [part = partPath(), early = std::move(early)] { return writeEarlyPlan(part, early); });
     } catch (const std::system_error&) {

@@ -96,4 +96,5 @@ private:
     int m_sinceSync = 0;
     QFuture<void> m_chunkSync;
     std::future<WrittenPlan> m_ahead;
+    std::future<void> m_settling;  // the plan's file made and synced empty, ahead of the plan
 };
