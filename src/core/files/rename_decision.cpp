@@ -5,7 +5,6 @@
 #include "platform/in_parts.h"
 #include "platform/lang.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QScopeGuard>
@@ -13,7 +12,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -211,8 +209,6 @@ namespace {
 // set while it is read.
 std::shared_ptr<FolderListings::Listing> readListing(const QString& folder, const std::atomic<bool>* stop = nullptr)
 {
-    QElapsedTimer tt;
-    tt.start();
     struct timespec readAt {};
     ::clock_gettime(CLOCK_REALTIME, &readAt);
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -235,9 +231,7 @@ std::shared_ptr<FolderListings::Listing> readListing(const QString& folder, cons
     listing->ends = std::move(read.ends);
     // A folder that once held many more files keeps its size: the room left over goes back.
     listing->names.squeeze();
-    const double r = tt.nsecsElapsed() / 1e6;
     listing->index();
-    fprintf(stderr, "listing read %.1f indexed %.1f\n", r, tt.nsecsElapsed() / 1e6);
     return listing;
 }
 

@@ -41,18 +41,6 @@ private:
     QByteArray m_heap;
 };
 
-// The name after `folder` and a "/" when `path` lies directly in that folder; nothing otherwise.
-std::optional<QStringView> nameIn(const QString& folder, const QString& path)
-{
-    const qsizetype n = folder.size();
-    if (path.size() <= n + 1 || path.at(n) != u'/' || QStringView(path).first(n) != folder)
-        return std::nullopt;
-    const QStringView name = QStringView(path).sliced(n + 1);
-    if (name.contains(u'/'))
-        return std::nullopt;
-    return name;
-}
-
 }  // namespace
 
 OpenFolder::~OpenFolder()
@@ -70,12 +58,6 @@ void OpenFolder::close()
 
 std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to)
 {
-    // A batch moves file after file within the folder already open: both names are found
-    // without looking for the last "/" of either path.
-    if (m_fd >= 0 && !m_unsupported)
-        if (const auto a = nameIn(m_path, from))
-            if (const auto b = nameIn(m_path, to))
-                return moveWithin(*a, *b, from, to);
     const qsizetype cut = PathText::sharedFolder(from, to);
     const qsizetype slash = cut - 1;
     // Not in the root either: its folder part, the text before the "/", is empty.
@@ -90,14 +72,8 @@ std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to
         if (m_fd < 0)
             return SafeMove::move(from, to);
     }
-    return moveWithin(QStringView(from).sliced(cut), QStringView(to).sliced(cut), from, to);
-}
-
-std::optional<MoveError> OpenFolder::moveWithin(QStringView fromName, QStringView toName, const QString& from,
-                                                const QString& to)
-{
-    const EncodedName a(fromName);
-    const EncodedName b(toName);
+    const EncodedName a(QStringView(from).sliced(cut));
+    const EncodedName b(QStringView(to).sliced(cut));
     // Called through syscall() so the build does not depend on the C library's wrapper.
     if (::syscall(SYS_renameat2, m_fd, a.data(), m_fd, b.data(), RENAME_NOREPLACE) == 0)
         return std::nullopt;

@@ -21,9 +21,6 @@ public:
 
 private:
     void close();
-    // The move of `from` to `to`, both directly in the open folder, by their names there.
-    std::optional<MoveError> moveWithin(QStringView fromName, QStringView toName, const QString& from,
-                                        const QString& to);
 
     int m_fd = -1;
     QString m_path;
