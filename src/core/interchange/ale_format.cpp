@@ -16,9 +16,13 @@ const char* const columnNames[] = {
 
 QString headerFpsText(double fps)
 {
-    for (const char* ntsc : {"23.976", "29.97", "47.952", "59.94"})
-        if (std::abs(fps - std::atof(ntsc)) < 0.01)
-            return QString::fromLatin1(ntsc);
+    static const struct {
+        double rate;
+        const char* text;
+    } ntsc[] = {{23.976, "23.976"}, {29.97, "29.97"}, {47.952, "47.952"}, {59.94, "59.94"}};
+    for (const auto& n : ntsc)
+        if (std::abs(fps - n.rate) < 0.01)
+            return QString::fromLatin1(n.text);
     return QString::asprintf("%.0f", std::round(fps));
 }
 

@@ -3,6 +3,8 @@
 #include "bin/bin_row.h"
 #include "model/file_item.h"
 
+#include <charconv>
+
 ExportItem ExportItem::fromRow(const BinRow& row, const MetaFields& resolved)
 {
     if (row.url)
@@ -26,9 +28,15 @@ QString kindText(MetaKind kind)
     return {};
 }
 
+// Two decimals as printf's "%.2f" gives them in the C locale: the stored value rounded exactly,
+// an exact half to even (125.125 is 125.12), and "." whatever the user's locale.
 QString positiveNumber(double v)
 {
-    return v > 0 ? QString::asprintf("%.2f", v) : QString();
+    if (!(v > 0))
+        return {};
+    char text[400];
+    const auto end = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2).ptr;
+    return QString::fromLatin1(text, end - text);
 }
 
 QString resolution(const MetaFields& f)

@@ -38,6 +38,22 @@ TEST(ExportValue, BuiltInKeysReadTheFieldOfTheItemsKind)
         EXPECT_EQ(Exporter::value(QString::fromLatin1(c.key), c.item), QString::fromUtf8(c.value)) << c.key;
 }
 
+// Two decimals as printf prints them: the stored value rounded, an exact half to the even digit.
+TEST(ExportValue, DecimalsRoundLikePrintf)
+{
+    ExportItem video = stillItem(QStringLiteral("clip.mov"), MetaKind::video);
+    const std::pair<double, const char*> cases[] = {
+        {125.125, "125.12"}, {0.125, "0.12"}, {0.375, "0.38"},     {12.345, "12.35"},
+        {2.675, "2.67"},     {0.004, "0.00"}, {1e6, "1000000.00"}, {59.94, "59.94"},
+    };
+    for (const auto& [number, text] : cases) {
+        video.f.durSec = number;
+        video.f.fps = number;
+        EXPECT_EQ(Exporter::value(QStringLiteral("duration"), video), QLatin1String(text)) << number;
+        EXPECT_EQ(Exporter::value(QStringLiteral("fps"), video), QLatin1String(text)) << number;
+    }
+}
+
 TEST(ExportValue, DateIsThePosixTextInLocalTime)
 {
     ExportItem item = stillItem(QStringLiteral("a.jpg"));
