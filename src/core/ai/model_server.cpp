@@ -1,6 +1,6 @@
 #include "model_server.h"
 
-#include "network_module.h"
+#include "http_exchange.h"
 #include "platform/settings.h"
 
 #include <QJsonArray>
@@ -15,10 +15,9 @@ namespace {
 constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
 
 // One HTTP exchange on the calling thread, over within `timeoutMs` whatever the server does.
-NetworkModule::HttpAnswer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs)
+Http::Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs)
 {
-    const NetworkModule::Table* network = NetworkModule::table();
-    return network ? network->exchange(url, postBody, timeoutMs, maxReplyBytes) : NetworkModule::HttpAnswer{};
+    return Http::exchange(url, postBody, timeoutMs, maxReplyBytes);
 }
 
 QUrl endpoint(const QString& base, const char* path)
@@ -94,9 +93,7 @@ namespace ModelServer {
 
 void stopForQuit()
 {
-    // Nothing is in flight when the module was never loaded.
-    if (const NetworkModule::Table* network = NetworkModule::tableIfLoaded())
-        network->stopExchanges();
+    Http::stopExchanges();
 }
 
 AIName::Availability probe(const ModelServerConfig& config)
@@ -107,7 +104,7 @@ AIName::Availability probe(const ModelServerConfig& config)
         return Availability::notEnabled;
     if (!config.addressAllowed())
         return Availability::notEligible;
-    const NetworkModule::HttpAnswer answer = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
+    const Http::Answer answer = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
     if (answer.status == 503)
         return Availability::notReady;  // the server is still loading its model
     if (answer.status != 200)
@@ -130,13 +127,12 @@ std::optional<QString> chat(const ModelServerConfig& config, const QString& inst
         return std::nullopt;
     QString model = config.model;
     if (model.isEmpty()) {
-        const NetworkModule::HttpAnswer list = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
+        const Http::Answer list = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
         if (list.status == 200)
             model = firstModel(list.body).value_or(QString());
     }
     const QByteArray body = chatRequestBody(model, instructions, prompt);
-    const NetworkModule::HttpAnswer answer = exchange(endpoint(*base, "/v1/chat/completions"), &body,
-                                                      config.requestTimeoutMs);
+    const Http::Answer answer = exchange(endpoint(*base, "/v1/chat/completions"), &body, config.requestTimeoutMs);
     if (answer.status != 200)
         return std::nullopt;
     return chatAnswer(answer.body);

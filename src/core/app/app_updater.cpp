@@ -2,6 +2,10 @@
 
 #include "platform/lang.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
 namespace {
 constexpr int transferTimeoutMs = 30000;
 constexpr qint64 maxFeedBytes = 4 * 1024 * 1024;  // a feed is a few kilobytes; refuse a flood
@@ -56,25 +60,27 @@ void AppUpdater::start(bool userInitiated)
     if (!m_canCheck)
         return;
     setCanCheck(false);
-    const NetworkModule::Table* network = NetworkModule::table();
-    if (!network) {
-        finish({false, {}, L("network support could not be loaded", "无法加载网络支持")}, userInitiated);
-        return;
-    }
-    network->fetch(m_feedUrl, transferTimeoutMs, maxFeedBytes, this,
-                   [this, userInitiated](const NetworkModule::FetchResult& fetched) {
-                       finish(fetched, userInitiated);
-                   });
+    if (!m_network)  // made on the first check, not while the window is being built
+        m_network = new QNetworkAccessManager(this);
+    QNetworkRequest request(m_feedUrl);
+    request.setTransferTimeout(transferTimeoutMs);
+    QNetworkReply* reply = m_network->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > maxFeedBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, userInitiated] { finish(reply, userInitiated); });
 }
 
-void AppUpdater::finish(const NetworkModule::FetchResult& fetched, bool userInitiated)
+void AppUpdater::finish(QNetworkReply* reply, bool userInitiated)
 {
+    reply->deleteLater();
     UpdateCheckResult result;
     result.userInitiated = userInitiated;
-    if (!fetched.ok) {
-        result.error = L("The update feed can't be reached: %1", "无法连接更新源:%1").arg(fetched.error);
+    if (reply->error() != QNetworkReply::NoError) {
+        result.error = L("The update feed can't be reached: %1", "无法连接更新源:%1").arg(reply->errorString());
     } else {
-        const FeedReadResult feed = readReleaseFeed(fetched.body);
+        const FeedReadResult feed = readReleaseFeed(reply->readAll());
         if (!feed.newest) {
             result.error = feed.error;
         } else {

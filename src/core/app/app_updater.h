@@ -3,12 +3,14 @@
 // answer; an automatic check reports only a newer version (the screens stay quiet otherwise).
 // The updater never downloads or runs anything: the user is sent to the release page.
 #include "app/update_feed.h"
-#include "network_module.h"
 
 #include <QMetaType>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
 
 struct UpdateCheckResult {
     enum class Kind { updateAvailable, upToDate, failed };
@@ -48,11 +50,12 @@ signals:
 
 private:
     void start(bool userInitiated);
-    void finish(const NetworkModule::FetchResult& fetched, bool userInitiated);
+    void finish(QNetworkReply* reply, bool userInitiated);
     void setCanCheck(bool on);
 
     QUrl m_feedUrl;
     QString m_currentVersion;
+    QNetworkAccessManager* m_network = nullptr;
     QTimer m_timer;
     bool m_canCheck = false;
 };

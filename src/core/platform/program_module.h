@@ -1,5 +1,5 @@
 #pragma once
-// Modules the program loads on first use from beside itself (the media and network modules):
+// The module the program loads on first use from beside itself (the media module):
 // finding the file and reaching its one exported entry.
 #include <QString>
 

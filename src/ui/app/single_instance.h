@@ -6,11 +6,6 @@
 // The running instance greets each connection from its event loop before it takes paths, so a
 // launch that gives up on a busy instance (a long apply) has sent nothing that could be opened
 // twice. Only a socket nobody listens on is ever removed.
-//
-// The sockets themselves live in the network module (network_module.h), loaded only when there is
-// a socket to talk to or once the window is up.
-#include "network_module.h"
-
 #include <QObject>
 #include <QStringList>
 
@@ -24,7 +19,7 @@ public:
     // delivered: a running instance took the paths; nobodyListening: no socket, or one left
     // behind by a crashed instance; noAnswer: an instance is listening but did not greet within
     // the wait (busy).
-    using HandOff = NetworkModule::HandOff;
+    enum class HandOff { delivered, nobodyListening, noAnswer };
     // Sends the paths to a running instance, waiting up to waitMs for a busy one to answer.
     static HandOff handOff(const QStringList& paths, int waitMs, const QString& path = socketPath());
     // Starts listening. A socket left behind by a crashed instance is replaced; one that a live

@@ -1,4 +1,4 @@
-#include "network_parts.h"
+#include "http_exchange.h"
 
 #include <QEventLoop>
 #include <QMutex>
@@ -6,7 +6,6 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QSet>
 #include <QTimer>
 
@@ -36,9 +35,9 @@ void abortWhenLargerThan(QNetworkReply* reply, qint64 maxBytes)
 
 }  // namespace
 
-namespace NetworkParts {
+namespace Http {
 
-NetworkModule::HttpAnswer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, qint64 maxBytes)
+Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, qint64 maxBytes)
 {
     InFlight& flights = inFlight();
     {
@@ -77,7 +76,7 @@ NetworkModule::HttpAnswer exchange(const QUrl& url, const QByteArray* postBody, 
         QMutexLocker lock(&flights.lock);
         flights.replies.remove(reply);
     }
-    NetworkModule::HttpAnswer result;
+    Answer result;
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // An HTTP error status still counts as an answer; a broken transfer does not.
@@ -100,25 +99,4 @@ void stopExchanges()
         QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
 }
 
-void fetch(const QUrl& url, int timeoutMs, qint64 maxBytes, QObject* context,
-           std::function<void(const NetworkModule::FetchResult&)> done)
-{
-    // The manager goes with the context, and the reply with the manager.
-    auto* manager = new QNetworkAccessManager(context);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = manager->get(request);
-    abortWhenLargerThan(reply, maxBytes);
-    QObject::connect(reply, &QNetworkReply::finished, context, [manager, reply, done = std::move(done)] {
-        NetworkModule::FetchResult result;
-        result.ok = reply->error() == QNetworkReply::NoError;
-        if (result.ok)
-            result.body = reply->readAll();
-        else
-            result.error = reply->errorString();
-        manager->deleteLater();
-        done(result);
-    });
-}
-
-}  // namespace NetworkParts
+}  // namespace Http
