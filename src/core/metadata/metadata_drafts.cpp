@@ -7,6 +7,7 @@
 #include "platform/lang.h"
 
 #include <QtConcurrent>
+#include <algorithm>
 
 std::optional<FileItem> primaryItem(const QList<FileItem>& items, const QSet<QUuid>& selection)
 {
@@ -65,6 +66,70 @@ MetaFields withEditedFields(const MetaFields& own, const MetaFields& edited)
         if (!technical.contains(it.key()))
             out.custom.insert(it.key(), it.value());
     return out;
+}
+
+namespace {
+
+QString MetaFields::*textOf(EditedField field)
+{
+    switch (field) {
+    case EditedField::date: break;
+    case EditedField::caption: return &MetaFields::caption;
+    case EditedField::byline: return &MetaFields::byline;
+    case EditedField::copyright: return &MetaFields::copyright;
+    case EditedField::keywords: return &MetaFields::keywords;
+    case EditedField::title: return &MetaFields::title;
+    case EditedField::author: return &MetaFields::author;
+    case EditedField::subject: return &MetaFields::subject;
+    case EditedField::city: return &MetaFields::city;
+    case EditedField::country: return &MetaFields::country;
+    case EditedField::gps: return &MetaFields::gps;
+    case EditedField::desc: return &MetaFields::desc;
+    case EditedField::clipName: return &MetaFields::clipName;
+    }
+    return nullptr;
+}
+
+bool differs(const MetaFields& a, const MetaFields& b, EditedField field)
+{
+    if (field == EditedField::date)
+        return a.date != b.date;
+    QString MetaFields::*text = textOf(field);
+    return a.*text != b.*text;
+}
+
+}  // namespace
+
+FieldChanges changedFields(const MetaFields& before, const MetaFields& after)
+{
+    FieldChanges out;
+    for (int i = int(EditedField::date); i <= int(EditedField::clipName); ++i)
+        if (differs(before, after, EditedField(i)))
+            out.fields << EditedField(i);
+    QStringList keys = before.custom.keys() + after.custom.keys();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (const QString& key : keys)
+        if (!BinColumns::technical().contains(key) && before.custom.value(key) != after.custom.value(key))
+            out.customKeys << key;
+    return out;
+}
+
+MetaFields withChanges(MetaFields own, const MetaFields& edited, const FieldChanges& changes)
+{
+    for (EditedField field : changes.fields) {
+        if (field == EditedField::date)
+            own.date = edited.date;
+        else
+            own.*textOf(field) = edited.*textOf(field);
+    }
+    for (const QString& key : changes.customKeys) {
+        if (edited.custom.contains(key))
+            own.custom.insert(key, edited.custom.value(key));
+        else
+            own.custom.remove(key);
+    }
+    return own;
 }
 
 void DraftHistory::push(const MetaFields& draft)
@@ -163,7 +228,7 @@ void MetadataDrafts::save(const QList<FileItem>& targets, const QUuid& shownId, 
 {
     if (busy() || targets.isEmpty())
         return;
-    start(Job{false, targets, shownId, draft});
+    start(Job{false, targets, shownId, draft, {}});
 }
 
 void MetadataDrafts::applyToAll(const QUuid& shownId, const MetaFields& draft)
@@ -174,11 +239,14 @@ void MetadataDrafts::applyToAll(const QUuid& shownId, const MetaFields& draft)
     for (const FileItem& item : m_store.items())
         if (metaKindForPath(item.url) == draft.kind)
             files << item;
-    start(Job{true, files, shownId, draft});
+    start(Job{true, files, shownId, draft, {}});
 }
 
 void MetadataDrafts::start(Job job)
 {
+    // Taken now: the shown file's original becomes its draft once it is written, and the
+    // files after it must still get only what was changed.
+    job.original = m_store.meta().metaOriginal.value(job.shownId, job.draft);
     m_job = std::move(job);
     emit busyChanged(true);
     writeNext();
@@ -196,33 +264,51 @@ void MetadataDrafts::writeNext()
     const MetaFields draft = m_store.meta().metaDraft.value(job.shownId, job.draft);
     job.draft = draft;
     const MetaDrafts& meta = m_store.meta();
+    const bool shown = file.id == job.shownId;
+    std::optional<MetaFields> own;  // read on the worker when the file has no draft
+    if (shown)
+        own = draft;
+    else if (const auto entry = meta.metaDraft.constFind(file.id); entry != meta.metaDraft.cend())
+        own = *entry;
+    const FieldChanges changes = changedFields(job.original, draft);
     const bool hasEntry = meta.metaDraft.contains(file.id) || meta.metaOriginal.contains(file.id);
-    const bool readBack = file.id != job.shownId && (!job.apply || hasEntry);
+    const bool readBack = !shown && (!job.apply || hasEntry);
     const bool video = metaKindForPath(file.url) == MetaKind::video;
     const std::shared_ptr<MetadataReader> reader = m_store.services().metadataReader;
-    QtConcurrent::run(&m_writer, [path = file.url, draft, video, readBack, reader] {
+    auto read = [reader, video](const QString& path) {
+        return video ? reader->read(path).result() : reader->readImageOrPDF(path);
+    };
+    QtConcurrent::run(&m_writer, [path = file.url, own, draft, changes, video, readBack, read] {
         Outcome o;
-        o.ok = video ? MetadataWriter::writeVideo(draft, path) : MetadataWriter::writeImageOrPDF(draft, path);
+        o.written = withChanges(own ? *own : read(path), draft, changes);
+        o.ok = video ? MetadataWriter::writeVideo(o.written, path) : MetadataWriter::writeImageOrPDF(o.written, path);
         if (o.ok && readBack)
-            o.own = video ? reader->read(path).result() : reader->readImageOrPDF(path);
+            o.readAfter = read(path);
         return o;
-    }).then(this, [this, file, draft](const Outcome& o) {
-        recordWritten(file, draft, o);
-        writeNext();
+    }).then(this, [this, file](const Outcome& o) {
+        // Always from the event loop: a write over before then() is reached would otherwise end
+        // the job inside save() itself.
+        QMetaObject::invokeMethod(
+            this,
+            [this, file, o] {
+                recordWritten(file, o);
+                writeNext();
+            },
+            Qt::QueuedConnection);
     });
 }
 
-void MetadataDrafts::recordWritten(const FileItem& file, const MetaFields& draft, const Outcome& outcome)
+void MetadataDrafts::recordWritten(const FileItem& file, const Outcome& outcome)
 {
     if (!outcome.ok)
         return;
     ++m_job->ok;
-    // Each file keeps its own technical facts; only the shown file takes the draft whole.
+    // Each file keeps its own technical facts, as the write left them.
     std::optional<MetaFields> record;
     if (file.id == m_job->shownId)
-        record = draft;
-    else if (outcome.own)
-        record = withEditedFields(*outcome.own, draft);
+        record = outcome.written;
+    else if (outcome.readAfter)
+        record = withEditedFields(*outcome.readAfter, outcome.written);
     if (!record)
         return;
     m_store.editMeta([&](MetaDrafts& m) {

@@ -27,6 +27,34 @@ QString metaKindLabel(const FileItem& item);
 // own kind, info line, numbers, album, genre and technical texts.
 MetaFields withEditedFields(const MetaFields& own, const MetaFields& edited);
 
+// The fields of a record the editor edits, each of which a save to several files carries over
+// on its own.
+enum class EditedField {
+    date,
+    caption,
+    byline,
+    copyright,
+    keywords,
+    title,
+    author,
+    subject,
+    city,
+    country,
+    gps,
+    desc,
+    clipName
+};
+struct FieldChanges {
+    QList<EditedField> fields;  // in the order above
+    QStringList customKeys;     // logging and custom keys, in key order
+    bool isEmpty() const { return fields.isEmpty() && customKeys.isEmpty(); }
+};
+// What the user changed: the edited fields of `after` that differ from `before` (technical
+// texts never count).
+FieldChanges changedFields(const MetaFields& before, const MetaFields& after);
+// `own` taking from `edited` exactly the changed fields; a custom key `edited` lacks is removed.
+MetaFields withChanges(MetaFields own, const MetaFields& edited, const FieldChanges& changes);
+
 // The editor's undo history of whole-draft snapshots, oldest first, holding the newest 100.
 class DraftHistory {
 public:
@@ -72,11 +100,13 @@ public:
 
     // A save or an apply is running.
     bool busy() const { return m_job.has_value(); }
-    // Writes the shown file's draft into the target files in order. Each file takes the draft as
-    // it stands when its turn comes; a written file's draft and original become its own record
-    // with the edited fields. Refused while busy.
+    // Writes the shown file's draft into the target files in order. The shown file takes its
+    // draft whole; every other file keeps its own record (its draft, else what its read gives)
+    // and takes only the fields changed in the shown file's draft since it was read or saved,
+    // as they stand when that file's turn comes. A written file's draft and original become the
+    // record written. Refused while busy.
     void save(const QList<FileItem>& targets, const QUuid& shownId, const MetaFields& draft);
-    // Writes the draft into every listed file of the draft's kind, in list order.
+    // Writes into every listed file of the draft's kind, in list order, as save does.
     void applyToAll(const QUuid& shownId, const MetaFields& draft);
 
 signals:
@@ -89,18 +119,20 @@ private:
         bool apply = false;
         QList<FileItem> files;
         QUuid shownId;
-        MetaFields draft;  // the shown file's draft when it has no entry
+        MetaFields draft;     // the shown file's draft when it has no entry
+        MetaFields original;  // the shown file's record as read or saved when the job began
         qsizetype next = 0;
         int ok = 0;
     };
     struct Outcome {
         bool ok = false;
-        std::optional<MetaFields> own;  // the file as read after the write
+        MetaFields written;
+        std::optional<MetaFields> readAfter;  // the file as read after the write
     };
     void finishRead(const QUuid& id, const MetaFields& fields);
     void start(Job job);
     void writeNext();
-    void recordWritten(const FileItem& file, const MetaFields& draft, const Outcome& outcome);
+    void recordWritten(const FileItem& file, const Outcome& outcome);
     void finishJob();
 
     Store& m_store;

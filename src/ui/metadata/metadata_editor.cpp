@@ -30,6 +30,7 @@
 #include <QStackedWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 struct MetadataEditor::Shape {
     std::optional<QUuid> primary;
@@ -65,6 +66,53 @@ constexpr double kCaption2 = 0.75;
 QString trimmedName(const QString& s)
 {
     return s.trimmed();
+}
+
+// The label of a field's row, as the form of a kind shows it.
+QString fieldLabel(EditedField field, MetaKind kind)
+{
+    switch (field) {
+    case EditedField::date:
+        return kind == MetaKind::video ? L("Creation date", "创建日期") : L("Capture date (EXIF)", "拍摄日期(EXIF)");
+    case EditedField::caption: return L("Description", "描述");
+    case EditedField::byline: return L("Author (By-line)", "作者");
+    case EditedField::copyright: return L("Copyright", "版权");
+    case EditedField::keywords: return L("Keywords (comma-separated)", "关键词(逗号分隔)");
+    case EditedField::title: return L("Title", "标题");
+    case EditedField::author: return kind == MetaKind::video ? L("Artist", "艺术家") : L("Author", "作者");
+    case EditedField::subject: return L("Subject", "主题");
+    case EditedField::city: return L("City", "城市");
+    case EditedField::country: return L("Country", "国家");
+    case EditedField::gps: return L("GPS (lat, long)", "GPS(纬度, 经度)");
+    case EditedField::desc: return L("Description", "描述");
+    case EditedField::clipName:
+        return L("Clip Name (Avid/Premiere display name; never renames the file)",
+                 "剪辑名(Avid/Premiere 显示名;不改文件名)");
+    }
+    return {};
+}
+
+// A label without its note in brackets, to be listed with others: "Keywords", "GPS".
+QString shortLabel(const QString& label)
+{
+    qsizetype cut = label.size();
+    for (const QString& open : {QStringLiteral(" ("), QStringLiteral("(")})
+        if (const qsizetype at = label.indexOf(open); at > 0)
+            cut = std::min(cut, at);
+    return label.left(cut);
+}
+
+// "Save writes: Description, Copyright": what a save to several files changes in each of them.
+QString saveWritesText(const FieldChanges& changes, MetaKind kind)
+{
+    QStringList names;
+    for (EditedField f : changes.fields)
+        names << shortLabel(fieldLabel(f, kind));
+    names << changes.customKeys;
+    if (names.isEmpty())
+        return L("Save writes: no field changed yet", "保存将写入:尚无更改的字段");
+    return Lang::zh() ? QStringLiteral("保存将写入:") + names.join(QStringLiteral("、"))
+                      : QStringLiteral("Save writes: ") + names.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -421,6 +469,7 @@ void MetadataEditor::rebuildForm()
     m_infoLabels.clear();
     m_nameField = nullptr;
     m_renameButton = nullptr;
+    m_saveWrites = nullptr;
     m_dateSwitch = nullptr;
     m_datePicker = nullptr;
     m_saveButton = m_applyButton = m_revertButton = m_undoButton = nullptr;
@@ -452,8 +501,8 @@ void MetadataEditor::rebuildForm()
     divider->setFrameShadow(QFrame::Sunken);
     v->addWidget(divider);
     v->addWidget(fieldRow(
-        L("Clip Name (Avid/Premiere display name; never renames the file)", "剪辑名(Avid/Premiere 显示名;不改文件名)"),
-        [](const MetaFields& f) { return f.clipName; }, [](MetaFields& f, const QString& t) { f.clipName = t; }));
+        fieldLabel(EditedField::clipName, m_draft.kind), [](const MetaFields& f) { return f.clipName; },
+        [](MetaFields& f, const QString& t) { f.clipName = t; }));
     v->addWidget(buildCustomBox());
     if (!m_shape->technical.isEmpty())
         v->addWidget(buildTechnicalBox(m_shape->technical));
@@ -529,6 +578,11 @@ QWidget* MetadataEditor::buildHeader(const FileItem& item, int targetCount)
     name->setText(name->fontMetrics().elidedText(item.name, Qt::ElideMiddle, 420));
     name->setToolTip(item.name);
     v->addWidget(name);
+    // The other files keep everything else they hold; the user sees what they will take.
+    m_saveWrites = smallLabel(QString(), kCaption, box, false);
+    m_saveWrites->setObjectName("saveWritesLine");
+    m_saveWrites->setStyleSheet("color: palette(highlight);");
+    v->addWidget(m_saveWrites);
     return box;
 }
 
@@ -539,39 +593,42 @@ QWidget* MetadataEditor::buildKindSection()
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
     using F = MetaFields;
-    auto row = [&](const char* en, const char* zh, QString F::*field) {
+    using E = EditedField;
+    const MetaKind kind = m_draft.kind;
+    auto row = [&](E edited, QString F::*field) {
         v->addWidget(fieldRow(
-            L(en, zh), [field](const F& f) { return f.*field; }, [field](F& f, const QString& t) { f.*field = t; }));
+            fieldLabel(edited, kind), [field](const F& f) { return f.*field; },
+            [field](F& f, const QString& t) { f.*field = t; }));
     };
-    switch (m_draft.kind) {
+    switch (kind) {
     case MetaKind::image:
-        v->addWidget(buildDateRow("Capture date (EXIF)", "拍摄日期(EXIF)"));
-        row("Description", "描述", &F::caption);
-        row("Author (By-line)", "作者", &F::byline);
-        row("Copyright", "版权", &F::copyright);
-        row("Keywords (comma-separated)", "关键词(逗号分隔)", &F::keywords);
+        v->addWidget(buildDateRow(fieldLabel(E::date, kind)));
+        row(E::caption, &F::caption);
+        row(E::byline, &F::byline);
+        row(E::copyright, &F::copyright);
+        row(E::keywords, &F::keywords);
         if (m_shape->infoShown)
             v->addWidget(infoLine(kCaption));
-        row("City", "城市", &F::city);
-        row("Country", "国家", &F::country);
-        row("GPS (lat, long)", "GPS(纬度, 经度)", &F::gps);
+        row(E::city, &F::city);
+        row(E::country, &F::country);
+        row(E::gps, &F::gps);
         if (m_shape->infoShown)
             v->addWidget(infoLine(kCaption2));
         break;
     case MetaKind::pdf:
-        row("Title", "标题", &F::title);
-        row("Author", "作者", &F::author);
-        row("Subject", "主题", &F::subject);
-        row("Keywords (comma-separated)", "关键词(逗号分隔)", &F::keywords);
+        row(E::title, &F::title);
+        row(E::author, &F::author);
+        row(E::subject, &F::subject);
+        row(E::keywords, &F::keywords);
         break;
     case MetaKind::video: {
         if (m_shape->infoShown)
             v->addWidget(infoLine(kCaption));
-        v->addWidget(buildDateRow("Creation date", "创建日期"));
-        row("Title", "标题", &F::title);
-        row("Artist", "艺术家", &F::author);
-        row("Description", "描述", &F::desc);
-        row("Copyright", "版权", &F::copyright);
+        v->addWidget(buildDateRow(fieldLabel(E::date, kind)));
+        row(E::title, &F::title);
+        row(E::author, &F::author);
+        row(E::desc, &F::desc);
+        row(E::copyright, &F::copyright);
         auto* note = smallLabel(L("Saving a video re-exports it (fast, no re-encode; mp4/mov only).",
                                   "保存视频会重新导出(快速、不重新编码;仅 mp4/mov)。"),
                                 kCaption2, box);
@@ -600,12 +657,12 @@ QWidget* MetadataEditor::infoLine(double scale)
     return label;
 }
 
-QWidget* MetadataEditor::buildDateRow(const char* en, const char* zh)
+QWidget* MetadataEditor::buildDateRow(const QString& label)
 {
     auto* group = new QGroupBox(m_form);
     group->setObjectName("dateRow");
     auto* v = new QVBoxLayout(group);
-    m_dateSwitch = new QCheckBox(L(en, zh), group);
+    m_dateSwitch = new QCheckBox(label, group);
     m_dateSwitch->setObjectName("dateSwitch");
     m_datePicker = new QDateTimeEdit(group);
     m_datePicker->setObjectName("datePicker");
@@ -799,6 +856,8 @@ void MetadataEditor::syncValues()
         info->setText(m_draft.info);
     if (m_nameField && m_nameField->text() != m_nameDraft)
         m_nameField->setText(m_nameDraft);
+    if (m_saveWrites)
+        m_saveWrites->setText(saveWritesText(changedFields(shownOriginal(), m_draft), m_draft.kind));
     if (m_dateSwitch) {
         m_dateSwitch->setChecked(m_draft.date.has_value());
         m_datePicker->setVisible(m_draft.date.has_value());
@@ -809,6 +868,12 @@ void MetadataEditor::syncValues()
     // The movie's placeholder stands for nothing yet: neither edited nor saved until read.
     m_form->setEnabled(!m_reading);
     m_syncing = false;
+}
+
+MetaFields MetadataEditor::shownOriginal() const
+{
+    const auto p = primary();
+    return p ? m_store.meta().metaOriginal.value(p->id, m_draft) : m_draft;
 }
 
 void MetadataEditor::updateActions()

@@ -103,10 +103,12 @@ private:
     void rebuildForm();
     void syncValues();
     void updateActions();
+    // The shown file's record as last read or saved, against which its edits are counted.
+    MetaFields shownOriginal() const;
 
     QWidget* buildHeader(const FileItem& item, int targetCount);
     QWidget* buildKindSection();
-    QWidget* buildDateRow(const char* en, const char* zh);
+    QWidget* buildDateRow(const QString& label);
     QWidget* fieldRow(const QString& label, std::function<QString(const MetaFields&)> get,
                       std::function<void(MetaFields&, const QString&)> set);
     QWidget* infoLine(double scale);
@@ -149,6 +151,7 @@ private:
     QList<QLabel*> m_infoLabels;
     QLineEdit* m_nameField = nullptr;
     QPushButton* m_renameButton = nullptr;
+    QLabel* m_saveWrites = nullptr;
     QCheckBox* m_dateSwitch = nullptr;
     QDateTimeEdit* m_datePicker = nullptr;
     QPushButton* m_saveButton = nullptr;

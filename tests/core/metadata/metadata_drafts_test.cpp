@@ -10,8 +10,10 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -134,6 +136,82 @@ TEST(MetadataSelection, EditedFieldsGoOverTheFilesOwnRecord)
                                         {"Scene", "4"},
                                         {"Take", "2"}};
     EXPECT_EQ(out.custom, custom);  // "Mood", absent from the edited record, is gone
+}
+
+TEST(MetadataSelection, ChangesAreTheEditedFieldsThatDiffer)
+{
+    MetaFields read;
+    read.kind = MetaKind::image;
+    read.caption = "Pier";
+    read.keywords = "a, b";
+    read.date = QDateTime(QDate(2020, 1, 2), QTime(3, 4));
+    read.custom = {{"Scene", "1"}, {"Take", "2"}, {"File Size", "1 MB"}};
+    struct Case {
+        const char* what;
+        std::function<void(MetaFields&)> edit;
+        QList<EditedField> fields;
+        QStringList customKeys;
+    };
+    const QList<Case> cases{
+        {"nothing", [](MetaFields&) {}, {}, {}},
+        {"copyright", [](MetaFields& f) { f.copyright = "(c)"; }, {EditedField::copyright}, {}},
+        {"caption cleared, date off",
+         [](MetaFields& f) {
+             f.caption.clear();
+             f.date.reset();
+         },
+         {EditedField::date, EditedField::caption},
+         {}},
+        {"a text set back as it was",
+         [](MetaFields& f) {
+             f.gps = "1, 2";
+             f.gps.clear();
+         },
+         {},
+         {}},
+        {"logging values and a technical text",
+         [](MetaFields& f) {
+             f.custom["Scene"] = "9";
+             f.custom.remove("Take");
+             f.custom["Mood"] = "dark";
+             f.custom["File Size"] = "2 MB";
+         },
+         {},
+         {"Mood", "Scene", "Take"}},
+        {"fields of the record no form shows",
+         [](MetaFields& f) {
+             f.album = "x";
+             f.info = "y";
+             f.vidW = 3;
+         },
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        MetaFields edited = read;
+        c.edit(edited);
+        const FieldChanges changes = changedFields(read, edited);
+        EXPECT_EQ(changes.fields, c.fields) << c.what;
+        EXPECT_EQ(changes.customKeys, c.customKeys) << c.what;
+        EXPECT_EQ(changes.isEmpty(), c.fields.isEmpty() && c.customKeys.isEmpty()) << c.what;
+    }
+
+    // Another file takes exactly those fields and keeps the rest of its own.
+    MetaFields own;
+    own.kind = MetaKind::image;
+    own.caption = "Own caption";
+    own.keywords = "own";
+    own.copyright = "old";
+    own.date = QDateTime(QDate(2019, 5, 6), QTime(7, 8));
+    own.custom = {{"Take", "7"}, {"Camera", "Own cam"}};
+    MetaFields edited = read;
+    edited.copyright = "(c)";
+    edited.custom.remove("Take");
+    const MetaFields out = withChanges(own, edited, changedFields(read, edited));
+    MetaFields expected = own;
+    expected.copyright = "(c)";
+    expected.custom.remove("Take");
+    EXPECT_EQ(out, expected);
 }
 
 TEST(MetadataDraftHistory, KeepsTheNewestHundred)
@@ -297,6 +375,100 @@ TEST(MetadataDrafts, SaveToSeveralKeepsEachFilesOwnFacts)
     EXPECT_EQ(*f.originalOf(items[1]), b);
     EXPECT_FALSE(f.draftOf(items[2]));  // the failed file records nothing
     EXPECT_EQ(f.store->unsavedMetaItems(), 0);
+}
+
+// Each still with its own capture date, keywords, position and caption; only the copyright is
+// changed in the shown one's draft.
+TEST(MetadataDrafts, SaveToSeveralWritesOnlyTheChangedFields)
+{
+    if (const QString m = missingTool({"ffmpeg", "exiv2", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    DraftsFixture f;
+    QStringList paths;
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = QString::number(i);
+        paths << f.image(QString("s%1.jpg").arg(i));
+        ASSERT_TRUE(setTags(paths.last(), {{"Exif.Photo.DateTimeOriginal", "2021:0" + n + ":0" + n + " 10:00:00"},
+                                           {"Iptc.Application2.Keywords", "kw" + n},
+                                           {"Iptc.Application2.Caption", "Caption " + n},
+                                           {"Exif.GPSInfo.GPSLatitudeRef", "N"},
+                                           {"Exif.GPSInfo.GPSLatitude", n + "/1 30/1 0/1"},
+                                           {"Exif.GPSInfo.GPSLongitudeRef", "W"},
+                                           {"Exif.GPSInfo.GPSLongitude", n + "/1 15/1 0/1"}}));
+    }
+    const auto items = f.list(paths);
+    // The second file has an unsaved edit of its own, which it keeps and which is written too.
+    MetaFields second = f.drafts().load(items[1]).draft;
+    second.city = "Own city";
+    f.drafts().storeDraft(items[1].id, second);
+    MetaFields draft = f.drafts().load(items[0]).draft;
+    draft.copyright = QString::fromUtf8("© Brindle");
+    f.drafts().storeDraft(items[0].id, draft);
+
+    f.drafts().save(items, items[0].id, draft);
+    ASSERT_TRUE(f.waitIdle());
+    EXPECT_EQ(f.store->status(), "Saved metadata to 3/3 selected file(s).");
+    for (int i = 0; i < 3; ++i) {
+        const QString n = QString::number(i + 1);
+        const QJsonObject seen = exiftool(items[i].url, {"-IPTC:all", "-ExifIFD:DateTimeOriginal",
+                                                         "-Composite:GPSLatitude", "-Composite:GPSLongitude"});
+        EXPECT_EQ(seen["CopyrightNotice"].toString(), QString::fromUtf8("© Brindle")) << i;
+        EXPECT_EQ(seen["DateTimeOriginal"].toString(), "2021:0" + n + ":0" + n + " 10:00:00") << i;
+        EXPECT_EQ(seen["Keywords"].toVariant().toString(), "kw" + n) << i;
+        EXPECT_EQ(seen["Caption-Abstract"].toString(), "Caption " + n) << i;
+        EXPECT_NEAR(seen["GPSLatitude"].toDouble(), n.toDouble() + 0.5, 1e-9) << i;
+        EXPECT_NEAR(seen["GPSLongitude"].toDouble(), -(n.toDouble() + 0.25), 1e-9) << i;
+        EXPECT_EQ(seen["City"].toString(), i == 1 ? "Own city" : "") << i;
+        // Each file's entries are the record written, so nothing counts as unsaved.
+        ASSERT_TRUE(f.draftOf(items[i])) << i;
+        EXPECT_EQ(f.draftOf(items[i])->caption, "Caption " + n) << i;
+        EXPECT_EQ(*f.originalOf(items[i]), *f.draftOf(items[i])) << i;
+    }
+    EXPECT_EQ(f.store->unsavedMetaItems(), 0);
+}
+
+// One file: its draft is written whole, also what changed in the file after it was read.
+TEST(MetadataDrafts, SaveToOneFileWritesTheWholeDraft)
+{
+    if (const QString m = missingTool({"ffmpeg", "exiv2", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    DraftsFixture f;
+    const auto items = f.list({f.image("a.jpg"), f.image("b.jpg")});
+    MetaFields draft = f.drafts().load(items[0]).draft;
+    draft.caption = "Typed";
+    f.drafts().storeDraft(items[0].id, draft);
+    ASSERT_TRUE(setTags(items[0].url, {{"Iptc.Application2.Keywords", "added elsewhere"}}));
+    f.drafts().save({items[0]}, items[0].id, draft);
+    ASSERT_TRUE(f.waitIdle());
+    const QJsonObject seen = exiftool(items[0].url, {"-IPTC:all"});
+    EXPECT_EQ(seen["Caption-Abstract"].toString(), "Typed");
+    EXPECT_FALSE(seen.contains("Keywords"));
+}
+
+// Apply to all after changing only the author: every PDF keeps its own title.
+TEST(MetadataDrafts, ApplyToAllWritesOnlyTheChangedFields)
+{
+    if (const QString m = missingTool({"exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    DraftsFixture f;
+    QStringList paths;
+    for (int i = 1; i <= 5; ++i)
+        paths << f.env.makeFile(QString("doc%1.pdf").arg(i),
+                                handWrittenPdf(QString("/Title (Doc %1) /Subject (Part %1)").arg(i).toLatin1()));
+    const auto items = f.list(paths);
+    MetaFields draft = f.drafts().load(items[2]).draft;
+    ASSERT_EQ(draft.title, "Doc 3");
+    draft.author = "Jane";
+    f.drafts().storeDraft(items[2].id, draft);
+    f.drafts().applyToAll(items[2].id, draft);
+    ASSERT_TRUE(f.waitIdle());
+    EXPECT_EQ(f.store->status(), "Metadata applied to 5 file(s).");
+    for (int i = 0; i < 5; ++i) {
+        const QJsonObject seen = exiftool(items[i].url, {"-PDF:all"});
+        EXPECT_EQ(seen["Title"].toString(), QString("Doc %1").arg(i + 1)) << i;
+        EXPECT_EQ(seen["Subject"].toString(), QString("Part %1").arg(i + 1)) << i;
+        EXPECT_EQ(seen["Author"].toString(), "Jane") << i;
+    }
 }
 
 TEST(MetadataDrafts, ApplyToAllRefreshesTheWrittenFilesDrafts)

@@ -179,6 +179,37 @@ TEST(MetadataTab, FirstFileIsShownAndListOrderPicksThePrimary)
     EXPECT_EQ(f.ed().applyButton()->text(), "Apply to all Image");
 }
 
+// What a save to several files will change in each of them, in the form's own labels.
+TEST(MetadataTab, MultiSelectionHeaderNamesTheChangedFields)
+{
+    if (const QString m = missingMediaTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    EditorFixture f;
+    f.list({f.image("a.jpg"), f.image("b.jpg"), f.pdf("c.pdf"), f.pdf("d.pdf")});
+    f.open();
+    f.select({0, 1});
+    auto line = [&] { return f.ed().findChild<QLabel*>("saveWritesLine"); };
+    ASSERT_TRUE(line());
+    EXPECT_EQ(line()->text(), "Save writes: no field changed yet");
+    f.type("Copyright", "(c)");
+    f.type("Description", "Pier");
+    f.type("Keywords (comma-separated)", "sea");
+    EXPECT_EQ(line()->text(), "Save writes: Description, Copyright, Keywords");
+    // The line follows the typing without rebuilding the form under the cursor.
+    EXPECT_TRUE(f.ed().field("Keywords (comma-separated)")->hasFocus());
+    f.store->setLangZh(true);
+    EXPECT_EQ(line()->text(), "保存将写入:描述、版权、关键词");
+    f.store->setLangZh(false);
+    f.ed().undoMetaEdit();
+    EXPECT_EQ(line()->text(), "Save writes: Description, Copyright");
+
+    f.select({2, 3});
+    f.type("Author", "Jane");
+    EXPECT_EQ(line()->text(), "Save writes: Author");
+    f.select({2});
+    EXPECT_FALSE(line());  // one file: its whole draft is saved
+}
+
 TEST(MetadataTab, EachKindShowsItsRows)
 {
     if (const QString m = missingMediaTools(); !m.isEmpty())
