@@ -90,16 +90,19 @@ Launch launch(const char* binary, const QStringList& args, const QString& workin
         text.append(buffer, got);
     ::close(out[0]);
     int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
+    ::waitpid(pid, &status, 0);
     const qsizetype at = text.indexOf("first-frame ");
     if (at >= 0) {
         result.msToFrame = double(std::strtoll(text.constData() + at + 12, nullptr, 10) - start) / 1e6;
         const qsizetype settled = text.indexOf("settled-resident-kib ");
         if (settled >= 0)
             result.residentMiB = double(std::strtoll(text.constData() + settled + 21, nullptr, 10)) / 1024.0;
+        // The program's own figure: wait4's would be this benchmark's peak, which the child
+        // started by posix_spawn carries over through exec.
+        const qsizetype peak = text.indexOf("peak-resident-kib ");
+        if (peak >= 0)
+            result.peakMiB = double(std::strtoll(text.constData() + peak + 18, nullptr, 10)) / 1024.0;
     }
-    result.peakMiB = double(usage.ru_maxrss) / 1024.0;
     return result;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // For the start-up benchmark: with BRINDLECOVE_FIRST_FRAME_REPORT set, the first paint of a
 // top-level window writes "first-frame <monotonic ns>" to stdout, and a second later
-// "settled-resident-kib <KiB>" before it ends the event loop, so a launcher can time start to a
-// drawn window and see the memory the window then holds. Header-only so that the bare-window baseline
-// uses the very same measure without linking the application.
+// "settled-resident-kib <KiB>" and "peak-resident-kib <KiB>" before it ends the event loop, so a
+// launcher can time start to a drawn window and see the memory the window then holds and the most
+// it held on the way. The peak is the program's own: a launcher's wait4() figure is not, since a
+// child started by posix_spawn shares the launcher's memory until exec and keeps its peak. Header-only so that the
+// bare-window baseline uses the very same measure without linking the application.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -47,6 +49,7 @@ protected:
                         std::fclose(statm);
                     }
                     std::printf("settled-resident-kib %lld\n", resident * (::sysconf(_SC_PAGESIZE) / 1024));
+                    std::printf("peak-resident-kib %lld\n", peakResidentKiB());
                     std::fflush(stdout);
                     QApplication::quit();
                 });
@@ -57,5 +60,19 @@ protected:
 
 private:
     using QObject::QObject;
+
+    static long long peakResidentKiB()
+    {
+        long long peak = 0;
+        if (FILE* status = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, status))
+                if (std::sscanf(line, "VmHWM: %lld", &peak) == 1)
+                    break;
+            std::fclose(status);
+        }
+        return peak;
+    }
+
     bool m_done = false;
 };

@@ -34,25 +34,14 @@ void setEscapeAnswer(QMessageBox& box, const QList<QPushButton*>& buttons, int c
     box.setEscapeButton(none);
 }
 
-// QMessageBox fixes its own size when shown, from the screen's width: widen it after that.
-class WideMessageBox : public QMessageBox {
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QMessageBox::showEvent(event);
-        const auto* text = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
-        if (!text || !text->isVisible())
-            text = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
-        const int extra = text ? kMinTextWidth - text->width() : 0;
-        if (extra <= 0)
-            return;
-        const int w = width() + extra;
-        setFixedSize(w, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : height());
-    }
-};
+// QMessageBox sizes itself from its layout's minimum each time it is shown and ignores a
+// minimum width set on the box, so the minimum goes on its text labels, which the layout honours.
+void setMinimumTextWidth(QMessageBox& box)
+{
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"})
+        if (auto* label = box.findChild<QLabel*>(QLatin1String(name)))
+            label->setMinimumWidth(kMinTextWidth);
+}
 }  // namespace
 
 bool Dialogs::question(const QString& message, const QString& informative, const QString& cancelText,
@@ -125,12 +114,13 @@ std::optional<QString> QtDialogs::savePanel(const SavePanel& panel)
 
 Dialogs::AlertResult QtDialogs::alert(const Alert& a)
 {
-    WideMessageBox box(m_parent);
+    QMessageBox box(m_parent);
     box.setIcon(a.style == Style::Information ? QMessageBox::Information
                 : a.style == Style::Critical  ? QMessageBox::Critical
                                               : QMessageBox::Warning);
     box.setText(a.message);
     box.setInformativeText(a.informative);
+    setMinimumTextWidth(box);
     const QStringList titles = a.buttons.isEmpty() ? QStringList{L("OK", "好")} : a.buttons;
     QList<QPushButton*> buttons;
     for (int i = 0; i < titles.size(); ++i) {

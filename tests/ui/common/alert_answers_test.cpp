@@ -14,16 +14,25 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <unicode/brkiter.h>
 
 namespace {
 // Shows the alert in a real message box and lets `act` look at it and answer it. A box that
 // ignores the answer is closed by its first button after a while, so a failing test never hangs.
 Dialogs::AlertResult answerReally(const Dialogs::Alert& alert, std::function<void(QMessageBox*)> act)
 {
-    QtDialogs dialogs;
+    // Over a window, as the application shows them.
+    QWidget window;
+    window.resize(1200, 760);
+    window.show();
+    QtDialogs dialogs(&window);
     QTimer::singleShot(0, [&] {
         QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box)
@@ -117,29 +126,65 @@ TEST(AlertAnswers, AnAlertWithoutANamedRefusalStillAnswersEscape)
     EXPECT_EQ(answerReally(single, [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }).button, 0);
 }
 
-TEST(AlertAnswers, ChineseBoxesAreWideEnoughForWholeLines)
+// Where a word-wrapped label starts each line, read from the text document a selectable label
+// (as a message box's are) lays its text out in.
+QList<int> lineStarts(const QLabel* label)
 {
-    Lang::setZh(true);
-    Dialogs::Alert a;
-    a.message = "要重命名 100 个文件吗?";
-    a.informative = "3 个文件会被跳过(红色显示)。可以用 Ctrl+Z 撤销,退出 app 后也可以。";
-    a.buttons = {"重命名", "取消"};
-    a.cancelButton = 1;
-    int messageLines = 0;
-    int informativeLines = 0;
-    answerReally(a, [&](QMessageBox* box) {
-        auto lines = [box](const char* name) {
-            auto* label = box->findChild<QLabel*>(name);
-            return label ? label->height() / label->fontMetrics().lineSpacing() : 0;
-        };
-        messageLines = lines("qt_msgbox_label");
-        informativeLines = lines("qt_msgbox_informativelabel");
-        QTest::keyClick(box, Qt::Key_Escape);
-    });
-    Lang::setZh(false);
-    EXPECT_EQ(messageLines, 1);
-    EXPECT_GE(informativeLines, 1);
-    EXPECT_LE(informativeLines, 2);
+    QList<int> starts;
+    const auto* document = label->findChild<QTextDocument*>();
+    if (!document)
+        return starts;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (int i = 0; block.layout() && i < block.layout()->lineCount(); ++i)
+            starts.append(block.position() + block.layout()->lineAt(i).textStart());
+    return starts;
+}
+
+// Word boundaries as a reader of either language sees them: Chinese words come from ICU's
+// dictionary, since the text has no blanks between them.
+bool isWordBoundary(const QString& text, int offset)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> words(
+        icu::BreakIterator::createWordInstance(icu::Locale::getChinese(), status));
+    if (U_FAILURE(status))
+        return true;
+    words->setText(icu::UnicodeString(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size())));
+    return words->isBoundary(offset);
+}
+
+TEST(AlertAnswers, BoxesAreWideEnoughAndBreakLinesOnlyBetweenWords)
+{
+    for (bool zh : {false, true}) {
+        for (const auto& [alert, refusal] : twoButtonAlerts(zh)) {
+            Lang::setZh(zh);
+            QStringList broken;
+            int textWidth = 0;
+            int boxWidth = 0;
+            answerReally(alert, [&](QMessageBox* box) {
+                QTest::qWait(300);  // what follows the box's first show may resize it again
+                box->grab();        // lays the labels' text out at their final width, as a paint does
+                boxWidth = box->width();
+                for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+                    const auto* label = box->findChild<QLabel*>(name);
+                    if (!label || !label->isVisible() || label->text().isEmpty())
+                        continue;
+                    textWidth = std::max(textWidth, label->width());
+                    const QList<int> starts = lineStarts(label);
+                    EXPECT_FALSE(starts.isEmpty()) << "no laid-out text in " << name;
+                    for (int start : starts.mid(1))
+                        if (!isWordBoundary(label->text(), start))
+                            broken << label->text().left(start) + " / " + label->text().mid(start);
+                }
+                QTest::keyClick(box, Qt::Key_Escape);
+            });
+            Lang::setZh(false);
+            const std::string what = alert.message.toStdString();
+            EXPECT_GE(textWidth, 420) << what;
+            EXPECT_GE(boxWidth, textWidth) << what;
+            EXPECT_TRUE(broken.isEmpty()) << broken.join(QLatin1String(" | ")).toStdString();
+        }
+    }
 }
 
 // Writes pictures of the Chinese alerts for a person to look at when BRINDLECOVE_SCREENSHOTS
