@@ -1,11 +1,13 @@
 #include "media_functions.h"
 #include "metadata/file_swap.h"
+#include "movie_tag_boxes.h"
 #include "platform/lang.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTimeZone>
+#include <QSet>
 #include <QUuid>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -85,24 +87,92 @@ void setOrRemove(AVDictionary** dict, const char* key, const QString& value)
     av_dict_set(dict, key, value.isEmpty() ? nullptr : value.toUtf8().constData(), 0);
 }
 
+bool has(const AVDictionary* dict, const char* key)
+{
+    return av_dict_get(dict, key, nullptr, AV_DICT_MATCH_CASE) != nullptr;
+}
+
+// The kind of box the muxer puts the movie's tags in: an iTunes item list (MPEG-4 only),
+// QuickTime user-data texts (QuickTime only), or QuickTime metadata keys, which hold any tag.
+enum class TagBoxes { itemList, userData, keys };
+
+// Every tag the muxer writes into item lists or user-data texts and libavformat reads back;
+// others would be dropped there.
+bool fitsIn(TagBoxes boxes, const AVDictionary* dict)
+{
+    static const QSet<QByteArray> itemList{
+        "album",         "album_artist", "artist",   "comment",  "compilation", "composer",     "copyright",
+        "date",          "description",  "disc",     "encoder",  "episode_id",  "episode_sort", "gapless_playback",
+        "genre",         "grouping",     "hd_video", "keywords", "lyrics",      "media_type",   "network",
+        "season_number", "show",         "synopsis", "title",    "track",       "creation_time"};
+    static const QSet<QByteArray> userData{"album", "artist",   "comment", "copyright", "date",  "encoder",
+                                           "genre", "location", "make",    "model",     "title", "creation_time"};
+    const QSet<QByteArray>& known = boxes == TagBoxes::itemList ? itemList : userData;
+    const AVDictionaryEntry* e = nullptr;
+    while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX)))
+        if (!known.contains(QByteArray(e->key)))
+            return false;
+    return true;
+}
+
+// The tags stay in the kind of box the movie had them in, where players look for them; a
+// movie without tags gets an item list as MPEG-4 and keys as QuickTime. Keys are used
+// wherever the movie has them or the other kind would drop one of its tags.
+TagBoxes tagBoxesFor(const QString& source, bool quickTime, const AVDictionary* tags)
+{
+    const MovieTagBoxes found = movieTagBoxes(source);
+    if (found.keys)
+        return TagBoxes::keys;
+    const TagBoxes own = quickTime ? TagBoxes::userData : TagBoxes::itemList;
+    const bool hadOwn = quickTime ? found.userData : true;
+    return hadOwn && fitsIn(own, tags) ? own : TagBoxes::keys;
+}
+
+// The description is whichever of the description and the comment the movie holds (the
+// reader falls back from one to the other), so both change together and a cleared
+// description leaves no comment to come back from. User-data texts hold no description item:
+// there it is the comment (©des and ©cmt).
+void applyDescription(AVDictionary** dict, const QString& desc, TagBoxes boxes)
+{
+    const bool description = has(*dict, "description");
+    const bool comment = has(*dict, "comment");
+    if (description || (!comment && boxes != TagBoxes::userData))
+        setOrRemove(dict, "description", desc);
+    if (comment || (!description && boxes == TagBoxes::userData))
+        setOrRemove(dict, "comment", desc);
+}
+
+// One date everywhere the movie keeps one: the movie header, the creation-date key where keys
+// are written, and the ©day date where the movie has one. UTC, whole seconds, "Z".
+void applyDate(AVDictionary** dict, const QDateTime& date, TagBoxes boxes)
+{
+    const QString iso = date.toUTC().toString(Qt::ISODate);
+    setOrRemove(dict, "creation_time", iso);
+    if (boxes == TagBoxes::keys || has(*dict, "com.apple.quicktime.creationdate"))
+        setOrRemove(dict, "com.apple.quicktime.creationdate", iso);
+    if (has(*dict, "date"))
+        setOrRemove(dict, "date", iso);
+}
+
 // The movie's metadata as it was, with only the five fields changed; an empty field removes
 // its item, an absent date leaves the date items as they were.
-void applyFields(AVDictionary** dict, const MetaFields& f)
+void applyFields(AVDictionary** dict, const MetaFields& f, TagBoxes boxes)
 {
-    // Written anew by the muxer from the container it writes.
-    for (const char* pseudo : {"major_brand", "minor_version", "compatible_brands", "encoder"})
-        av_dict_set(dict, pseudo, nullptr, 0);
     setOrRemove(dict, "title", f.title);
     setOrRemove(dict, "artist", f.author);
-    if (av_dict_get(*dict, "author", nullptr, AV_DICT_MATCH_CASE))
+    if (has(*dict, "author"))
         setOrRemove(dict, "author", f.author);
-    setOrRemove(dict, "description", f.desc);
+    applyDescription(dict, f.desc, boxes);
     setOrRemove(dict, "copyright", f.copyright);
-    if (f.date && f.date->isValid()) {
-        const QString iso = f.date->toTimeZone(QTimeZone::utc()).toString(Qt::ISODate);
-        setOrRemove(dict, "creation_time", iso);
-        setOrRemove(dict, "com.apple.quicktime.creationdate", iso);
-    }
+    if (f.date && f.date->isValid())
+        applyDate(dict, *f.date, boxes);
+}
+
+// Written anew by the muxer from the container it writes.
+void dropMuxerTags(AVDictionary** dict)
+{
+    for (const char* pseudo : {"major_brand", "minor_version", "compatible_brands", "encoder"})
+        av_dict_set(dict, pseudo, nullptr, 0);
 }
 
 struct Remux {
@@ -137,12 +207,15 @@ QString Remux::open(const QString& source, const QString& target, const char* fo
         map.push_back(int(oc->nb_streams) - 1);
     }
     av_dict_copy(&oc->metadata, ic->metadata, 0);
-    applyFields(&oc->metadata, f);
+    dropMuxerTags(&oc->metadata);
+    const TagBoxes boxes = tagBoxesFor(source, strcmp(format, "mov") == 0, oc->metadata);
+    applyFields(&oc->metadata, f, boxes);
     if ((rc = avio_open(&oc->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE)) < 0)
         return avText(rc);
     AVDictionary* options = nullptr;
-    // Keeps every tag (reel, scene, take, camera items...), not only those iTunes knows.
-    av_dict_set(&options, "movflags", "use_metadata_tags", 0);
+    // Keys hold every tag (reel, scene, take, camera items...), not only those iTunes knows.
+    if (boxes == TagBoxes::keys)
+        av_dict_set(&options, "movflags", "use_metadata_tags", 0);
     rc = avformat_write_header(oc, &options);
     av_dict_free(&options);
     return rc < 0 ? avText(rc) : QString();

@@ -1,6 +1,7 @@
 #include "media_functions.h"
 #include "metadata/media_info.h"
 #include "metadata/timecode.h"
+#include "movie_tag_boxes.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -61,6 +62,7 @@ QString tagValue(const AVDictionaryEntry* e)
 // Container tags by the common key they stand for; the first non-empty value wins.
 void readCommonMetadata(const AVDictionary* tags, MetaFields& f)
 {
+    QString comment;
     const AVDictionaryEntry* e = nullptr;
     while ((e = av_dict_get(tags, "", e, AV_DICT_IGNORE_SUFFIX))) {
         const QString value = tagValue(e);
@@ -77,18 +79,34 @@ void readCommonMetadata(const AVDictionary* tags, MetaFields& f)
             target = &f.desc;
         else if (key == u"copyright")
             target = &f.copyright;
+        else if (key == u"comment")
+            target = &comment;
         if (target && target->isEmpty())
             *target = value;
     }
+    // Where there is no description item, the comment is the description: QuickTime players
+    // show ©cmt and ©des as the description, and libavformat reads them as "comment".
+    if (f.desc.isEmpty())
+        f.desc = comment;
+}
+
+// An ISO 8601 date and time; a date alone (as ©day often holds) is midnight of that day.
+QDateTime isoDate(const QString& text)
+{
+    QDateTime d = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!d.isValid())
+        d = QDateTime::fromString(text, Qt::ISODate);
+    if (!d.isValid()) {
+        if (const QDate day = QDate::fromString(text, Qt::ISODate); day.isValid())
+            d = day.startOfDay();
+    }
+    return d;
 }
 
 std::optional<QDateTime> creationDate(const AVDictionary* tags)
 {
-    for (const char* key : {"com.apple.quicktime.creationdate", "creation_time"}) {
-        const QString text = tagValue(av_dict_get(tags, key, nullptr, 0));
-        QDateTime d = QDateTime::fromString(text, Qt::ISODateWithMs);
-        if (!d.isValid())
-            d = QDateTime::fromString(text, Qt::ISODate);
+    for (const char* key : {"com.apple.quicktime.creationdate", "creation_time", "date"}) {
+        const QDateTime d = isoDate(tagValue(av_dict_get(tags, key, nullptr, 0)));
         if (d.isValid())
             return d;
     }
@@ -376,8 +394,11 @@ MetaFields Media::readVideo(const QString& path, bool zh)
     f.kind = MetaKind::video;
     QElapsedTimer timer;
     timer.start();
-    if (Format fmt = openMovie(path, timer))
+    if (Format fmt = openMovie(path, timer)) {
         readMovie(fmt.get(), f, zh);
+        if (f.desc.isEmpty())
+            f.desc = movieTagBoxes(path).userDescription;
+    }
     finish(f);
     MediaInfo::technicalColumns(f, path);
     return f;

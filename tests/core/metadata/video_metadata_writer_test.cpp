@@ -11,13 +11,9 @@
 
 namespace {
 
-const QStringList kCameraTags{"title=Old title",
-                              "artist=Old artist",
-                              "reel=R042",
-                              "scene=12",
-                              "take=3",
-                              "com.apple.quicktime.camera.model=CamX",
-                              "comment=Kept comment"};
+const QStringList kCameraTags{"title=Old title", "artist=Old artist",
+                              "reel=R042",       "scene=12",
+                              "take=3",          "com.apple.quicktime.camera.model=CamX"};
 
 MetaFields movieRecord()
 {
@@ -79,8 +75,8 @@ TEST_P(VideoWriter, ChangesTheFiveFieldsAndKeepsEverythingElse)
     EXPECT_EQ(p.format["copyright"].toString(), QString::fromUtf8("© 2024 Brindle"));
     EXPECT_TRUE(p.format["creation_time"].toString().startsWith("2024-03-05T07:08:09"))
         << p.format["creation_time"].toString().toStdString();
-    for (const char* kept :
-         {"reel=R042", "scene=12", "take=3", "com.apple.quicktime.camera.model=CamX", "comment=Kept comment"}) {
+    EXPECT_EQ(p.format["com.apple.quicktime.creationdate"].toString(), "2024-03-05T07:08:09Z");
+    for (const char* kept : {"reel=R042", "scene=12", "take=3", "com.apple.quicktime.camera.model=CamX"}) {
         const QStringList kv = QString(kept).split('=');
         EXPECT_EQ(p.format[kv[0]].toString(), kv[1]) << kept;
     }
@@ -100,6 +96,117 @@ TEST_P(VideoWriter, ChangesTheFiveFieldsAndKeepsEverythingElse)
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, VideoWriter, ::testing::Values("a.mov", "b.mp4", "c.m4v", "D.MOV"));
+
+// exiftool's groups (ItemList, UserData, Keys) of a movie's tags, by tag name.
+QJsonObject tagGroups(const QString& path)
+{
+    const ToolResult r = runTool("exiftool", {"-j", "-G1", "-ItemList:all", "-UserData:all", "-Keys:all", path});
+    return QJsonDocument::fromJson(r.out).array().at(0).toObject();
+}
+
+// Movies tagged by plain `ffmpeg -metadata` keep their tags in the boxes they had: an MPEG-4's
+// iTunes item list, a QuickTime movie's user-data texts; movies with metadata keys keep keys.
+// The date is written in every place the movie keeps one, in the UTC "Z" form.
+TEST(VideoWriterFields, TagsStayInTheBoxesTheMovieHadThem)
+{
+    if (const QString m = missingTool({"ffmpeg", "ffprobe", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    struct Case {
+        const char* name;
+        bool keys;  // made with metadata keys
+        const char* group;
+        QStringList names;  // exiftool's names of title, artist, description, copyright
+    };
+    const QList<Case> cases{
+        {"a.mp4", false, "ItemList", {"Title", "Artist", "Description", "Copyright"}},
+        {"b.m4v", false, "ItemList", {"Title", "Artist", "Description", "Copyright"}},
+        {"c.mov", false, "UserData", {"Title", "Artist", "Comment", "Copyright"}},
+        {"d.mov", true, "Keys", {"Title", "Artist", "Description", "Copyright"}},
+        {"e.mp4", true, "Keys", {"Title", "Artist", "Description", "Copyright"}},
+    };
+    const QStringList tags{"title=Old",   "artist=Old",    "description=Old",
+                           "comment=Old", "copyright=Old", "date=2020-01-02T03:04:05Z"};
+    for (const Case& c : cases) {
+        TestEnv env;
+        const QString path = env.path(c.name);
+        QStringList args{"-v", "error", "-f", "lavfi", "-i", "testsrc=d=0.4:s=64x48:r=25", "-c:v", "libx264"};
+        for (const QString& t : tags)
+            args << "-metadata" << t;
+        if (c.keys)
+            args << "-movflags"
+                 << "use_metadata_tags";
+        ASSERT_TRUE(runTool("ffmpeg", args << "-f" << (QString(c.name).endsWith(".mov") ? "mov" : "mp4") << path).ok());
+        ASSERT_TRUE(tagGroups(path).contains(QString(c.group) + ":Title")) << c.name;
+        ASSERT_TRUE(MetadataWriter::writeVideo(movieRecord(), path)) << c.name;
+
+        const QJsonObject seen = tagGroups(path);
+        const MetaFields f = movieRecord();
+        const QStringList values{f.title, f.author, f.desc, f.copyright};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(seen[QString(c.group) + ":" + c.names[i]].toString(), values[i]) << c.name << " " << i;
+        for (const QString& key : seen.keys())
+            EXPECT_TRUE(key.startsWith(QString(c.group) + ":") || key == "SourceFile")
+                << c.name << " " << key.toStdString();
+        const Probe p = ffprobe(path);
+        EXPECT_EQ(p.format["date"].toString(), "2024-03-05T07:08:09Z") << c.name;
+        EXPECT_TRUE(p.format["creation_time"].toString().startsWith("2024-03-05T07:08:09")) << c.name;
+        EXPECT_EQ(p.format["comment"].toString(), f.desc) << c.name;  // one description, wherever it is kept
+        const MetaFields back = FileMetadataReader::readNow(path, false);
+        EXPECT_EQ(back.title, f.title) << c.name;
+        EXPECT_EQ(back.desc, f.desc) << c.name;
+        EXPECT_EQ(back.date, f.date) << c.name;
+    }
+}
+
+// The description is read from the description, else the comment, else ©des; clearing it
+// clears every one of them, so that no old comment comes back as the description.
+TEST(VideoWriterFields, AClearedDescriptionLeavesNoComment)
+{
+    if (const QString m = missingTool({"ffmpeg", "ffprobe", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    struct Case {
+        const char* name;
+        QStringList tags;
+        const char* read;
+    };
+    const QList<Case> cases{
+        {"a.mp4", {"description=Desc", "comment=Note"}, "Desc"},
+        {"b.mp4", {"comment=Note"}, "Note"},
+        {"c.mov", {"comment=Note"}, "Note"},
+        {"d.mov", {"comment=Des only"}, "Des only"},  // ©cmt renamed below: ©des alone
+    };
+    for (const Case& c : cases) {
+        TestEnv env;
+        const QString path = env.path(c.name);
+        QStringList args{"-v", "error", "-f", "lavfi", "-i", "testsrc=d=0.4:s=64x48:r=25", "-c:v", "libx264"};
+        for (const QString& t : c.tags)
+            args << "-metadata" << t;
+        ASSERT_TRUE(runTool("ffmpeg", args << path).ok());
+        if (QString(c.name) == "d.mov") {
+            QByteArray bytes = fileBytes(path);
+            ASSERT_EQ(bytes.count("\xA9"
+                                  "cmt"),
+                      1);
+            env.makeFile(c.name, bytes.replace("\xA9"
+                                               "cmt",
+                                               "\xA9"
+                                               "zzz"));
+            ASSERT_FALSE(ffprobe(path).format.contains("comment"));
+        }
+        MetaFields f = FileMetadataReader::readNow(path, false);
+        EXPECT_EQ(f.desc, c.read) << c.name;
+        f.desc.clear();
+        ASSERT_TRUE(MetadataWriter::writeVideo(f, path)) << c.name;
+        const Probe p = ffprobe(path);
+        EXPECT_FALSE(p.format.contains("description")) << c.name;
+        EXPECT_FALSE(p.format.contains("comment")) << c.name;
+        const QJsonObject seen = tagGroups(path);
+        for (const char* gone :
+             {"ItemList:Description", "ItemList:Comment", "UserData:Comment", "UserData:UserData_des"})
+            EXPECT_FALSE(seen.contains(gone)) << c.name << " " << gone;
+        EXPECT_EQ(FileMetadataReader::readNow(path, false).desc, "") << c.name;
+    }
+}
 
 TEST(VideoWriterFields, AnEmptyFieldRemovesOnlyItsItem)
 {

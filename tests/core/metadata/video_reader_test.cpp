@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +166,45 @@ TEST_F(VideoReaderTest, DescriptiveMetadataCameraItemsAndLanguage)
         EXPECT_EQ(f.custom.value("Scan"), zh ? "逐行" : "Progressive");
         EXPECT_EQ(f.custom.value("Color Range"), zh ? "全范围" : "Full");
         EXPECT_EQ(f.custom.value("Audio Channels"), zh ? "1 (单声道)" : "1 (Mono)");
+    }
+}
+
+// Tags as plain `ffmpeg -metadata` puts them in each container, which ffprobe reads back the
+// same. The creation date: the creation-date key, then the movie header, then ©day. The
+// description: the description item, then the comment.
+TEST_F(VideoReaderTest, CreationDateAndDescriptionFromEveryItemThatHoldsThem)
+{
+    struct Case {
+        const char* name;
+        QStringList tags;
+        QDateTime date;
+        const char* desc;
+    };
+    const QDateTime day(QDate(2021, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    const QList<Case> cases{
+        {"a.mp4", {"date=2021-02-03T04:05:06Z"}, day, ""},
+        {"b.mov", {"date=2021-02-03T04:05:06Z", "comment=Wide"}, day, "Wide"},
+        {"c.mov", {"date=2021-02-03"}, QDate(2021, 2, 3).startOfDay(), ""},
+        {"d.mp4",
+         {"creation_time=2020-01-01T00:00:00Z", "date=2021-02-03T04:05:06Z", "comment=Note"},
+         QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC),
+         "Note"},
+        {"e.mp4", {"description=Wide", "comment=Note"}, {}, "Wide"},
+    };
+    for (const Case& c : cases) {
+        QStringList args = kPicture25 + QStringList{"-c:v", "libx264"};
+        for (const QString& t : c.tags)
+            args << "-metadata" << t;
+        const QString path = make({c.name, args, nullptr, {}});
+        const QJsonObject tags = probe(path).value("format").toObject().value("tags").toObject();
+        for (const QString& t : c.tags) {
+            if (!t.startsWith("creation_time")) {
+                ASSERT_EQ(tags.value(t.section('=', 0, 0)).toString(), t.section('=', 1)) << c.name;
+            }
+        }
+        const MetaFields f = readVideo(path, false);
+        EXPECT_EQ(f.date.value_or(QDateTime()), c.date) << c.name;
+        EXPECT_EQ(f.desc, c.desc) << c.name;
     }
 }
 
