@@ -2,6 +2,7 @@
 
 #include "bin/bin_columns.h"
 #include "bin/bin_controller.h"
+#include "bin/bin_export.h"
 #include "interchange/ale_format.h"
 #include "interchange/csv_format.h"
 #include "interchange/fcp7_xml_format.h"
@@ -35,8 +36,36 @@ const QHash<QString, QString>& headerKeys()
         {"gps", "gps"},
         {"extension", "ext"},
         {"ext", "ext"},
+        // The CSV writer's Copyright is what the bin's Extra column holds: an image's copyright,
+        // a PDF's subject.
+        {"copyright", "extra"},
     };
     return keys;
+}
+
+// The ALE writer's logging headers for the bin's columns of other names.
+const QHash<QString, QString>& aleHeaderKeys()
+{
+    static const QHash<QString, QString> keys = {
+        {"camroll", "custom:Camera Roll"},
+        {"soundroll", "custom:Sound Roll"},
+        {"labroll", "custom:Lab Roll"},
+        {"fps", "custom:Frame Rate"},
+    };
+    return keys;
+}
+
+// The bin column a CSV export key comes from; empty for what the bin computes or does not hold.
+QString binKeyOfExportKey(const QString& exportKey)
+{
+    if (exportKey.startsWith(QLatin1String("custom:")))
+        return exportKey;
+    static const QHash<QString, QString> keys = {
+        {"clipName", "clipname"}, {"ext", "ext"},           {"date", "date"}, {"title", "title"},
+        {"author", "author"},     {"copyright", "extra"},   {"city", "city"}, {"country", "country"},
+        {"gps", "gps"},           {"keywords", "keywords"},
+    };
+    return keys.value(exportKey);
 }
 
 // Columns the bin computes from the file itself.
@@ -65,35 +94,94 @@ QString customColumnName(const QString& header, const QStringList& customCols)
     return header;
 }
 
+// Headers that the application's own writer of the format gives columns under names of their
+// own, lower-cased, with the bin column key each fills (empty: not imported). A CSV's are those
+// of the bin's CSV column sheet, so renamed headers come back into their columns.
+struct OwnHeaders {
+    QHash<QString, QString> keys;
+    QString fileName;  // the sheet's header for the file name, lower-cased
+};
+
+OwnHeaders ownHeaders(const BinImport::ImportSource& source)
+{
+    OwnHeaders own;
+    if (source.formatId == QLatin1String("ale"))
+        own.keys = aleHeaderKeys();
+    if (source.formatId != QLatin1String("csv") || !source.csvFields)
+        return own;
+    for (const Exporter::CSVFieldMap& column : *source.csvFields) {
+        const QString lower = column.header.toLower();
+        if (column.key == QLatin1String("name"))
+            own.fileName = lower;
+        else if (!own.keys.contains(lower))
+            own.keys.insert(lower, binKeyOfExportKey(column.key));
+    }
+    return own;
+}
+
 struct Plan {
     qsizetype fileColumn = -1;
     QList<QPair<qsizetype, QString>> columns;  // cell index and the column key it fills
 };
 
-Plan planColumns(const QStringList& header, QStringList& customCols)
+qsizetype fileColumnOf(const QStringList& header, const OwnHeaders& own)
+{
+    for (qsizetype i = 0; i < header.size(); ++i)
+        if (header[i].compare(QLatin1String("File Name"), Qt::CaseInsensitive) == 0)
+            return i;
+    for (qsizetype i = 0; i < header.size() && !own.fileName.isEmpty(); ++i)
+        if (header[i].toLower() == own.fileName)
+            return i;
+    return -1;
+}
+
+// A custom column the bin lacks is added only once a cell is written into it (see importTable).
+Plan planColumns(const QStringList& header, const QStringList& customCols, const OwnHeaders& own)
 {
     Plan plan;
-    for (qsizetype i = 0; i < header.size() && plan.fileColumn < 0; ++i)
-        if (header[i].compare(QLatin1String("File Name"), Qt::CaseInsensitive) == 0)
-            plan.fileColumn = i;
+    QStringList known = customCols;
+    plan.fileColumn = fileColumnOf(header, own);
     if (plan.fileColumn < 0)
         return plan;
     for (qsizetype i = 0; i < header.size(); ++i) {
         if (i == plan.fileColumn)
             continue;
         const QString lower = header[i].toLower();
+        if (const auto key = own.keys.constFind(lower); key != own.keys.cend()) {
+            if (!key->isEmpty())
+                plan.columns.append({i, *key});
+            continue;
+        }
         if (const auto key = headerKeys().constFind(lower); key != headerKeys().cend()) {
             plan.columns.append({i, *key});
             continue;
         }
         if (ignoredHeaders().contains(lower))
             continue;
-        const QString name = customColumnName(header[i], customCols);
-        if (!customCols.contains(name))
-            customCols.append(name);
+        const QString name = customColumnName(header[i], known);
+        if (!known.contains(name))
+            known.append(name);
         plan.columns.append({i, QStringLiteral("custom:") + name});
     }
     return plan;
+}
+
+// What the application's own writer of the format gives for the row, by header. A cell equal
+// to it is the row's own export coming back and carries no edit: writing it would turn the
+// writer's fall-backs (a clip named by its file, Comments from the description) into values.
+QHash<QString, QString> ownExportOf(const BinRow& row, const BinImport::ImportSource& source)
+{
+    QHash<QString, QString> cells;
+    if (source.formatId.isEmpty())
+        return cells;
+    const ImportedTable table = BinImport::parse(source.formatId,
+                                                 BinExport::render({row}, source.formatId, source.csvFields).text);
+    if (table.rows.isEmpty())
+        return cells;
+    for (qsizetype i = 0; i < table.header.size(); ++i)
+        if (!cells.contains(table.header[i]))
+            cells.insert(table.header[i], table.rows.first().value(i));
+    return cells;
 }
 
 // Blanks and tabs only: a line break inside a quoted cell is part of the name.
@@ -125,14 +213,12 @@ QString currentExtension(const BinRow& row)
     return PathText::extension(row.url ? PathText::lastComponent(*row.url) : row.name);
 }
 
-void writeCell(BinRow& row, const QString& key, const QString& cell)
+bool writeCell(BinRow& row, const QString& key, const QString& cell)
 {
-    if (key == kExt) {
-        if (!cell.isEmpty() && cell != currentExtension(row))
-            row.setValue(cell, key);
-    } else if (row.isEditable(key)) {
-        row.setValue(cell, key);
-    }
+    if (key == kExt ? cell.isEmpty() || cell == currentExtension(row) : !row.isEditable(key))
+        return false;
+    row.setValue(cell, key);
+    return true;
 }
 
 // Rows by name, the first of each name: exact names, and names folded for a caseless match.
@@ -189,7 +275,7 @@ QString displayName(const QString& formatId)
     return formatId == QLatin1String("xml7") ? QStringLiteral("XML") : formatId.toUpper();
 }
 
-void importTable(Store& store, const ImportedTable& table, const QString& name)
+void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source)
 {
     if (table.header.isEmpty()) {
         store.setStatus(L(name + QString::fromUtf8(": couldn't parse this file — check it's a valid ") + name
@@ -199,17 +285,15 @@ void importTable(Store& store, const ImportedTable& table, const QString& name)
         return;
     }
     BinController& bin = store.bin();
-    QStringList customCols = bin.customCols();
-    const Plan plan = planColumns(table.header, customCols);
+    const Plan plan = planColumns(table.header, bin.customCols(), ownHeaders(source));
     if (plan.fileColumn < 0) {
         store.setStatus(L(name + QStringLiteral(": no \"File Name\" column found."),
                           name + QString::fromUtf8(":未找到「File Name」列。")));
         return;
     }
-    if (customCols != bin.customCols())
-        bin.setCustomCols(customCols);
 
     bin.pushToolSnapshot();
+    QSet<QString> written;  // the keys a cell was written into
     int filled = 0;
     int added = 0;
     bin.editRows([&](QList<BinRow>& rows) {
@@ -218,6 +302,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name)
             names.add(rows[i].name, i);
         QList<int> changed;
         QSet<int> seen;
+        QHash<int, QHash<QString, QString>> ownExports;  // of the bin's rows, as they were
         for (const QStringList& cells : table.rows) {
             if (cells.size() <= plan.fileColumn)
                 continue;
@@ -227,15 +312,24 @@ void importTable(Store& store, const ImportedTable& table, const QString& name)
             int index = names.find(fileName);
             if (index >= 0) {
                 ++filled;
+                if (!ownExports.contains(index))
+                    ownExports.insert(index, ownExportOf(rows[index], source));
             } else {
                 index = int(rows.size());
                 rows.append(offlineRow(fileName));
                 names.add(fileName, index);
                 ++added;
             }
-            for (const auto& [column, key] : plan.columns)
-                if (column < cells.size())
-                    writeCell(rows[index], key, cells[column]);
+            const auto own = ownExports.constFind(index);
+            for (const auto& [column, key] : plan.columns) {
+                if (column >= cells.size())
+                    continue;
+                if (own != ownExports.cend() && own->contains(table.header[column])
+                    && own->value(table.header[column]) == cells[column])
+                    continue;
+                if (writeCell(rows[index], key, cells[column]))
+                    written.insert(key);
+            }
             if (!seen.contains(index)) {
                 seen.insert(index);
                 changed.append(index);
@@ -243,6 +337,15 @@ void importTable(Store& store, const ImportedTable& table, const QString& name)
         }
         return changed;
     });
+    // New custom columns in header order, and only those a cell went into.
+    QStringList customCols = bin.customCols();
+    for (const auto& [column, key] : plan.columns) {
+        const QString custom = key.mid(7);
+        if (key.startsWith(QLatin1String("custom:")) && written.contains(key) && !customCols.contains(custom))
+            customCols.append(custom);
+    }
+    if (customCols != bin.customCols())
+        bin.setCustomCols(customCols);
     store.setStatus(L(QStringLiteral("Imported ") + name + QString::fromUtf8(" — filled ") + QString::number(filled)
                           + QStringLiteral(", added ") + QString::number(added)
                           + QStringLiteral(" offline row(s). Use Relink to link files."),
@@ -258,7 +361,7 @@ void importFile(Store& store, const QString& path, const QString& formatId)
         store.setStatus(L("Couldn't read the file.", "无法读取该文件。"));
         return;
     }
-    importTable(store, parse(formatId, *text), displayName(formatId));
+    importTable(store, parse(formatId, *text), displayName(formatId), {formatId, store.bin().csvFields()});
 }
 
 }  // namespace BinImport

@@ -19,10 +19,18 @@ ImportedTable parse(const QString& formatId, const QString& text);
 // The format's name in messages: "XML" for "xml7", else the id in capitals.
 QString displayName(const QString& formatId);
 
+// A file's format id and the bin's CSV column sheet when the table was read: headers the
+// application's own writers use are then read as the columns they came from, and cells that
+// repeat the row's own export are left as the row has them.
+struct ImportSource {
+    QString formatId;
+    std::optional<QList<Exporter::CSVFieldMap>> csvFields;
+};
+
 // Merges the table into the bin's rows and custom columns and reports in the status line;
 // `name` is the format's name in the messages. A table without a header or without a
 // "File Name" column changes nothing.
-void importTable(Store& store, const ImportedTable& table, const QString& name);
+void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source = {});
 // Reads, parses and merges one file of the given format.
 void importFile(Store& store, const QString& path, const QString& formatId);
 

@@ -29,6 +29,12 @@ QStringList customNames(const QList<ExportItem>& items)
     for (const ExportItem& item : items)
         for (auto it = item.f.custom.keyBegin(); it != item.f.custom.keyEnd(); ++it)
             seen.insert(*it);
+    // A custom column named like a built-in one (the "Resolution" of a file's technical facts)
+    // would give the header that name twice, and a reader could not tell the two apart.
+    static const QList<CSVFieldMap> builtIns = defaultCSVFields({});
+    for (const CSVFieldMap& b : builtIns)
+        for (auto it = seen.begin(); it != seen.end();)
+            it = it->compare(b.header, Qt::CaseInsensitive) == 0 ? seen.erase(it) : std::next(it);
     QStringList names(seen.begin(), seen.end());
     std::sort(names.begin(), names.end(), codePointLess);
     return names;

@@ -67,6 +67,19 @@ TEST(CsvWriter, AutomaticColumnsAddCustomNamesInCodePointOrder)
     EXPECT_EQ(fields[0], (CSVFieldMap{"name", "File Name"}));
 }
 
+// A custom column named like a built-in one is not repeated: a reader matches columns by header.
+TEST(CsvWriter, AutomaticColumnsNameEachColumnOnce)
+{
+    ExportItem video = stillItem(QStringLiteral("clip.mov"), MetaKind::video);
+    video.f.vidW = 1920;
+    video.f.vidH = 1080;
+    video.f.custom = {{"Resolution", "1920\u00D72160"}, {"description", "logged"}, {"Scene", "12"}};
+    const ImportedTable table = Exporter::importCSV(Exporter::csv({video}, std::nullopt));
+    EXPECT_EQ(table.header.size(), 18);
+    EXPECT_EQ(table.header.last(), QStringLiteral("Scene"));
+    EXPECT_EQ(table.rows.first()[table.header.indexOf("Resolution")], QStringLiteral("1920x1080"));
+}
+
 TEST(CsvWriter, MappedColumnsAndEmptyMap)
 {
     ExportItem item = stillItem(QStringLiteral("a.jpg"));

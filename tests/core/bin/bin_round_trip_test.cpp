@@ -1,0 +1,183 @@
+#include "bin/bin_export.h"
+#include "bin/bin_import.h"
+#include "bin_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kNames = {"a001.mov",  "b002.mov", "c003.mp4", "d004.mov", "e005.mov",
+                            "photo.jpg", "scan.png", "doc.pdf",  "notes",    "f006.mp4"};
+
+// Ten files of every kind, with values that exercise the writers' fall-backs, quoting, line
+// breaks, Chinese text, NTSC rates and durations that fall on a half.
+struct RoundTripFixture : BinFixture {
+    RoundTripFixture()
+    {
+        list(kNames);
+        bin().onAppear();
+        settle();
+        bin().setCustomCols({"Format", "Scene", "Take", "Camera Roll", "Sound Roll", "Lab Roll", "Tape", "Comments",
+                             "Description", "Circle", "Start TC", "Frame Rate", "Resolution", "Log Note", "Good",
+                             "Reel", "Mood"});
+        bin().editRows([](QList<BinRow>& rows) {
+            auto set = [&rows](int i, const std::function<void(MetaFields&)>& change) { change(rows[i].fields); };
+            set(0, [](MetaFields& f) {
+                f.clipName = "A001 hero";
+                f.fps = 23.976;
+                f.durSec = 125.125;
+                f.vidW = 1920;
+                f.vidH = 1080;
+                f.keywords = "harbour, dawn";
+                f.custom.insert("Scene", "12");
+                f.custom.insert("Take", "3");
+                f.custom.insert("Camera Roll", "A001");
+                f.custom.insert("Sound Roll", "S01");
+                f.custom.insert("Circle", "yes");
+                f.custom.insert("Comments", "good take");
+                f.custom.insert("Start TC", "01:00:00:00");
+                f.custom.insert("Tape", "T1");
+                f.custom.insert("Frame Rate", "23.976 fps");
+            });
+            set(1, [](MetaFields& f) {  // named by its title; Comments and Description from its description
+                f.clipName.clear();
+                f.title = "Bay";
+                f.desc = "sunset over the bay";
+                f.fps = 29.97;
+                f.durSec = 10.01;
+            });
+            set(2, [](MetaFields& f) {  // named by its file; no rate and no length
+                f.title.clear();
+                f.custom.insert("Description", "said \"hi\", twice");
+                f.custom.insert("Resolution", "3840×2160");
+                f.custom.insert("Lab Roll", "L1");
+            });
+            set(3, [](MetaFields& f) {
+                f.clipName = "镜头四";
+                f.fps = 50;
+                f.durSec = 3.333;
+                f.date = QDateTime(QDate(2024, 5, 1), QTime(9, 30, 5));
+                f.custom.insert("Scene", "场景一");
+                f.custom.insert("Take", "条二");
+            });
+            set(4, [](MetaFields& f) {
+                f.fps = 59.94;
+                f.durSec = 0.125;
+                f.custom.insert("Log Note", "line one\nline two");
+                f.custom.insert("Good", "1");
+                f.custom.insert("Reel", "R9");
+                f.custom.insert("Comments", "");
+            });
+            set(5, [](MetaFields& f) {
+                f.caption = "Harbour, at dawn";
+                f.byline = "Ada";
+                f.copyright = "© 2024";
+                f.city = "Kiel";
+                f.country = "Germany";
+                f.gps = "54.323300, 10.122800";
+                f.keywords = "sea";
+                f.date = QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59));
+            });
+            set(6, [](MetaFields& f) { f.caption = "first line\nsecond \"line\""; });
+            set(7, [](MetaFields& f) {
+                f.title = "Report";
+                f.author = "Bo";
+                f.subject = "Budget";
+                f.keywords = "q1, q2";
+            });
+            set(9, [](MetaFields& f) {
+                f.fps = 25;
+                f.durSec = 7.5;
+                f.custom.insert("Mood", "calm");
+                f.custom.insert("Circle", "0");
+            });
+            QList<int> all;
+            for (int i = 0; i < rows.size(); ++i)
+                all.append(i);
+            return all;
+        });
+    }
+    BinController& bin() { return store->bin(); }
+
+    // Every cell the bin shows, row by row.
+    QList<QStringList> cells()
+    {
+        QList<QStringList> out;
+        QStringList keys = binFieldKeys() + QStringList{"name", "date"};
+        for (const QString& c : bin().customCols())
+            keys.append("custom:" + c);
+        for (const BinRow& row : bin().rows()) {
+            QStringList values;
+            for (const QString& key : keys)
+                values.append(key + "=" + row.value(key));
+            out.append(values);
+        }
+        return out;
+    }
+    void importText(const QString& text, const QString& format)
+    {
+        BinImport::importFile(*store, env.makeFile("back." + format, text.toUtf8()), format);
+    }
+};
+
+TEST(BinRoundTrip, TheApplicationsOwnExportsComeBackWithoutNewColumnsOrChangedValues)
+{
+    const struct {
+        const char* format;
+        const char* name;
+        int rows;  // the formats other than CSV write only the videos
+    } cases[] = {{"csv", "CSV", 10}, {"ale", "ALE", 6}, {"fcpxml", "FCPXML", 6}, {"xml7", "XML", 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        RoundTripFixture f;
+        const QStringList columns = f.bin().customCols();
+        const QList<QStringList> before = f.cells();
+        f.importText(BinExport::render(f.bin().rows(), c.format).text, c.format);
+        EXPECT_EQ(f.store->status(), QStringLiteral("Imported %1 — filled %2, added 0 offline row(s). Use Relink "
+                                                    "to link files.")
+                                         .arg(c.name)
+                                         .arg(c.rows));
+        EXPECT_EQ(f.bin().customCols(), columns);
+        EXPECT_EQ(f.cells(), before);
+    }
+}
+
+// An edited cell of an exported file comes back into the column it was exported from, under the
+// ALE's own logging names and under the headers the CSV column sheet gave.
+TEST(BinRoundTrip, EditedCellsComeBackIntoTheirColumns)
+{
+    const QList<Exporter::CSVFieldMap> sheet = {{"name", "文件名"},
+                                                {"custom:Scene", "场次"},
+                                                {"custom:Take", "条次"},
+                                                {"clipName", "剪辑名"}};
+    const struct {
+        const char* format;
+        std::optional<QList<Exporter::CSVFieldMap>> fields;
+        const char* column;
+    } cases[] = {
+        {"ale", std::nullopt, "Camera Roll"},
+        {"ale", std::nullopt, "Sound Roll"},
+        {"ale", std::nullopt, "Frame Rate"},
+        {"csv", sheet, "Take"},
+        {"csv", sheet, "Scene"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.column);
+        RoundTripFixture f;
+        f.bin().setCsvFields(c.fields);
+        const QString text = BinExport::render(f.bin().rows(), c.format, c.fields).text;
+        const QString key = QStringLiteral("custom:") + c.column;
+        const QString exported = f.bin().rows().first().value(key);
+        ASSERT_FALSE(exported.isEmpty());
+        f.bin().editRows([&key](QList<BinRow>& rows) {
+            rows.first().setValue("changed since", key);
+            return QList<int>{0};
+        });
+        const QStringList columns = f.bin().customCols();
+        f.importText(text, c.format);
+        EXPECT_EQ(f.bin().rows().first().value(key), exported);
+        EXPECT_EQ(f.bin().customCols(), columns);
+    }
+}
+
+}  // namespace
