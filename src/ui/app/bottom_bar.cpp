@@ -174,7 +174,7 @@ void BottomBar::rebuildHistoryMenu()
     addHeader(m_history, L("Undo back to…", "撤销回到…"));
     const QStringList summaries = m_store.history().historySummaries();
     for (int i = 0; i < summaries.size(); ++i)
-        m_history->addAction(summaries[i], this, [this, i] { undoBackTo(i); });
+        m_history->addAction(literalAmpersands(summaries[i]), this, [this, i] { undoBackTo(i); });
 }
 
 void BottomBar::undoBackTo(int position)

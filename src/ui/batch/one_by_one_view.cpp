@@ -356,7 +356,7 @@ void OneByOneView::relabel()
                                "只对当前显示的这个文件生效 —— 切到下一个会自动关闭。"));
     m_prev->setText(L("Prev", "上一个"));
     m_skip->setText(L("Skip", "跳过"));
-    m_rename->setText(L("Rename && Next", "重命名并下一个"));  // "&&": a plain ampersand, not a mnemonic
+    m_rename->setText(literalAmpersands(L("Rename & Next", "重命名并下一个")));
     m_hint->setText(L("Return = rename & next · Esc = skip · Ctrl+← previous",
                       "回车 = 重命名并下一个 · Esc = 跳过 · Ctrl+← 上一个"));
     refreshCard();

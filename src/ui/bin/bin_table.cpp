@@ -4,6 +4,7 @@
 #include "bin/bin_row_actions.h"
 #include "bin_cell_delegate.h"
 #include "bin_table_model.h"
+#include "common/lang_binder.h"
 #include "model/store.h"
 #include "platform/lang.h"
 
@@ -194,7 +195,7 @@ QMenu* BinTable::headerMenu(QWidget* parent)
     QHeaderView* header = horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
-        QAction* action = menu->addAction(m_model->headerData(logical, Qt::Horizontal).toString());
+        QAction* action = menu->addAction(literalAmpersands(m_model->headerData(logical, Qt::Horizontal).toString()));
         action->setCheckable(true);
         action->setChecked(!header->isSectionHidden(logical));
         connect(action, &QAction::toggled, this, [this, header, logical](bool on) {

@@ -249,8 +249,8 @@ void BinToolbar::fillColumnsMenu(QMenu* menu)
     QMenu* load = menu->addMenu(L("Load preset", "载入预设"));
     QMenu* remove = menu->addMenu(L("Delete preset", "删除预设"));
     for (const QString& name : names) {
-        load->addAction(name, &m_bin, [this, name] { m_bin.presets().loadBinPreset(name); });
-        remove->addAction(name, &m_bin, [this, name] { m_bin.presets().deleteBinPreset(name); });
+        load->addAction(literalAmpersands(name), &m_bin, [this, name] { m_bin.presets().loadBinPreset(name); });
+        remove->addAction(literalAmpersands(name), &m_bin, [this, name] { m_bin.presets().deleteBinPreset(name); });
     }
 }
 
@@ -260,7 +260,8 @@ void BinToolbar::fillEditMenu(QMenu* menu)
     const auto columns = m_bin.fieldColumns();
     QMenu* batch = menu->addMenu(symbolIcon("square.and.pencil"), L("Batch input", "批量输入"));
     for (const auto& col : columns)
-        batch->addAction(col.title, &m_bin, [this, col] { m_bin.columnTools().batchInput(col.id, col.title); });
+        batch->addAction(literalAmpersands(col.title), &m_bin,
+                         [this, col] { m_bin.columnTools().batchInput(col.id, col.title); });
     QAction* fill = menu->addAction(symbolIcon("arrow.down.to.line"), L("Fill down", "向下填充"), &m_bin,
                                     [this] { m_bin.columnTools().fillDown(); });
     fill->setEnabled(m_bin.selectedRowIndices().size() >= 2);
@@ -277,10 +278,11 @@ void BinToolbar::fillEditMenu(QMenu* menu)
     menu->addSeparator();
     QMenu* copy = menu->addMenu(symbolIcon("doc.on.doc"), L("Copy column", "复制列"));
     for (const auto& col : columns)
-        copy->addAction(col.title, &m_bin, [this, col] { m_bin.columnTools().copyColumn(col.id); });
+        copy->addAction(literalAmpersands(col.title), &m_bin, [this, col] { m_bin.columnTools().copyColumn(col.id); });
     QMenu* paste = menu->addMenu(symbolIcon("doc.on.clipboard"), L("Paste column", "粘贴列"));
     for (const auto& col : columns)
-        paste->addAction(col.title, &m_bin, [this, col] { m_bin.columnTools().pasteColumn(col.id); });
+        paste->addAction(literalAmpersands(col.title), &m_bin,
+                         [this, col] { m_bin.columnTools().pasteColumn(col.id); });
     paste->setEnabled(!m_bin.columnTools().colClip().isEmpty());
 }
 
@@ -297,7 +299,8 @@ void BinToolbar::fillToolsMenu(QMenu* menu)
                     [this] { m_bin.categories().moveToCategoryFolders(); });
     QMenu* translate = menu->addMenu(symbolIcon("character.bubble"), m_bin.translator().menuTitle());
     for (const auto& col : m_bin.fieldColumns())
-        translate->addAction(col.title, &m_bin, [this, key = col.id] { m_bin.translator().translateColumn(key); });
+        translate->addAction(literalAmpersands(col.title), &m_bin,
+                             [this, key = col.id] { m_bin.translator().translateColumn(key); });
     menu->addAction(symbolIcon("link.badge.plus"), L("Pair proxy files", "配对代理文件"), this,
                     &BinToolbar::pairProxies);
 }

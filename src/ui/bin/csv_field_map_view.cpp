@@ -3,6 +3,7 @@
 #include "bin_toolbar.h"
 #include "common/done_button.h"
 #include "common/icons.h"
+#include "common/lang_binder.h"
 #include "common/prompts.h"
 #include "platform/lang.h"
 
@@ -191,7 +192,7 @@ void CSVFieldMapView::fillAddMenu(QMenu* menu)
         return;
     }
     for (const QString& key : m_state.excludedKeys())
-        menu->addAction(CSVFieldMapState::defaultTitle(key), this, [this, key] {
+        menu->addAction(literalAmpersands(CSVFieldMapState::defaultTitle(key)), this, [this, key] {
             m_state.addColumn(key);
             rebuildLater();
         });
@@ -208,11 +209,11 @@ void CSVFieldMapView::fillPresetsMenu(QMenu* menu)
     QMenu* load = menu->addMenu(L("Load preset", "载入预设"));
     QMenu* remove = menu->addMenu(L("Delete preset", "删除预设"));
     for (const QString& name : names) {
-        load->addAction(name, this, [this, name] {
+        load->addAction(literalAmpersands(name), this, [this, name] {
             m_state.loadPresetNamed(name);
             rebuildLater();
         });
-        remove->addAction(name, this, [this, name] { m_state.deletePreset(name); });
+        remove->addAction(literalAmpersands(name), this, [this, name] { m_state.deletePreset(name); });
     }
 }
 

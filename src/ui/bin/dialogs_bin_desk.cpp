@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/file_manager.h"
+#include "common/lang_binder.h"
 #include "common/prompts.h"
 #include "common/quick_look.h"
 
@@ -52,7 +53,8 @@ bool DialogsBinDesk::confirm(const QString& message, const QString& informative,
     alert.style = Dialogs::Style::Warning;
     alert.message = message;
     alert.informative = informative;
-    alert.buttons = {accept, cancel};
+    // The bin's answers are plain texts ("Rename & Save"); the alert's buttons read "&" as a mnemonic.
+    alert.buttons = {literalAmpersands(accept), literalAmpersands(cancel)};
     alert.defaultButton = 0;
     alert.cancelButton = 1;
     return m_dialogs.alert(alert).button == 0;

@@ -25,18 +25,23 @@ void LangBinder::bind(QObject* context, std::function<void()> relabel) const
     });
 }
 
+QString literalAmpersands(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 void setVisibleText(QObject* target, const QString& text)
 {
     if (auto* b = qobject_cast<QAbstractButton*>(target))
-        b->setText(text);
+        b->setText(literalAmpersands(text));
     else if (auto* l = qobject_cast<QLabel*>(target))
         l->setText(text);
     else if (auto* a = qobject_cast<QAction*>(target))
-        a->setText(text);
+        a->setText(literalAmpersands(text));
     else if (auto* m = qobject_cast<QMenu*>(target))
-        m->setTitle(text);
+        m->setTitle(literalAmpersands(text));
     else if (auto* g = qobject_cast<QGroupBox*>(target))
-        g->setTitle(text);
+        g->setTitle(literalAmpersands(text));
     else if (auto* e = qobject_cast<QLineEdit*>(target))
         e->setPlaceholderText(text);
     else

@@ -31,3 +31,8 @@ private:
 
 // Sets the visible text of one of the widget kinds bindText accepts.
 void setVisibleText(QObject* target, const QString& text);
+
+// Qt reads a single "&" in the text of a button, an action, a menu or a group box as the marker
+// of a keyboard mnemonic and drops it ("Rename & Save" would read "Rename  Save"); our texts and
+// the names users give are plain, so every "&" is doubled before it reaches one of them.
+QString literalAmpersands(QString text);

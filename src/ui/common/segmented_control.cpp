@@ -1,5 +1,7 @@
 #include "segmented_control.h"
 
+#include "lang_binder.h"
+
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -16,7 +18,7 @@ SegmentedControl::SegmentedControl(QWidget* parent) : QWidget(parent), m_layout(
 QToolButton* SegmentedControl::addSegment(const QString& text, int tag)
 {
     auto* b = new QToolButton(this);
-    b->setText(text);
+    b->setText(literalAmpersands(text));
     b->setCheckable(true);
     b->setAutoRaise(false);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);

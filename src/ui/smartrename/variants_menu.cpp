@@ -1,5 +1,6 @@
 #include "smartrename/variants_menu.h"
 
+#include "common/lang_binder.h"
 #include "model/store.h"
 #include "platform/lang.h"
 #include "smartrename/smart_variants.h"
@@ -19,7 +20,7 @@ void addVariantAndPresetEntries(QMenu* menu, Store& store, const std::optional<Q
     const QList<SmartVariant>& variants = store.smart().smartVariants;
     for (const SmartVariant& v : variants) {
         const QUuid id = v.id;
-        QObject::connect(menu->addAction(v.name), &QAction::triggered, menu, [&store, id, rowId] {
+        QObject::connect(menu->addAction(literalAmpersands(v.name)), &QAction::triggered, menu, [&store, id, rowId] {
             for (const SmartVariant& variant : store.smart().smartVariants)
                 if (variant.id == id)
                     return store.variants().applyRules(variant.name, variant.rules, rowId);
@@ -31,7 +32,7 @@ void addVariantAndPresetEntries(QMenu* menu, Store& store, const std::optional<Q
         menu->addSeparator();
     addHeading(menu, L("Batch Rules presets", "Batch Rules 预设"));
     for (const QString& name : store.presetNames())
-        QObject::connect(menu->addAction(name), &QAction::triggered, menu,
+        QObject::connect(menu->addAction(literalAmpersands(name)), &QAction::triggered, menu,
                          [&store, name, rowId] { store.variants().applySavedPreset(name, rowId); });
 }
 

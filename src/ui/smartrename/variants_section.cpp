@@ -75,7 +75,7 @@ VariantsSection::VariantsSection(Store& store, Dialogs& dialogs, QWidget* parent
     connect(copyMenu, &QMenu::aboutToShow, this, [this, copyMenu] {
         copyMenu->clear();
         for (const QString& name : m_store.presetNames())
-            connect(copyMenu->addAction(name), &QAction::triggered, this,
+            connect(copyMenu->addAction(literalAmpersands(name)), &QAction::triggered, this,
                     [this, name] { m_store.variants().copyPresetAsVariant(name); });
     });
     connect(&store, &Store::smartChanged, this, &VariantsSection::follow);

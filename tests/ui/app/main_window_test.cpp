@@ -1,13 +1,22 @@
 #include "app/bottom_bar.h"
 #include "app/mode_screens.h"
+#include "bin/bin_controller.h"
+#include "bin/bin_toolbar.h"
+#include "bin/bin_view.h"
 #include "common/segmented_control.h"
 #include "email/email_view.h"
+#include "files/history.h"
+#include "metadata/metadata_view.h"
+#include "model/presets.h"
 #include "shell_fixture.h"
 #include "test_support.h"
 
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -47,6 +56,77 @@ TEST(MainWindow, MenusAndModesReadInBothLanguages)
         segments << f.window->modePicker()->segment(i)->text();
     EXPECT_EQ(segments, (QStringList{"批量规则", "逐个重命名", "元数据", "智能改名", "邮件"}));
     EXPECT_EQ(f.window->windowTitle(), "Brindlecove");
+}
+
+namespace {
+// Qt takes a single "&" in a button, action, menu or group box text for a mnemonic marker and
+// drops it; a text that shows an ampersand must have it doubled.
+bool losesAnAmpersand(QString text)
+{
+    return text.remove(QStringLiteral("&&")).contains(u'&');
+}
+
+// The texts of the screen now shown that would lose an "&", menus filled as when they open.
+QStringList lostAmpersands(QWidget* root)
+{
+    for (int pass = 0; pass < 2; ++pass) {  // a filled menu may bring submenus of its own
+        QList<QPointer<QMenu>> menus;
+        for (QMenu* menu : root->findChildren<QMenu*>())
+            menus << menu;
+        for (const QPointer<QMenu>& menu : menus)
+            if (menu)  // filling a menu replaces the submenus it had
+                emit menu->aboutToShow();
+    }
+    QStringList texts;
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+        texts << b->text();
+    for (QAction* a : root->findChildren<QAction*>())
+        texts << a->text();
+    for (QMenu* m : root->findChildren<QMenu*>()) {
+        texts << m->title();
+        for (QAction* a : m->actions())
+            texts << a->text();
+    }
+    for (QGroupBox* g : root->findChildren<QGroupBox*>())
+        texts << g->title();
+    texts.removeIf([](const QString& t) { return !losesAnAmpersand(t); });
+    return texts;
+}
+}  // namespace
+
+TEST(MainWindow, NoButtonOrActionTextLosesItsAmpersand)
+{
+    ShellFixture f;
+    f.window->show();
+    f.store->presets().save("Sound & Picture");
+    f.store->setItems({FileItem::file(f.env.makeFile("a&b.jpg"))});
+    f.store->history().record({Move{f.env.path("x&y.mov"), f.env.path("a&b.jpg")}});
+    for (bool zh : {false, true}) {
+        f.store->setLangZh(zh);
+        for (int tab = 0; tab < kModeCount; ++tab) {
+            f.store->setActiveTab(tab);
+            auto* metadata = qobject_cast<MetadataView*>(f.window->modeScreen());
+            for (int mode = 0; mode < (metadata ? 3 : 1); ++mode) {
+                if (metadata) {
+                    metadata->setMode(mode);
+                    f.store->bin().setCustomCols({"R&D"});
+                }
+                EXPECT_EQ(lostAmpersands(f.window.get()), QStringList()) << "tab " << tab << " mode " << mode;
+            }
+        }
+        // The bin's rename confirmation (its answer "Rename & Save").
+        f.store->setActiveTab(2);
+        QCoreApplication::processEvents();  // the screen shows, and the bin takes its rows
+        auto* metadata = qobject_cast<MetadataView*>(f.window->modeScreen());
+        metadata->setMode(1);
+        ASSERT_EQ(f.store->bin().rows().size(), 1);
+        f.store->bin().commitFieldEdit("c.jpg", f.store->bin().rows().first().id, "name");
+        f.dialogs.alerts.clear();
+        ui::click(qobject_cast<BinView*>(metadata->modePage())->toolbar()->saveAllButton());
+        ASSERT_EQ(f.dialogs.alerts.size(), 1);
+        for (const QString& button : f.dialogs.alerts.first().buttons)
+            EXPECT_FALSE(losesAnAmpersand(button)) << button.toStdString();
+    }
 }
 
 TEST(MainWindow, CtrlDigitsSwitchTheFiveModes)

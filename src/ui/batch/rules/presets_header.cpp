@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/icons.h"
+#include "common/lang_binder.h"
 #include "common/prompts.h"
 #include "model/presets.h"
 #include "model/store.h"
@@ -75,11 +76,11 @@ void PresetsHeader::rebuildPresetsMenu()
     if (!names.isEmpty()) {
         menu->addSeparator();
         for (const QString& name : names)
-            menu->addAction(name, this, [this, name] { m_store.presets().load(name); });
+            menu->addAction(literalAmpersands(name), this, [this, name] { m_store.presets().load(name); });
         menu->addSeparator();
         QMenu* remove = menu->addMenu(L("Delete", "删除"));
         for (const QString& name : names)
-            remove->addAction(name, this, [this, name] { m_store.presets().remove(name); });
+            remove->addAction(literalAmpersands(name), this, [this, name] { m_store.presets().remove(name); });
     }
     menu->addSeparator();
     menu->addAction(L("Import Presets…", "导入预设…"), this, &PresetsHeader::importPresetsFromFile);
@@ -121,7 +122,7 @@ void PresetsHeader::rebuildPresetButtons()
     }
     const QStringList names = m_store.presetNames().mid(0, kMaxPresetButtons);
     for (const QString& name : names) {
-        auto* button = new QPushButton(name);
+        auto* button = new QPushButton(literalAmpersands(name));
         QFont small = button->font();
         small.setPointSizeF(small.pointSizeF() * 0.9);
         button->setFont(small);

@@ -180,8 +180,7 @@ QLabel* RuleControls::smallHelp(std::function<QString()> text)
 SectionBox* RuleControls::sectionBox(Field<bool> f, const char* en, const char* zh, std::function<QWidget*()> editor)
 {
     auto* box = new SectionBox;
-    // "&" would otherwise mark a mnemonic ("Find & Replace").
-    m_tr.bind(box->toggle(), [box, en, zh] { box->toggle()->setText(L(en, zh).replace('&', "&&")); });
+    m_tr.bindText(box->toggle(), en, zh);
     QFont font = box->toggle()->font();
     font.setWeight(QFont::Medium);
     box->toggle()->setFont(font);
