@@ -1,3 +1,4 @@
+#include "heif_metadata_writer.h"
 #include "media_functions.h"
 #include "metadata/file_swap.h"
 #include "metadata/metadata_writer.h"
@@ -167,19 +168,16 @@ bool isHeif(const QString& path)
     return ext == QLatin1String("heic") || ext == QLatin1String("heif");
 }
 
-QString heifReason()
-{
-    return L("HEIC and HEIF images can't be written", "无法写入 HEIC 和 HEIF 图像");
-}
-
 // The whole new file, built in memory; empty with *reason set when exiv2 refuses the file.
 QByteArray rebuilt(const MetaFields& f, const QByteArray& original, QString* reason)
 {
     try {
         auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(original.constData()),
                                                long(original.size()));
+        // exiv2 reads these but cannot write them; the file is left as it is.
         if (image->imageType() == Exiv2::ImageType::bmff) {
-            *reason = heifReason();
+            *reason = L("HEIC and HEIF images are written only under their own extension",
+                        "HEIC 和 HEIF 图像只在其自身扩展名下写入");
             return {};
         }
         image->readMetadata();
@@ -203,10 +201,8 @@ QByteArray rebuilt(const MetaFields& f, const QByteArray& original, QString* rea
 
 bool Media::writeImage(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason)
 {
-    if (isHeif(path)) {
-        *reason = heifReason();
-        return false;
-    }
+    if (isHeif(path))
+        return writeHeifMetadata(fields, path, swap, reason);
     prepareExiv2();
     QFile file(FileSwap::resolveTarget(path));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {

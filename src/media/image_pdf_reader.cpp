@@ -10,6 +10,7 @@
 #include <memory>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
+#include <string_view>
 #include <unicode/gregocal.h>
 
 namespace {
@@ -235,8 +236,23 @@ struct HeifFacts {
     qint64 height = 0;
 };
 
+// The XMP packet of a HEIC (a "mime" item of type application/rdf+xml), where exiv2 found none.
+void readHeifXmp(heif_image_handle* handle, Exiv2::XmpData& xmp)
+{
+    heif_item_id ids[8] = {};
+    const int n = heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids, 8);
+    for (int i = 0; i < n && xmp.empty(); ++i) {
+        const char* type = heif_image_handle_get_metadata_content_type(handle, ids[i]);
+        if (!type || std::string_view(type) != "application/rdf+xml")
+            continue;
+        std::string packet(heif_image_handle_get_metadata_size(handle, ids[i]), '\0');
+        if (heif_image_handle_get_metadata(handle, ids[i], packet.data()).code == heif_error_Ok)
+            Exiv2::XmpParser::decode(xmp, packet.substr(0, packet.find('\0')));
+    }
+}
+
 // A HEIC's Exif item starts with a 4-byte offset to the TIFF header.
-HeifFacts readHeif(const QString& path, Exiv2::ExifData& exif)
+HeifFacts readHeif(const QString& path, Exiv2::ExifData& exif, Exiv2::XmpData& xmp)
 {
     HeifFacts facts;
     std::unique_ptr<heif_context, void (*)(heif_context*)> ctx(heif_context_alloc(), heif_context_free);
@@ -249,6 +265,8 @@ HeifFacts readHeif(const QString& path, Exiv2::ExifData& exif)
     std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(raw, heif_image_handle_release);
     facts.width = heif_image_handle_get_width(raw);
     facts.height = heif_image_handle_get_height(raw);
+    if (xmp.empty())
+        readHeifXmp(raw, xmp);
     heif_item_id id = 0;
     if (!exif.empty() || heif_image_handle_get_list_of_metadata_block_IDs(raw, "Exif", &id, 1) < 1)
         return facts;
@@ -259,6 +277,39 @@ HeifFacts readHeif(const QString& path, Exiv2::ExifData& exif)
     if (offset < data.size())
         Exiv2::ExifParser::decode(exif, data.data() + offset, uint32_t(data.size() - offset));
     return facts;
+}
+
+// One XMP property's texts: every item of a list, the default language of a text in several.
+QString xmpTexts(const Exiv2::XmpData& xmp, const char* key)
+{
+    const auto it = xmp.findKey(Exiv2::XmpKey(key));
+    if (it == xmp.end())
+        return {};
+    QStringList texts;
+    switch (it->typeId()) {
+    case Exiv2::langAlt: texts << QString::fromStdString(it->value().toString(0)); break;
+    case Exiv2::xmpBag:
+    case Exiv2::xmpSeq:
+    case Exiv2::xmpAlt:
+        for (long i = 0; i < it->count(); ++i)
+            texts << QString::fromStdString(it->value().toString(i));
+        break;
+    default: texts << QString::fromStdString(it->value().toString());
+    }
+    return ImagePdfReader::joinedTexts(texts);
+}
+
+// HEIC and HEIF images keep no IPTC: their texts are in XMP, where they are written.
+void readXmpTexts(const Exiv2::XmpData& xmp, MetaFields& f)
+{
+    const std::pair<QString MetaFields::*, const char*> items[] = {
+        {&MetaFields::caption, "Xmp.dc.description"}, {&MetaFields::byline, "Xmp.dc.creator"},
+        {&MetaFields::copyright, "Xmp.dc.rights"},    {&MetaFields::keywords, "Xmp.dc.subject"},
+        {&MetaFields::city, "Xmp.photoshop.City"},    {&MetaFields::country, "Xmp.photoshop.Country"},
+    };
+    for (const auto& [field, key] : items)
+        if ((f.*field).isEmpty())
+            f.*field = xmpTexts(xmp, key);
 }
 
 bool isHeif(const QString& path)
@@ -297,6 +348,7 @@ void Media::readImage(const QString& path, MetaFields& f)
 {
     prepareExiv2();
     Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
@@ -309,18 +361,20 @@ void Media::readImage(const QString& path, MetaFields& f)
             return;
         }
         exif = image->exifData();
+        xmp = image->xmpData();
     } catch (const std::exception&) {
     }
     if (isHeif(path)) {
         try {
             // libheif's size is the picture as shown (cropped and rotated), exiv2's the coded one.
-            const HeifFacts facts = readHeif(path, exif);
+            const HeifFacts facts = readHeif(path, exif, xmp);
             if (facts.width > 0 && facts.height > 0) {
                 f.vidW = facts.width;
                 f.vidH = facts.height;
             }
         } catch (const std::exception&) {
         }
+        readXmpTexts(xmp, f);
     }
     readExif(exif, f);
     buildInfo(f);

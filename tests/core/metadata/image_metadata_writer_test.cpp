@@ -1,9 +1,11 @@
 #include "media_tools.h"
+#include "metadata/file_swap.h"
 #include "metadata/image_pdf_reader.h"
 #include "metadata/metadata_writer.h"
 #include "platform/lang.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -232,15 +234,11 @@ TEST(ImageWriterFiles, ContentDecidesTheFormatNotTheName)
 
 TEST(ImageWriterFiles, RefusedFilesAreLeftByteForByte)
 {
-    if (const QString m = missingTool({"convert"}); !m.isEmpty())
-        GTEST_SKIP() << m.toStdString();
     TestEnv env;
-    const QString heic = env.path("a.heic");
-    ASSERT_TRUE(runTool("convert", {"-size", "32x32", "xc:red", heic}).ok());
     const QString fake = env.makeFile("b.jpg", "not an image at all");
     const QString text = env.makeFile("c.txt", "plain");
     const QString movie = env.makeFile("d.mov", "not written here");
-    for (const QString& path : {heic, fake, text, movie}) {
+    for (const QString& path : {fake, text, movie}) {
         const QByteArray before = fileBytes(path);
         const QStringList entries = folderEntries(env.path());
         Lang::setZh(false);
@@ -253,9 +251,114 @@ TEST(ImageWriterFiles, RefusedFilesAreLeftByteForByte)
     }
     QString status;
     Lang::setZh(true);
-    EXPECT_FALSE(MetadataWriter::writeImageOrPDF(imageRecord(), heic, &status));
+    EXPECT_FALSE(MetadataWriter::writeImageOrPDF(imageRecord(), text, &status));
     Lang::setZh(false);
-    EXPECT_EQ(status, QString::fromUtf8("元数据未写入 a.heic: 无法写入 HEIC 和 HEIF 图像. 文件未改动."));
+    EXPECT_EQ(status, QString::fromUtf8("元数据未写入 c.txt: 此类文件不在此写入. 文件未改动."));
+}
+
+// exiftool's view of a HEIC's fields, as the reader of this program sees them too.
+TEST(ImageWriterFiles, HeicIsWrittenThroughExiftool)
+{
+    if (const QString m = missingTool({"convert", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString path = env.path("a.HEIC");
+    ASSERT_TRUE(runTool("convert", {"-size", "64x48", "xc:red", path}).ok());
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-Make=Maker", "-XMP-dc:Title=Kept", path}).ok());
+    const QByteArray picture = runTool("convert", {path, "rgb:-"}).out;
+    ASSERT_FALSE(picture.isEmpty());
+    QString status;
+    ASSERT_TRUE(MetadataWriter::writeImageOrPDF(imageRecord(), path, &status)) << status.toStdString();
+
+    const QJsonObject seen = exiftool(path, {"-XMP:all", "-ExifIFD:DateTimeOriginal", "-IFD0:Make",
+                                             "-Composite:GPSLatitude", "-Composite:GPSLongitude", "-FileType"});
+    EXPECT_EQ(seen["FileType"].toString(), "HEIC");
+    EXPECT_EQ(seen["Description"].toString(), QString::fromUtf8("批量重命名 Café"));
+    EXPECT_EQ(seen["Creator"].toString(), "DIT Jane");
+    EXPECT_EQ(seen["Rights"].toString(), QString::fromUtf8("© 2024 Brindle"));
+    EXPECT_EQ(seen["Subject"].toArray(), (QJsonArray{"a", "b", "c"}));
+    EXPECT_EQ(seen["City"].toString(), QString::fromUtf8("上海"));
+    EXPECT_EQ(seen["Country"].toString(), "France");
+    EXPECT_EQ(seen["DateTimeOriginal"].toString(), "2024:03:05 07:08:09");
+    EXPECT_NEAR(seen["GPSLatitude"].toDouble(), -33.86, 1e-9);
+    EXPECT_NEAR(seen["GPSLongitude"].toDouble(), -151.2, 1e-9);
+    EXPECT_EQ(seen["Make"].toString(), "Maker");
+    EXPECT_EQ(seen["Title"].toString(), "Kept");
+    EXPECT_EQ(runTool("convert", {path, "rgb:-"}).out, picture);
+    EXPECT_EQ(folderEntries(env.path()), QStringList{"a.HEIC"});
+
+    const MetaFields back = readBack(path);
+    EXPECT_EQ(back.caption, QString::fromUtf8("批量重命名 Café"));
+    EXPECT_EQ(back.byline, "DIT Jane");
+    EXPECT_EQ(back.keywords, "a, b, c");
+    EXPECT_EQ(back.country, "France");
+    EXPECT_EQ(back.date, imageRecord().date);
+    EXPECT_EQ(back.gps, "-33.860000, -151.200000");
+    EXPECT_EQ(back.vidW, 64);
+
+    // Cleared texts go; an absent date and a position that isn't one leave the file's own.
+    MetaFields cleared;
+    cleared.kind = MetaKind::image;
+    cleared.gps = "north";
+    ASSERT_TRUE(MetadataWriter::writeImageOrPDF(cleared, path));
+    const QJsonObject after = exiftool(path, {"-XMP-dc:all", "-ExifIFD:DateTimeOriginal", "-Composite:GPSLatitude"});
+    EXPECT_FALSE(after.contains("Description"));
+    EXPECT_FALSE(after.contains("Subject"));
+    EXPECT_EQ(after["DateTimeOriginal"].toString(), "2024:03:05 07:08:09");
+    EXPECT_NEAR(after["GPSLatitude"].toDouble(), -33.86, 1e-9);
+    EXPECT_EQ(readBack(path).caption, "");
+}
+
+// A swap that fails where the rename would put the new file in place.
+class RenameFails : public FileSwap {
+protected:
+    bool renameOver(const QString&, const QString&) override
+    {
+        errno = EXDEV;
+        return false;
+    }
+};
+
+TEST(ImageWriterFiles, AFailedHeicWriteLeavesTheFileAndNoTemporaryFile)
+{
+    if (const QString m = missingTool({"convert", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString heic = env.path("a.heic");
+    ASSERT_TRUE(runTool("convert", {"-size", "32x32", "xc:red", heic}).ok());
+    const QString broken = env.makeFile("b.heif", "not an image at all");
+    const QString misnamed = env.path("c.jpg");
+    ASSERT_TRUE(QFile::copy(heic, misnamed));
+    const QString emptyFolder = env.path("no-tools");
+    QDir().mkpath(emptyFolder);
+    struct Case {
+        const char* what;
+        QString path;
+        bool failingSwap;
+        bool withoutExiftool;
+    };
+    const QList<Case> cases{
+        {"not a HEIC", broken, false, false},
+        {"the swap fails", heic, true, false},
+        {"no exiftool", heic, false, true},
+        {"a HEIC under another name", misnamed, false, false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray before = fileBytes(c.path);
+        const QStringList entries = folderEntries(env.path());
+        const QByteArray path = qgetenv("PATH");
+        if (c.withoutExiftool)
+            qputenv("PATH", emptyFolder.toLocal8Bit());
+        RenameFails failing;
+        QString status;
+        const bool ok = MetadataWriter::writeImageOrPDF(imageRecord(), c.path, &status,
+                                                        c.failingSwap ? &failing : nullptr);
+        qputenv("PATH", path);
+        EXPECT_FALSE(ok) << c.what;
+        EXPECT_TRUE(status.endsWith("The file is unchanged.")) << c.what << ": " << status.toStdString();
+        EXPECT_EQ(fileBytes(c.path), before) << c.what;
+        EXPECT_EQ(folderEntries(env.path()), entries) << c.what;
+    }
 }
 
 }  // namespace

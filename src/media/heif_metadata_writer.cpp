@@ -1,0 +1,99 @@
+#include "heif_metadata_writer.h"
+
+#include "metadata/file_swap.h"
+#include "metadata/metadata_writer.h"
+#include "platform/lang.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUuid>
+#include <cmath>
+
+namespace {
+
+constexpr int kExiftoolDeadlineMs = 120000;
+
+void setTag(QStringList& args, const char* tag, const QString& value)
+{
+    args << QStringLiteral("-%1=%2").arg(QLatin1String(tag), value);
+}
+
+// A list tag is replaced by the first value given and extended by the others; "" clears it.
+void setList(QStringList& args, const char* tag, const QStringList& values)
+{
+    if (values.isEmpty())
+        setTag(args, tag, QString());
+    for (const QString& v : values)
+        setTag(args, tag, v);
+}
+
+// The same fields as the other images, in the same places where HEIC has them: the capture
+// date and position in EXIF, the texts in XMP (HEIC has no IPTC). An empty text clears its
+// item, an absent date or a position that isn't one leaves the file's own.
+QStringList tagArguments(const MetaFields& f)
+{
+    QStringList args;
+    setTag(args, "XMP-dc:Description", f.caption);
+    setList(args, "XMP-dc:Creator", f.byline.isEmpty() ? QStringList() : QStringList{f.byline});
+    setTag(args, "XMP-dc:Rights", f.copyright);
+    setList(args, "XMP-dc:Subject", MetadataWriter::keywordList(f.keywords));
+    setTag(args, "XMP-photoshop:City", f.city);
+    setTag(args, "XMP-photoshop:Country", f.country);
+    if (f.date && f.date->isValid())
+        setTag(args, "ExifIFD:DateTimeOriginal", exifDateText(*f.date));
+    if (const auto point = MetadataWriter::parseGps(f.gps)) {
+        setTag(args, "GPS:GPSLatitude", QString::number(std::fabs(point->latitude), 'g', 15));
+        setTag(args, "GPS:GPSLatitudeRef", point->latitude >= 0 ? "N" : "S");
+        setTag(args, "GPS:GPSLongitude", QString::number(std::fabs(point->longitude), 'g', 15));
+        setTag(args, "GPS:GPSLongitudeRef", point->longitude >= 0 ? "E" : "W");
+    }
+    return args;
+}
+
+// exiftool writes `out` as a new file from `source`, which it never changes; empty when it did.
+QString runExiftool(const QString& exiftool, const QString& source, const QString& out, const MetaFields& f)
+{
+    // No user configuration file: it could add or redefine tags.
+    QStringList args{"-config", "", "-q", "-q", "-charset", "utf8", "-o", out};
+    args << tagArguments(f) << source;
+    QProcess p;
+    p.start(exiftool, args);
+    if (!p.waitForStarted() || !p.waitForFinished(kExiftoolDeadlineMs)) {
+        p.kill();
+        p.waitForFinished();
+        return L("exiftool did not finish", "exiftool 未能完成");
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(out).size() <= 0) {
+        const QString said = QString::fromUtf8(p.readAllStandardError()).trimmed().section(u'\n', 0, 0);
+        return said.isEmpty() ? L("exiftool could not write the image", "exiftool 无法写入图像") : said;
+    }
+    return {};
+}
+
+}  // namespace
+
+bool writeHeifMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason)
+{
+    const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
+    if (exiftool.isEmpty()) {
+        *reason = L("HEIC and HEIF images are written through exiftool, which is not installed",
+                    "HEIC 和 HEIF 图像需通过 exiftool 写入, 但未安装 exiftool");
+        return false;
+    }
+    const QString real = FileSwap::resolveTarget(path);
+    if (real.isEmpty()) {
+        *reason = L("the file can't be read", "无法读取文件");
+        return false;
+    }
+    const QFileInfo info(real);
+    const QString temp = info.absolutePath() + "/.rnmeta_"
+                       + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." + info.suffix();
+    if (const QString error = runExiftool(exiftool, real, temp, fields); !error.isEmpty()) {
+        QFile::remove(temp);
+        *reason = error;
+        return false;
+    }
+    return swap.swapIn(temp, path, reason);
+}
