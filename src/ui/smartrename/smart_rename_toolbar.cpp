@@ -6,6 +6,7 @@
 #include "platform/lang.h"
 #include "smartrename/smart_rename_handoff.h"
 #include "smartrename/smart_rename_run.h"
+#include "smartrename/smart_rename_widgets.h"
 #include "smartrename/variants_menu.h"
 
 #include <QClipboard>
@@ -75,7 +76,7 @@ SmartRenameToolbar::SmartRenameToolbar(Store& store, QWidget* parent) : QWidget(
     connect(m_clear, &QPushButton::clicked, &run, &SmartRenameRun::clear);
     connect(m_copyAll, &QPushButton::clicked, this, &SmartRenameToolbar::copyAllResults);
     connect(m_applyRename, &QPushButton::clicked, this, [this] { m_store.smartHandOff().applyRename(); });
-    connect(m_generateEmail, &QPushButton::clicked, this, [this] { m_store.smartHandOff().generateEmail(); });
+    connect(m_generateEmail, &QPushButton::clicked, this, [this] { emailAfterClick(m_store); });
     connect(variantsMenu, &QMenu::aboutToShow, this,
             [this, variantsMenu] { fillToolbarVariantsMenu(variantsMenu, m_store); });
     connect(&store, &Store::presetsChanged, this, &SmartRenameToolbar::refresh);

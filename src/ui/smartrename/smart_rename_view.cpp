@@ -235,7 +235,7 @@ void SmartRenameView::rowClicked(int row, int column)
         clipboard->clear();
         clipboard->setText(m_store.smart().smartRenameRows.at(row).corrected);
     } else if (column == SmartRenameResultsModel::Email) {
-        m_store.smartHandOff().generateEmailForRow(id);
+        emailAfterClick(m_store, id);
     } else if (column == SmartRenameResultsModel::Variant && hasVariantsToOffer(m_store)) {
         QMenu* menu = rowVariantMenu(row);
         const QRect cell = m_results->visualRect(m_model->index(row, column));

@@ -1,5 +1,8 @@
 #include "smartrename/smart_rename_widgets.h"
 
+#include "model/store.h"
+#include "smartrename/smart_rename_handoff.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -46,4 +49,17 @@ QFrame* smartDivider(QWidget* parent)
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
     return line;
+}
+
+void emailAfterClick(Store& store, std::optional<QUuid> rowId)
+{
+    QMetaObject::invokeMethod(
+        &store,
+        [&store, rowId] {
+            if (rowId)
+                store.smartHandOff().generateEmailForRow(*rowId);
+            else
+                store.smartHandOff().generateEmail();
+        },
+        Qt::QueuedConnection);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Small pieces the Smart Rename screens share: caption texts, link-styled buttons, dividers.
 #include <QString>
+#include <QUuid>
+#include <optional>
 
+class Store;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -14,3 +17,8 @@ QLabel* smartHeading(QWidget* parent, const QString& objectName = {});
 // A borderless button drawn as a link.
 QPushButton* smartLinkButton(QWidget* parent, const QString& objectName = {});
 QFrame* smartDivider(QWidget* parent);
+
+// Hands every row, or the one row with `rowId`, to the Email tab once the click that asked for it
+// has been delivered: showing that tab deletes this screen, and with it the view still handling
+// the click.
+void emailAfterClick(Store& store, std::optional<QUuid> rowId = std::nullopt);

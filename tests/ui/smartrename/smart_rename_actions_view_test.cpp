@@ -166,6 +166,8 @@ TEST(SmartRenameHandOffView, ApplyRenameRenamesLoadedFilesAndEmailTakesOneRow)
     EXPECT_EQ(f.store->status(), "No changes to apply.");
 
     f.clickCell(0, SmartRenameResultsModel::Email);
+    EXPECT_FALSE(f.store->email().pendingEmailContexts);  // handed over once the click is done
+    QCoreApplication::processEvents();
     ASSERT_TRUE(f.store->email().pendingEmailContexts);
     ASSERT_EQ(f.store->email().pendingEmailContexts->size(), 1);
     EXPECT_EQ(f.store->email().pendingEmailContexts->first().correctedName, corrected);
