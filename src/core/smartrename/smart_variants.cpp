@@ -5,8 +5,23 @@
 #include "model/rule_engine.h"
 #include "model/store.h"
 #include "platform/lang.h"
+#include "smartrename/smart_rename_clean.h"
 
 namespace SmartRename {
+
+namespace {
+// The ending "." + extension that a name shown with its file's extension carries: the rules
+// work on the name before it, so that a number or suffix never lands after the extension.
+QString shownExtensionEnding(const SmartRenameRow& row, const QString& name)
+{
+    const QString ext = row.sourceItem ? row.sourceItem->ext : splitExtension(row.original).second;
+    if (ext.isEmpty())
+        return {};
+    const QString ending = u'.' + ext;
+    return name.size() > ending.size() && name.endsWith(ending, Qt::CaseInsensitive) ? name.right(ending.size())
+                                                                                     : QString();
+}
+}  // namespace
 
 RuleSettings variantRuleSettings(const GUIPreset& rules)
 {
@@ -38,7 +53,9 @@ bool applyRulesToRow(const QString& name, const GUIPreset& rules, SmartRenameRow
     const bool today = dateText.isEmpty() && settings.dateEnabled && row.sourceItem;
     if (today)
         dateText = ruleSetDateText(settings, std::nullopt, std::nullopt);
-    row.corrected = ::applyRules(settings, base, index, total, dateText, order);
+    const QString ending = shownExtensionEnding(row, base);
+    const QString stem = base.left(base.size() - ending.size());
+    row.corrected = ::applyRules(settings, stem, index, total, dateText, order) + ending;
     row.variantName = name;
     row.variantExt = row.sourceItem ? variantExtension(rules) : std::nullopt;
     return today;

@@ -3,6 +3,7 @@
 #include "model/store.h"
 #include "smartrename/smart_rename_handoff.h"
 #include "smartrename/smart_rename_run.h"
+#include "smartrename/smart_variants.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -92,6 +93,39 @@ TEST_F(SmartRenameHandOffTest, ApplyRenameMovesTheFilesRebuildsTheRowsAndCanBeUn
 
     store->history().undoLast();
     EXPECT_EQ(onDisk(), QStringList({"abc_spot_30_v1.MOV", "keep.mov", "xyz_other_15_v2.mov"}));
+}
+
+// With the extension shown, a variant's number or suffix goes before it, and an extension rule
+// replaces it; the same for a pasted row that shows one.
+TEST_F(SmartRenameHandOffTest, AVariantOnNamesShownWithTheirExtensionNumbersTheStem)
+{
+    store->setSmartRenameKeepExt(true);
+    load({"clip.mov", "shot.MOV"});
+    edit(0, "clip.mov");
+    edit(1, "shot.MOV");
+    SmartRenameRow pasted = row("Pasted_V1.mxf");
+    pasted.original = "pasted_v1.mxf";
+    store->setSmartRenameRows(store->smart().smartRenameRows + QList{pasted});
+    GUIPreset numbered;
+    numbered.numberEnabled = true;
+    numbered.numSep = "_";
+    numbered.numPad = 2;
+    store->variants().applyRules("Num", numbered);
+    EXPECT_EQ(rows().at(0).corrected, "clip_01.mov");
+    EXPECT_EQ(rows().at(1).corrected, "shot_02.MOV");
+    EXPECT_EQ(rows().at(2).corrected, "Pasted_V1_03.mxf");
+    store->smartHandOff().applyRename();
+    EXPECT_EQ(onDisk(), QStringList({"clip_01.mov", "shot_02.MOV"}));
+
+    edit(0, "clip.mov");
+    edit(1, "shot_02.MOV");
+    GUIPreset toMp4 = numbered;
+    toMp4.extEnabled = true;
+    toMp4.extText = "mp4";
+    store->variants().applyRules("Mp4", toMp4, rows().at(0).id);
+    EXPECT_EQ(rows().at(0).corrected, "clip_01.mov");
+    store->smartHandOff().applyRename();
+    EXPECT_EQ(onDisk(), QStringList({"clip_01.mp4", "shot_02.MOV"}));
 }
 
 TEST_F(SmartRenameHandOffTest, NothingToChangeSaysSoInBothLanguages)
