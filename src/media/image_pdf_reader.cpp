@@ -299,7 +299,8 @@ QString xmpTexts(const Exiv2::XmpData& xmp, const char* key)
     return ImagePdfReader::joinedTexts(texts);
 }
 
-// HEIC and HEIF images keep no IPTC: their texts are in XMP, where they are written.
+// Texts the image keeps only as XMP (HEIC and HEIF keep no IPTC at all): shown, and so kept
+// when the record is written back.
 void readXmpTexts(const Exiv2::XmpData& xmp, MetaFields& f)
 {
     const std::pair<QString MetaFields::*, const char*> items[] = {
@@ -353,6 +354,8 @@ void Media::readImage(const QString& path, MetaFields& f)
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
         readIptc(image->iptcData(), f);
+        if (!image->xmpData().empty())
+            readXmpTexts(image->xmpData(), f);
         f.vidW = image->pixelWidth();
         f.vidH = image->pixelHeight();
         if (!isHeif(path)) {

@@ -99,6 +99,31 @@ TEST(ImageReader, ShutterTexts)
         EXPECT_EQ(ImagePdfReader::shutterText(t), QString(text)) << t;
 }
 
+// Texts a file keeps only as XMP are read too, so that writing the record back keeps them; the
+// IPTC text wins where there are both.
+TEST(ImageReader, TextsKeptOnlyAsXmpAreRead)
+{
+    if (const QString m = missingImageTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString path = env.path("a.jpg");
+    ASSERT_TRUE(makeImage(path));
+    ASSERT_TRUE(setTags(path, {{"Xmp.dc.description", "lang=x-default Xmp caption"},
+                               {"Xmp.dc.rights", "lang=x-default Xmp rights"},
+                               {"Xmp.photoshop.City", "Xmp city"},
+                               {"Iptc.Application2.City", "Iptc city"}}));
+    ASSERT_TRUE(runTool("exiv2", {"-M", "set Xmp.dc.subject XmpBag red", "-M", "set Xmp.dc.subject XmpBag car", "-M",
+                                  "set Xmp.dc.creator XmpSeq Jane", path})
+                    .ok());
+    const MetaFields f = FileMetadataReader().readImageOrPDF(path);
+    EXPECT_EQ(f.caption, "Xmp caption");
+    EXPECT_EQ(f.copyright, "Xmp rights");
+    EXPECT_EQ(f.keywords, "red, car");
+    EXPECT_EQ(f.byline, "Jane");
+    EXPECT_EQ(f.city, "Iptc city");
+    EXPECT_EQ(f.country, "");
+}
+
 TEST(ImageReader, HeicExifIsReadThroughLibheif)
 {
     if (const QString m = missingTool({"convert", "exiftool"}); !m.isEmpty())

@@ -394,7 +394,8 @@ TEST(MetadataDrafts, SaveToSeveralWritesOnlyTheChangedFields)
                                            {"Exif.GPSInfo.GPSLatitudeRef", "N"},
                                            {"Exif.GPSInfo.GPSLatitude", n + "/1 30/1 0/1"},
                                            {"Exif.GPSInfo.GPSLongitudeRef", "W"},
-                                           {"Exif.GPSInfo.GPSLongitude", n + "/1 15/1 0/1"}}));
+                                           {"Exif.GPSInfo.GPSLongitude", n + "/1 15/1 0/1"},
+                                           {"Xmp.photoshop.Country", "Xmp country " + n}}));
     }
     const auto items = f.list(paths);
     // The second file has an unsaved edit of its own, which it keeps and which is written too.
@@ -419,6 +420,8 @@ TEST(MetadataDrafts, SaveToSeveralWritesOnlyTheChangedFields)
         EXPECT_NEAR(seen["GPSLatitude"].toDouble(), n.toDouble() + 0.5, 1e-9) << i;
         EXPECT_NEAR(seen["GPSLongitude"].toDouble(), -(n.toDouble() + 0.25), 1e-9) << i;
         EXPECT_EQ(seen["City"].toString(), i == 1 ? "Own city" : "") << i;
+        // A text the file keeps only as XMP stays too.
+        EXPECT_EQ(exiftool(items[i].url, {"-XMP-photoshop:Country"})["Country"].toString(), "Xmp country " + n) << i;
         // Each file's entries are the record written, so nothing counts as unsaved.
         ASSERT_TRUE(f.draftOf(items[i])) << i;
         EXPECT_EQ(f.draftOf(items[i])->caption, "Caption " + n) << i;
