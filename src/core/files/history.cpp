@@ -9,7 +9,6 @@
 #include "files/rescue_move.h"
 #include "files/scoped_access.h"
 #include "model/file_dates.h"
-#include "platform/in_parts.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
 #include "platform/random_ids.h"
@@ -21,7 +20,6 @@
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QMap>
-#include <QMutex>
 #include <QTimer>
 #include <QtConcurrent>
 
@@ -179,10 +177,9 @@ void History::historyDidChange(HistoryState& h, int previousCount)
     } else {
         for (int i = previousCount; i < count; ++i) {
             const MoveBatch& batch = h.undoStack[i];
-            const bool prepared = !batch.isEmpty() && batch.isSharedWith(m_prepared.moves);
             h.undoDates << QDateTime::currentDateTime();
-            h.undoBookmarks << (prepared ? m_prepared.bookmarks : folderBookmarks(batch));
-            appendRenameLog(batch, RenameLogEntry::Action::rename, prepared ? m_prepared.logIds : QList<QUuid>());
+            h.undoBookmarks << folderBookmarks(batch);
+            appendRenameLog(batch, RenameLogEntry::Action::rename);
         }
     }
     if (count > kMaxBatches) {
@@ -196,54 +193,38 @@ void History::historyDidChange(HistoryState& h, int previousCount)
 
 QList<QByteArray> History::folderBookmarks(const MoveBatch& moves) const
 {
-    // The folders in the order first met, found on several threads: each part of the moves lists
-    // the folders it meets. A batch's moves come folder by folder: a path directly in the folder
-    // just seen costs one comparison, not a copy of its folder's path.
-    QMap<qsizetype, QStringList> met;  // by the part's first move
-    QMutex metLock;
-    inParts(moves.size(), [&](qsizetype begin, qsizetype end) {
-        QStringList folders;
-        auto add = [&](const QString& path) {
-            const qsizetype slash = path.lastIndexOf('/');
-            if (!folders.isEmpty() && slash > 0 && !path.endsWith('/')
-                && QStringView(path).first(slash) == folders.constLast())
-                return;
-            folders << PathText::parent(path);
-        };
-        for (qsizetype k = begin; k < end; ++k) {
-            add(moves.at(k).from);
-            add(moves.at(k).to);
-        }
-        QMutexLocker lock(&metLock);
-        met.insert(begin, std::move(folders));
-    });
+    // The folders in the order first met. A batch's moves come folder by folder: a path directly
+    // in the folder just seen costs one comparison, not a copy of its folder's path.
     QSet<QString> seen;
     QList<QByteArray> out;
-    for (const QStringList& folders : std::as_const(met))
-        for (const QString& folder : folders) {
-            if (seen.contains(folder))
-                continue;
-            seen.insert(folder);
-            const QByteArray mark = m_store.services().folderAccess->bookmark(folder);
-            if (!mark.isEmpty())
-                out << mark;
-        }
+    QString last;
+    auto add = [&](const QString& path) {
+        const qsizetype slash = path.lastIndexOf('/');
+        if (!last.isNull() && slash > 0 && !path.endsWith('/') && QStringView(path).first(slash) == last)
+            return;
+        last = PathText::parent(path);
+        if (seen.contains(last))
+            return;
+        seen.insert(last);
+        const QByteArray mark = m_store.services().folderAccess->bookmark(last);
+        if (!mark.isEmpty())
+            out << mark;
+    };
+    for (const Move& m : moves) {
+        add(m.from);
+        add(m.to);
+    }
     return out;
 }
 
-History::Prepared History::prepare(const MoveBatch& moves) const
-{
-    return {moves, folderBookmarks(moves), randomIds(qMin<qsizetype>(moves.size(), kMaxLogEntries))};
-}
-
-void History::appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QList<QUuid>& madeIds)
+void History::appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action)
 {
     if (moves.isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
     // Entries beyond the cap would be dropped at once; don't make them.
     const qsizetype first = qMax<qsizetype>(0, moves.size() - kMaxLogEntries);
-    const QList<QUuid> ids = madeIds.size() == moves.size() - first ? madeIds : randomIds(moves.size() - first);
+    const QList<QUuid> ids = randomIds(moves.size() - first);
     m_store.editHistory([&](HistoryState& h) {
         QList<RenameLogEntry>& log = h.renameLog;
         log.reserve(log.size() + moves.size() - first);
@@ -523,11 +504,9 @@ QStringList History::historySummaries() const
     return out;
 }
 
-void History::recordApplied(const MoveBatch& moves, const QString& journal, Prepared prepared)
+void History::recordApplied(const MoveBatch& moves, const QString& journal)
 {
-    m_prepared = std::move(prepared);
     record(moves);
-    m_prepared = {};
     saveNow(journal);
 }
 

@@ -29,25 +29,15 @@ public:
         editUndoStack([&](QList<MoveBatch>& stack) { stack << moves; });
     }
 
-    // What recording a batch takes from its moves alone: made ahead, on another thread, by an
-    // apply while its moves run.
-    struct Prepared {
-        MoveBatch moves;
-        QList<QByteArray> bookmarks;
-        QList<QUuid> logIds;  // for the entries the log keeps of the batch
-    };
-    Prepared prepare(const MoveBatch& moves) const;
     // A batch just applied: recorded and saved at once, without waiting to merge saves. The
     // apply's journal (may be empty) is removed once the history and the log are both stored.
-    // `prepared` is used when it was made for these very moves.
-    void recordApplied(const MoveBatch& moves, const QString& journal, Prepared prepared = {});
+    void recordApplied(const MoveBatch& moves, const QString& journal);
 
     void loadHistory();
     // Turns the journals of applies a crash interrupted into undo batches; called at launch
     // once the history is loaded. Returns what the user is told, empty when there were none.
     QString recoverJournals();
-    // `madeIds`: the entries' ids made ahead by prepare(), else they are made here.
-    void appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QList<QUuid>& madeIds = {});
+    void appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action);
     void clearRenameLog();
     QList<QByteArray> folderBookmarks(const MoveBatch& moves) const;
     void undoLast();
@@ -81,6 +71,5 @@ private:
     bool m_historySaveScheduled = false;
     bool m_logSaveScheduled = false;
     QSet<QString> m_unwritableFiles;  // damaged files that could not be moved aside
-    Prepared m_prepared;              // for the batch recordApplied() is recording
     HistoryWriter m_historyWriter;
 };

@@ -19,12 +19,7 @@ public:
 
     // Follows the moves in the list and in the files behind a folder listing. `itemMoves`, when the
     // batch knows them, lets the list follow without matching every listed path against the moves.
-    // `byPlace`: followsByPlace() already answered true for this list and these item moves.
-    void commitRenamed(const MoveBatch& moves, const ItemMoves& itemMoves = {}, bool byPlace = false);
-    // True when the list can follow `itemMoves` through their places alone: no move takes a folder
-    // above a listed path, and each place still holds the file its move starts from. Reads only
-    // `items`, so a batch asks it of a copy of the list on another thread while its moves run.
-    static bool followsByPlace(const QList<FileItem>& items, const ItemMoves& itemMoves);
+    void commitRenamed(const MoveBatch& moves, const ItemMoves& itemMoves = {});
     static QStringList remapMovedURLs(const QStringList& urls, const MoveBatch& moves);
     // Moves made outside a rename batch: followed in the list and made undoable.
     void recordMovedFiles(const MoveBatch& moves);

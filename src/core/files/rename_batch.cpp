@@ -8,7 +8,6 @@
 #include <QMutex>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <deque>
@@ -63,22 +62,11 @@ public:
         }
         if (!m_offPlan)
             m_out.moves = m_asPlanned == m_kept.size() ? m_kept.moves : m_kept.moves.first(m_asPlanned);
-        // Each file's path is read once more, long after its move: on several threads, as
-        // nearly every one of them has left the caches by now.
-        std::atomic<int> hidden = 0;
-        std::atomic<bool> allArrived = true;
-        inParts(m_kept.size(), [&](qsizetype begin, qsizetype end) {
-            int h = 0;
-            bool arrived = true;
-            for (int i = int(begin); i < int(end); ++i) {
-                h += endsInTemporaryName(location(i)) ? 1 : 0;
-                arrived = arrived && m_at[size_t(i)] == At::to;
-            }
-            hidden += h;
-            if (!arrived)
-                allArrived = false;
-        });
-        m_out.leftHidden += hidden;
+        bool allArrived = true;
+        for (int i = 0; i < m_kept.size(); ++i) {
+            m_out.leftHidden += endsInTemporaryName(location(i)) ? 1 : 0;
+            allArrived = allArrived && m_at[size_t(i)] == At::to;
+        }
         if (allArrived) {
             m_out.itemMoves = m_kept;
             return;
@@ -332,8 +320,7 @@ QString likelyFolder(const QList<FileItem>& items, const RenamePlan& plan)
 
 }  // namespace
 
-DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk,
-                         const EarlyRenamesSink& early)
+DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk)
 {
     DecidedBatch out;
     // Reading the folder takes longer than gathering the rows and settling what the list can:
@@ -344,23 +331,11 @@ DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, c
     const BatchRows batch = rowsOf(items, plan);
     const std::vector<CandidateRef>& rows = batch.rows;
     const std::vector<qint32>& positions = batch.positions;
-    qsizetype earlyCount = -1;
-    RowChecksDone rowChecksDone;
-    if (early && batch.cleaned.empty())
-        rowChecksDone = [&](const QList<RenameVerdict>& verdicts) {
-            EarlyRenames renames{items, {}};
-            for (qsizetype i = 0; i < verdicts.size(); ++i)
-                if (verdicts.at(i) == RenameVerdict::rename)
-                    renames.rows.emplace_back(&rows[size_t(i)].from, &rows[size_t(i)].proposed);
-            earlyCount = qsizetype(renames.rows.size());
-            early(std::move(renames));
-        };
-    const RenameDecision decision =
-        disk.takenOnRealDisk()
-            ? decideRenamesOnDisk(rows, ahead ? &*ahead : nullptr, rowChecksDone)
-            : decideRenames(
-                rows, [&disk](const QString& folder, const QList<Move>& moves) { return disk.taken(folder, moves); },
-                rowChecksDone);
+    const RenameDecision decision = disk.takenOnRealDisk()
+                                      ? decideRenamesOnDisk(rows, ahead ? &*ahead : nullptr)
+                                      : decideRenames(rows, [&disk](const QString& folder, const QList<Move>& moves) {
+                                            return disk.taken(folder, moves);
+                                        });
     RenameBatchResult& r = out.result;
     std::vector<qint32> renamed;  // the rows let through
     renamed.reserve(size_t(decision.willRename));
@@ -392,8 +367,6 @@ DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, c
             position[k] = positions[size_t(i)];
         }
     });
-    // Rows only ever leave the early renames: the same count is the same rows.
-    out.asEarly = earlyCount == qsizetype(renamed.size()) && batch.shallowest == batch.deepest;
     if (batch.shallowest != batch.deepest)
         sortDeepestFirst(out.entries);
     return out;

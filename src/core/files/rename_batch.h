@@ -11,10 +11,8 @@
 #include <QHash>
 #include <QSet>
 #include <QUuid>
-#include <functional>
 #include <optional>
 #include <utility>
-#include <vector>
 
 // Maps an item id to its proposed full name.
 using RenamePlan = QHash<QUuid, QString>;
@@ -70,28 +68,14 @@ struct RenameBatchResult {
 struct DecidedBatch {
     ItemMoves entries;
     RenameBatchResult result;
-    // The entries are exactly the early renames' rows (EarlyRenames), in their order.
-    bool asEarly = false;
     // True when no entry's target is where another entry's file starts: every move can go
     // straight to its target, and nothing is ever parked unless the disk changes meanwhile.
     bool chainFree() const;
 };
 
-// The rows a decision still lets through once each row's own checks are done, in list order:
-// the batch's entries unless a row collides with another or with the disk, or the entries are
-// sorted deepest first. Each row is a listed file's path and its proposed name, pointing into
-// `items` (held here) and into the plan.
-struct EarlyRenames {
-    QList<FileItem> items;
-    std::vector<std::pair<const QString*, const QString*>> rows;  // from, proposed
-};
-using EarlyRenamesSink = std::function<void(EarlyRenames)>;
-
 // The entries of `plan` that decideRenames() lets through, asking `disk` once which targets are
-// taken. Items keep their list order until the deepest-first sort. `early`, when given, is
-// handed the early renames while the decision goes on (not when a listed path needs cleaning).
-DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk,
-                         const EarlyRenamesSink& early = {});
+// taken. Items keep their list order until the deepest-first sort.
+DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk);
 // Carries out a decided batch on `disk`.
 RenameBatchResult carryOutBatch(DecidedBatch batch, BatchDisk& disk);
 

@@ -664,8 +664,7 @@ std::vector<qint32> settleWithinList(const Rows& rows, RenameDecision& d, std::v
 // The one decision of the preview and of Apply; the target paths are made only `withTargets`,
 // at the end, for the rows to rename.
 // `rows` is a list of RenameCandidate or of CandidateRef.
-template <typename Rows>
-RenameDecision decide(const Rows& rows, bool withTargets, const AskFolder& ask, const RowChecksDone& rowChecksDone = {})
+template <typename Rows> RenameDecision decide(const Rows& rows, bool withTargets, const AskFolder& ask)
 {
     const qsizetype n = qsizetype(rows.size());
     RenameDecision d;
@@ -699,9 +698,6 @@ RenameDecision decide(const Rows& rows, bool withTargets, const AskFolder& ask, 
             k.fromName = nameHash(k.name(row.from));
         }
     });
-
-    if (rowChecksDone)
-        rowChecksDone(d.verdicts);
 
     // Every target no listed file leaves free is looked up on the disk. A row whose own file
     // turns out to stay hands the lookup on to the row that waited for its place.
@@ -761,19 +757,15 @@ RenameDecision decide(const Rows& rows, bool withTargets, const AskFolder& ask, 
     return d;
 }
 
-template <typename Rows> RenameDecision decideWith(const Rows& rows, bool withTargets, const TakenTargets& taken,
-                                                   const RowChecksDone& rowChecksDone = {})
+template <typename Rows> RenameDecision decideWith(const Rows& rows, bool withTargets, const TakenTargets& taken)
 {
-    return decide(
-        rows, withTargets,
-        [&taken](const QString& folder, const std::vector<NamedMove>& named) {
-            QList<Move> moves;
-            moves.reserve(qsizetype(named.size()));
-            for (const NamedMove& m : named)
-                moves << Move{*m.from, targetOf(folder, m)};
-            return taken(folder, moves);
-        },
-        rowChecksDone);
+    return decide(rows, withTargets, [&taken](const QString& folder, const std::vector<NamedMove>& named) {
+        QList<Move> moves;
+        moves.reserve(qsizetype(named.size()));
+        for (const NamedMove& m : named)
+            moves << Move{*m.from, targetOf(folder, m)};
+        return taken(folder, moves);
+    });
 }
 
 }  // namespace
@@ -783,10 +775,9 @@ RenameDecision decideRenames(const QList<RenameCandidate>& rows, const TakenTarg
     return decideWith(rows, true, taken);
 }
 
-RenameDecision decideRenames(const std::vector<CandidateRef>& rows, const TakenTargets& taken,
-                             const RowChecksDone& rowChecksDone)
+RenameDecision decideRenames(const std::vector<CandidateRef>& rows, const TakenTargets& taken)
 {
-    return decideWith(rows, false, taken, rowChecksDone);
+    return decideWith(rows, false, taken);
 }
 
 FolderReadAhead::FolderReadAhead(QString folder, qsizetype rows)
@@ -811,8 +802,7 @@ std::shared_ptr<const FolderListings::Listing> FolderReadAhead::take()
     return listing;
 }
 
-RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& rows, FolderReadAhead* ahead,
-                                   const RowChecksDone& rowChecksDone)
+RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& rows, FolderReadAhead* ahead)
 {
     // Reading a large folder is the longest wait of the decision: it is read on another thread
     // while the list settles what it can.
@@ -823,23 +813,20 @@ RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& rows, Folder
     QFuture<EarlyListings> early = QtConcurrent::run([folders] { return listingsOf(folders); });
     const auto waitForEarly = qScopeGuard([&early] { early.waitForFinished(); });
     std::optional<std::shared_ptr<const FolderListings::Listing>> readAhead;  // once taken
-    return decide(
-        rows, false,
-        [&](const QString& folder, const std::vector<NamedMove>& moves) {
-            std::shared_ptr<const FolderListings::Listing> listing;
-            if (moves.size() >= size_t(kListingThreshold)) {
-                if (takeAhead && folder == ahead->folder()) {
-                    if (!readAhead)
-                        readAhead = ahead->take();
-                    listing = *readAhead;
-                } else
-                    listing = early.result().value(folder);
-                if (!listing)
-                    listing = readListing(folder);
-            }
-            return takenWith(folder, moves, listing.get());
-        },
-        rowChecksDone);
+    return decide(rows, false, [&](const QString& folder, const std::vector<NamedMove>& moves) {
+        std::shared_ptr<const FolderListings::Listing> listing;
+        if (moves.size() >= size_t(kListingThreshold)) {
+            if (takeAhead && folder == ahead->folder()) {
+                if (!readAhead)
+                    readAhead = ahead->take();
+                listing = *readAhead;
+            } else
+                listing = early.result().value(folder);
+            if (!listing)
+                listing = readListing(folder);
+        }
+        return takenWith(folder, moves, listing.get());
+    });
 }
 
 RenameDecision previewDecision(const QList<RenameCandidate>& rows, FolderListings* listings)

@@ -54,20 +54,13 @@ struct CandidateRef {
     const QString& name;
     const QString& proposed;
 };
-// Told each row's verdict once the row's own checks are done, before rows are weighed against
-// one another and against the disk: the rows then to `rename` are the most the decision lets
-// through, and nearly always all of them.
-using RowChecksDone = std::function<void(const QList<RenameVerdict>& verdicts)>;
-
 // The decision on such rows leaves `targets` empty: targetPath() gives a row's.
-RenameDecision decideRenames(const std::vector<CandidateRef>& candidates, const TakenTargets& taken,
-                             const RowChecksDone& rowChecksDone = {});
+RenameDecision decideRenames(const std::vector<CandidateRef>& candidates, const TakenTargets& taken);
 
 class FolderReadAhead;
 // decideRenames() asking the real disk, as targetsTakenOnDisk() answers, without a list of
 // moves built for each folder.
-RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& candidates, FolderReadAhead* ahead = nullptr,
-                                   const RowChecksDone& rowChecksDone = {});
+RenameDecision decideRenamesOnDisk(const std::vector<CandidateRef>& candidates, FolderReadAhead* ahead = nullptr);
 
 // The path a row's file is renamed to: its folder, as the list spells it, joined with the new
 // (valid) name.

@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/mman.h>
-#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -110,11 +109,42 @@ QByteArray planText(const MoveBatch& plan, qsizetype begin, qsizetype end)
     return text.take();
 }
 
-// Writes a plan of `count` moves to a new file at `part` and syncs it: the head, then the moves'
-// text, which `writeMoves(fd, written)` writes (adding its length to `written`), then a pending
+// The moves' text goes out piece by piece, each piece made on a thread of its own while the
+// pieces before it are written: a large batch never holds its whole text in memory.
+bool writeMoves(int fd, const MoveBatch& plan, qsizetype& length)
+{
+    const qsizetype count = plan.size();
+    auto pieceText = [&plan, count](qsizetype begin) {
+        return planText(plan, begin, std::min(count, begin + kMovesPerPiece));
+    };
+    std::deque<QFuture<QByteArray>> pieces;
+    qsizetype next = 0;  // the first move of the next piece to be made
+    bool ok = true;
+    while (ok && (next < count || !pieces.empty())) {
+        while (next < count && qsizetype(pieces.size()) < kPiecesAhead) {
+            pieces.push_back(QtConcurrent::run(pieceText, next));
+            next += kMovesPerPiece;
+        }
+        const QByteArray piece = pieces.front().result();
+        pieces.pop_front();
+        ok = writeAll(fd, piece);
+        length += piece.size();
+    }
+    for (QFuture<QByteArray>& left : pieces)  // after a failed write: they read the plan
+        left.waitForFinished();
+    return ok;
+}
+
+// A plan written and synced under the temporary name (fd < 0: none).
+struct WrittenPlan {
+    int fd = -1;
+    qsizetype size = 0;
+    qsizetype marksAt = 0;
+};
+
+// Writes `plan` to a new file at `part` and syncs it: the head, the moves' text, then a pending
 // mark for each move. Nothing is left behind when it fails.
-RenameJournal::WrittenPlan writePlan(const QString& part, qsizetype count,
-                                     const std::function<bool(int fd, qsizetype& written)>& writeMoves)
+WrittenPlan writePlan(const QString& part, const MoveBatch& plan)
 {
     QDir().mkpath(PathText::parent(part));
     const QByteArray name = QFile::encodeName(part);
@@ -126,12 +156,12 @@ RenameJournal::WrittenPlan writePlan(const QString& part, qsizetype count,
     data += ",\"moves\":[";
     bool ok = writeAll(fd, data);
     qsizetype written = data.size();
-    ok = ok && writeMoves(fd, written);
+    ok = ok && writeMoves(fd, plan, written);
     data = "],\"version\":";
     data += QByteArray::number(kVersion);
     data += "}\n";
     const qsizetype marksAt = written + data.size();
-    data += QByteArray(count, kPending);
+    data += QByteArray(plan.size(), kPending);
     data += '\n';
     ok = ok && writeAll(fd, data);
     written += data.size();
@@ -141,27 +171,6 @@ RenameJournal::WrittenPlan writePlan(const QString& part, qsizetype count,
         return {};
     }
     return {fd, written, marksAt};
-}
-
-// The plan of the early renames' moves, written by one thread, piece by piece.
-RenameJournal::WrittenPlan writeEarlyPlan(const QString& part, const EarlyRenames& early)
-{
-    const qsizetype count = qsizetype(early.rows.size());
-    return writePlan(part, count, [&](int fd, qsizetype& length) {
-        for (qsizetype begin = 0; begin < count; begin += kMovesPerPiece) {
-            const qsizetype end = std::min(count, begin + kMovesPerPiece);
-            PlanText text(begin == 0, end - begin);
-            for (qsizetype i = begin; i < end; ++i) {
-                const auto [from, proposed] = early.rows[size_t(i)];
-                text.add(*from, targetPath(*from, *proposed));
-            }
-            const QByteArray piece = text.take();
-            if (!writeAll(fd, piece))
-                return false;
-            length += piece.size();
-        }
-        return true;
-    });
 }
 
 // The moves of a plan read back: version 2's runs, or version 1's pairs of whole paths.
@@ -399,13 +408,6 @@ RenameJournal::RenameJournal(QString path) : m_path(std::move(path)) {}
 
 RenameJournal::~RenameJournal()
 {
-    dropAhead();
-    if (m_settling.valid()) {
-        m_settling.wait();
-        // The plan went into place under its own name, or was never written: a file left under
-        // the temporary name is the empty one planAhead() made.
-        ::unlink(QFile::encodeName(partPath()).constData());
-    }
     if (m_fd < 0)
         return;
     m_chunkSync.waitForFinished();  // it writes through the descriptor closed here
@@ -422,71 +424,7 @@ QString RenameJournal::partPath() const
 
 bool RenameJournal::open(MoveBatch plan)
 {
-    // The plan goes out piece by piece, each piece's text made on a thread of its own while the
-    // pieces before it are written: a large batch never holds its whole text in memory.
-    const qsizetype count = plan.size();
-    auto pieceText = [&plan, count](qsizetype begin) {
-        return planText(plan, begin, std::min(count, begin + kMovesPerPiece));
-    };
-    const WrittenPlan written = writePlan(partPath(), count, [&](int fd, qsizetype& length) {
-        std::deque<QFuture<QByteArray>> pieces;
-        qsizetype next = 0;  // the first move of the next piece to be made
-        bool ok = true;
-        while (ok && (next < count || !pieces.empty())) {
-            while (next < count && qsizetype(pieces.size()) < kPiecesAhead) {
-                pieces.push_back(QtConcurrent::run(pieceText, next));
-                next += kMovesPerPiece;
-            }
-            const QByteArray piece = pieces.front().result();
-            pieces.pop_front();
-            ok = writeAll(fd, piece);
-            length += piece.size();
-        }
-        for (QFuture<QByteArray>& left : pieces)  // after a failed write: they read the plan
-            left.waitForFinished();
-        return ok;
-    });
-    return putInPlace(written, std::move(plan));
-}
-
-void RenameJournal::planAhead(EarlyRenames early)
-{
-    if (m_path.isEmpty() || m_fd >= 0 || m_ahead.valid() || early.rows.empty())
-        return;
-    // One thread makes the text and writes it: the decision has the other cores. Another makes
-    // the plan's file and syncs it empty first, which commits whatever the disk holds
-    // unwritten while the text is made: the plan's own sync then has little left to wait for.
-    // It never truncates the file, as the plan may be in it by the time it opens it.
-    auto settle = [part = QFile::encodeName(partPath()), folder = PathText::parent(m_path)] {
-        QDir().mkpath(folder);
-        const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::fdatasync(fd);
-            ::close(fd);
-        }
-    };
-    try {
-        m_settling = std::async(std::launch::async, settle);
-        m_ahead = std::async(std::launch::async,
-                             [part = partPath(), early = std::move(early)] { return writeEarlyPlan(part, early); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the plan is written once the batch is decided.
-    }
-}
-
-void RenameJournal::dropAhead()
-{
-    if (!m_ahead.valid())
-        return;
-    const WrittenPlan written = m_ahead.get();
-    if (written.fd >= 0) {
-        ::close(written.fd);
-        ::unlink(QFile::encodeName(partPath()).constData());
-    }
-}
-
-bool RenameJournal::putInPlace(const WrittenPlan& written, MoveBatch plan)
-{
+    const WrittenPlan written = writePlan(partPath(), plan);
     if (written.fd < 0)
         return false;
     const QByteArray part = QFile::encodeName(partPath());
@@ -512,36 +450,25 @@ bool RenameJournal::putInPlace(const WrittenPlan& written, MoveBatch plan)
 
 RenameBatchResult RenameJournal::run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk)
 {
-    return run(decideBatch(items, plan, disk, [this](EarlyRenames early) { planAhead(std::move(early)); }), disk);
+    return run(decideBatch(items, plan, disk), disk);
 }
 
 // The disk is asked once which targets are taken; the plan and the run proper both follow that
 // one decision.
 RenameBatchResult RenameJournal::run(DecidedBatch decided, BatchDisk& disk)
 {
-    if (m_path.isEmpty() || m_fd >= 0 || decided.entries.size() == 0) {
-        dropAhead();
+    if (m_path.isEmpty() || m_fd >= 0 || decided.entries.size() == 0)
         return carryOutBatch(std::move(decided), disk);
-    }
     MoveBatch planned;
     QStringList temporaries;
-    const bool chainFree = decided.chainFree();
-    if (chainFree) {
+    if (decided.chainFree()) {
         planned = decided.entries.moves;
     } else {
         PlanningDisk planning(disk, decided.entries.moves);
         planned = carryOutBatch(decided, planning).moves;
         temporaries = planning.takeTemporaries();
     }
-    // The plan written ahead holds exactly these moves when the batch was decided as it was
-    // guessed and no move waits for another.
-    bool opened = false;
-    if (chainFree && decided.asEarly && m_ahead.valid())
-        opened = putInPlace(m_ahead.get(), planned);
-    else
-        dropAhead();
-    opened = opened || (planned.size() > 0 && open(std::move(planned)));
-    if (!opened)
+    if (planned.isEmpty() || !open(std::move(planned)))
         return carryOutBatch(std::move(decided), disk);
     JournaledDisk journaled(disk, *this, std::move(temporaries));
     RenameBatchResult result = carryOutBatch(std::move(decided), journaled);

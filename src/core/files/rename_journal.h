@@ -12,7 +12,6 @@
 #include <QFuture>
 #include <QString>
 #include <QStringList>
-#include <future>
 #include <optional>
 
 class RenameJournal {
@@ -34,9 +33,6 @@ public:
     RenameBatchResult run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk);
     // The same for a batch already decided against `disk`.
     RenameBatchResult run(DecidedBatch decided, BatchDisk& disk);
-    // Starts writing the plan of `early` while the batch is still being decided; run() puts
-    // it in place when the decided batch is those rows' moves, and else writes the plan anew.
-    void planAhead(EarlyRenames early);
     bool written() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
 
@@ -68,18 +64,9 @@ public:
     qsizetype beginMove(const QString& from, const QString& to);
     void endMove(qsizetype token, bool done);
 
-    // A plan written and synced under the temporary name, not yet in place (fd < 0: none).
-    struct WrittenPlan {
-        int fd = -1;
-        qsizetype size = 0;
-        qsizetype marksAt = 0;
-    };
-
 private:
     QString partPath() const;
     bool open(MoveBatch plan);
-    bool putInPlace(const WrittenPlan& written, MoveBatch plan);
-    void dropAhead();  // waits for a plan written ahead and removes it
     void syncChunk();
     void syncNow();
 
@@ -95,6 +82,4 @@ private:
     char* m_marks = nullptr;  // one byte per planned move
     int m_sinceSync = 0;
     QFuture<void> m_chunkSync;
-    std::future<WrittenPlan> m_ahead;
-    std::future<void> m_settling;  // the plan's file made and synced empty, ahead of the plan
 };

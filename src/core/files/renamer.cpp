@@ -14,8 +14,6 @@
 #include "platform/lang.h"
 #include "platform/open_folder.h"
 
-#include <QtConcurrent>
-
 namespace {
 
 QString nothingRenamedStatus(int skipped, const QString& reason)
@@ -79,52 +77,6 @@ private:
     OpenFolder m_folder;  // a batch renames folder by folder
 };
 
-// What following a batch on from its moves takes when it goes exactly as decided: whether the
-// list can follow it by place, and the history's part. None of it asks the disk, so it is worked
-// out on another thread while the moves run, from the list as it stands (held, not copied; an
-// edit meanwhile, possible only while an access prompt is open, copies the list and the result
-// is then dropped).
-class FollowUpAhead {
-public:
-    FollowUpAhead(const Store& store, const ItemMoves& entries) : m_items(store.items()), m_entries(entries)
-    {
-        if (m_entries.size() > 0)
-            m_work = QtConcurrent::run([this, &history = store.history()] {
-                return Result{ItemBookkeeping::followsByPlace(m_items, m_entries), history.prepare(m_entries.moves)};
-            });
-    }
-    ~FollowUpAhead() { m_work.waitForFinished(); }
-    FollowUpAhead(const FollowUpAhead&) = delete;
-    FollowUpAhead& operator=(const FollowUpAhead&) = delete;
-
-    struct Result {
-        bool byPlace = false;
-        History::Prepared history;
-    };
-    // What holds for `done`, the batch as carried out, and `itemsNow`, the list now: nothing
-    // unless every entry went as decided. The list is let go first, so that editing it next
-    // does not copy it.
-    Result take(const RenameBatchResult& done, const QList<FileItem>& itemsNow)
-    {
-        if (m_entries.size() == 0)
-            return {};
-        Result ahead = m_work.takeResult();
-        m_work = {};  // a future whose result was taken never finishes
-        const bool asDecided = done.moves.isSharedWith(m_entries.moves)
-                            && done.itemMoves.moves.isSharedWith(m_entries.moves)
-                            && done.itemMoves.positions.isSharedWith(m_entries.positions)
-                            && itemsNow.isSharedWith(m_items);
-        m_items = {};
-        m_entries = {};
-        return asDecided ? std::move(ahead) : Result{};
-    }
-
-private:
-    QList<FileItem> m_items;
-    ItemMoves m_entries;
-    QFuture<Result> m_work;
-};
-
 // Strips white space and line breaks at both ends.
 QString trimmed(const QString& text)
 {
@@ -167,10 +119,7 @@ void Renamer::applyRenames(const RenamePlan& plan)
     RealDisk disk(m_store.access());
     // Only the process that holds the support folder keeps journals there.
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
-    DecidedBatch decided = decideBatch(m_store.items(), plan, disk,
-                                       [&journal](EarlyRenames early) { journal.planAhead(std::move(early)); });
-    FollowUpAhead ahead(m_store, decided.entries);
-    RenameBatchResult r = journal.run(std::move(decided), disk);
+    RenameBatchResult r = journal.run(decideBatch(m_store.items(), plan, disk), disk);
     const QString journalPath = journal.written() ? journal.path() : QString();
     if (r.moves.isEmpty())
         RenameJournal::discard(journalPath);
@@ -180,10 +129,9 @@ void Renamer::applyRenames(const RenamePlan& plan)
     }
     m_store.dates().clearCaches();
     if (!r.moves.isEmpty()) {
-        FollowUpAhead::Result followUp = ahead.take(r, m_store.items());
-        m_store.bookkeeping().commitRenamed(r.moves, r.itemMoves, followUp.byPlace);
+        m_store.bookkeeping().commitRenamed(r.moves, r.itemMoves);
         r.itemMoves = {};  // the batch's entries go before the history grows
-        m_store.history().recordApplied(r.moves, journalPath, std::move(followUp.history));
+        m_store.history().recordApplied(r.moves, journalPath);
     }
     m_store.setStatus(renamedStatus(r.renamed, r.skipped, r.reason) + hiddenNote(r.leftHidden));
 }
