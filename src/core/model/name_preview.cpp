@@ -5,8 +5,10 @@
 #include "model/rule_engine.h"
 #include "model/store.h"
 #include "platform/in_parts.h"
+#include "platform/lang.h"
 #include "smartrename/smart_fix.h"
 
+#include <QDeadlineTimer>
 #include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <vector>
@@ -170,10 +172,14 @@ struct NamesPart {
     qsizetype begin = 0, end = 0;
     QHash<QString, QString> smartFixed;
     DateCaches dates;
+    QList<qsizetype> tooSlow;
     bool done = false;
 };
 
-bool namesInto(const NameSnapshot& s, NamesPart& part, QString* names, const std::atomic<bool>* cancel)
+// A name a runaway pattern is given up on by ICU's per-name limit; one that takes a few
+// milliseconds a name is not, and over a long list that adds up to a preview busy for many seconds.
+bool namesInto(const NameSnapshot& s, NamesPart& part, QString* names, const std::atomic<bool>* cancel,
+               const QDeadlineTimer* regexDeadline)
 {
     const int count = int(s.items.size());
     const auto smartFixed = [&](const QString& stem) {
@@ -185,6 +191,11 @@ bool namesInto(const NameSnapshot& s, NamesPart& part, QString* names, const std
         if (cancel && cancel->load(std::memory_order_relaxed))
             return false;
         const FileItem& item = s.items.at(i);
+        if (regexDeadline && regexDeadline->hasExpired()) {
+            names[i] = item.name;
+            part.tooSlow << i;
+            continue;
+        }
         names[i] = composeName(s.rules, s.sections, s.drafts, count, item, int(i), s.selection, smartFixed, dateText);
         // An unchanged name shares the item's text instead of holding a copy of its own.
         if (names[i] == item.name)
@@ -223,10 +234,17 @@ std::optional<QList<QString>> snapshotNames(NameSnapshot& s, const std::atomic<b
     // only reads the snapshot.
     QString* const out = names.data();
     const NameSnapshot& shared = s;
-    forEachPart(parts, [&shared, out, cancel](NamesPart& part) { part.done = namesInto(shared, part, out, cancel); });
+    const bool regex = s.rules.findEnabled && s.rules.useRegex && !s.rules.find.isEmpty();
+    const QDeadlineTimer deadline(kRegexListBudgetMs);
+    const QDeadlineTimer* regexDeadline = regex ? &deadline : nullptr;
+    forEachPart(parts, [&shared, out, cancel, regexDeadline](NamesPart& part) {
+        part.done = namesInto(shared, part, out, cancel, regexDeadline);
+    });
+    s.tooSlow.clear();
     for (NamesPart& part : parts) {
         if (!part.done)
             return std::nullopt;
+        s.tooSlow << part.tooSlow;
         for (auto it = part.smartFixed.cbegin(); it != part.smartFixed.cend(); ++it)
             if (s.smartFixCache.size() < kSmartFixBound)
                 s.smartFixCache.insert(it.key(), it.value());
@@ -260,6 +278,8 @@ checkConflicts(NameSnapshot snapshot, const std::shared_ptr<FolderListings>& lis
         if (v != RenameVerdict::unchanged && v != RenameVerdict::rename)
             result.reasons.insert(items.at(i).id, decision.reasonText(i));
     }
+    for (const qsizetype i : std::as_const(snapshot.tooSlow))
+        result.reasons.insert(items.at(i).id, L("regular expression too slow", "正则表达式太慢"));
     result.willRename = decision.willRename;
     inParts(items.size(), [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i)

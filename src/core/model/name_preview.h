@@ -43,6 +43,9 @@ struct NameSnapshot {
     DateCaches dates;
     quint64 datesGeneration = 0;  // FileDates::generation() when `dates` was copied
     DateCaches foundDates;
+    // The items snapshotNames() gave up on because the find rule's regular expression had used up
+    // the time a list's names may take (their names are left as they are), in list order.
+    QList<qsizetype> tooSlow;
 };
 
 class NamePreview {
@@ -94,16 +97,20 @@ private:
     std::shared_ptr<FolderListings> m_listings;
 };
 
+// The time a regular expression in the find rule may take over a whole list's names.
+constexpr int kRegexListBudgetMs = 2000;
+
 // The new full name of every item of the snapshot, in the items' order, exactly as
 // NamePreview::newName gives them. A long list is shared out among threads in parts; each name
 // depends on its item and the snapshot alone, so the names are the same however it is shared.
 // Nothing once `cancel` is set (checked between names, so a slow pattern gives way to a newer
-// check).
+// check). Names not worked out within kRegexListBudgetMs are listed in `snapshot.tooSlow`.
 std::optional<QList<QString>> snapshotNames(NameSnapshot& snapshot, const std::atomic<bool>* cancel = nullptr);
 
 // The conflict check on a snapshot: the names, then decideRenames() with folder listings kept
 // in `listings`. Touches no shared state but the disk and `listings`, so it may run on any
-// thread. Nothing when cancelled.
+// thread. Nothing when cancelled. Items whose names took the regular expression too long keep
+// their names and say why.
 std::optional<NamePreview::ConflictResult> checkConflicts(NameSnapshot snapshot,
                                                           const std::shared_ptr<FolderListings>& listings,
                                                           const std::atomic<bool>* cancel = nullptr);

@@ -1,7 +1,9 @@
 #include "model/name_preview.h"
 #include "model/name_validation.h"
+#include "model/regex_replace.h"
 #include "smartrename/smart_rename_recognize.h"
 #include "test_support.h"
+#include <QElapsedTimer>
 
 #include <QDir>
 #include <QFile>
@@ -449,5 +451,38 @@ TEST_F(NameFixture, ALongListsNamesAreThePreviewsWhateverTheParts)
             differing += names->at(i) != nameAt(i) ? 1 : 0;
         EXPECT_EQ(differing, 0);
         EXPECT_NE(names->at(4999), items.at(4999).name);
+    }
+}
+
+// A pattern that backtracks for milliseconds on every name, each time within the engine's limit
+// for one name: over a long list the check still ends about when the list's time is up, and the
+// names not reached say why instead of being checked.
+TEST_F(NameFixture, ASlowPatternOverALongListStopsInTimeAndTheRowsSayWhy)
+{
+    QList<FileItem> items;
+    for (int i = 0; i < 10000; ++i)
+        items << FileItem::file(env.path(QStringLiteral("aaaaaaaaaaaaaaaab%1.mov").arg(i)));
+    store->setItems(items);
+    store->editRules([](RuleSettings& r) {
+        r.findEnabled = true;
+        r.useRegex = true;
+        r.find = QStringLiteral("(a+)+$");
+        r.replace = "x";
+        r.prefixEnabled = true;
+        r.prefixText = "new_";
+    });
+    for (const bool zh : {false, true}) {
+        SCOPED_TRACE(zh);
+        store->setLangZh(zh);
+        QElapsedTimer clock;
+        clock.start();
+        const auto checked = checkConflicts(store->preview().snapshot({}), nullptr);
+        EXPECT_LT(clock.elapsed(), 3000);
+        ASSERT_TRUE(checked.has_value());
+        const QString why = zh ? QStringLiteral("正则表达式太慢") : QStringLiteral("regular expression too slow");
+        EXPECT_GT(checked->reasons.size(), 0);
+        EXPECT_EQ(checked->reasons.size(), checked->reasons.values().count(why));
+        EXPECT_EQ(checked->willRename + checked->reasons.size(), items.size());
+        EXPECT_TRUE(regexPatternUsable(QStringLiteral("(a+)+$")));  // never given up as a whole
     }
 }
