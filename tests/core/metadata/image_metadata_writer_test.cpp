@@ -309,16 +309,6 @@ TEST(ImageWriterFiles, HeicIsWrittenThroughExiftool)
     EXPECT_EQ(readBack(path).caption, "");
 }
 
-// A swap that fails where the rename would put the new file in place.
-class RenameFails : public FileSwap {
-protected:
-    bool renameOver(const QString&, const QString&) override
-    {
-        errno = EXDEV;
-        return false;
-    }
-};
-
 TEST(ImageWriterFiles, AFailedHeicWriteLeavesTheFileAndNoTemporaryFile)
 {
     if (const QString m = missingTool({"convert", "exiftool"}); !m.isEmpty())
@@ -349,7 +339,7 @@ TEST(ImageWriterFiles, AFailedHeicWriteLeavesTheFileAndNoTemporaryFile)
         const QByteArray path = qgetenv("PATH");
         if (c.withoutExiftool)
             qputenv("PATH", emptyFolder.toLocal8Bit());
-        RenameFails failing;
+        RenameFailsSwap failing;
         QString status;
         const bool ok = MetadataWriter::writeImageOrPDF(imageRecord(), c.path, &status,
                                                         c.failingSwap ? &failing : nullptr);

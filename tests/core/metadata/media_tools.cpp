@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <cerrno>
 
 ToolResult runTool(const QString& program, const QStringList& args)
 {
@@ -134,4 +135,10 @@ QByteArray packetDigest(const QString& path)
 QStringList folderEntries(const QString& dir)
 {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+bool RenameFailsSwap::renameOver(const QString&, const QString&)
+{
+    errno = EXDEV;
+    return false;
 }

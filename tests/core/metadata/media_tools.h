@@ -1,6 +1,8 @@
 #pragma once
 // Small media files made on the fly with the command-line tools, and those tools used as
 // independent readers of what the writers wrote.
+#include "metadata/file_swap.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -35,3 +37,9 @@ bool makeMovie(const QString& path, const QStringList& metadata, const QString& 
 QByteArray packetDigest(const QString& path);
 // Entries of a folder, hidden ones included.
 QStringList folderEntries(const QString& dir);
+
+// A swap that fails where the rename would put the new file in place.
+class RenameFailsSwap : public FileSwap {
+protected:
+    bool renameOver(const QString& from, const QString& to) override;
+};

@@ -97,6 +97,19 @@ TEST_P(VideoWriter, ChangesTheFiveFieldsAndKeepsEverythingElse)
 
 INSTANTIATE_TEST_SUITE_P(Containers, VideoWriter, ::testing::Values("a.mov", "b.mp4", "c.m4v", "D.MOV"));
 
+// A short picture-only movie tagged by plain `ffmpeg -metadata`, or as metadata keys.
+bool makeTaggedMovie(const QString& path, const QStringList& tags, bool keys)
+{
+    QStringList args{"-v", "error", "-f", "lavfi", "-i", "testsrc=d=0.4:s=64x48:r=25", "-c:v", "libx264"};
+    for (const QString& t : tags)
+        args << "-metadata" << t;
+    if (keys)
+        args << "-movflags"
+             << "use_metadata_tags";
+    const QString format = path.endsWith(".mov") ? "mov" : "mp4";
+    return runTool("ffmpeg", args << "-f" << format << path).ok();
+}
+
 // exiftool's groups (ItemList, UserData, Keys) of a movie's tags, by tag name.
 QJsonObject tagGroups(const QString& path)
 {
@@ -129,13 +142,7 @@ TEST(VideoWriterFields, TagsStayInTheBoxesTheMovieHadThem)
     for (const Case& c : cases) {
         TestEnv env;
         const QString path = env.path(c.name);
-        QStringList args{"-v", "error", "-f", "lavfi", "-i", "testsrc=d=0.4:s=64x48:r=25", "-c:v", "libx264"};
-        for (const QString& t : tags)
-            args << "-metadata" << t;
-        if (c.keys)
-            args << "-movflags"
-                 << "use_metadata_tags";
-        ASSERT_TRUE(runTool("ffmpeg", args << "-f" << (QString(c.name).endsWith(".mov") ? "mov" : "mp4") << path).ok());
+        ASSERT_TRUE(makeTaggedMovie(path, tags, c.keys));
         ASSERT_TRUE(tagGroups(path).contains(QString(c.group) + ":Title")) << c.name;
         ASSERT_TRUE(MetadataWriter::writeVideo(movieRecord(), path)) << c.name;
 
@@ -178,10 +185,7 @@ TEST(VideoWriterFields, AClearedDescriptionLeavesNoComment)
     for (const Case& c : cases) {
         TestEnv env;
         const QString path = env.path(c.name);
-        QStringList args{"-v", "error", "-f", "lavfi", "-i", "testsrc=d=0.4:s=64x48:r=25", "-c:v", "libx264"};
-        for (const QString& t : c.tags)
-            args << "-metadata" << t;
-        ASSERT_TRUE(runTool("ffmpeg", args << path).ok());
+        ASSERT_TRUE(makeTaggedMovie(path, c.tags, false));
         if (QString(c.name) == "d.mov") {
             QByteArray bytes = fileBytes(path);
             ASSERT_EQ(bytes.count("\xA9"
@@ -263,16 +267,6 @@ TEST(VideoWriterFiles, RefusedOrFailedWritesLeaveTheMovieAndNoHiddenFile)
     }
 }
 
-// A swap that fails where the rename would put the new file in place.
-class RenameFails : public FileSwap {
-protected:
-    bool renameOver(const QString&, const QString&) override
-    {
-        errno = EXDEV;
-        return false;
-    }
-};
-
 TEST(VideoWriterFiles, AFailedSwapLeavesTheMovieAndNoHiddenFile)
 {
     if (const QString m = missingVideoTools(); !m.isEmpty())
@@ -281,7 +275,7 @@ TEST(VideoWriterFiles, AFailedSwapLeavesTheMovieAndNoHiddenFile)
     const QString path = env.path("a.mov");
     ASSERT_TRUE(makeMovie(path, kCameraTags));
     const QByteArray before = fileBytes(path);
-    RenameFails swap;
+    RenameFailsSwap swap;
     QString status;
     EXPECT_FALSE(MetadataWriter::writeVideo(movieRecord(), path, &status, &swap));
     EXPECT_FALSE(status.isEmpty());
