@@ -28,12 +28,6 @@ namespace {
 constexpr int kMaxBatches = 50;
 constexpr int kMaxLogEntries = 20000;
 
-struct UndoOutcome {
-    int restored = 0;
-    int failed = 0;
-    QString lastError;
-};
-
 QString damagedMessage(bool history, const SetAside& aside)
 {
     if (aside.moved)
@@ -179,7 +173,8 @@ void History::historyDidChange(HistoryState& h, int previousCount)
             const MoveBatch& batch = h.undoStack[i];
             h.undoDates << QDateTime::currentDateTime();
             h.undoBookmarks << folderBookmarks(batch);
-            appendRenameLog(batch, RenameLogEntry::Action::rename);
+            if (!m_recording.logged)
+                appendRenameLog(batch, RenameLogEntry::Action::rename, m_recording.logId);
         }
     }
     if (count > kMaxBatches) {
@@ -217,14 +212,16 @@ QList<QByteArray> History::folderBookmarks(const MoveBatch& moves) const
     return out;
 }
 
-void History::appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action)
+void History::appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QUuid& lastId)
 {
     if (moves.isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
     // Entries beyond the cap would be dropped at once; don't make them.
     const qsizetype first = qMax<qsizetype>(0, moves.size() - kMaxLogEntries);
-    const QList<QUuid> ids = randomIds(moves.size() - first);
+    QList<QUuid> ids = randomIds(moves.size() - first);
+    if (!lastId.isNull())
+        ids.last() = lastId;
     m_store.editHistory([&](HistoryState& h) {
         QList<RenameLogEntry>& log = h.renameLog;
         log.reserve(log.size() + moves.size() - first);
@@ -336,15 +333,23 @@ struct ParkedFile {
 // Files that undo moved into a temporary name and that could not go on from there (the name
 // beyond is still taken) go back to where the batch had left them, or beside it under a visible
 // name: never left hidden. Their moves stay in `kept`, so a later undo takes the same way back.
-void returnParked(Store& store, const QHash<QString, ParkedFile>& parked, MoveBatch& restored,
-                  QMap<qsizetype, Move>& kept, UndoOutcome& out)
+// Where an interrupted undo had already brought a file out, it stays where it went.
+void returnParked(Store& store, RenameJournal& journal, const RenameJournal::UndoneBatch& batch,
+                  const QHash<QString, ParkedFile>& parked, MoveBatch& restored, QMap<qsizetype, Move>& kept,
+                  History::UndoOutcome& out)
 {
     QList<qsizetype> undone;
     for (auto it = parked.cbegin(); it != parked.cend(); ++it) {
         const QString temp = it.key();
         const QString home = restored[it->restored].from;
-        const auto landed = rescueTarget(home,
-                                         [&](const QString& to) { return !store.access().coordinatedMove(temp, to); });
+        std::optional<QString> landed = batch.unhidden.value(temp);
+        if (landed->isEmpty())
+            landed = rescueTarget(home, [&](const QString& to) {
+                const qsizetype token = journal.beginOffPlan(temp, to);
+                const bool moved = !store.access().coordinatedMove(temp, to);
+                journal.endMove(token, moved);
+                return moved;
+            });
         if (!landed)
             continue;
         --out.restored;
@@ -360,22 +365,39 @@ void returnParked(Store& store, const QHash<QString, ParkedFile>& parked, MoveBa
         restored.removeAt(i);
 }
 
-// Moves the batch back, last move first. `restored` gets the moves that happened; `notUndone`
-// the batch's moves that did not, in the batch's order.
-UndoOutcome undoBatch(Store& store, const MoveBatch& batch, MoveBatch& restored, MoveBatch& notUndone)
+// Moves the batch back, last move first; its moves are the journal's plan from `first` on.
+// Moves an interrupted undo had made are not made again. `restored` gets the moves that
+// happened; `notUndone` the batch's moves that did not, in the batch's order.
+History::UndoOutcome undoBatch(Store& store, RenameJournal& journal, qsizetype first,
+                               const RenameJournal::UndoneBatch& batch, MoveBatch& restored, MoveBatch& notUndone)
 {
-    UndoOutcome out;
+    History::UndoOutcome out;
     QMap<qsizetype, Move> kept;  // by the move's place in the batch: few, if any
     QHash<QString, ParkedFile> parked;
     OpenFolder folder;
-    restored.reserve(restored.size() + batch.size());
-    for (qsizetype i = batch.size() - 1; i >= 0; --i) {
-        const Move& m = batch[i];
-        if (auto err = store.access().coordinatedMove(m.to, m.from, folder)) {
-            ++out.failed;
-            out.lastError = err->text();
-            kept.insert(i, m);
-            continue;
+    const MoveBatch& moves = batch.moves;
+    restored.reserve(restored.size() + moves.size());
+    for (qsizetype k = 0; k < moves.size(); ++k) {
+        const qsizetype i = moves.size() - 1 - k;
+        const Move& m = moves[i];
+        if (!batch.made.value(k)) {
+            // Once an interrupted undo was bringing files out of hiding, every move it had not
+            // made had failed.
+            std::optional<MoveError> err;
+            if (batch.triedAll) {
+                err = MoveError{ENOENT, m.to, m.from};
+            } else {
+                journal.beginPlanned(first + k);
+                err = store.access().coordinatedMove(m.to, m.from, folder);
+                journal.endPlanned(first + k, !err);
+            }
+            if (err) {
+                ++out.failed;
+                if (!batch.triedAll)
+                    out.lastError = err->text();
+                kept.insert(i, m);
+                continue;
+            }
         }
         if (!parked.isEmpty())
             parked.remove(m.to);
@@ -384,26 +406,13 @@ UndoOutcome undoBatch(Store& store, const MoveBatch& batch, MoveBatch& restored,
         restored << Move{m.to, m.from};
         ++out.restored;
     }
-    returnParked(store, parked, restored, kept, out);
+    returnParked(store, journal, batch, parked, restored, kept, out);
     for (const Move& m : std::as_const(kept))
         notUndone << m;
     return out;
 }
 
-// Undoes the batch at `index` of the history and brings the list, the log and the history up to date.
-UndoOutcome undoStoredBatch(Store& store, qsizetype index)
-{
-    store.dates().clearCaches();
-    const MoveBatch batch = store.historyState().undoStack.at(index);
-    MoveBatch restored, notUndone;
-    const UndoOutcome o = undoBatch(store, batch, restored, notUndone);
-    store.history().keepNotUndone(index, notUndone);
-    store.bookkeeping().commitRenamed(restored);
-    store.history().appendRenameLog(restored, RenameLogEntry::Action::undo);
-    return o;
-}
-
-QString undoStatus(const UndoOutcome& o)
+QString undoStatus(const History::UndoOutcome& o)
 {
     const QString u = QString::number(o.restored);
     if (o.failed == 0)
@@ -412,7 +421,7 @@ QString undoStatus(const UndoOutcome& o)
              QStringLiteral("已撤销 %1 个重命名;%2 个无法恢复:%3").arg(u).arg(o.failed).arg(o.lastError));
 }
 
-void addUp(UndoOutcome& sum, const UndoOutcome& o)
+void addUp(History::UndoOutcome& sum, const History::UndoOutcome& o)
 {
     sum.restored += o.restored;
     sum.failed += o.failed;
@@ -421,6 +430,46 @@ void addUp(UndoOutcome& sum, const UndoOutcome& o)
 }
 
 }  // namespace
+
+// Undoes the batch at `index` of the history and brings the list, the log and the history up to
+// date. `logged`: the stored log holds the undo already (an interrupted undo's).
+History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJournal::UndoneBatch& batch,
+                                              RenameJournal& journal, qsizetype first, bool logged)
+{
+    m_store.dates().clearCaches();
+    MoveBatch restored, notUndone;
+    const UndoOutcome o = undoBatch(m_store, journal, first, batch, restored, notUndone);
+    keepNotUndone(index, notUndone);
+    m_store.bookkeeping().commitRenamed(restored);
+    if (!logged)
+        appendRenameLog(restored, RenameLogEntry::Action::undo, batch.id);
+    return o;
+}
+
+// The newest `count` batches, newest first, under one journal: a crash part-way is finished at
+// the next launch, and no batch is undone twice.
+History::UndoOutcome History::undoNewest(qsizetype count)
+{
+    const QList<MoveBatch>& stack = m_store.historyState().undoStack;
+    QList<RenameJournal::UndoneBatch> batches;
+    for (qsizetype i = stack.size() - 1; i >= qMax<qsizetype>(0, stack.size() - count); --i)
+        batches << RenameJournal::UndoneBatch{QUuid::createUuid(), stack[i], {}, false, {}};
+    // Only the process that holds the support folder keeps journals there; without one (a full
+    // support folder) the undo still runs.
+    RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
+    journal.beginUndo(batches);
+    UndoOutcome sum;
+    qsizetype index = stack.size() - 1;
+    qsizetype first = 0;
+    for (const RenameJournal::UndoneBatch& b : std::as_const(batches)) {
+        // Each batch is tried once: one that could not be undone stays in its place and the next
+        // older one comes after it.
+        addUp(sum, undoStoredBatch(index--, b, journal, first, false));
+        first += b.moves.size();
+    }
+    saveNow(journal.written() ? journal.path() : QString());
+    return sum;
+}
 
 void History::keepNotUndone(qsizetype index, const MoveBatch& kept)
 {
@@ -441,23 +490,16 @@ void History::keepNotUndone(qsizetype index, const MoveBatch& kept)
 
 void History::undoLast()
 {
-    const qsizetype count = m_store.historyState().undoStack.size();
-    if (count == 0)
+    if (m_store.historyState().undoStack.isEmpty())
         return;
-    m_store.setStatus(undoStatus(undoStoredBatch(m_store, count - 1)));
+    m_store.setStatus(undoStatus(undoNewest(1)));
 }
 
 void History::undoBackTo(int position)
 {
-    const qsizetype count = m_store.historyState().undoStack.size();
-    if (count == 0)
+    if (m_store.historyState().undoStack.isEmpty())
         return;
-    // Each batch is tried once: one that could not be undone stays in its place and the next
-    // older one comes after it.
-    UndoOutcome sum;
-    for (qsizetype i = count - 1; i >= qMax<qsizetype>(0, count - 1 - position); --i)
-        addUp(sum, undoStoredBatch(m_store, i));
-    m_store.setStatus(undoStatus(sum));
+    m_store.setStatus(undoStatus(undoNewest(qsizetype(position) + 1)));
 }
 
 void History::restoreAll()
@@ -470,9 +512,7 @@ void History::restoreAll()
     qsizetype total = 0;
     for (const MoveBatch& b : h.undoStack)
         total += b.size();
-    UndoOutcome sum;
-    for (qsizetype i = h.undoStack.size() - 1; i >= 0; --i)
-        addUp(sum, undoStoredBatch(m_store, i));
+    const UndoOutcome sum = undoNewest(h.undoStack.size());
     const QString t = QString::number(total);
     // "Restored all" would claim success for files that stayed where they were; with failures
     // the report says how many came back and why the others did not.
@@ -504,10 +544,18 @@ QStringList History::historySummaries() const
     return out;
 }
 
-void History::recordApplied(const MoveBatch& moves, const QString& journal)
+void History::recordApplied(const MoveBatch& moves, const QString& journal, const QUuid& logId)
 {
+    m_recording = {logId, false};
     record(moves);
+    m_recording = {};
     saveNow(journal);
+}
+
+bool History::logHolds(const QUuid& id) const
+{
+    const QList<RenameLogEntry>& log = m_store.historyState().renameLog;
+    return std::any_of(log.crbegin(), log.crend(), [&](const RenameLogEntry& e) { return e.id == id; });
 }
 
 // A crash after the apply must find the batch either in the stored history or in its journal:
@@ -567,22 +615,82 @@ QString History::recoverJournals()
         return {};
     QStringList notes;
     RenameJournal::removeUnfinished(m_store.supportFolder());
+    const auto move = [this](const QString& from, const QString& to) {
+        return m_store.access().coordinatedMove(from, to);
+    };
     for (const QString& path : RenameJournal::pathsIn(m_store.supportFolder())) {
-        const RenameJournal::Recovery r = RenameJournal::recover(path);
+        const RenameJournal::Recovery r = RenameJournal::recover(path, move);
         if (r.damaged) {
             notes << recoveredMessage(r);
             continue;
         }
-        // A crash between the history save and the journal's removal: the batch is stored.
+        if (r.undo) {
+            if (const QString note = finishUndo(path); !note.isEmpty())
+                notes << note;
+            continue;
+        }
+        // A crash between the saves and the journal's removal: the batch is stored, in the log
+        // (found by its id) and in the history. Journals of earlier versions carry no id.
         const QList<MoveBatch>& stack = m_store.historyState().undoStack;
-        if (r.moves.isEmpty() || (!stack.isEmpty() && stack.last() == r.moves)) {
+        const bool stored = !stack.isEmpty() && stack.last() == r.moves;
+        const bool logged = r.batchId.isNull() ? stored : logHolds(r.batchId);
+        if (r.moves.isEmpty() || (stored && logged)) {
             RenameJournal::discard(path);
         } else {
-            record(r.moves);
+            if (stored) {
+                appendRenameLog(r.moves, RenameLogEntry::Action::rename, r.batchId);
+            } else {
+                m_recording = {r.batchId, logged};
+                record(r.moves);
+                m_recording = {};
+            }
             saveNow(path);
         }
         if (r.completed > 0 || r.unhidden > 0 || !r.stillHidden.isEmpty())
             notes << recoveredMessage(r);
     }
     return notes.join(' ');
+}
+
+// An undo a crash cut off is finished: what it had made stays made, the rest is tried as the undo
+// would have, and each batch it undid leaves the history (or keeps what could not be undone)
+// unless the stored history shows that already; the log gets the undo's moves unless it holds
+// them (by the id of their last entry).
+QString History::finishUndo(const QString& path)
+{
+    RenameJournal journal(path);
+    const auto batches = journal.resumeUndo();
+    if (!batches)
+        return {};
+    UndoOutcome sum;
+    qsizetype first = 0;
+    for (const RenameJournal::UndoneBatch& b : *batches) {
+        const QList<MoveBatch>& stack = m_store.historyState().undoStack;
+        qsizetype index = stack.size() - 1;
+        while (index >= 0 && stack[index] != b.moves)
+            --index;
+        if (index >= 0) {
+            addUp(sum, undoStoredBatch(index, b, journal, first, logHolds(b.id)));
+        } else {
+            // The stored history has the undo: every move had been tried. The log may still
+            // lack it (its save failed).
+            RenameJournal::UndoneBatch tried = b;
+            tried.triedAll = true;
+            MoveBatch restored, notUndone;
+            addUp(sum, undoBatch(m_store, journal, first, tried, restored, notUndone));
+            if (!logHolds(b.id))
+                appendRenameLog(restored, RenameLogEntry::Action::undo, b.id);
+        }
+        first += b.moves.size();
+    }
+    saveNow(path);
+    const QString u = QString::number(sum.restored);
+    QString en = QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.").arg(u);
+    QString zh = QStringLiteral("上次撤销被中断,现已完成:已撤销 %1 个重命名。").arg(u);
+    if (sum.failed > 0) {
+        const QString f = QString::number(sum.failed);
+        en += QStringLiteral(" %1 couldn't be restored and stay in the undo history.").arg(f);
+        zh += QStringLiteral("%1 个无法恢复,仍保留在撤销历史中。").arg(f);
+    }
+    return L(en, zh);
 }

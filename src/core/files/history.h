@@ -3,6 +3,7 @@
 // that keep both across restarts. State lives in the Store's HistoryState; this class changes
 // it only through Store::editHistory and keeps its own save bookkeeping and writer.
 #include "files/history_writer.h"
+#include "files/rename_journal.h"
 #include "model/store.h"
 
 #include <QObject>
@@ -31,13 +32,18 @@ public:
 
     // A batch just applied: recorded and saved at once, without waiting to merge saves. The
     // apply's journal (may be empty) is removed once the history and the log are both stored.
-    void recordApplied(const MoveBatch& moves, const QString& journal);
+    // `logId`: the id the batch's last log entry is given (the journal's batchId()).
+    void recordApplied(const MoveBatch& moves, const QString& journal, const QUuid& logId = {});
 
     void loadHistory();
-    // Turns the journals of applies a crash interrupted into undo batches; called at launch
-    // once the history is loaded. Returns what the user is told, empty when there were none.
+    // Turns the journals of applies a crash interrupted into undo batches, and finishes undos a
+    // crash interrupted; called at launch once the history is loaded. Returns what the user is
+    // told, empty when there were none.
     QString recoverJournals();
-    void appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action);
+    // `lastId`: the id of the last entry, by which recovery finds the batch in the log.
+    void appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QUuid& lastId = {});
+    // True when the log holds an entry with this id.
+    bool logHolds(const QUuid& id) const;
     void clearRenameLog();
     QList<QByteArray> folderBookmarks(const MoveBatch& moves) const;
     void undoLast();
@@ -57,7 +63,17 @@ public:
     QString renameLogFilePath() const;
     const HistoryWriter& historyWriter() const { return m_historyWriter; }
 
+    struct UndoOutcome {
+        int restored = 0;
+        int failed = 0;
+        QString lastError;
+    };
+
 private:
+    UndoOutcome undoNewest(qsizetype count);
+    UndoOutcome undoStoredBatch(qsizetype index, const RenameJournal::UndoneBatch& batch, RenameJournal& journal,
+                                qsizetype first, bool logged);
+    QString finishUndo(const QString& path);
     void historyDidChange(HistoryState& h, int previousCount);
     void scheduleSave(bool& flag, void (History::*save)());
     bool saveHistory(const std::function<void()>& failed);
@@ -71,5 +87,11 @@ private:
     bool m_historySaveScheduled = false;
     bool m_logSaveScheduled = false;
     QSet<QString> m_unwritableFiles;  // damaged files that could not be moved aside
+    // The batch record() is adding: the id of its last log entry, and whether the stored log
+    // holds it already (a recovered batch's).
+    struct Recording {
+        QUuid logId;
+        bool logged = false;
+    } m_recording;
     HistoryWriter m_historyWriter;
 };

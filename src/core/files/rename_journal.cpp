@@ -144,7 +144,8 @@ struct WrittenPlan {
 
 // Writes `plan` to a new file at `part` and syncs it: the head, the moves' text, then a pending
 // mark for each move. Nothing is left behind when it fails.
-WrittenPlan writePlan(const QString& part, const MoveBatch& plan)
+// `keys`: more of the head, each key with its value and a comma after it.
+WrittenPlan writePlan(const QString& part, const MoveBatch& plan, const QByteArray& keys)
 {
     QDir().mkpath(PathText::parent(part));
     const QByteArray name = QFile::encodeName(part);
@@ -157,7 +158,9 @@ WrittenPlan writePlan(const QString& part, const MoveBatch& plan)
     bool ok = writeAll(fd, data);
     qsizetype written = data.size();
     ok = ok && writeMoves(fd, plan, written);
-    data = "],\"version\":";
+    data = "],";
+    data += keys;
+    data += "\"version\":";
     data += QByteArray::number(kVersion);
     data += "}\n";
     const qsizetype marksAt = written + data.size();
@@ -305,19 +308,60 @@ private:
     qsizetype m_nextTemporary = 0;
 };
 
-// A move off the plan, recorded before it was made.
-struct OffPlan {
-    qsizetype after = 0;  // made after the planned moves before this index
-    Move move;
-    std::optional<bool> done;  // nothing: the process died while it was under way
-};
+}  // namespace
 
-struct Contents {
+struct RenameJournal::Contents {
+    // A move off the plan, recorded before it was made.
+    struct OffPlan {
+        qsizetype after = 0;  // made after the planned moves before this index
+        Move move;
+        std::optional<bool> done;  // nothing: the process died while it was under way
+        bool unhides = false;      // recovery bringing a parked file out of hiding
+    };
+    // The part of an undo's plan that undoes one batch.
+    struct Undone {
+        QUuid id;
+        qsizetype moves = 0;
+    };
+
     QDateTime date;
     MoveBatch plan;
     QByteArray marks;
     QList<OffPlan> offPlan;
+    QUuid batchId;
+    std::optional<QList<Undone>> undo;
+    qsizetype marksAt = 0;
+    qsizetype whole = 0;  // the length up to the last line break: what a crash cut off is not kept
 };
+
+namespace {
+
+using Contents = RenameJournal::Contents;
+using OffPlan = Contents::OffPlan;
+
+QByteArray batchKey(const QUuid& id)
+{
+    return "\"batch\":\"" + Json::uuidText(id).toLatin1() + "\",";
+}
+
+// The undo's parts: [{"id": UUID, "moves": count}, ...], adding up to the plan.
+std::optional<QList<Contents::Undone>> undoneParts(const QJsonValue& value, qsizetype planned)
+{
+    QList<Contents::Undone> out;
+    qsizetype total = 0;
+    for (const QJsonValue& v : value.toArray()) {
+        const QJsonObject o = v.toObject();
+        const auto count = Json::wholeInt(o.value("moves"));
+        const QUuid id = QUuid::fromString(o.value("id").toString());
+        if (!count || *count < 0 || id.isNull())
+            return std::nullopt;
+        out << Contents::Undone{id, *count};
+        total += *count;
+    }
+    if (!value.isArray() || total != planned)
+        return std::nullopt;
+    return out;
+}
 
 std::optional<Contents> readJournal(const QString& path)
 {
@@ -342,13 +386,22 @@ std::optional<Contents> readJournal(const QString& path)
     if (!plan)
         return std::nullopt;
     c.plan = std::move(*plan);
+    if (head->contains("batch")) {
+        c.batchId = QUuid::fromString(head->value("batch").toString());
+        if (c.batchId.isNull())
+            return std::nullopt;
+    }
+    if (head->contains("undo") && !(c.undo = undoneParts(head->value("undo"), c.plan.size())))
+        return std::nullopt;
     const qsizetype marksAt = headEnd + 1;
+    c.marksAt = marksAt;
     if (data.size() < marksAt + c.plan.size() + 1 || data.at(marksAt + c.plan.size()) != '\n')
         return std::nullopt;
     c.marks = data.mid(marksAt, c.plan.size());
     for (char m : std::as_const(c.marks))
         if (m != kPending && m != kUnderWay && m != kDone)
             return std::nullopt;
+    c.whole = data.lastIndexOf('\n') + 1;
     const QList<QByteArray> lines = data.mid(marksAt + c.plan.size() + 1).split('\n');
     // The last piece is whatever followed the final line break: a record cut off by the crash
     // was never synced, so the move it announced was never made.
@@ -360,7 +413,10 @@ std::optional<Contents> readJournal(const QString& path)
             if (!o || !after || *after < 0 || *after > c.plan.size() || !o->value("from").isString()
                 || !o->value("to").isString())
                 return std::nullopt;
-            c.offPlan << OffPlan{*after, Move{o->value("from").toString(), o->value("to").toString()}, {}};
+            c.offPlan << OffPlan{*after,
+                                 Move{o->value("from").toString(), o->value("to").toString()},
+                                 {},
+                                 o->value("unhides").toBool()};
         } else if ((line == "D" || line == "F") && !c.offPlan.isEmpty() && !c.offPlan.last().done) {
             c.offPlan.last().done = line == "D";
         } else {
@@ -404,7 +460,7 @@ QStringList RenameJournal::pathsIn(const QString& supportFolder)
     return out;
 }
 
-RenameJournal::RenameJournal(QString path) : m_path(std::move(path)) {}
+RenameJournal::RenameJournal(QString path) : m_path(std::move(path)), m_batchId(QUuid::createUuid()) {}
 
 RenameJournal::~RenameJournal()
 {
@@ -422,9 +478,9 @@ QString RenameJournal::partPath() const
     return m_path + QStringLiteral(".part");
 }
 
-bool RenameJournal::open(MoveBatch plan)
+bool RenameJournal::open(MoveBatch plan, const QByteArray& keys)
 {
-    const WrittenPlan written = writePlan(partPath(), plan);
+    const WrittenPlan written = writePlan(partPath(), plan, keys);
     if (written.fd < 0)
         return false;
     const QByteArray part = QFile::encodeName(partPath());
@@ -468,7 +524,7 @@ RenameBatchResult RenameJournal::run(DecidedBatch decided, BatchDisk& disk)
         planned = carryOutBatch(decided, planning).moves;
         temporaries = planning.takeTemporaries();
     }
-    if (planned.isEmpty() || !open(std::move(planned)))
+    if (planned.isEmpty() || !open(std::move(planned), batchKey(m_batchId)))
         return carryOutBatch(std::move(decided), disk);
     JournaledDisk journaled(disk, *this, std::move(temporaries));
     RenameBatchResult result = carryOutBatch(std::move(decided), journaled);
@@ -504,15 +560,33 @@ qsizetype RenameJournal::beginMove(const QString& from, const QString& to)
         m_marks[i] = kUnderWay;
         return i;
     }
-    // Off the plan (a file put back after a failed move): on disk before it is made, since it
-    // may leave a file under a name the plan doesn't know.
-    const QByteArray record = 'E'
-                            + QJsonDocument(QJsonObject{{"after", double(m_cursor)}, {"from", from}, {"to", to}})
-                                  .toJson(QJsonDocument::Compact)
-                            + '\n';
-    writeAll(m_fd, record);
+    // Off the plan (a file put back after a failed move).
+    return beginOffPlan(from, to);
+}
+
+// On disk before the move is made, since it may leave a file under a name the plan doesn't know.
+qsizetype RenameJournal::beginOffPlan(const QString& from, const QString& to, bool unhides)
+{
+    if (m_fd < 0)
+        return kNoRecord;
+    QJsonObject o{{"after", double(m_cursor)}, {"from", from}, {"to", to}};
+    if (unhides)
+        o.insert("unhides", true);
+    writeAll(m_fd, 'E' + QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     ::fdatasync(m_fd);
     return kOffPlan;
+}
+
+void RenameJournal::beginPlanned(qsizetype index)
+{
+    if (m_fd >= 0)
+        m_marks[index] = kUnderWay;
+}
+
+void RenameJournal::endPlanned(qsizetype index, bool done)
+{
+    if (m_fd >= 0)
+        endMove(index, done);
 }
 
 void RenameJournal::endMove(qsizetype token, bool done)
@@ -574,10 +648,101 @@ std::optional<MoveBatch> RenameJournal::plannedMoves(const QString& path)
     return c->plan;
 }
 
-RenameJournal::Recovery RenameJournal::recover(const QString& path)
+bool RenameJournal::beginUndo(const QList<UndoneBatch>& batches)
+{
+    if (m_path.isEmpty() || m_fd >= 0)
+        return false;
+    MoveBatch plan;
+    QByteArray keys = "\"undo\":[";
+    for (const UndoneBatch& b : batches) {
+        for (qsizetype i = b.moves.size() - 1; i >= 0; --i)
+            plan << Move{b.moves[i].to, b.moves[i].from};
+        if (keys.endsWith('}'))
+            keys += ',';
+        keys += QJsonDocument(QJsonObject{{"id", Json::uuidText(b.id)}, {"moves", double(b.moves.size())}})
+                    .toJson(QJsonDocument::Compact);
+    }
+    keys += "],";
+    return !plan.isEmpty() && open(std::move(plan), keys);
+}
+
+std::optional<RenameJournal::Contents> RenameJournal::reopen()
+{
+    auto c = readJournal(m_path);
+    if (!c)
+        return std::nullopt;
+    m_batchId = c->batchId;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    void* map = MAP_FAILED;
+    if (fd >= 0 && ::ftruncate(fd, c->whole) == 0)
+        map = ::mmap(nullptr, size_t(c->whole), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) {
+        m_fd = fd;
+        m_map = static_cast<char*>(map);
+        m_mapSize = c->whole;
+        m_marks = m_map + c->marksAt;
+        m_plan = c->plan;
+        m_cursor = c->plan.size();
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    // What the crash left under way is settled by the disk, in the record too: what happens next
+    // builds on it, and a crash then finds the same.
+    for (qsizetype i = 0; i < c->plan.size(); ++i)
+        if (c->marks[i] == kUnderWay) {
+            c->marks[i] = madeOnDisk(c->plan[i]) ? kDone : kPending;
+            if (m_fd >= 0)
+                m_marks[i] = c->marks[i];
+        }
+    for (qsizetype k = 0; k < c->offPlan.size(); ++k) {
+        OffPlan& o = c->offPlan[k];
+        if (o.done)
+            continue;
+        o.done = madeOnDisk(o.move);
+        if (k + 1 == c->offPlan.size())  // an outcome line belongs to the last record
+            endMove(m_fd >= 0 ? kOffPlan : kNoRecord, *o.done);
+    }
+    syncNow();
+    return c;
+}
+
+std::optional<QList<RenameJournal::UndoneBatch>> RenameJournal::resumeUndo()
+{
+    const auto c = reopen();
+    if (!c || !c->undo)
+        return std::nullopt;
+    QList<UndoneBatch> out;
+    qsizetype at = 0;
+    for (const Contents::Undone& part : *c->undo) {
+        UndoneBatch b{part.id, {}, {}, false, {}};
+        QSet<QString> parks;  // temporary names this batch's undo moved files into
+        for (qsizetype k = part.moves - 1; k >= 0; --k) {
+            const Move& m = c->plan[at + k];
+            b.moves << Move{m.to, m.from};
+        }
+        for (qsizetype k = 0; k < part.moves; ++k) {
+            b.made << (c->marks[at + k] == kDone);
+            if (isTemporary(c->plan[at + k].to))
+                parks.insert(c->plan[at + k].to);
+        }
+        // Files are brought out of hiding once every move has been tried.
+        for (const OffPlan& o : c->offPlan)
+            if (parks.contains(o.move.from)) {
+                b.triedAll = true;
+                if (*o.done)
+                    b.unhidden.insert(o.move.from, o.move.to);
+            }
+        at += part.moves;
+        out << b;
+    }
+    return out;
+}
+
+RenameJournal::Recovery RenameJournal::recover(const QString& path, const Mover& move)
 {
     Recovery out;
-    const auto c = readJournal(path);
+    RenameJournal journal(path);
+    const auto c = journal.reopen();
     if (!c) {
         const SetAside aside = setAside(path);
         out.damaged = true;
@@ -586,19 +751,26 @@ RenameJournal::Recovery RenameJournal::recover(const QString& path)
         return out;
     }
     out.date = c->date;
+    out.batchId = c->batchId;
+    if (c->undo) {
+        out.undo = true;
+        return out;
+    }
     MoveBatch& done = out.moves;
+    QHash<QString, QString> unhidden;  // parked files an earlier recovery brought out: from -> to
     qsizetype next = 0;
     auto offPlanUpTo = [&](qsizetype index) {
         for (; next < c->offPlan.size() && c->offPlan[next].after <= index; ++next) {
             const OffPlan& o = c->offPlan[next];
-            if (o.done.value_or(madeOnDisk(o.move)))
+            if (*o.done && o.unhides)
+                unhidden.insert(o.move.from, o.move.to);
+            else if (*o.done)
                 done << o.move;
         }
     };
     for (qsizetype i = 0; i < c->plan.size(); ++i) {
         offPlanUpTo(i);
-        const char mark = c->marks[i];
-        if (mark == kDone || (mark == kUnderWay && madeOnDisk(c->plan[i])))
+        if (c->marks[i] == kDone)
             done << c->plan[i];
     }
     offPlanUpTo(c->plan.size());
@@ -619,14 +791,23 @@ RenameJournal::Recovery RenameJournal::recover(const QString& path)
     const qsizetype count = done.size();
     for (qsizetype k = 0; k < count; ++k) {
         const Move park = done[k];
-        if (!isTemporary(park.to) || movedOn.contains(park.to) || !SafeMove::exists(park.to))
+        if (!isTemporary(park.to) || movedOn.contains(park.to))
             continue;
-        auto tryMove = [&](const QString& to) { return !SafeMove::move(park.to, to); };
-        std::optional<QString> landed;
-        if (const QString meant = intended.value(park.to); !meant.isEmpty() && tryMove(meant))
-            landed = meant;
-        else
-            landed = rescueTarget(park.from, tryMove);
+        std::optional<QString> landed = unhidden.value(park.to);
+        if (landed->isEmpty()) {
+            if (!SafeMove::exists(park.to))
+                continue;
+            auto tryMove = [&](const QString& to) {
+                const qsizetype token = journal.beginOffPlan(park.to, to, true);
+                const bool moved = !move(park.to, to);
+                journal.endMove(token, moved);
+                return moved;
+            };
+            if (const QString meant = intended.value(park.to); !meant.isEmpty() && tryMove(meant))
+                landed = meant;
+            else
+                landed = rescueTarget(park.from, tryMove);
+        }
         if (!landed) {
             out.stillHidden << park.to;
             continue;

@@ -1,22 +1,27 @@
 #pragma once
-// A record on disk of the batch being applied, so that a crash part-way (a kill, an out-of-memory
-// kill, a power cut) loses neither the undo of the renames already done nor a file parked under a
-// temporary name. Before the first move the whole plan (every move, the temporary names
-// included) is written and synced; each move is marked as it completes in a mapped part of the
-// same file (a store to memory, so the apply stays close to the bare moves), synced in chunks
-// beside the moves and in full once the batch is done.
-// The file goes once the batch is in the stored history; one left behind is recovered at launch.
+// A record on disk of the batch being applied or undone, so that a crash part-way (a kill, an
+// out-of-memory kill, a power cut) loses neither the undo of the renames already done nor a file
+// parked under a temporary name, and no undo is made twice. Before the first move the whole plan
+// (every move, the temporary names included) is written and synced; each move is marked as it
+// completes in a mapped part of the same file (a store to memory, so the apply stays close to the
+// bare moves), synced in chunks beside the moves and in full once the batch is done.
+// The file goes once the batch is in the stored history; one left behind is recovered at launch,
+// and recovery records its own moves in it, so that a crash during recovery is recovered too.
 #include "files/rename_batch.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
+#include <functional>
 #include <optional>
 
 class RenameJournal {
 public:
-    // Journals live in the support folder under this pattern, one per apply.
+    using Mover = std::function<std::optional<MoveError>(const QString& from, const QString& to)>;
+
+    // Journals live in the support folder under this pattern, one per apply or undo.
     static constexpr const char* kFilePattern = "rename-journal-*.json";
     static QString newPathIn(const QString& supportFolder);
     // The journals in the support folder, oldest first.
@@ -35,6 +40,32 @@ public:
     RenameBatchResult run(DecidedBatch decided, BatchDisk& disk);
     bool written() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
+    // The id the batch's last rename-log entry is given: recovery finds by it whether the stored
+    // log holds the batch already. Journals of earlier versions have none.
+    const QUuid& batchId() const { return m_batchId; }
+
+    // A batch of the history being undone; an undo of several undoes them in the order given.
+    struct UndoneBatch {
+        QUuid id;         // the id the last rename-log entry of its undo is given
+        MoveBatch moves;  // the batch as the history holds it
+        // Where an undo a crash cut off had got to. Per move of the undo (the batch's last move
+        // first): made or not.
+        QList<bool> made;
+        bool triedAll = false;             // every move had been tried: those not made had failed
+        QHash<QString, QString> unhidden;  // files it brought out of a temporary name: from -> to
+    };
+    // Writes the plan of undoing `batches`: each batch's moves backwards, every one reversed.
+    // False (and no record kept) when it can't be written.
+    bool beginUndo(const QList<UndoneBatch>& batches);
+    // Opens an undo a crash cut off, to go on with it in the same record; nothing when it can't
+    // be read. Moves it had under way are settled by the disk.
+    std::optional<QList<UndoneBatch>> resumeUndo();
+    // Marks a move of the plan known by its place in it.
+    void beginPlanned(qsizetype index);
+    void endPlanned(qsizetype index, bool done);
+    // Records a move the plan has no place for before it is made; endMove() records how it went.
+    // `unhides`: recovery bringing a parked file out of its temporary name.
+    qsizetype beginOffPlan(const QString& from, const QString& to, bool unhides = false);
 
     // Removes plans a crash cut off while they were being written (nothing had moved yet).
     static void removeUnfinished(const QString& supportFolder);
@@ -54,8 +85,13 @@ public:
         bool damaged = false;     // the file could not be read; set aside (or not: see error)
         QString keptAs;
         QString error;
+        QUuid batchId;
+        bool undo = false;  // the record of an undo: recover() moved nothing, see resumeUndo()
     };
-    static Recovery recover(const QString& path);
+    // Moves go through `move`; each is recorded in the journal before it is made.
+    static Recovery recover(
+        const QString& path,
+        const Mover& move = [](const QString& from, const QString& to) { return SafeMove::move(from, to); });
 
     // Tests: the moves a journal file plans (nothing when it can't be read).
     static std::optional<MoveBatch> plannedMoves(const QString& path);
@@ -64,13 +100,20 @@ public:
     qsizetype beginMove(const QString& from, const QString& to);
     void endMove(qsizetype token, bool done);
 
+    // What a journal file holds, read back (defined with the reading).
+    struct Contents;
+
 private:
+    // Reads the journal and opens it for more marks and records; nothing when it can't be read.
+    // A file that can be read but not written is still read (written() is then false).
+    std::optional<Contents> reopen();
     QString partPath() const;
-    bool open(MoveBatch plan);
+    bool open(MoveBatch plan, const QByteArray& keys);
     void syncChunk();
     void syncNow();
 
     QString m_path;
+    QUuid m_batchId;
     int m_fd = -1;
     // The moves planned: the batch's own entries, shared, when each goes straight to its target;
     // else the moves worked out with the parking.

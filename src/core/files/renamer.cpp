@@ -131,7 +131,7 @@ void Renamer::applyRenames(const RenamePlan& plan)
     if (!r.moves.isEmpty()) {
         m_store.bookkeeping().commitRenamed(r.moves, r.itemMoves);
         r.itemMoves = {};  // the batch's entries go before the history grows
-        m_store.history().recordApplied(r.moves, journalPath);
+        m_store.history().recordApplied(r.moves, journalPath, journal.batchId());
     }
     m_store.setStatus(renamedStatus(r.renamed, r.skipped, r.reason) + hiddenNote(r.leftHidden));
 }

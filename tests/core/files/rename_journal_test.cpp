@@ -13,17 +13,20 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-// Runs the crash helper over `folder` and kills it where it stops; false when it never stopped.
-bool applyAndKill(const QString& folder, const QString& support, const char* point, int n)
+// Runs a crash helper and kills it where it stops; false when it never stopped.
+bool runAndKill(const char* helper, const QList<QByteArray>& args)
 {
-    const QByteArray f = QFile::encodeName(folder), s = QFile::encodeName(support), count = QByteArray::number(n);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::execl(APPLY_CRASH_HELPER, APPLY_CRASH_HELPER, f.constData(), s.constData(), point, count.constData(),
-                static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(helper)};
+        for (const QByteArray& a : args)
+            argv.push_back(const_cast<char*>(a.constData()));
+        argv.push_back(nullptr);
+        ::execv(helper, argv.data());
         ::_exit(127);
     }
     int status = 0;
@@ -33,6 +36,13 @@ bool applyAndKill(const QString& folder, const QString& support, const char* poi
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return stopped;
+}
+
+// Runs the apply crash helper over `folder` and kills it where it stops.
+bool applyAndKill(const QString& folder, const QString& support, const char* point, int n)
+{
+    return runAndKill(APPLY_CRASH_HELPER,
+                      {QFile::encodeName(folder), QFile::encodeName(support), point, QByteArray::number(n)});
 }
 
 // A real disk that refuses to move the listed files.
@@ -272,5 +282,229 @@ TEST_F(RenameJournalTest, ADamagedJournalIsSetAsideAndReported)
         EXPECT_FALSE(QFile::exists(support() + '/' + stamp + ".part"));
         EXPECT_EQ(store->status(), c.status.arg(kept.first()));
         EXPECT_TRUE(journals().isEmpty());
+    }
+}
+
+namespace {
+
+// A kill of a helper at one point: the apply helper's batch, or an undo, a Restore all or a bare
+// launch (whose moves are those of recovery) by the history helper.
+struct Kill {
+    const char* action;  // "apply", "undo", "restore-all", "launch"
+    const char* point;
+    int n;
+};
+
+}  // namespace
+
+class CrashRecoveryTest : public RenameJournalTest {
+protected:
+    static constexpr int kFiles = 20;
+
+    // Files f00..f19; with `batches`, two applies through the Store before any kill, each
+    // swapping the first two names of every ten (a park each) and prefixing the others.
+    void setUpFiles(bool batches)
+    {
+        store.reset();
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        m_original.clear();
+        for (int i = 0; i < kFiles; ++i)
+            m_original << PathText::lastComponent(file(QStringLiteral("f%1").arg(i, 2, 10, QChar('0'))));
+        store = newStore();
+        if (!batches)
+            return;
+        for (const char* prefix : {"r_", "s_"}) {
+            if (store->items().isEmpty())
+                for (const QString& name : m_original)
+                    add(name);
+            const QList<FileItem> items = store->items();
+            RenamePlan plan;
+            for (qsizetype i = 0; i < items.size(); ++i)
+                plan.insert(items[i].id, i % 10 == 0   ? items[i + 1].name
+                                         : i % 10 == 1 ? items[i - 1].name
+                                                       : prefix + items[i].name);
+            store->renamer().applyRenames(plan);
+        }
+        ASSERT_EQ(store->historyState().undoStack.size(), 2);
+        store->history().flushPendingSaves();
+    }
+
+    bool kill(const Kill& k)
+    {
+        store.reset();  // the helper takes the support folder
+        if (QByteArray(k.action) == "apply")
+            return applyAndKill(work(), support(), k.point, k.n);
+        return runAndKill(HISTORY_CRASH_HELPER,
+                          {k.action, QFile::encodeName(support()), k.point, QByteArray::number(k.n)});
+    }
+
+    // What a launch leaves, in terms that don't depend on the temporary names drawn.
+    struct Outcome {
+        QStringList files;  // name=content
+        QString status;
+        qsizetype batches = 0;
+        qsizetype renameEntries = 0;
+        qsizetype undoEntries = 0;
+        bool operator==(const Outcome&) const = default;
+    };
+
+    Outcome relaunch()
+    {
+        store.reset();
+        store = newStore();
+        Outcome o;
+        for (const QString& name : names())
+            o.files << name + '=' + content(name);
+        o.status = store->status();
+        const HistoryState& h = store->historyState();
+        o.batches = h.undoStack.size();
+        for (const RenameLogEntry& e : h.renameLog)
+            ++(e.action == RenameLogEntry::Action::undo ? o.undoEntries : o.renameEntries);
+        return o;
+    }
+
+    // Every file is where the stored batches, made one after another from the original names,
+    // put it; nothing is hidden; the log holds each batch once.
+    void expectAccountedFor()
+    {
+        QHash<QString, QString> at;  // path -> the original name of the file there
+        for (const QString& name : m_original)
+            at.insert(work(name), name);
+        const HistoryState& h = store->historyState();
+        qsizetype stored = 0;
+        for (const MoveBatch& batch : h.undoStack)
+            for (const Move& m : batch) {
+                ASSERT_TRUE(at.contains(m.from) && !at.contains(m.to)) << m.from.toStdString();
+                at.insert(m.to, at.take(m.from));
+                ++stored;
+            }
+        const QStringList now = names();
+        EXPECT_EQ(now.size(), kFiles);
+        for (const QString& name : now) {
+            EXPECT_FALSE(SafeMove::isTemporaryName(name)) << name.toStdString();
+            EXPECT_EQ(at.value(work(name)), content(name)) << name.toStdString();
+        }
+        QSet<QString> logged;
+        qsizetype renames = 0, undos = 0;
+        for (const RenameLogEntry& e : h.renameLog) {
+            const QString key = QString::number(int(e.action)) + e.from + '>' + e.to;
+            EXPECT_FALSE(logged.contains(key)) << "logged twice: " << key.toStdString();
+            logged.insert(key);
+            ++(e.action == RenameLogEntry::Action::undo ? undos : renames);
+        }
+        // Undos here restore every move, so what the log holds as renamed and not undone is
+        // what the history still holds.
+        EXPECT_EQ(renames - undos, stored);
+    }
+
+    QStringList m_original;
+};
+
+// A kill at exact points of an undo, a Restore all or the recovery that follows a kill, then
+// launches: recovery finishes what was cut off, and a recovery cut off ends as one that was not.
+TEST_F(CrashRecoveryTest, AKilledUndoRestoreAllOrRecoveryIsFinishedAtTheNextLaunch)
+{
+    struct Case {
+        QList<Kill> kills;  // in order; a last "launch" kill is the recovery cut off
+        bool undo;          // what the launch reports: an undo finished, or an apply recovered
+        qsizetype batches;  // left in the history
+    };
+    // Each apply of the fixture is 22 moves: per ten files a park, the move into its place, the
+    // move out of the park, and eight prefixes. Undoing one parks in turn.
+    const Case cases[] = {
+        {{{"undo", "before", 0}}, true, 1},
+        {{{"undo", "after", 3}}, true, 1},
+        {{{"undo", "parked", 1}}, true, 1},
+        {{{"restore-all", "before", 22}}, true, 0},  // the first move of the older batch
+        {{{"restore-all", "after", 25}}, true, 0},
+        {{{"restore-all", "parked", 3}}, true, 0},
+        {{{"undo", "parked", 1}, {"launch", "after", 0}}, true, 1},
+        {{{"restore-all", "after", 10}, {"launch", "before", 5}}, true, 0},
+        {{{"restore-all", "after", 10}, {"launch", "after", 5}, {"launch", "parked", 1}}, true, 0},
+        {{{"apply", "parked", 2}, {"launch", "before", 1}}, false, 1},  // putting the parked file back
+        {{{"apply", "parked", 2}, {"launch", "after", 1}}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3 (%4 kills)")
+                         .arg(c.kills[0].action, c.kills[0].point)
+                         .arg(c.kills[0].n)
+                         .arg(c.kills.size())
+                         .toStdString());
+        const bool batches = QByteArray(c.kills[0].action) != "apply";
+        // The same run without the recoveries that were cut off.
+        setUpFiles(batches);
+        ASSERT_TRUE(kill(c.kills[0]));
+        const Outcome uninterrupted = relaunch();
+
+        setUpFiles(batches);
+        for (const Kill& k : c.kills)
+            ASSERT_TRUE(kill(k));
+        const Outcome o = relaunch();
+        EXPECT_EQ(o, uninterrupted);
+        EXPECT_EQ(o.batches, c.batches);
+        if (c.undo)
+            EXPECT_EQ(o.status, QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.")
+                                    .arg((2 - c.batches) * 22));
+        else
+            EXPECT_TRUE(o.status.startsWith("An apply was interrupted; ")) << o.status.toStdString();
+        expectAccountedFor();
+
+        // Nothing is recovered twice, and what the history holds still undoes cleanly.
+        store->history().flushPendingSaves();
+        EXPECT_TRUE(journals().isEmpty());
+        const Outcome again = relaunch();
+        EXPECT_EQ(again.files, o.files);
+        EXPECT_EQ(again.batches, o.batches);
+        EXPECT_EQ(again.status, "Drag files here to begin. / 拖入文件开始。");
+        store->history().restoreAll();
+        for (const QString& name : names())
+            EXPECT_EQ(content(name), name);
+        EXPECT_EQ(names(), m_original);
+    }
+}
+
+// A crash between the two saves that follow a recovery (or an apply, or an undo): one file holds
+// the batch, the other not yet, and the journal is still there. The next launch completes the
+// other file and adds nothing to the one that has it.
+TEST_F(CrashRecoveryTest, ABatchStoredInOnlyOneOfTheTwoFilesIsRecordedOnceInEach)
+{
+    struct Case {
+        Kill kill;
+        bool historyLost;  // else the log's save is the one lost
+    };
+    const Case cases[] = {
+        {{"apply", "end", 0}, true},
+        {{"apply", "end", 0}, false},
+        {{"undo", "before", 0}, true},
+        {{"restore-all", "before", 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, %2 lost").arg(c.kill.action, c.historyLost ? "history" : "log").toStdString());
+        setUpFiles(QByteArray(c.kill.action) != "apply");
+        ASSERT_TRUE(kill(c.kill));
+        ASSERT_EQ(journals().size(), 1);
+        const QString journal = journals().first();
+        // The journal as it stands once every move is made and marked.
+        QByteArray record = readFile(journal);
+        const qsizetype marks = record.indexOf('\n') + 1;
+        for (qsizetype i = marks; record.at(i) != '\n'; ++i)
+            record[i] = 'x';
+        const QString lostPath = c.historyLost ? env.path("support/undo-history.json")
+                                               : env.path("support/rename-log.json");
+        const std::optional<QByteArray> before = QFile::exists(lostPath) ? std::optional(readFile(lostPath))
+                                                                         : std::nullopt;
+
+        const Outcome recovered = relaunch();
+        store->history().flushPendingSaves();
+        ASSERT_TRUE(journals().isEmpty());
+        store.reset();
+        env.makeFile("support/" + PathText::lastComponent(journal), record);
+        QFile::remove(lostPath);
+        if (before)
+            env.makeFile("support/" + PathText::lastComponent(lostPath), *before);
+
+        EXPECT_EQ(relaunch(), recovered);
+        expectAccountedFor();
     }
 }
