@@ -13,6 +13,7 @@
 #include "files/item_bookkeeping.h"
 #include "files/list_operations.h"
 #include "files/renamer.h"
+#include "model/conflict_check.h"
 #include "model/name_preview.h"
 #include "model/store.h"
 #include "platform/lang.h"
@@ -21,7 +22,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFrame>
-#include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,15 +34,12 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-constexpr int kConflictDelayMs = 200;
 constexpr int kFilterBarMinimum = 9;
 constexpr int kLargeBatch = 100;
 const char* const kSkipConfirmKey = "skipLargeRenameConfirm";
@@ -72,36 +69,17 @@ void setTextColor(QWidget* w, const QColor& c)
 
 const QColor kOrange(0xE6, 0x7E, 0x22);
 
-// The checks' own threads: a check given up for a newer one may still finish the name it is on
-// (a slow pattern) while the newer one starts.
-QThreadPool& checkPool()
-{
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(2);
-        p->setExpiryTimeout(5000);
-        return p;
-    }();
-    return *pool;
-}
-
-struct CheckOutcome {
-    quint64 generation = 0;
-    std::optional<NamePreview::ConflictResult> result;  // nothing when given up
-};
 }  // namespace
 
 BatchView::BatchView(Store& store, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_store(store), m_dialogs(dialogs)
 {
     m_model = new BatchListModel(store, m_selection, this);
-    m_conflictTimer = new QTimer(this);
-    m_conflictTimer->setSingleShot(true);
-    m_conflictTimer->setInterval(kConflictDelayMs);
-    connect(m_conflictTimer, &QTimer::timeout, this, [this] {
-        if (!m_store.items().isEmpty())
-            startConflictCheck();
-    });
+    // Made before the screen connects to the Store: each handler below then already sees the
+    // shown result as out of date.
+    m_check = new ConflictCheck(
+        store, [this] { return m_selection; }, this);
+    connect(m_check, &ConflictCheck::checked, this, &BatchView::showConflicts);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setChildrenCollapsible(false);
@@ -145,14 +123,7 @@ BatchView::BatchView(Store& store, Dialogs& dialogs, QWidget* parent)
     updateListPane();
 }
 
-BatchView::~BatchView()
-{
-    // A check given up stops at its next name; waiting for it keeps a worker from still running
-    // while the application tears down what it reads (a bounded wait: one name at most).
-    if (m_cancelCheck)
-        m_cancelCheck->store(true);
-    checkPool().waitForDone(2000);
-}
+BatchView::~BatchView() = default;
 
 void BatchView::setRulesPanel(QWidget* panel)
 {
@@ -409,15 +380,9 @@ QWidget* BatchView::buildApplyBar()
 
 void BatchView::connectStore()
 {
-    // What names, their check and its reasons' language depend on (a status text is not); first,
-    // so that every handler below already sees the shown result as out of date.
-    for (auto signal : {&Store::rulesChanged, &Store::sectionsChanged, &Store::smartChanged, &Store::metaChanged,
-                        &Store::itemsChanged, &Store::prefsChanged, &Store::historyChanged, &Store::watchChanged})
-        connect(&m_store, signal, this, &BatchView::checkInputsChanged);
     for (auto signal : {&Store::rulesChanged, &Store::sectionsChanged, &Store::smartChanged, &Store::metaChanged})
         connect(&m_store, signal, this, &BatchView::onNamesChanged);
     connect(&m_store, &Store::itemsChanged, this, &BatchView::onItemsChanged);
-    connect(&m_store, &Store::changed, m_conflictTimer, qOverload<>(&QTimer::start));
     connect(&m_store, &Store::sectionsChanged, this, [this] {
         m_scope->setCurrentTag(m_store.sections().scopeAllFiles ? 1 : 0);
         m_renameFolders->setChecked(m_store.sections().renameFolders);
@@ -478,16 +443,11 @@ void BatchView::onUserSelectionChanged()
     if (!m_store.sections().scopeAllFiles)
         onNamesChanged();
     updateScopeNote();
-    checkInputsChanged();
+    m_check->inputsChanged();
     if (m_store.items().isEmpty())
         refreshConflicts();
     else
         startConflictCheck();
-}
-
-void BatchView::checkInputsChanged()
-{
-    ++m_generation;
 }
 
 void BatchView::setSelection(const QSet<QUuid>& ids)
@@ -614,55 +574,28 @@ QList<QPair<int, FileItem>> BatchView::visibleItems() const
 
 void BatchView::refreshConflicts()
 {
-    if (m_cancelCheck)
-        m_cancelCheck->store(true);
-    m_runningGeneration = 0;
-    if (m_store.items().isEmpty()) {
-        showConflicts({}, 0, m_generation);
-        return;
-    }
-    NamePreview::ConflictResult r = m_store.preview().conflictReasons(m_selection);
-    showConflicts(std::move(r.reasons), r.willRename, m_generation);
+    m_check->checkNow();
 }
 
 void BatchView::startConflictCheck()
 {
-    if (conflictsCurrent() || m_runningGeneration == m_generation)
-        return;
-    if (m_store.items().isEmpty()) {
-        refreshConflicts();
-        return;
-    }
-    if (m_cancelCheck)
-        m_cancelCheck->store(true);
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    m_cancelCheck = cancel;
-    m_runningGeneration = m_generation;
-    // The worker gets copies only and hands back a value: nothing of the screen or the Store is
-    // touched off this thread.
-    auto work = [snapshot = m_store.preview().snapshot(m_selection), listings = m_store.preview().listings(), cancel,
-                 generation = m_generation]() mutable {
-        return CheckOutcome{generation, checkConflicts(std::move(snapshot), listings, cancel.get())};
-    };
-    auto* watcher = new QFutureWatcher<CheckOutcome>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        CheckOutcome outcome = watcher->result();
-        if (outcome.generation == m_runningGeneration)
-            m_runningGeneration = 0;
-        if (!outcome.result || outcome.generation != m_generation)
-            return;  // given up, or something changed meanwhile: a newer check follows
-        m_store.preview().keepResults(*outcome.result);
-        showConflicts(std::move(outcome.result->reasons), outcome.result->willRename, outcome.generation);
-    });
-    watcher->setFuture(QtConcurrent::run(&checkPool(), std::move(work)));
+    m_check->start();
 }
 
-void BatchView::showConflicts(QHash<QUuid, QString> reasons, int willRename, quint64 generation)
+bool BatchView::conflictsCurrent() const
+{
+    return m_check->current();
+}
+
+QTimer* BatchView::conflictTimer() const
+{
+    return m_check->timer();
+}
+
+void BatchView::showConflicts(QHash<QUuid, QString> reasons, int willRename)
 {
     m_conflicts = std::move(reasons);
     m_changing = willRename;
-    m_checkedGeneration = generation;
     m_model->setConflicts(m_conflicts);
     m_list->rowsChanged();
     updateSkipWarning();

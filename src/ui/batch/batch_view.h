@@ -7,13 +7,12 @@
 #include <QSet>
 #include <QUuid>
 #include <QWidget>
-#include <atomic>
-#include <memory>
 #include <optional>
 
 class BatchListModel;
 class BatchListView;
 class BatchRowDelegate;
+class ConflictCheck;
 class Dialogs;
 class QCheckBox;
 class QLabel;
@@ -52,7 +51,7 @@ public:
     // shown only if nothing changed meanwhile. Nothing happens while the shown result is current.
     void startConflictCheck();
     // The shown conflicts belong to the current names, rules, selection and list.
-    bool conflictsCurrent() const { return m_checkedGeneration == m_generation; }
+    bool conflictsCurrent() const;
     void moveItems(const QList<int>& sourceOffsets, int destination);
     void copyNewNames(const QList<FileItem>& chosen);
     void quickLookSelection(const QSet<QUuid>& ids);
@@ -79,7 +78,7 @@ public:
     QLabel* statusLabel() const { return m_status; }
     QPushButton* applyButton() const { return m_apply; }
     QPushButton* sampleButton() const { return m_sample; }
-    QTimer* conflictTimer() const { return m_conflictTimer; }
+    QTimer* conflictTimer() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -94,9 +93,7 @@ private:
     void connectStore();
 
     void onNamesChanged();
-    // Whatever a conflict check depends on may have changed: the shown result is no longer current.
-    void checkInputsChanged();
-    void showConflicts(QHash<QUuid, QString> reasons, int willRename, quint64 generation);
+    void showConflicts(QHash<QUuid, QString> reasons, int willRename);
     void onItemsChanged();
     void onUserSelectionChanged();
     // Ids no longer listed leave the selection; true when any did.
@@ -116,11 +113,7 @@ private:
     Dialogs& m_dialogs;
     QSet<QUuid> m_selection;
     QHash<QUuid, QString> m_conflicts;
-    // Every change a check depends on moves the generation on; a result carries the one it saw.
-    quint64 m_generation = 1;
-    quint64 m_checkedGeneration = 0;
-    quint64 m_runningGeneration = 0;  // of the check on the worker, 0 when none
-    std::shared_ptr<std::atomic<bool>> m_cancelCheck;
+    ConflictCheck* m_check = nullptr;
     std::optional<int> m_changing;
     bool m_pushingSelection = false;
     bool m_listShown = false;
@@ -145,5 +138,4 @@ private:
     QPushButton* m_apply = nullptr;
     QPushButton* m_sample = nullptr;
     QScrollArea* m_rulesArea = nullptr;
-    QTimer* m_conflictTimer = nullptr;
 };

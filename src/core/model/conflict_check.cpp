@@ -1,0 +1,115 @@
+#include "model/conflict_check.h"
+
+#include "model/name_preview.h"
+#include "model/store.h"
+
+#include <QFutureWatcher>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <optional>
+
+namespace {
+
+// The checks' own threads: a check given up for a newer one may still finish the name it is on
+// (a slow pattern) while the newer one starts.
+QThreadPool& checkPool()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(2);
+        p->setExpiryTimeout(5000);
+        return p;
+    }();
+    return *pool;
+}
+
+struct CheckOutcome {
+    quint64 generation = 0;
+    std::optional<NamePreview::ConflictResult> result;  // nothing when given up
+};
+
+}  // namespace
+
+ConflictCheck::ConflictCheck(Store& store, std::function<QSet<QUuid>()> selection, QObject* parent)
+    : QObject(parent), m_store(store), m_selection(std::move(selection))
+{
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kDelayMs);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        if (!m_store.items().isEmpty())
+            start();
+    });
+    // What names, their check and its reasons' language depend on (a status text is not). Made
+    // before the screen's own connections, so that every handler of the screen already sees the
+    // last result as out of date.
+    for (auto signal : {&Store::rulesChanged, &Store::sectionsChanged, &Store::smartChanged, &Store::metaChanged,
+                        &Store::itemsChanged, &Store::prefsChanged, &Store::historyChanged, &Store::watchChanged})
+        connect(&m_store, signal, this, &ConflictCheck::inputsChanged);
+    connect(&m_store, &Store::changed, m_timer, qOverload<>(&QTimer::start));
+}
+
+ConflictCheck::~ConflictCheck()
+{
+    // A check given up stops at its next name; waiting for it keeps a worker from still running
+    // while the application tears down what it reads (a bounded wait: one name at most).
+    cancelRunning();
+    checkPool().waitForDone(2000);
+}
+
+void ConflictCheck::cancelRunning()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+}
+
+void ConflictCheck::checkNow()
+{
+    cancelRunning();
+    m_runningGeneration = 0;
+    if (m_store.items().isEmpty()) {
+        hand({}, 0, m_generation);
+        return;
+    }
+    NamePreview::ConflictResult r = m_store.preview().conflictReasons(m_selection());
+    hand(std::move(r.reasons), r.willRename, m_generation);
+}
+
+void ConflictCheck::start()
+{
+    if (current() || m_runningGeneration == m_generation)
+        return;
+    if (m_store.items().isEmpty()) {
+        checkNow();
+        return;
+    }
+    cancelRunning();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    m_cancel = cancel;
+    m_runningGeneration = m_generation;
+    // The worker gets copies only and hands back a value: nothing of the Store is touched off
+    // this thread.
+    auto work = [snapshot = m_store.preview().snapshot(m_selection()), listings = m_store.preview().listings(), cancel,
+                 generation = m_generation]() mutable {
+        return CheckOutcome{generation, checkConflicts(std::move(snapshot), listings, cancel.get())};
+    };
+    auto* watcher = new QFutureWatcher<CheckOutcome>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        CheckOutcome outcome = watcher->result();
+        if (outcome.generation == m_runningGeneration)
+            m_runningGeneration = 0;
+        if (!outcome.result || outcome.generation != m_generation)
+            return;  // given up, or something changed meanwhile: a newer check follows
+        m_store.preview().keepResults(*outcome.result);
+        hand(std::move(outcome.result->reasons), outcome.result->willRename, outcome.generation);
+    });
+    watcher->setFuture(QtConcurrent::run(&checkPool(), std::move(work)));
+}
+
+void ConflictCheck::hand(QHash<QUuid, QString> reasons, int willRename, quint64 generation)
+{
+    m_checkedGeneration = generation;
+    emit checked(std::move(reasons), willRename);
+}

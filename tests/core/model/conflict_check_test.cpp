@@ -1,0 +1,93 @@
+// When the preview's conflict check runs, and which of its results are handed on: only those of
+// the inputs as they are now.
+#include "model/conflict_check.h"
+#include "model/store.h"
+#include "test_support.h"
+
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CheckFixture : testing::Test {
+    TestEnv env;
+    std::unique_ptr<Store> store = env.makeStore();
+    QSet<QUuid> selection;
+    std::unique_ptr<ConflictCheck> check;
+    QList<QPair<qsizetype, int>> handed;  // each result handed on: reasons, rows to rename
+
+    void list(const QStringList& names)
+    {
+        QList<FileItem> items;
+        for (const QString& n : names)
+            items << FileItem::file(env.makeFile(n));
+        store->setItems(items);
+        check = std::make_unique<ConflictCheck>(*store, [this] { return selection; });
+        QObject::connect(check.get(), &ConflictCheck::checked, [this](const QHash<QUuid, QString>& reasons, int n) {
+            handed << qMakePair(reasons.size(), n);
+        });
+    }
+    void prefix(const QString& text)
+    {
+        store->editRules([&](RuleSettings& r) {
+            r.prefixEnabled = true;
+            r.prefixText = text;
+        });
+    }
+    bool waitUntilCurrent()
+    {
+        return QTest::qWaitFor([this] { return check->current(); }, 5000);
+    }
+};
+
+using Handed = QList<QPair<qsizetype, int>>;
+
+}  // namespace
+
+TEST_F(CheckFixture, AResultOfInputsThatChangedMeanwhileIsNeverHandedOn)
+{
+    list({"a.txt", "b.txt"});
+    env.makeFile("x_a.txt");
+    prefix("x_");
+    check->start();  // on the worker, for "x_"
+    prefix("y_");    // changed before it reports
+    check->timer()->stop();
+    QTest::qWait(500);  // the worker reports meanwhile
+    EXPECT_TRUE(handed.isEmpty());
+    EXPECT_FALSE(check->current());
+    check->start();
+    ASSERT_TRUE(waitUntilCurrent());
+    EXPECT_EQ(handed, (Handed{{0, 2}}));
+
+    // The selection is the screen's: a change there is told, and the result is stale until
+    // checked again.
+    selection = {store->items().at(0).id};
+    check->inputsChanged();
+    EXPECT_FALSE(check->current());
+    prefix("x_");
+    check->checkNow();
+    EXPECT_TRUE(check->current());
+    EXPECT_EQ(handed.last(), qMakePair(qsizetype(1), 1));
+}
+
+TEST_F(CheckFixture, ABurstOfChangesIsCheckedOnceItSettles)
+{
+    list({"a.txt", "b.txt"});
+    env.makeFile("x_a.txt");
+    prefix("x");
+    prefix("x_");
+    EXPECT_TRUE(check->timer()->isActive());
+    EXPECT_TRUE(handed.isEmpty());
+    ASSERT_TRUE(waitUntilCurrent());
+    EXPECT_EQ(handed, (Handed{{1, 1}}));
+    check->start();  // nothing changed since: no second check
+    QTest::qWait(check->kDelayMs);
+    EXPECT_EQ(handed.size(), 1);
+
+    // An empty list is answered at once, without a worker.
+    store->setItems({});
+    check->start();
+    EXPECT_TRUE(check->current());
+    EXPECT_EQ(handed.last(), qMakePair(qsizetype(0), 0));
+}
