@@ -1,5 +1,6 @@
 // The folder listings the preview keeps between keystrokes answer exactly like the disk, and a
 // change to the folder is never answered from the old listing.
+#include "files/folder_listings.h"
 #include "files/rename_decision.h"
 #include "files_fixture.h"
 
