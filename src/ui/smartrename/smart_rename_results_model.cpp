@@ -50,26 +50,33 @@ int SmartRenameResultsModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+QList<SmartRenameResultsModel::Mark> SmartRenameResultsModel::markList(int row) const
+{
+    static const QColor red(255, 59, 48), orange(255, 149, 0), blue(0, 122, 255);
+    const SmartRenameRow& r = m_rows.at(row);
+    QList<Mark> out;
+    if (SmartRename::isDuplicate(r, m_duplicates))
+        out.append({L("duplicate", "重复"), red});
+    if (r.missingVersion)
+        out.append({QStringLiteral("⚠"), orange, false});
+    if (r.variantName)
+        out.append({*r.variantName, blue});
+    if (r.variantExt)
+        out.append({r.variantExt->isEmpty() ? L("no ext", "无扩展名") : u'.' + *r.variantExt, orange});
+    return out;
+}
+
 QStringList SmartRenameResultsModel::marks(int row) const
 {
-    const SmartRenameRow& r = m_rows.at(row);
     QStringList out;
-    if (SmartRename::isDuplicate(r, m_duplicates))
-        out << L("duplicate", "重复");
-    if (r.missingVersion)
-        out << QStringLiteral("⚠");
-    if (r.variantName)
-        out << *r.variantName;
-    if (r.variantExt)
-        out << (r.variantExt->isEmpty() ? L("no ext", "无扩展名") : u'.' + *r.variantExt);
+    for (const Mark& mark : markList(row))
+        out << mark.text;
     return out;
 }
 
 QVariant SmartRenameResultsModel::markData(const SmartRenameRow& row, int role) const
 {
     const bool duplicate = SmartRename::isDuplicate(row, m_duplicates);
-    if (role == Qt::ForegroundRole && (duplicate || row.missingVersion))
-        return QBrush(duplicate ? QColor(Qt::red) : QColor(255, 149, 0));
     if (role != Qt::ToolTipRole)
         return {};
     QStringList tips;

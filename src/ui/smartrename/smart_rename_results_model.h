@@ -6,6 +6,7 @@
 #include "smartrename/smart_rename_row.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QSet>
 
 class Store;
@@ -23,8 +24,16 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // One mark of a row, drawn in its own colour: a badge on a tint of it, or the bare symbol.
+    struct Mark {
+        QString text;
+        QColor colour;
+        bool badge = true;
+    };
+
     const QSet<QString>& duplicates() const { return m_duplicates; }
-    // The texts of a row's marks, in the order they are shown.
+    // A row's marks, in the order they are shown.
+    QList<Mark> markList(int row) const;
     QStringList marks(int row) const;
 
 private:

@@ -7,6 +7,7 @@
 #include "platform/lang.h"
 #include "smartrename/naming_layout_editor.h"
 #include "smartrename/smart_rename_handoff.h"
+#include "smartrename/smart_rename_marks_delegate.h"
 #include "smartrename/smart_rename_results_model.h"
 #include "smartrename/smart_rename_run.h"
 #include "smartrename/smart_rename_style_picker.h"
@@ -191,6 +192,8 @@ void SmartRenameView::buildResults(QWidget* parent)
     m_results = new QTableView(parent);
     m_results->setObjectName("resultsView");
     m_results->setModel(m_model);
+    m_results->setItemDelegateForColumn(SmartRenameResultsModel::Marks,
+                                        new SmartRenameMarksDelegate(*m_model, m_results));
     m_results->horizontalHeader()->hide();
     m_results->verticalHeader()->hide();
     m_results->setShowGrid(false);

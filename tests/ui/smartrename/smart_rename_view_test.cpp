@@ -89,6 +89,42 @@ TEST(SmartRenameView, DuplicatesMarkedAndEditsWrittenBack)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), SmartRename::joinedResults(f.rows()));
 }
 
+// Each mark keeps its own colour: a variant's name on a duplicate row without a version is drawn
+// blue, not in the warning colours beside it.
+TEST(SmartRenameView, AVariantNameKeepsItsColourBesideWarnings)
+{
+    SmartViewFixture f;
+    f.view->resize(900, 400);
+    f.view->show();
+    f.paste("ABC_Spot_:30\nabc_spot_:30");
+    f.recognize();
+    ASSERT_EQ(f.rows().size(), 2);
+    QList<SmartRenameRow> rows = f.rows();
+    rows[0].variantName = "Web";
+    f.store->setSmartRenameRows(rows);
+    SmartRenameResultsModel& model = *f.view->resultsModel();
+    const QList<SmartRenameResultsModel::Mark> marks = model.markList(0);
+    ASSERT_EQ(marks.size(), 3);
+    EXPECT_EQ(marks.at(0).text, "duplicate");
+    EXPECT_EQ(marks.at(1).text, QString::fromUtf8("⚠"));
+    EXPECT_EQ(marks.at(2).text, "Web");
+    EXPECT_NE(marks.at(2).colour, marks.at(0).colour);
+    EXPECT_NE(marks.at(2).colour, marks.at(1).colour);
+    EXPECT_FALSE(model.index(0, SmartRenameResultsModel::Marks).data(Qt::ForegroundRole).isValid());
+
+    // What is drawn: the variant's own colour at the right of the cell.
+    QTableView* table = f.view->resultsView();
+    const QRect cell = table->visualRect(model.index(0, SmartRenameResultsModel::Marks));
+    const QImage shot = table->viewport()->grab(cell).toImage();
+    int blue = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = shot.width() / 2; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            blue += c.blue() > 200 && c.red() < 100 && c.green() < 170;
+        }
+    EXPECT_GT(blue, 0);
+}
+
 TEST(SmartRenameView, LoadedFilesRowAndOptions)
 {
     SmartViewFixture f;
