@@ -206,7 +206,9 @@ void EmailResultsView::rebuildCards()
         header->addStretch(1);
         header->addWidget(copy);
         v->addLayout(header);
-        auto* text = resultEditor(card, 90, 160);
+        // Always the tallest a card may be: the tab scrolls, so a card is never squeezed to its
+        // least height with a scroll bar of its own when the tab has little room.
+        auto* text = resultEditor(card, 160, 160);
         text->setPlainText(r.text);
         v->addWidget(text);
         connect(text, &QPlainTextEdit::textChanged, this,

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -208,6 +209,21 @@ TEST(EmailView, SmartRenameHandOverGeneratesAtOnce)
     EXPECT_FALSE(all.store->email().pendingEmailContexts);
     EXPECT_EQ(r->resultsHeader()->text(), QString::fromUtf8("结果(1)"));
     EXPECT_EQ(r->cardCopyButtons()[0]->accessibleName(), QString::fromUtf8("复制"));
+}
+
+// However little room the tab has, a card is as tall as a card may be, and the tab scrolls.
+TEST(EmailView, CardsKeepTheirHeightInASmallWindow)
+{
+    EmailViewFixture f(false, QList<EmailFileContext>{ctx("A"), ctx("B")});
+    f.tab().select(BuiltInEmail::singleFileNotice().id);
+    f.tab().generate();
+    f.view->resize(700, 300);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f.view->results()->cardEditors().size(), 2);
+    for (QPlainTextEdit* card : f.view->results()->cardEditors()) {
+        EXPECT_EQ(card->height(), 160);
+        QTRY_VERIFY(!card->verticalScrollBar()->isVisible());
+    }
 }
 
 TEST(EmailView, LoadedFilesCustomValuesAndCopies)
