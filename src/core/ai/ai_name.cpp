@@ -163,8 +163,9 @@ QString unavailableMessage(Availability state)
         return L("AI unavailable: the model server is not on this computer. Confirm its address in AI server settings.",
                  "AI 不可用:模型服务不在本机。请在 AI 服务设置里确认其地址。");
     case Availability::notEnabled:
-        return L("AI unavailable: set the address of a local model server in AI server settings.",
-                 "AI 不可用:请在 AI 服务设置里填写本机模型服务的地址。");
+        return L("AI unavailable: the model server is switched off. Turn on “Use a language model server” in AI "
+                 "Server Settings…",
+                 "AI 不可用:模型服务已关闭。请在「AI 服务设置…」里开启「使用语言模型服务」。");
     case Availability::notReady:
         return L("AI model is still downloading. Try again later.", "AI 模型正在下载,请稍后再试。");
     case Availability::unavailable: return L("AI is currently unavailable.", "AI 当前不可用。");

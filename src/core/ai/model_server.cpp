@@ -99,9 +99,12 @@ void stopForQuit()
 AIName::Availability probe(const ModelServerConfig& config)
 {
     using AIName::Availability;
-    const std::optional<QString> base = config.baseUrl();
-    if (!config.enabled || !base)
+    if (!config.enabled)
         return Availability::notEnabled;
+    // Switched on with no usable address: what is missing is the server (or its address).
+    const std::optional<QString> base = config.baseUrl();
+    if (!base)
+        return Availability::unsupportedOS;
     if (!config.addressAllowed())
         return Availability::notEligible;
     const Http::Answer answer = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);

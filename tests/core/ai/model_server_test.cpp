@@ -78,8 +78,8 @@ TEST(ModelServer, AvailabilityWithoutAUsableAddressAsksNobody)
     ModelServerConfig off = configFor(server.address());
     off.enabled = false;
     EXPECT_EQ(ModelServer::probe(off), Availability::notEnabled);
-    EXPECT_EQ(ModelServer::probe(configFor("")), Availability::notEnabled);
-    EXPECT_EQ(ModelServer::probe(configFor("ftp://127.0.0.1:8080")), Availability::notEnabled);
+    EXPECT_EQ(ModelServer::probe(configFor("")), Availability::unsupportedOS);
+    EXPECT_EQ(ModelServer::probe(configFor("ftp://127.0.0.1:8080")), Availability::unsupportedOS);
     EXPECT_TRUE(server.requests().isEmpty());
 
     EXPECT_EQ(ModelServer::probe(configFor(deadAddress())), Availability::unavailable);
@@ -251,21 +251,38 @@ TEST(AIAvailability, TheWindowThreadNeverWaitsAndHearsOfTheAnswer)
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// Each message names what is missing: a server switched off in the settings is to be switched on,
+// one without a usable address needs its address.
 TEST(AIAvailability, MessagesTellTheUserWhatToDoInBothLanguages)
 {
-    Lang::setZh(false);
-    EXPECT_EQ(AIName::unavailableMessage(Availability::available), "");
-    EXPECT_EQ(AIName::unavailableMessage(Availability::notReady), "AI model is still downloading. Try again later.");
-    EXPECT_EQ(AIName::unavailableMessage(Availability::unavailable), "AI is currently unavailable.");
-    for (Availability a : {Availability::notEligible, Availability::notEnabled, Availability::unsupportedOS}) {
-        EXPECT_TRUE(AIName::unavailableMessage(a).contains("AI server settings"));
-        EXPECT_FALSE(AIName::unavailableMessage(a).contains("Apple"));
+    FakeModelServer server([](const FakeRequest&) { return FakeModelServer::models({"m"}); });
+    ModelServerConfig off = configFor(server.address());
+    off.enabled = false;
+    const struct {
+        Availability state;
+        const char* en;
+        const char* zh;
+    } cases[] = {
+        {Availability::available, "", ""},
+        {Availability::notReady, "AI model is still downloading. Try again later.", "AI 模型正在下载,请稍后再试。"},
+        {Availability::unavailable, "AI is currently unavailable.", "AI 当前不可用。"},
+        {ModelServer::probe(off),
+         "AI unavailable: the model server is switched off. Turn on “Use a language model server” in AI Server "
+         "Settings…",
+         "AI 不可用:模型服务已关闭。请在「AI 服务设置…」里开启「使用语言模型服务」。"},
+        {ModelServer::probe(configFor(" ")),
+         "AI naming needs a local model server (OpenAI-compatible). Start one, or set its address in AI server "
+         "settings.",
+         "AI 命名需要本机模型服务(兼容 OpenAI)。请启动一个,或在 AI 服务设置里填写其地址。"},
+    };
+    for (const auto& c : cases) {
+        Lang::setZh(false);
+        EXPECT_EQ(AIName::unavailableMessage(c.state), QString::fromUtf8(c.en));
+        Lang::setZh(true);
+        EXPECT_EQ(AIName::unavailableMessage(c.state), QString::fromUtf8(c.zh));
     }
-    Lang::setZh(true);
-    EXPECT_EQ(AIName::unavailableMessage(Availability::notReady), QString::fromUtf8("AI 模型正在下载,请稍后再试。"));
-    EXPECT_EQ(AIName::unavailableMessage(Availability::unavailable), QString::fromUtf8("AI 当前不可用。"));
-    EXPECT_TRUE(AIName::unavailableMessage(Availability::notEnabled).contains(QString::fromUtf8("AI 服务设置")));
     Lang::setZh(false);
+    EXPECT_FALSE(AIName::unavailableMessage(Availability::notEligible).contains("Apple"));
 }
 
 TEST(ModelServer, QuittingEndsAnExchangeWithASilentServerAndRefusesNewOnes)
