@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QFuture>
+#include <QMultiHash>
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <atomic>
+#include <memory>
+#include <type_traits>
 
 namespace AIName {
 
@@ -60,11 +63,34 @@ bool onWindowThread()
 
 std::atomic<bool> probing{false};
 
-template <typename Work> void runAsync(QObject* context, Work work, std::function<void(std::optional<QString>)> done)
+// The stops of the questions still being asked, by the object they were asked for.
+struct Asking {
+    QMutex lock;
+    QMultiHash<const QObject*, std::shared_ptr<Http::Stop>> stops;
+};
+
+Asking& asking()
 {
-    QtConcurrent::run(&aiPool(), std::move(work)).then(context, [done = std::move(done)](std::optional<QString> r) {
-        done(std::move(r));
-    });
+    static Asking state;
+    return state;
+}
+
+// Runs `work` (given the question's stop) on an AI thread and hands its result to `done` on the
+// thread of `context`, never once `context` is gone.
+template <typename Work, typename Done> void runAsync(QObject* context, Work work, Done done)
+{
+    using Result = std::invoke_result_t<Work, Http::Stop*>;
+    auto stop = std::make_shared<Http::Stop>();
+    {
+        QMutexLocker lock(&asking().lock);
+        asking().stops.insert(context, stop);
+    }
+    QtConcurrent::run(&aiPool(), [work = std::move(work), stop, context] {
+        Result result = work(stop.get());
+        QMutexLocker lock(&asking().lock);
+        asking().stops.remove(context, stop);
+        return result;
+    }).then(context, [done = std::move(done)](Result result) { done(std::move(result)); });
 }
 
 }  // namespace
@@ -180,27 +206,41 @@ QString unavailableMessage(Availability state)
 void contentText(const QString& path, QObject* context, std::function<void(std::optional<QString>)> done)
 {
     runAsync(
-        context, [path] { return contentTextNow(path); }, std::move(done));
+        context, [path](Http::Stop*) { return contentTextNow(path); }, std::move(done));
 }
 
 void suggestName(const QString& text, const QString& language, QObject* context,
                  std::function<void(std::optional<QString>)> done)
 {
     runAsync(
-        context, [text, language] { return suggestNameNow(text, language); }, std::move(done));
+        context, [text, language](Http::Stop* stop) { return suggestNameNow(text, language, stop); }, std::move(done));
+}
+
+void nameReply(const QString& text, const QString& language, QObject* context, std::function<void(Reply)> done)
+{
+    runAsync(
+        context, [text, language](Http::Stop* stop) { return suggestNameReply(text, language, stop); },
+        std::move(done));
 }
 
 void classify(const QString& text, bool chinese, QObject* context, std::function<void(std::optional<QString>)> done)
 {
     runAsync(
-        context, [text, chinese] { return classifyNow(text, chinese); }, std::move(done));
+        context, [text, chinese](Http::Stop* stop) { return classifyNow(text, chinese, stop); }, std::move(done));
 }
 
 void translate(const QString& text, const QString& language, QObject* context,
                std::function<void(std::optional<QString>)> done)
 {
     runAsync(
-        context, [text, language] { return translateNow(text, language); }, std::move(done));
+        context, [text, language](Http::Stop* stop) { return translateNow(text, language, stop); }, std::move(done));
+}
+
+void stopRequests(const QObject* context)
+{
+    QMutexLocker lock(&asking().lock);
+    for (auto it = asking().stops.constFind(context); it != asking().stops.cend() && it.key() == context; ++it)
+        it.value()->request();
 }
 
 }  // namespace AIName

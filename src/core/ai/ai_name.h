@@ -55,8 +55,14 @@ void contentText(const QString& path, QObject* context, std::function<void(std::
 // name; empty: the language of the text), or nothing.
 void suggestName(const QString& text, const QString& language, QObject* context,
                  std::function<void(std::optional<QString>)> done);
+// The same, with why the server failed when it did.
+void nameReply(const QString& text, const QString& language, QObject* context, std::function<void(Reply)> done);
 void classify(const QString& text, bool chinese, QObject* context, std::function<void(std::optional<QString>)> done);
 void translate(const QString& text, const QString& language, QObject* context,
                std::function<void(std::optional<QString>)> done);
+
+// Ends at once every question asked for `context` that the model has not answered yet: each
+// comes back as nothing (a Reply with a stopped failure), soon, on the thread of `context`.
+void stopRequests(const QObject* context);
 
 }  // namespace AIName

@@ -4,6 +4,18 @@
 #include "model/store.h"
 #include "platform/lang.h"
 
+namespace {
+// The files the model server failed on, apart from those without readable text, with what went
+// wrong the last time.
+QString failureSentence(int failed, const ModelServer::Failure& last)
+{
+    const QString n = QString::number(failed);
+    return L(QStringLiteral(" The model server failed on %1 file(s) (last error: %2).")
+                 .arg(n, ModelServer::failureText(last)),
+             QStringLiteral(" 模型服务处理 %1 个文件失败(最后一次错误:%2)。").arg(n, ModelServer::failureText(last)));
+}
+}  // namespace
+
 AINamingRunner::AINamingRunner(Store& store, QObject* parent) : QObject(parent), m_store(store)
 {
     setServices({});
@@ -16,7 +28,7 @@ void AINamingRunner::setServices(Services services)
     if (!services.contentText)
         services.contentText = AIName::contentText;
     if (!services.suggestName)
-        services.suggestName = AIName::suggestName;
+        services.suggestName = AIName::nameReply;
     m_services = std::move(services);
 }
 
@@ -42,12 +54,20 @@ void AINamingRunner::run()
     m_index = 0;
     m_named = 0;
     m_skipped = 0;
+    m_failed = 0;
+    m_lastFailure = {};
     next();
 }
 
 void AINamingRunner::stop()
 {
     m_store.editActivity([](Activity& a) { a.aiStopRequested = true; });
+    AIName::stopRequests(this);
+}
+
+bool AINamingRunner::stopping() const
+{
+    return m_store.activity().aiStopRequested;
 }
 
 const FileItem* AINamingRunner::itemById(const QUuid& id) const
@@ -62,7 +82,7 @@ void AINamingRunner::next()
 {
     const int n = int(m_ids.size());
     for (; m_index < n; ++m_index) {
-        if (m_store.activity().aiStopRequested)
+        if (stopping())
             return finish(true);
         const QString progress = QString::number(m_index + 1) + '/' + QString::number(n);
         m_store.editActivity([&](Activity& a) { a.aiProgress = progress; });
@@ -71,6 +91,8 @@ void AINamingRunner::next()
         if (!item)
             continue;  // removed before its turn: counts nowhere
         m_services.contentText(item->url, this, [this, id](std::optional<QString> text) {
+            if (stopping())
+                return finish(true);
             if (!text) {
                 ++m_skipped;
                 ++m_index;
@@ -86,15 +108,23 @@ void AINamingRunner::next()
 void AINamingRunner::askName(const QUuid& id, const QString& text)
 {
     const QString language = promptName(m_store.sections().aiLang);
-    m_services.suggestName(text, language, this, [this, id](std::optional<QString> answer) {
-        store(id, std::move(answer));
+    m_services.suggestName(text, language, this, [this, id](const AIName::Reply& reply) {
+        if (!reply.text && stopping())
+            return finish(true);  // ended by Stop: this file is not done
+        store(id, reply);
         ++m_index;
         next();
     });
 }
 
-void AINamingRunner::store(const QUuid& id, std::optional<QString> answer)
+void AINamingRunner::store(const QUuid& id, const AIName::Reply& reply)
 {
+    if (!reply.text && reply.failure.failed()) {
+        ++m_failed;
+        m_lastFailure = reply.failure;
+        return;
+    }
+    const std::optional<QString>& answer = reply.text;
     if (!answer || !itemById(id)) {
         ++m_skipped;
         return;
@@ -129,6 +159,8 @@ void AINamingRunner::finish(bool stopped)
         m_store.setStatus(L(zh, "Stopped. AI named ", "已停止。AI 命名 ") + named + L(zh, " file(s); ", " 个,剩余 ")
                           + rest + L(zh, " not done.", " 个未处理。"));
     }
+    if (m_failed > 0)
+        m_store.setStatus(m_store.status() + failureSentence(m_failed, m_lastFailure));
     m_store.editActivity([](Activity& a) {
         a.aiBusy = false;
         a.aiProgress.clear();

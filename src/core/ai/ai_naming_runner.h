@@ -4,6 +4,7 @@
 // (Store::aiRunner); it changes the model only through the Store's edit functions, on the
 // main thread, and waits for the text and the model without blocking it.
 #include "ai/ai_availability.h"
+#include "ai/ai_prompts.h"
 
 #include <QList>
 #include <QObject>
@@ -18,11 +19,14 @@ class AINamingRunner : public QObject {
     Q_OBJECT
 public:
     using Answer = std::function<void(std::optional<QString>)>;
-    // What the runner asks of the AI subsystem; empty members fall back to AIName.
+    using NameAnswer = std::function<void(AIName::Reply)>;
+    // What the runner asks of the AI subsystem; empty members fall back to AIName. Stop ends the
+    // questions asked with the runner as context (AIName::stopRequests).
     struct Services {
         std::function<AIName::Availability()> availability;
         std::function<void(const QString& path, QObject* context, Answer done)> contentText;
-        std::function<void(const QString& text, const QString& language, QObject* context, Answer done)> suggestName;
+        std::function<void(const QString& text, const QString& language, QObject* context, NameAnswer done)>
+            suggestName;
     };
 
     explicit AINamingRunner(Store& store, QObject* parent = nullptr);
@@ -31,7 +35,8 @@ public:
     // Starts a run and returns at once; finished() tells when it is over. Does nothing while a
     // run is under way.
     void run();
-    // The file in hand is finished first; the run stops before the next one.
+    // Ends the run: a model request in flight is ended at once and its file counts as not done;
+    // a file whose text is being read is not asked about. finished() follows soon after.
     void stop();
     bool running() const { return m_running; }
 
@@ -41,7 +46,8 @@ signals:
 private:
     void next();
     void askName(const QUuid& id, const QString& text);
-    void store(const QUuid& id, std::optional<QString> answer);
+    void store(const QUuid& id, const AIName::Reply& reply);
+    bool stopping() const;
     void finish(bool stopped);
     const struct FileItem* itemById(const QUuid& id) const;
 
@@ -52,4 +58,6 @@ private:
     int m_index = 0;
     int m_named = 0;
     int m_skipped = 0;
+    int m_failed = 0;  // files the model server failed on
+    ModelServer::Failure m_lastFailure;
 };

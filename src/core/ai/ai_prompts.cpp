@@ -132,24 +132,30 @@ std::optional<QString> cleanTranslation(const QString& answer)
     return nonEmpty(trimSet(withoutReasoning(answer), u" \n\"'`\u3002"));
 }
 
-std::optional<QString> suggestNameNow(const QString& text, const QString& language)
+Reply suggestNameReply(const QString& text, const QString& language, Http::Stop* stop)
 {
-    const auto answer = ModelServer::chat(serverConfig(), nameInstructions(language), contentPrompt(text));
+    ModelServer::ChatReply answer = ModelServer::ask(serverConfig(), nameInstructions(language), contentPrompt(text),
+                                                     stop);
+    return {answer.text ? nonEmpty(cleanAnswer(*answer.text)) : std::nullopt, answer.failure};
+}
+
+std::optional<QString> suggestNameNow(const QString& text, const QString& language, Http::Stop* stop)
+{
+    return suggestNameReply(text, language, stop).text;
+}
+
+std::optional<QString> classifyNow(const QString& text, bool chinese, Http::Stop* stop)
+{
+    const auto answer = ModelServer::ask(serverConfig(), classifyInstructions(chinese), contentPrompt(text), stop).text;
     return answer ? nonEmpty(cleanAnswer(*answer)) : std::nullopt;
 }
 
-std::optional<QString> classifyNow(const QString& text, bool chinese)
-{
-    const auto answer = ModelServer::chat(serverConfig(), classifyInstructions(chinese), contentPrompt(text));
-    return answer ? nonEmpty(cleanAnswer(*answer)) : std::nullopt;
-}
-
-std::optional<QString> translateNow(const QString& text, const QString& language)
+std::optional<QString> translateNow(const QString& text, const QString& language, Http::Stop* stop)
 {
     const QString input = text.trimmed();
     if (input.isEmpty())
         return QString();
-    const auto answer = ModelServer::chat(serverConfig(), translateInstructions(language), input);
+    const auto answer = ModelServer::ask(serverConfig(), translateInstructions(language), input, stop).text;
     return answer ? cleanTranslation(*answer) : std::nullopt;
 }
 

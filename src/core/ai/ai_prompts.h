@@ -2,6 +2,8 @@
 // The three questions put to the model (a file name, a category, a translation) and the
 // clean-up of its answers. The *Now forms block their thread on the server: the window's
 // thread uses the asynchronous forms of ai_name.h.
+#include "ai/model_server.h"
+
 #include <QString>
 #include <optional>
 
@@ -19,8 +21,17 @@ QString cleanAnswer(const QString& answer);
 // A translation from a model's answer; nothing when nothing is left.
 std::optional<QString> cleanTranslation(const QString& answer);
 
-std::optional<QString> suggestNameNow(const QString& text, const QString& language);
-std::optional<QString> classifyNow(const QString& text, bool chinese);
-std::optional<QString> translateNow(const QString& text, const QString& language);
+// A cleaned answer, or nothing; when nothing, `failure` tells whether the server itself failed
+// (an answer that cleans to nothing is no failure).
+struct Reply {
+    std::optional<QString> text;
+    ModelServer::Failure failure;
+};
+
+// `stop` ends the request in flight at once (its reply is then nothing).
+Reply suggestNameReply(const QString& text, const QString& language, Http::Stop* stop = nullptr);
+std::optional<QString> suggestNameNow(const QString& text, const QString& language, Http::Stop* stop = nullptr);
+std::optional<QString> classifyNow(const QString& text, bool chinese, Http::Stop* stop = nullptr);
+std::optional<QString> translateNow(const QString& text, const QString& language, Http::Stop* stop = nullptr);
 
 }  // namespace AIName

@@ -1,7 +1,6 @@
 #include "http_exchange.h"
 
 #include <QEventLoop>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -25,26 +24,65 @@ InFlight& inFlight()
     return state;
 }
 
-void abortWhenLargerThan(QNetworkReply* reply, qint64 maxBytes)
+// Each reply belongs to its worker's event loop; the abort runs there. A reply deleted before
+// that takes the queued call with it.
+void abortLater(QNetworkReply* reply)
 {
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, maxBytes](qint64 received, qint64) {
-        if (received > maxBytes)
-            reply->abort();
-    });
+    QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+}
+
+Http::Failure failureOf(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError: return Http::Failure::noServer;
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError: return Http::Failure::timedOut;  // the transfer time-out
+    default: return Http::Failure::dropped;
+    }
 }
 
 }  // namespace
 
 namespace Http {
 
-Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, qint64 maxBytes)
+void Stop::request()
+{
+    QMutexLocker lock(&m_lock);
+    m_requested = true;
+    if (m_reply)
+        abortLater(m_reply);
+}
+
+bool Stop::requested() const
+{
+    QMutexLocker lock(&m_lock);
+    return m_requested;
+}
+
+bool Stop::attach(QNetworkReply* reply)
+{
+    QMutexLocker lock(&m_lock);
+    m_reply = reply;
+    return !m_requested;
+}
+
+void Stop::detach()
+{
+    QMutexLocker lock(&m_lock);
+    m_reply = nullptr;
+}
+
+Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, qint64 maxBytes, Stop* stop)
 {
     InFlight& flights = inFlight();
     {
         QMutexLocker lock(&flights.lock);
         if (flights.stopped)
-            return {};
+            return {0, {}, Failure::stopped};
     }
+    if (stop && stop->requested())
+        return {0, {}, Failure::stopped};
     QNetworkAccessManager manager;
     manager.setProxy(QNetworkProxy::NoProxy);
     QNetworkRequest request(url);
@@ -57,11 +95,21 @@ Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, qint
     } else {
         reply = manager.get(request);
     }
+    Failure cause = Failure::none;  // set where this side ends the exchange
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    abortWhenLargerThan(reply, maxBytes);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &cause] {
+        cause = Failure::timedOut;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, maxBytes, &cause](qint64 received, qint64) {
+                         if (received <= maxBytes)
+                             return;
+                         cause = Failure::tooLarge;
+                         reply->abort();
+                     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     deadline.start(timeoutMs);
     {
@@ -70,11 +118,19 @@ Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, qint
             reply->abort();
         flights.replies.insert(reply);
     }
+    if (stop && !stop->attach(reply))
+        reply->abort();
     if (!reply->isFinished())
         loop.exec();
+    bool stopped = false;
+    if (stop) {
+        stop->detach();
+        stopped = stop->requested();
+    }
     {
         QMutexLocker lock(&flights.lock);
         flights.replies.remove(reply);
+        stopped = stopped || flights.stopped;
     }
     Answer result;
     const QNetworkReply::NetworkError error = reply->error();
@@ -83,6 +139,12 @@ Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, qint
     if (error == QNetworkReply::NoError || (status >= 400 && error > QNetworkReply::UnknownProxyError)) {
         result.status = status;
         result.body = reply->readAll();
+    } else if (cause != Failure::none) {
+        result.failure = cause;
+    } else if (stopped) {
+        result.failure = Failure::stopped;
+    } else {
+        result.failure = failureOf(error);
     }
     delete reply;
     return result;
@@ -93,10 +155,8 @@ void stopExchanges()
     InFlight& flights = inFlight();
     QMutexLocker lock(&flights.lock);
     flights.stopped = true;
-    // Each reply belongs to its worker's event loop; the abort runs there. A reply deleted
-    // before that takes the queued call with it.
     for (QNetworkReply* reply : std::as_const(flights.replies))
-        QMetaObject::invokeMethod(reply, &QNetworkReply::abort, Qt::QueuedConnection);
+        abortLater(reply);
 }
 
 }  // namespace Http

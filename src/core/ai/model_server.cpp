@@ -1,6 +1,7 @@
 #include "model_server.h"
 
 #include "http_exchange.h"
+#include "platform/lang.h"
 #include "platform/settings.h"
 
 #include <QJsonArray>
@@ -15,9 +16,9 @@ namespace {
 constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
 
 // One HTTP exchange on the calling thread, over within `timeoutMs` whatever the server does.
-Http::Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs)
+Http::Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, Http::Stop* stop = nullptr)
 {
-    return Http::exchange(url, postBody, timeoutMs, maxReplyBytes);
+    return Http::exchange(url, postBody, timeoutMs, maxReplyBytes, stop);
 }
 
 QUrl endpoint(const QString& base, const char* path)
@@ -123,22 +124,51 @@ AIName::Availability probe(const ModelServerConfig& config)
     return Availability::unavailable;  // the named model is not on this server
 }
 
-std::optional<QString> chat(const ModelServerConfig& config, const QString& instructions, const QString& prompt)
+ChatReply ask(const ModelServerConfig& config, const QString& instructions, const QString& prompt, Http::Stop* stop)
 {
     const std::optional<QString> base = config.baseUrl();
     if (!config.enabled || !base || !config.addressAllowed())
-        return std::nullopt;
+        return {std::nullopt, {Http::Failure::noServer}};
     QString model = config.model;
     if (model.isEmpty()) {
-        const Http::Answer list = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
+        const Http::Answer list = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs, stop);
+        if (list.failure == Http::Failure::stopped)
+            return {std::nullopt, {Http::Failure::stopped}};
         if (list.status == 200)
             model = firstModel(list.body).value_or(QString());
     }
     const QByteArray body = chatRequestBody(model, instructions, prompt);
-    const Http::Answer answer = exchange(endpoint(*base, "/v1/chat/completions"), &body, config.requestTimeoutMs);
+    const Http::Answer answer = exchange(endpoint(*base, "/v1/chat/completions"), &body, config.requestTimeoutMs, stop);
+    if (answer.failure != Http::Failure::none)
+        return {std::nullopt, {answer.failure}};
     if (answer.status != 200)
-        return std::nullopt;
-    return chatAnswer(answer.body);
+        return {std::nullopt, {Http::Failure::none, answer.status}};
+    ChatReply reply{chatAnswer(answer.body), {}};
+    reply.failure.notAChatReply = !reply.text;
+    return reply;
+}
+
+std::optional<QString> chat(const ModelServerConfig& config, const QString& instructions, const QString& prompt)
+{
+    return ask(config, instructions, prompt).text;
+}
+
+QString failureText(const Failure& failure)
+{
+    if (failure.status != 0)
+        return L(QStringLiteral("the server answered HTTP %1").arg(failure.status),
+                 QStringLiteral("服务返回 HTTP %1").arg(failure.status));
+    if (failure.notAChatReply)
+        return L("the answer was not a chat reply", "回复不是有效的对话应答");
+    switch (failure.transfer) {
+    case Http::Failure::none: return {};
+    case Http::Failure::noServer: return L("no server answers at its address", "该地址没有服务应答");
+    case Http::Failure::dropped: return L("the connection was dropped", "连接中断");
+    case Http::Failure::timedOut: return L("no answer in time", "未能及时应答");
+    case Http::Failure::tooLarge: return L("the answer was too large", "回复过大");
+    case Http::Failure::stopped: return L("stopped", "已停止");
+    }
+    return {};
 }
 
 QByteArray chatRequestBody(const QString& model, const QString& instructions, const QString& prompt)

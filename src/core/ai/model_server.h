@@ -6,6 +6,7 @@
 // The exchanges here block their thread: call them from a worker, never from the window's
 // thread (ai_name.h offers the asynchronous forms).
 #include "ai/ai_availability.h"
+#include "ai/http_exchange.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,8 +39,27 @@ namespace ModelServer {
 // Asks the server afresh (GET /v1/models). Blocks for at most the probe time-out.
 AIName::Availability probe(const ModelServerConfig& config);
 
-// One chat request (POST /v1/chat/completions): the first choice's message, or nothing on any
-// failure (no server, an error status, a time-out, a reply that is not the expected JSON).
+// Why the server gave no answer to a question.
+struct Failure {
+    Http::Failure transfer = Http::Failure::none;  // no HTTP answer came
+    int status = 0;                                // an answer with an error status came
+    bool notAChatReply = false;                    // an answer without a chat message came
+
+    bool failed() const { return transfer != Http::Failure::none || status != 0 || notAChatReply; }
+};
+// What went wrong, for the user, in the current interface language.
+QString failureText(const Failure& failure);
+
+struct ChatReply {
+    std::optional<QString> text;  // the first choice's message
+    Failure failure;              // why there is none
+};
+
+// One chat request (POST /v1/chat/completions), ended at once when `stop` is requested.
+ChatReply ask(const ModelServerConfig& config, const QString& instructions, const QString& prompt,
+              Http::Stop* stop = nullptr);
+// The message alone, or nothing on any failure (no server, an error status, a time-out, a reply
+// that is not the expected JSON).
 std::optional<QString> chat(const ModelServerConfig& config, const QString& instructions, const QString& prompt);
 
 // Ends every exchange in flight at once and refuses new ones (each then counts as no answer):

@@ -66,7 +66,6 @@ void BinCategories::classifyWithAI()
         m_bin.setCustomCols(m_bin.customCols() + QStringList{kColumn});
     m_running = true;
     m_bin.setBusy(true);
-    m_bin.setStopRequested(false);
     m_work.clear();
     for (const BinRow& row : m_bin.rows())
         if (row.url)

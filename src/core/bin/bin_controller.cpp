@@ -1,5 +1,6 @@
 #include "bin_controller.h"
 
+#include "ai/ai_name.h"
 #include "bin/bin_categories.h"
 #include "bin/bin_column_tools.h"
 #include "bin/bin_custom_columns.h"
@@ -87,7 +88,17 @@ void BinController::setSelection(QSet<QUuid> ids)
 
 void BinController::setBusy(bool on)
 {
+    if (on)
+        m_stopRequested = false;  // a Stop belongs to the run it was pressed in
     m_busy = on;
+    emit busyChanged();
+}
+
+void BinController::requestStop()
+{
+    m_stopRequested = true;
+    AIName::stopRequests(m_categories.get());
+    AIName::stopRequests(m_translator.get());
     emit busyChanged();
 }
 

@@ -82,10 +82,14 @@ public:
     const QSet<QUuid>& selection() const { return m_selection; }
     void setSelection(QSet<QUuid> ids);
     bool busy() const { return m_busy; }
+    // Becoming busy clears an earlier stop request.
     void setBusy(bool on);
     // Safe from any thread: a tool's worker checks it between files.
     bool stopRequested() const { return m_stopRequested; }
     void setStopRequested(bool on) { m_stopRequested = on; }
+    // Stop pressed: the running tool ends before its next step, and a model question in flight
+    // at once. busyChanged() tells the screens, which say the tool is stopping.
+    void requestStop();
     // Empty: the table's own order.
     void setSortOrder(SortOrder order) { m_sortOrder = std::move(order); }
     const QStringList& customCols() const { return m_customCols; }

@@ -60,7 +60,6 @@ void BinDuplicates::findDuplicates()
         if (row.url)
             jobs.append({row.id, *row.url});
     m_running = true;
-    m_bin.setStopRequested(false);
     m_bin.setBusy(true);
     const BinController* bin = &m_bin;
     QtConcurrent::run(&m_pool, [jobs, bin, closing = m_closing] {

@@ -43,7 +43,6 @@ void BinTranslator::translateColumn(const QString& key)
     m_language = targetLanguage(m_store.sections().aiLang);
     m_running = true;
     m_bin.setBusy(true);
-    m_bin.setStopRequested(false);
     m_work.clear();
     for (const BinRow& row : m_bin.rows())
         if (row.isEditable(key))

@@ -131,8 +131,7 @@ BinToolbar::BinToolbar(Store& store, BinController& bin, QWidget* parent) : QWid
     m_progress->setMaximumHeight(10);
     m_progress->setTextVisible(false);
     m_stop = new QPushButton(this);
-    tr.bindText(m_stop, "Stop", "停止");
-    connect(m_stop, &QPushButton::clicked, this, [this] { m_bin.setStopRequested(true); });
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_bin.requestStop(); });
 
     m_saveAll = new QPushButton(symbolIcon("square.and.arrow.down"), QString(), this);
     m_saveAll->setDefault(true);
@@ -170,6 +169,9 @@ void BinToolbar::refresh()
     m_tools->setEnabled(hasItems && !busy);
     m_saveAll->setEnabled(!busy);
     m_stop->setVisible(busy);
+    const bool stopping = busy && m_bin.stopRequested();
+    m_stop->setText(stopping ? L("Stopping…", "正在停止…") : L("Stop", "停止"));
+    m_stop->setEnabled(!stopping);
     m_progress->setVisible(busy);
     if (m_quickEdit->isChecked() != m_store.prefs().quickEditMode)
         m_quickEdit->setChecked(m_store.prefs().quickEditMode);

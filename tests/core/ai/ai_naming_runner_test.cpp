@@ -5,6 +5,7 @@
 #include "files/list_operations.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QTimer>
@@ -124,19 +125,28 @@ TEST(AINamingRunner, AllNamedSaysSoAndSkippedItemsKeepTheirOldName)
     EXPECT_EQ(run.store->status(), u8("AI 命名 2 个,跳过 1 个(无可读文本)。"));
 }
 
-TEST(AINamingRunner, StopFinishesTheFileInHandAndSaysWhatIsLeft)
+// Stop ends the request in flight at once, long before the server's time-out; that file is not
+// done.
+TEST(AINamingRunner, StopEndsARequestThatNeverAnswersAndSaysWhatIsLeft)
 {
     for (bool zh : {false, true}) {
         RunnerEnv* self = nullptr;
-        QStringList progressSeen;
-        RunnerEnv run(FakeModelServer::answering([&](const FakeRequest& r) {
-            if (contentOf(r) == "f4")
+        QStringList progressSeen, buttonSeen;
+        QElapsedTimer sinceStop;
+        RunnerEnv run(
+            [&](const FakeRequest& r) {
+                if (r.path == "/v1/models")
+                    return FakeModelServer::models({"m"});
+                if (contentOf(r) != "f4")
+                    return FakeModelServer::chatAnswer(contentOf(r) + " Named");
                 self->onMain([&] {
                     progressSeen << self->store->activity().aiProgress;
+                    sinceStop.start();
                     self->store->aiRunner().stop();
                 });
-            return contentOf(r) + " Named";
-        }));
+                return FakeResponse{200, {}, true};
+            },
+            120000);
         self = &run;
         run.store->setLangZh(zh);
         QStringList files;
@@ -144,13 +154,56 @@ TEST(AINamingRunner, StopFinishesTheFileInHandAndSaysWhatIsLeft)
             files << QString("f%1.txt").arg(i);
         run.list(files);
         run.runAndWait();
+        EXPECT_LT(sinceStop.elapsed(), 1000);
         EXPECT_EQ(progressSeen, QStringList{"4/12"});
-        EXPECT_EQ(run.aiNames().mid(3, 2), (QStringList{"f4 Named", "-"}));
+        EXPECT_EQ(run.aiNames().mid(2, 3), (QStringList{"f3 Named", "-", "-"}));
         EXPECT_EQ(run.store->status(),
-                  zh ? u8("已停止。AI 命名 4 个,剩余 8 个未处理。") : "Stopped. AI named 4 file(s); 8 not done.");
+                  zh ? u8("已停止。AI 命名 3 个,剩余 9 个未处理。") : "Stopped. AI named 3 file(s); 9 not done.");
         EXPECT_TRUE(run.store->sections().useAIName);
         EXPECT_FALSE(run.store->activity().aiBusy);
     }
+}
+
+// A server that fails is not a file without text: the status counts the failures apart and says
+// what went wrong last.
+TEST(AINamingRunner, ServerFailuresAreCountedApartWithTheLastError)
+{
+    const auto failing = [](const FakeRequest& r) {
+        if (r.path == "/v1/models")
+            return FakeModelServer::models({"m"});
+        const QString content = contentOf(r);
+        if (content == "error")
+            return FakeResponse{500, "{\"error\":\"out of memory\"}"};
+        if (content == "garbage")
+            return FakeResponse{200, "<html>not json"};
+        if (content == "dropped")
+            return FakeResponse{200, FakeModelServer::chatAnswer("x").body, false, true};
+        return FakeModelServer::chatAnswer(content + " Named");
+    };
+    const struct {
+        QStringList files;
+        const char* en;
+        const char* zh;
+    } cases[] = {
+        {{"a.txt", "error.txt", "garbage.txt", "dropped.txt", "photo.bin"},
+         "AI named 1 file(s), 1 skipped (no readable text). The model server failed on 3 file(s) (last error: the "
+         "connection was dropped).",
+         "AI 命名 1 个,跳过 1 个(无可读文本)。 模型服务处理 3 个文件失败(最后一次错误:连接中断)。"},
+        {{"garbage.txt", "error.txt"},
+         "AI named 0 file(s). The model server failed on 2 file(s) (last error: the server answered HTTP 500).",
+         "AI 命名 0 个。 模型服务处理 2 个文件失败(最后一次错误:服务返回 HTTP 500)。"},
+        {{"error.txt", "garbage.txt"},
+         "AI named 0 file(s). The model server failed on 2 file(s) (last error: the answer was not a chat reply).",
+         "AI 命名 0 个。 模型服务处理 2 个文件失败(最后一次错误:回复不是有效的对话应答)。"},
+    };
+    for (const auto& c : cases)
+        for (bool zh : {false, true}) {
+            RunnerEnv run(failing);
+            run.store->setLangZh(zh);
+            run.list(c.files);
+            run.runAndWait();
+            EXPECT_EQ(run.store->status(), u8(zh ? c.zh : c.en)) << c.files.join(' ').toStdString();
+        }
 }
 
 TEST(AINamingRunner, ItemsRemovedDuringTheRunArePassedOver)
@@ -186,7 +239,8 @@ TEST(AINamingRunner, AStallingServerCostsOneTimeOutPerFileNeverAHang)
         300);
     run.list({"a.txt", "b.txt"});
     run.runAndWait();
-    EXPECT_EQ(run.store->status(), "AI named 0 file(s), 2 skipped (no readable text).");
+    EXPECT_EQ(run.store->status(),
+              "AI named 0 file(s). The model server failed on 2 file(s) (last error: no answer in time).");
 }
 
 TEST(AINamingRunner, AnUnavailableModelOnlySaysWhy)

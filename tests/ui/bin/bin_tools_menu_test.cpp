@@ -8,9 +8,12 @@
 #include "bin/bin_translator.h"
 #include "bin/dialogs_bin_desk.h"
 #include "bin_view_fixture.h"
+#include "fake_model_server.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -175,6 +178,52 @@ TEST(BinToolsMenu, ClassifyAndTranslateAskTheModelWhileTheToolsWait)
     EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.bin().translator().running(); }));
     EXPECT_EQ(f.column("custom:Category"), QStringList({"French:Notes a", "French:Notes b"}));
     EXPECT_EQ(f.store->status(), "Translated 2 cell(s) to French.");
+}
+
+// Stop ends a model question that never gets an answer at once, for classification and for
+// translation alike, and says so on the button until the tool has ended.
+TEST(BinToolsMenu, StopEndsAQuestionTheModelNeverAnswers)
+{
+    ToolsFixture f;
+    f.listWith({{"a.txt", "Quarterly budget"}, {"b.txt", "Casting notes"}});
+    f.bin().customColumns().addColumns({"Category"});
+    f.bin().commitFieldEdit("Notes", f.row(0).id, "custom:Category");
+    f.bin().commitFieldEdit("Draft", f.row(1).id, "custom:Category");
+    QStringList stopTexts;
+    QElapsedTimer sinceStop;
+    FakeModelServer server([&](const FakeRequest& r) {
+        if (r.path == "/v1/models")
+            return FakeModelServer::models({"m"});
+        QMetaObject::invokeMethod(
+            f.view.get(),
+            [&] {
+                sinceStop.start();
+                ui::click(f.toolbar()->stopButton());
+                stopTexts << f.toolbar()->stopButton()->text();
+            },
+            Qt::BlockingQueuedConnection);
+        return FakeResponse{200, {}, true};
+    });
+    ModelServerConfig config;
+    config.address = server.address();
+    AIName::setServerConfig(config);
+    const auto available = [] { return AIName::Availability::available; };
+    f.bin().categories().setServices({available, {}, {}});
+    f.bin().translator().setServices({available, {}});
+
+    f.entry("Classify with AI")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.bin().busy(); }, 5000));
+    EXPECT_LT(sinceStop.elapsed(), 1000);
+    EXPECT_EQ(f.store->status(), "Classified 0 file(s). Review the Category column, then Move to folders.");
+    EXPECT_EQ(f.toolbar()->stopButton()->text(), "Stop");
+
+    f.store->setLangZh(true);
+    ui::menuAction(f.translateMenu(), "Category")->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.bin().busy(); }, 5000));
+    EXPECT_LT(sinceStop.elapsed(), 1000);
+    EXPECT_EQ(f.column("custom:Category"), QStringList({"Notes", "Draft"}));
+    EXPECT_EQ(stopTexts, QStringList({"Stopping…", u8("正在停止…")}));
+    EXPECT_EQ(f.toolbar()->stopButton()->text(), u8("停止"));
 }
 
 TEST(BinToolsMenu, AIEntriesWithoutTheModelOnlySayWhy)

@@ -46,14 +46,19 @@ AISection::AISection(RuleControls& bound, Dialogs& dialogs, QWidget* parent)
     spinner->setTextVisible(false);
     spinner->setMaximumSize(40, 10);
     auto* stop = new QPushButton;
-    m_c.tr().bindText(stop, "Stop", "停止");
+    stop->setObjectName("aiStop");
     connect(stop, &QPushButton::clicked, this, &AISection::stop);
     progressRow->addWidget(progressText);
     progressRow->addWidget(spinner);
     progressRow->addWidget(stop);
-    m_c.onSync([this, progress, progressText] {
-        progress->setVisible(m_c.store().activity().aiBusy);
-        progressText->setText(m_c.store().activity().aiProgress);
+    m_c.onSync([this, progress, progressText, stop] {
+        const Activity& a = m_c.store().activity();
+        progress->setVisible(a.aiBusy);
+        progressText->setText(a.aiProgress);
+        // Pressed, until the run has ended.
+        const bool stopping = a.aiBusy && a.aiStopRequested;
+        stop->setText(stopping ? L("Stopping…", "正在停止…") : L("Stop", "停止"));
+        stop->setEnabled(!stopping);
     });
 
     auto* settings = new QPushButton;

@@ -631,8 +631,21 @@ TEST_F(RulesFormTest, AISectionSaysTheModelIsUnavailableAndFollowsARun)
     });
     EXPECT_TRUE(progress->isVisible());
     EXPECT_NE(ui::findByText<QLabel>(progress, "3/10"), nullptr);
-    ui::click(ui::findByText<QPushButton>(progress, "停止"));
+    auto* stop = form->findChild<QPushButton*>("aiStop");
+    EXPECT_EQ(stop->text(), "停止");
+    ui::click(stop);
     EXPECT_TRUE(store->activity().aiStopRequested);
+    EXPECT_EQ(stop->text(), "正在停止…");
+    EXPECT_FALSE(stop->isEnabled());
+    store->setLangZh(false);
+    EXPECT_EQ(stop->text(), "Stopping…");
+    store->editActivity([](Activity& a) { a.aiBusy = false; });
+    store->editActivity([](Activity& a) {
+        a.aiBusy = true;
+        a.aiStopRequested = false;
+    });
+    EXPECT_EQ(stop->text(), "Stop");
+    EXPECT_TRUE(stop->isEnabled());
 }
 
 TEST_F(RulesFormTest, AISectionShowsItsControlsOnlyWhileTheModelCanAnswer)
