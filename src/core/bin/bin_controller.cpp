@@ -186,6 +186,33 @@ void BinController::commitFieldEdit(const QString& text, const QUuid& id, const 
     emit rowEdited(id);
 }
 
+BinController::CellEdit BinController::beginCellEdit(const QUuid& id, const QString& column) const
+{
+    CellEdit edit{id, column, {}, m_snapshotsTaken, m_lastEditKey};
+    if (const int index = indexOf(id); index >= 0)
+        edit.before = m_rows[index];
+    return edit;
+}
+
+void BinController::cancelCellEdit(const CellEdit& edit)
+{
+    const int index = indexOf(edit.id);
+    if (index < 0 || edit.before.id != edit.id)
+        return;
+    BinRow& row = m_rows[index];
+    const BinRow typed = row;
+    row.restoreValue(edit.before, edit.column);
+    const bool typingStartedAStep = m_snapshotsTaken > edit.snapshotsBefore;
+    if (typingStartedAStep && !m_metaHistory.isEmpty() && m_metaHistory.last() == m_rows) {
+        m_metaHistory.removeLast();
+        m_lastEditKey = edit.lastEditKeyBefore;
+    }
+    if (row == typed && !typingStartedAStep)
+        return;
+    m_store.editMeta([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
+    emit rowEdited(edit.id);
+}
+
 void BinController::commitCellEdit(bool on, const QUuid& id, const QString& column)
 {
     const int index = indexOf(id);
@@ -521,6 +548,7 @@ int BinController::indexOf(const QUuid& id) const
 void BinController::pushMetaHistory()
 {
     m_metaHistory.append(m_rows);
+    ++m_snapshotsTaken;
     if (m_metaHistory.size() > kHistoryLimit)
         m_metaHistory.removeFirst();
 }

@@ -130,6 +130,18 @@ public:
     // One change of a text cell; a run of changes to one cell is one undo step. A row that is
     // gone is left alone.
     void commitFieldEdit(const QString& text, const QUuid& id, const QString& column);
+    // A cell editor opening: what Escape brings back.
+    struct CellEdit {
+        QUuid id;
+        QString column;
+        BinRow before;
+        quint64 snapshotsBefore = 0;
+        std::optional<QString> lastEditKeyBefore;
+    };
+    CellEdit beginCellEdit(const QUuid& id, const QString& column) const;
+    // Escape in a cell editor: the cell gets back what it held when the editor opened. The undo
+    // step its typing started goes too when the table is then as that step recorded it.
+    void cancelCellEdit(const CellEdit& edit);
     // One checkbox toggle, each its own undo step.
     void commitCellEdit(bool on, const QUuid& id, const QString& column);
     // Sorts the rows now, and the rows a later sync brings in with them.
@@ -195,6 +207,7 @@ private:
     int m_tableID = 0;
     std::optional<QList<Exporter::CSVFieldMap>> m_csvFields;
     QList<QList<BinRow>> m_metaHistory;
+    quint64 m_snapshotsTaken = 0;
     std::optional<QString> m_lastEditKey;
     QSet<QString> m_defaultHidden = {"city", "country", "gps", "keywords", "online"};
 

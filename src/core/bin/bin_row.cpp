@@ -96,6 +96,30 @@ void BinRow::setValue(const QString& text, const QString& column)
     }
 }
 
+void BinRow::restoreValue(const BinRow& from, const QString& column)
+{
+    const Key key = keyOf(column);
+    switch (key) {
+    case Key::name: pendingName = from.pendingName; return;
+    case Key::online: return;
+    case Key::ext: newExt = from.newExt; return;
+    case Key::date: fields.date = from.fields.date; return;
+    case Key::custom: {
+        const QString name = customName(column);
+        if (const auto it = from.fields.custom.constFind(name); it != from.fields.custom.cend())
+            fields.custom.insert(name, *it);
+        else
+            fields.custom.remove(name);
+        return;
+    }
+    default:
+        QString* field = textField(fields, kind, key);
+        const QString* old = textField(from.fields, kind, key);
+        if (field && old)
+            *field = *old;
+    }
+}
+
 bool BinRow::isEditable(const QString& column) const
 {
     const bool image = kind == MetaKind::image;

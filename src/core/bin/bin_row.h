@@ -26,6 +26,9 @@ struct BinRow {
     QString value(const QString& column) const;
     // Writes without asking isEditable(); cell editors ask first.
     void setValue(const QString& text, const QString& column);
+    // Takes the column's stored state from another version of the row: a pending name or
+    // extension set or not, a date to the second, a custom value present or not.
+    void restoreValue(const BinRow& from, const QString& column);
     bool isEditable(const QString& column) const;
 
     // The cell as shown: a text holding "%" is a formula expanded against the row's tokens.

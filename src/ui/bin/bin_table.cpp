@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace {
 double monotonicSeconds()
@@ -111,13 +112,22 @@ BinTable::BinTable(Store& store, BinController& bin, QWidget* parent)
         const QString key = index.data(BinTableModel::ColumnKeyRole).toString();
         const QUuid id = index.data(BinTableModel::RowIdRole).toUuid();
         m_quickEdit.focusedCellKey = QuickEdit::cellFocusKey(id, key);
+        m_cellEdit = m_bin.beginCellEdit(id, key);
         if (!m_navigating)
             m_quickEdit.startCol = key;
     });
 
+    // New columns (a tool adds its column) close the open editor; the keys stay with the table.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        const QWidget* editor = cellEditor();
+        m_editorHadFocus = editor && editor->hasFocus();
+    });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         applyCustomization();
         selectFromBin();
+        m_cellEdit.reset();
+        if (std::exchange(m_editorHadFocus, false))
+            setFocus();
     });
     connect(m_model, &BinTableModel::columnsReset, this, &BinTable::applyCustomization);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &BinTable::selectionToBin);
@@ -287,11 +297,6 @@ QMenu* BinTable::rowMenu(const QSet<QUuid>& ids, QWidget* parent)
 void BinTable::keyPressEvent(QKeyEvent* event)
 {
     if (!isEditingCell()) {
-        if (event->matches(QKeySequence::Delete) || event->key() == Qt::Key_Backspace) {
-            m_bin.rowActions().removeRows(m_bin.selection());
-            event->accept();
-            return;
-        }
         if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
             m_bin.rowActions().quickLookRows(m_bin.selection());
             event->accept();
@@ -315,6 +320,10 @@ void BinTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 {
     if (!m_navigating)
         m_quickEdit.focusedCellKey.reset();
+    // The editor commits as it is typed in: Escape (the delegate's revert) takes that back.
+    if (const auto edit = std::exchange(m_cellEdit, std::nullopt);
+        edit && hint == QAbstractItemDelegate::RevertModelCache)
+        m_bin.cancelCellEdit(*edit);
     QTableView::closeEditor(editor, hint);
 }
 

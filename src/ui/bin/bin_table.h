@@ -1,9 +1,10 @@
 #pragma once
 // The bin's table view: header clicks sort the rows, the header's menu shows, hides and
 // reorders columns (kept as the bin's column customization, so a bin preset carries it), a
-// right click opens the row menu, a double click opens the files, Delete removes the selected
-// rows and Space previews them while no cell is being edited, and quick edit moves the cell
-// editor from cell to cell.
+// right click opens the row menu, a double click opens the files, Space previews the selected
+// rows while no cell is being edited, Escape in a cell editor takes back what was typed there,
+// and quick edit moves the cell editor from cell to cell. Delete is the bin screen's.
+#include "bin/bin_controller.h"
 #include "bin/bin_sort.h"
 #include "bin/quick_edit.h"
 
@@ -13,7 +14,6 @@
 #include <functional>
 
 class BinCellDelegate;
-class BinController;
 class BinTableModel;
 class QMenu;
 class Store;
@@ -65,6 +65,8 @@ private:
     BinCellDelegate* m_delegate;
     Clock m_clock;
     QuickEdit::State m_quickEdit;
+    std::optional<BinController::CellEdit> m_cellEdit;  // the open editor's cell as it was
+    bool m_editorHadFocus = false;                      // when the columns were rebuilt
     QList<BinSortKey> m_sortKeys;
     bool m_navigating = false;  // quick edit is moving the editor
     bool m_applying = false;    // the header is being laid out from the customization

@@ -2,6 +2,7 @@
 
 #include "bin/bin_controller.h"
 #include "bin/bin_export_presets.h"
+#include "bin/bin_row_actions.h"
 #include "bin/bin_save.h"
 #include "bin_import_export_menu.h"
 #include "bin_table.h"
@@ -13,6 +14,7 @@
 #include "files/intake.h"
 #include "model/store.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -102,6 +104,17 @@ BinView::BinView(Store& store, Dialogs& dialogs, QWidget* parent)
                 "右键表头可显示/隐藏、拖动可重排列 · 「添加列」建自定义字段 · 点表头排序 · 向下填充 / 复制列→粘贴列 · "
                 "导入 CSV 可恢复或批量填充 · 后缀列保存时更改文件类型。");
     column->addWidget(m_tips);
+
+    // Delete removes the selected rows wherever the focus is on this screen (a tool button, or
+    // nowhere after a tool rebuilt the columns), except in a text field, which keeps the key.
+    auto* remove = new QAction(this);
+    remove->setShortcuts({QKeySequence(QKeySequence::Delete), QKeySequence(Qt::Key_Backspace)});
+    remove->setShortcutContext(Qt::WindowShortcut);
+    addAction(remove);
+    connect(remove, &QAction::triggered, this, [this, &bin] {
+        if (!m_table->isEditingCell())
+            bin.rowActions().removeRows(bin.selection());
+    });
 
     auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
     undo->setContext(Qt::WidgetWithChildrenShortcut);

@@ -1,9 +1,11 @@
+#include "bin/bin_duplicates.h"
 #include "bin/quick_edit.h"
 #include "bin_view_fixture.h"
 
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -203,32 +205,107 @@ TEST(BinTableQuickEdit, KeysInTheCellEditorStepMoveAndCarry)
     EXPECT_EQ(editor->cursorPosition(), 0);
 }
 
+TEST(BinTableEdits, EscapeTakesBackWhatWasTypedInTheCell)
+{
+    BinViewFixture f;
+    f.list({"fake.pdf", "b.jpg"});
+    f.bin().setCustomCols({"Scene"});
+    f.bin().commitFieldEdit("Old", f.row(1).id, "title");
+    const int steps = int(f.bin().metaHistory().size());
+    struct Case {
+        int row;
+        const char* column;
+        const char* typed;
+    };
+    for (const Case& c : {Case{0, "ext", "txt"}, Case{0, "name", "x.pdf"}, Case{1, "custom:Scene", "12"},
+                          Case{1, "title", "New"}, Case{1, "date", "2024-01-02 03:04:05"}}) {
+        SCOPED_TRACE(c.column);
+        const BinRow before = f.row(c.row);
+        const MetaFields draftBefore = f.store->meta().metaDraft.value(before.id);
+        QLineEdit* editor = f.focus(c.row, c.column);
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(f.row(c.row).value(c.column), c.typed);  // committed as typed
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_FALSE(f.table()->isEditingCell());
+        EXPECT_EQ(f.row(c.row), before);  // no pending name or extension left behind either
+        EXPECT_EQ(f.store->meta().metaDraft.value(before.id), draftBefore);
+        EXPECT_EQ(f.bin().metaHistory().size(), steps);  // nothing remains changed: no undo step
+    }
+
+    // Return keeps what was typed; Escape in a later editor of that cell goes back to it, and the
+    // step of the first edit stays the one undo step.
+    QLineEdit* editor = f.focus(0, "title");
+    QTest::keyClicks(editor, "abc");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor closes once the key is handled
+    ASSERT_FALSE(f.table()->isEditingCell());
+    EXPECT_EQ(f.row(0).value("title"), "abc");
+    editor = f.focus(0, "title");
+    QTest::keyClicks(editor, "d");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(f.row(0).value("title"), "abc");
+    EXPECT_EQ(f.bin().metaHistory().size(), steps + 1);
+    f.bin().undoMetaEdit();
+    EXPECT_EQ(f.row(0).value("title"), "");
+}
+
 TEST(BinTableInteractions, DeleteAndSpaceActOnTheSelectionOnlyWhileNoCellIsEdited)
 {
     BinViewFixture f;
     f.list({"a.jpg", "b.jpg", "c.jpg"});
+    f.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+    QWindow* window = f.view->windowHandle();  // keys go where the focus is, as the user's do
     f.select({1});
     f.table()->setFocus();
-    QTest::keyClick(f.table(), Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_Space);
     EXPECT_EQ(f.desk->previewed, QStringList{*f.row(1).url});
 
     QLineEdit* editor = f.focus(0, "title");
     ASSERT_TRUE(editor);
+    editor->setFocus();
     f.select({0});
-    QTest::keyClick(editor, Qt::Key_Space);
-    QTest::keyClick(editor, Qt::Key_Delete);
-    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(window, Qt::Key_Space);
+    QTest::keyClick(window, Qt::Key_Delete);
+    QTest::keyClick(window, Qt::Key_Backspace);
     EXPECT_EQ(f.desk->previews, 1);
     EXPECT_EQ(f.store->items().size(), 3);
     EXPECT_EQ(f.row(0).value("title"), "");  // typed a blank and took it back
 
-    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Escape);
     ASSERT_FALSE(f.table()->isEditingCell());
     f.select({0, 2});
-    QTest::keyClick(f.table(), Qt::Key_Delete);
+    QTest::keyClick(window, Qt::Key_Delete);
     EXPECT_EQ(f.store->items().size(), 1);
     ASSERT_EQ(f.bin().rows().size(), 1);
     EXPECT_TRUE(f.bin().selection().isEmpty());
+}
+
+TEST(BinTableInteractions, DeleteRemovesTheDuplicatesFoundWhileACellWasBeingTyped)
+{
+    BinViewFixture f;
+    f.list({"a.jpg", "b.jpg", "c.jpg"});
+    f.view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.view.get()));
+    for (bool escapeFirst : {false, true}) {
+        SCOPED_TRACE(escapeFirst);
+        if (f.bin().rows().size() < 3)
+            f.list({"d.jpg", "e.jpg"});
+        QLineEdit* editor = f.focus(0, "title");
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+        QTest::keyClicks(editor, "x");
+        if (escapeFirst)
+            QTest::keyClick(f.view->windowHandle(), Qt::Key_Escape);
+        // The tool adds its column, which rebuilds the table under the editor.
+        f.bin().duplicates().findDuplicates();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.bin().duplicates().running(); }, 10000));
+        ASSERT_EQ(f.bin().selection().size(), 2);
+        QTest::keyClick(f.view->windowHandle(), Qt::Key_Delete);
+        EXPECT_EQ(f.bin().rows().size(), 1);
+    }
 }
 
 TEST(BinTableInteractions, RowMenuActsOnTheSelectionOrTheClickedRow)
