@@ -76,14 +76,16 @@ BottomBar::BottomBar(Store& store, QWidget* parent) : QWidget(parent), m_store(s
     connect(m_restoreAll, &QToolButton::clicked, this, [this] { m_store.history().restoreAll(); });
 
     // Ctrl+Z: a focused editable text field takes it first (Qt gives the field the shortcut
-    // override), so the key reaches this action only with the focus elsewhere.
+    // override), so the key reaches this action only with the focus elsewhere. The renames of
+    // the other tabs (a bin Save, an editor rename, Smart Rename's Apply) say they can be undone
+    // with Ctrl+Z, so the key lives on the bar, which every tab shows, not on the undo group.
     m_undo = new QAction(symbolIcon("arrow.uturn.backward"), QString(), m_undoGroup);
     m_undo->setObjectName("undoAction");
     m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_undo->setShortcutContext(Qt::WindowShortcut);
     tr.bindText(m_undo, "Undo", "撤销");
     connect(m_undo, &QAction::triggered, this, [this] { m_store.list().undoFromButton(); });
-    m_undoGroup->addAction(m_undo);
+    addAction(m_undo);
     auto* undoButton = new QToolButton(m_undoGroup);
     undoButton->setObjectName("undoButton");
     undoButton->setDefaultAction(m_undo);
@@ -139,7 +141,7 @@ void BottomBar::refresh()
     const bool renamingMode = p.activeTab != 2 && p.activeTab != 3 && p.activeTab != 4;
     const bool hasHistory = !m_store.historyState().undoStack.isEmpty();
     setShown(m_undoGroup, renamingMode);
-    m_undo->setEnabled(renamingMode && hasHistory);
+    m_undo->setEnabled(hasHistory);
     setShown(m_restoreAll, p.showRestoreAll);
     m_restoreAll->setEnabled(hasHistory);
     if (!m_historyDirty) {

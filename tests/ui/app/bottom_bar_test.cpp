@@ -1,4 +1,6 @@
 #include "app/bottom_bar.h"
+#include "app/mode_screens.h"
+#include "common/segmented_control.h"
 #include "files/history.h"
 #include "shell_fixture.h"
 #include "test_support.h"
@@ -86,14 +88,39 @@ TEST(BottomBar, BatchesEnableUndoAndListTheHistoryNewestFirst)
     EXPECT_FALSE(ui::menuTexts(f.bar()->historyMenu()).contains("Restore ALL to original names"));
     EXPECT_FALSE(f.button("restoreAll")->isVisible());
 
-    // The Metadata, Smart Rename and Email modes have no undo controls and no Ctrl+Z of the bar.
+    // The Metadata, Smart Rename and Email modes show no undo controls.
     for (int tab : {2, 3, 4}) {
         f.store->setActiveTab(tab);
         EXPECT_FALSE(f.window->findChild<QWidget*>("undoGroup")->isVisible());
-        EXPECT_FALSE(f.bar()->undoAction()->isEnabled());
     }
     f.store->setActiveTab(1);
     EXPECT_TRUE(f.window->findChild<QWidget*>("undoGroup")->isVisible());
+}
+
+TEST(BottomBar, CtrlZUndoesTheLastBatchInEveryTabUnlessATextFieldTakesIt)
+{
+    ShellFixture f;
+    ASSERT_TRUE(f.showActive());
+    for (int tab = 0; tab < kModeCount; ++tab) {
+        SCOPED_TRACE(tab);
+        const QString a = f.env.makeFile(QString("t%1/a.mov").arg(tab)), b = f.env.path(QString("t%1/b.mov").arg(tab));
+        ASSERT_TRUE(QFile::rename(a, b));
+        f.store->history().record({Move{a, b}});
+        f.store->setActiveTab(tab);
+        QCoreApplication::processEvents();
+
+        auto* field = new QLineEdit(f.window->modeScreen());
+        field->show();
+        field->setFocus();
+        QTest::keyClick(f.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(QFile::exists(b));  // the field's own undo
+        delete field;
+
+        f.window->modePicker()->setFocus();
+        QTest::keyClick(f.window->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(QFile::exists(a));
+        EXPECT_FALSE(QFile::exists(b));
+    }
 }
 
 TEST(BottomBar, ChoosingAnEntryUndoesBackToItAndCtrlZInATextFieldStaysThere)
