@@ -12,6 +12,7 @@
 #include "model/store.h"
 #include "platform/lang.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -239,6 +241,13 @@ QWidget* MetadataEditor::buildSplit()
 
 bool MetadataEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Z && key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            event->ignore();  // on to the shortcut
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick && m_stack->currentWidget() == m_placeholder) {
         m_store.intake().addFilesPanel();
         return true;
@@ -475,6 +484,10 @@ void MetadataEditor::rebuildForm()
     m_saveButton = m_applyButton = m_revertButton = m_undoButton = nullptr;
     m_progress = nullptr;
     if (m_form) {
+        // A focused field that disappears hands the focus on to the next one, and the scroll
+        // area scrolls to show it: the pane itself takes the focus instead.
+        if (m_form->isAncestorOf(QApplication::focusWidget()))
+            m_scroll->widget()->setFocus(Qt::OtherFocusReason);
         // Later: the old form may be where the change came from (a Rename click).
         m_paneLayout->removeWidget(m_form);
         m_form->hide();
@@ -515,6 +528,10 @@ void MetadataEditor::rebuildForm()
         v->addWidget(note);
     }
     m_paneLayout->insertWidget(0, m_form);
+    // Ctrl+Shift+Z is the editor's undo even while a field has the focus (the field would take
+    // it as its redo); each field has already stored what was typed in it.
+    for (QLineEdit* field : m_form->findChildren<QLineEdit*>())
+        field->installEventFilter(this);
     // The form scrolls: the wheel must not turn the date picker it passes over.
     takeWheelOnlyWithFocus(m_form);
     m_form->show();  // at once, not when the layout gets round to it
@@ -611,9 +628,8 @@ QWidget* MetadataEditor::buildKindSection()
             v->addWidget(infoLine(kCaption));
         row(E::city, &F::city);
         row(E::country, &F::country);
+        // The pixel size once: a second line under GPS read as a row shown twice.
         row(E::gps, &F::gps);
-        if (m_shape->infoShown)
-            v->addWidget(infoLine(kCaption2));
         break;
     case MetaKind::pdf:
         row(E::title, &F::title);

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -251,7 +253,7 @@ TEST(MetadataTab, EachKindShowsItsRows)
     EXPECT_TRUE(f.ed().technicalKeys().contains("Codec"));
     EXPECT_EQ(f.ed().findChildren<QLabel*>("infoLine").size(), 1);
     f.select({0});
-    EXPECT_EQ(f.ed().findChildren<QLabel*>("infoLine").size(), 2);
+    EXPECT_EQ(f.ed().findChildren<QLabel*>("infoLine").size(), 1);  // the pixel size once
     f.select({3});
     EXPECT_TRUE(f.ed().findChild<QLabel*>("unsupportedNote")->isVisible());
     MetaFields folder = f.ed().draft();
@@ -300,10 +302,10 @@ TEST(MetadataTab, FieldEditsUndoStepByStep)
     EXPECT_EQ(f.store->unsavedMetaItems(), 1);  // the quit question counts editor edits
 
     const QKeySequence undoKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
-    QTest::keySequence(QApplication::focusWidget(), undoKeys);  // the focused field keeps it as its redo
-    EXPECT_EQ(f.ed().historySize(), 2);
-    f.ed().fileList()->setFocus();
-    QTest::keySequence(f.ed().fileList(), undoKeys);
+    // The caret still in Author: the keys are the editor's undo, not the field's redo.
+    QTest::keySequence(f.view->windowHandle(), undoKeys);
+    EXPECT_EQ(f.ed().historySize(), 1);
+    EXPECT_EQ(f.ed().field("Author")->text(), "");
     EXPECT_EQ(f.ed().draft().title, "Call sheetAB");
     EXPECT_EQ(f.ed().draft().author, "");
     EXPECT_EQ(f.store->status(), "Undid metadata edit.");
@@ -336,6 +338,25 @@ TEST(MetadataTab, FieldEditsUndoStepByStep)
     f.view->setMode(0);
     EXPECT_EQ(f.ed().draft().title, "From the bin");
     EXPECT_EQ(f.ed().historySize(), 0);
+}
+
+TEST(MetadataTab, SwitchingTheLanguageLeavesThePaneAtTheTop)
+{
+    if (const QString m = missingMediaTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    EditorFixture f;
+    f.list({f.image("a.jpg")});
+    f.open();
+    f.view->resize(1000, 500);  // the form is taller than the pane
+    QCoreApplication::processEvents();
+    QScrollBar* bar = f.ed().findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    f.type("Description", "x");
+    for (bool zh : {true, false}) {
+        f.store->setLangZh(zh);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bar->value(), 0) << zh;
+    }
 }
 
 TEST(MetadataTab, DateSwitchAndCheckboxFieldsRecordSteps)
