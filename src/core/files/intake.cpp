@@ -8,6 +8,7 @@
 #include "files/scoped_access.h"
 #include "model/store.h"
 #include "platform/lang.h"
+#include "platform/natural_sort.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -65,6 +66,21 @@ QString joinSentences(const QString& a, const QString& b)
     return a + QLatin1Char(' ') + b;
 }
 
+// A folder is listed in the file system's order, which on ext4 is its hash order: its files
+// join the list by name, in the file manager's order, so a card's clips come in shot order.
+void sortByName(QList<FileItem>& files, qsizetype from)
+{
+    QStringList names;
+    names.reserve(files.size() - from);
+    for (qsizetype i = from; i < files.size(); ++i)
+        names << files[i].name;
+    QList<FileItem> sorted;
+    sorted.reserve(names.size());
+    for (int i : naturalOrder(names))
+        sorted << std::move(files[from + i]);
+    std::move(sorted.begin(), sorted.end(), files.begin() + from);
+}
+
 }  // namespace
 
 void Intake::addURLs(const QStringList& paths)
@@ -100,6 +116,7 @@ void Intake::addURLs(const QStringList& paths)
             ++kept;
         });
         skipped += r.skippedNames;
+        sortByName(files, files.size() - kept);
         if (kept == 0) {
             emptyFolder = true;
             if (m_store.sections().renameFolders)

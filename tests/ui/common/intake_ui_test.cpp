@@ -120,3 +120,23 @@ TEST(AccessPrompterUi, ContinueThenFolderPanel)
     EXPECT_TRUE(dialogs.opens.last().chooseDirectories);
     EXPECT_EQ(prompter.chooseFolder({"/tmp", "Grant", "Open"}), std::nullopt);
 }
+
+TEST(OpenPanelsUi, AFoldersFilesComeInByNameInNaturalOrderFolderAfterFolder)
+{
+    TestEnv env;
+    // Made out of order, so the folder's own listing order is not the expected one.
+    for (const char* name : {"D1_3190.mov", "D1_2690.mov", "d1_10.mov", "D1_4404.mov", "D1_9.mov"})
+        env.makeFile(QStringLiteral("B/") + name);
+    for (const char* name : {"z.mov", "a.mov"})
+        env.makeFile(QStringLiteral("A/") + name);
+    auto store = env.makeStore();
+    FakeDialogs dialogs;
+    store->intake().setOpenPanels(std::make_shared<DialogsOpenPanels>(dialogs));
+    dialogs.answerOpen({env.path("B"), env.path("A")});
+    store->intake().addFoldersPanel();
+    QStringList names;
+    for (const FileItem& item : store->items())
+        names << item.name;
+    EXPECT_EQ(names,
+              QStringList({"D1_9.mov", "d1_10.mov", "D1_2690.mov", "D1_3190.mov", "D1_4404.mov", "a.mov", "z.mov"}));
+}
