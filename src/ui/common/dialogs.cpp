@@ -1,5 +1,6 @@
 #include "dialogs.h"
 
+#include "files_or_folder_panel.h"
 #include "platform/lang.h"
 
 #include <QCheckBox>
@@ -89,11 +90,12 @@ Dialogs::OpenResult QtDialogs::openPanel(const OpenPanel& panel)
             grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
     }
     OpenResult r;
-    if (d.exec() == QDialog::Accepted) {
+    if (panel.chooseFiles && panel.chooseDirectories)
+        r.paths = execFilesOrFolder(d);
+    else if (d.exec() == QDialog::Accepted)
         r.paths = d.selectedFiles();
-        if (!panel.multiple && r.paths.size() > 1)
-            r.paths = r.paths.mid(0, 1);
-    }
+    if (!panel.multiple && r.paths.size() > 1)
+        r.paths = r.paths.mid(0, 1);
     r.checkBoxChecked = box && box->isChecked();
     return r;
 }
