@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -30,10 +31,18 @@ QImage readImage(const QString& path, const QSize& maxSize)
     return reader.read();
 }
 
+// The page is rendered on nothing: it is laid on white paper, or its text would vanish into a
+// dark window.
 QImage renderPdfFirstPage(const QString& path, const QSize& maxSize)
 {
     const MediaModule::Table* media = MediaModule::table();
-    return media ? media->firstPdfPage(path, maxSize) : QImage();
+    const QImage page = media ? media->firstPdfPage(path, maxSize) : QImage();
+    if (page.isNull())
+        return page;
+    QImage paper(page.size(), QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter(&paper).drawImage(0, 0, page);
+    return paper;
 }
 
 QString readTextStart(const QString& path)
@@ -159,16 +168,33 @@ void QuickLook::showItem(int index)
         m_facts->setText(m_content.facts);
         m_pages->setCurrentIndex(2);
         break;
-    default: {
-        const QSize room = m_pages->size().isEmpty() ? QSize(680, 480) : m_pages->size();
-        QPixmap pm = QPixmap::fromImage(m_content.image);
-        if (pm.width() > room.width() || pm.height() > room.height())
-            pm = pm.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        m_picture->setPixmap(pm);
+    default:
+        fitPicture();
         m_pages->setCurrentIndex(0);
         break;
     }
-    }
+}
+
+// A small clip or page is drawn as large as the window allows, as a large one is shrunk to it.
+void QuickLook::fitPicture()
+{
+    if (m_content.image.isNull())
+        return;
+    const QSize room = m_pages->size().isEmpty() ? QSize(680, 480) : m_pages->size();
+    m_picture->setPixmap(
+        QPixmap::fromImage(m_content.image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+QSize QuickLook::pictureSize() const
+{
+    return m_picture->pixmap().size();
+}
+
+void QuickLook::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pages->currentIndex() == 0)
+        fitPicture();
 }
 
 void QuickLook::keyPressEvent(QKeyEvent* event)

@@ -38,12 +38,17 @@ public:
     int currentIndex() const { return m_current; }
     const PreviewContent& content() const { return m_content; }
 
+    // The picture as drawn now: the image scaled to fill the room it has, up or down.
+    QSize pictureSize() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QuickLook();
     void showItem(int index);
+    void fitPicture();
 
     QStringList m_urls;
     int m_current = -1;

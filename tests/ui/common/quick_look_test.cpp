@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +80,32 @@ TEST(QuickLook, VideoShowsItsFirstFrame)
     const QColor px = c.image.pixelColor(80, 45);
     EXPECT_GT(px.blue(), 200);
     EXPECT_LT(px.red(), 40);
+}
+
+TEST(QuickLook, TheWindowDrawsAClipOrAPageAsLargeAsItsRoom)
+{
+    const QString ffmpeg = QStandardPaths::findExecutable("ffmpeg");
+    if (ffmpeg.isEmpty())
+        GTEST_SKIP() << "ffmpeg not installed";
+    TestEnv env;
+    const QString clip = env.path("clip.mov");
+    ASSERT_EQ(QProcess::execute(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=blue:s=320x240:d=0.2",
+                                         "-pix_fmt", "yuv420p", clip}),
+              0);
+    const QString page = env.makeFile("page.pdf", tinyPdf());
+    QuickLook& ql = QuickLook::shared();
+    ql.resize(720, 560);
+    ql.show({clip, page});
+    QCoreApplication::processEvents();
+    const int roomHeight = ql.pictureSize().height();
+    EXPECT_GT(roomHeight, 240);  // enlarged to the window, not left at its own size
+    EXPECT_NEAR(ql.pictureSize().width() * 3.0 / roomHeight, 4.0, 0.05);
+    QTest::keyClick(&ql, Qt::Key_Right);
+    EXPECT_EQ(ql.content().kind, PreviewContent::Kind::Pdf);
+    EXPECT_GT(ql.pictureSize().width(), 400);
+    // The page is white paper with its blue square, not a transparent sheet.
+    EXPECT_EQ(ql.content().image.pixelColor(2, 2), QColor(Qt::white));
+    ql.close();
 }
 
 TEST(QuickLook, ShowsOnlyExistingFilesAndStepsWithTheArrowKeys)
