@@ -351,7 +351,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
                           + QStringLiteral(" offline row(s). Use Relink to link files."),
                       QString::fromUtf8("已导入 ") + name + QString::fromUtf8(" —— 填充 ") + QString::number(filled)
                           + QString::fromUtf8(" 个,新增 ") + QString::number(added)
-                          + QString::fromUtf8(" 个离线行。用 Relink 关联文件。")));
+                          + QString::fromUtf8(" 个离线行。用「关联文件」关联文件。")));
 }
 
 void importFile(Store& store, const QString& path, const QString& formatId)

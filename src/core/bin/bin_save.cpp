@@ -53,8 +53,9 @@ QString BinSave::statusText(const Counts& c)
         text = QString::fromUtf8("已保存 ") + num(c.saved) + QString::fromUtf8(" 个");
         if (c.renamed > 0)
             text += QString::fromUtf8("、重命名 ") + num(c.renamed) + QString::fromUtf8(" 个");
-        text += c.offline > 0 ? QString::fromUtf8(";") + num(c.offline) + QString::fromUtf8(" 个离线(请先 relink)。")
-                              : QString::fromUtf8("。");
+        text += c.offline > 0
+                  ? QString::fromUtf8(";") + num(c.offline) + QString::fromUtf8(" 个离线(请先「关联文件」)。")
+                  : QString::fromUtf8("。");
         if (c.refused > 0)
             text += num(c.refused) + QString::fromUtf8(" 个名称未采用:不能包含“/”、不能为空,也不能以“.”开头。");
         if (c.failed > 0)

@@ -149,7 +149,7 @@ QString BinTableModel::toolTip(const BinRow& row, const QString& key, CellKind k
 {
     if (key == QLatin1String("name"))
         return row.isOffline()
-                 ? L("Offline — use Relink", "离线 —— 请 Relink")
+                 ? L("Offline — use Relink", "离线 —— 请用「关联文件」")
                  : L("Renames the actual file on disk when you Save.", "保存时会更改磁盘上的实际文件名。");
     if (kind != CellKind::Text || key == QLatin1String("date"))
         return {};

@@ -33,7 +33,7 @@ struct ImportFixture : BinFixture {
 
 QString importedStatus(bool zh, const QString& name, int filled, int added)
 {
-    return zh ? QString::fromUtf8("已导入 %1 —— 填充 %2 个,新增 %3 个离线行。用 Relink 关联文件。")
+    return zh ? QString::fromUtf8("已导入 %1 —— 填充 %2 个,新增 %3 个离线行。用「关联文件」关联文件。")
                     .arg(name)
                     .arg(filled)
                     .arg(added)

@@ -105,7 +105,7 @@ TEST(BinSave, RefusedOccupiedAndOfflineRowsAreCountedAndKeepWhatIsPending)
     f.store->setLangZh(true);
     f.save();
     EXPECT_EQ(f.store->status(),
-              QString::fromUtf8("已保存 0 个;1 个离线(请先 relink)。2 个名称未采用:不能包含“/”、不能为空,"
+              QString::fromUtf8("已保存 0 个;1 个离线(请先「关联文件」)。2 个名称未采用:不能包含“/”、不能为空,"
                                 "也不能以“.”开头。1 项更改未能应用。"));
     f.store->setLangZh(false);
 }
