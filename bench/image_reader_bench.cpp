@@ -1,9 +1,8 @@
 // The still-image reader over 2,000 tagged JPEGs, measured against a bare exiv2 open +
 // readMetadata loop over the same files in the same run. Reports both CPU times and the
 // throughput ratio (bare time / reader time; 1.0 means as fast as the bare loop).
-#include "metadata/exiv2_setup.h"
 #include "metadata/file_metadata_reader.h"
-#include "metadata/image_pdf_reader.h"
+#include "metadata/media_bridge.h"
 #include "metadata/metadata_writer.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 // against a bare avformat_open_input + avformat_find_stream_info loop over the same files in the
 // same run. The counters give the readers' speed relative to the bare loop (1.0 = as fast; the
 // aim is at least 0.8 for movies and at least 1.0 for MXF files).
+#include "metadata/media_bridge.h"
 #include "metadata/mxf_reader.h"
-#include "metadata/video_reader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // text recognised in an image.
 #include "media_functions.h"
 
-#include "model/rule_engine.h"
+#include "platform/graphemes.h"
 
 #include <QFile>
 #include <QStringList>

@@ -53,7 +53,7 @@ QStringList tagArguments(const MetaFields& f)
 }
 
 // exiftool writes `out` as a new file from `source`, which it never changes; empty when it did.
-QString runExiftool(const QString& exiftool, const QString& source, const QString& out, const MetaFields& f)
+QString runExiftool(const QString& exiftool, const QString& source, const QString& out, const MetaFields& f, bool zh)
 {
     // No user configuration file: it could add or redefine tags.
     QStringList args{"-config", "", "-q", "-q", "-charset", "utf8", "-o", out};
@@ -63,34 +63,34 @@ QString runExiftool(const QString& exiftool, const QString& source, const QStrin
     if (!p.waitForStarted() || !p.waitForFinished(kExiftoolDeadlineMs)) {
         p.kill();
         p.waitForFinished();
-        return L("exiftool did not finish", "exiftool 未能完成");
+        return L(zh, "exiftool did not finish", "exiftool 未能完成");
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(out).size() <= 0) {
         const QString said = QString::fromUtf8(p.readAllStandardError()).trimmed().section(u'\n', 0, 0);
-        return said.isEmpty() ? L("exiftool could not write the image", "exiftool 无法写入图像") : said;
+        return said.isEmpty() ? L(zh, "exiftool could not write the image", "exiftool 无法写入图像") : said;
     }
     return {};
 }
 
 }  // namespace
 
-bool writeHeifMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason)
+bool writeHeifMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason)
 {
     const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     if (exiftool.isEmpty()) {
-        *reason = L("HEIC and HEIF images are written through exiftool, which is not installed",
+        *reason = L(zh, "HEIC and HEIF images are written through exiftool, which is not installed",
                     "HEIC 和 HEIF 图像需通过 exiftool 写入, 但未安装 exiftool");
         return false;
     }
     const QString real = FileSwap::resolveTarget(path);
     if (real.isEmpty()) {
-        *reason = L("the file can't be read", "无法读取文件");
+        *reason = L(zh, "the file can't be read", "无法读取文件");
         return false;
     }
     const QFileInfo info(real);
     const QString temp = info.absolutePath() + "/.rnmeta_"
                        + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." + info.suffix();
-    if (const QString error = runExiftool(exiftool, real, temp, fields); !error.isEmpty()) {
+    if (const QString error = runExiftool(exiftool, real, temp, fields, zh); !error.isEmpty()) {
         QFile::remove(temp);
         *reason = error;
         return false;

@@ -7,4 +7,4 @@
 
 class FileSwap;
 
-bool writeHeifMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
+bool writeHeifMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);

@@ -169,14 +169,14 @@ bool isHeif(const QString& path)
 }
 
 // The whole new file, built in memory; empty with *reason set when exiv2 refuses the file.
-QByteArray rebuilt(const MetaFields& f, const QByteArray& original, QString* reason)
+QByteArray rebuilt(const MetaFields& f, const QByteArray& original, bool zh, QString* reason)
 {
     try {
         auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(original.constData()),
                                                long(original.size()));
         // exiv2 reads these but cannot write them; the file is left as it is.
         if (image->imageType() == Exiv2::ImageType::bmff) {
-            *reason = L("HEIC and HEIF images are written only under their own extension",
+            *reason = L(zh, "HEIC and HEIF images are written only under their own extension",
                         "HEIC 和 HEIF 图像只在其自身扩展名下写入");
             return {};
         }
@@ -199,22 +199,22 @@ QByteArray rebuilt(const MetaFields& f, const QByteArray& original, QString* rea
 
 }  // namespace
 
-bool Media::writeImage(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason)
+bool Media::writeImage(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason)
 {
     if (isHeif(path))
-        return writeHeifMetadata(fields, path, swap, reason);
+        return writeHeifMetadata(fields, path, swap, zh, reason);
     prepareExiv2();
     QFile file(FileSwap::resolveTarget(path));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        *reason = L("the file can't be read", "无法读取文件");
+        *reason = L(zh, "the file can't be read", "无法读取文件");
         return false;
     }
     const QByteArray original = file.readAll();
     file.close();
-    const QByteArray data = rebuilt(fields, original, reason);
+    const QByteArray data = rebuilt(fields, original, zh, reason);
     if (data.isEmpty()) {
         if (reason->isEmpty())
-            *reason = L("the image can't be rebuilt", "无法重建图像");
+            *reason = L(zh, "the image can't be rebuilt", "无法重建图像");
         return false;
     }
     return swap.replaceContent(path, data, reason);

@@ -1,4 +1,3 @@
-#include "metadata/image_pdf_reader.h"
 #include "media_functions.h"
 
 #include <QFile>

@@ -4,10 +4,9 @@
 // libraries that drawing the window has no use for, so the program loads the module the first
 // time a file's media is read or written and reaches it through this one table.
 //
-// The module links none of the core: its calls into it (the file swap, the language, media facts)
-// bind to the running program's own copy, which every program linking the core exports (see
-// CMakeLists.txt). So there is one copy of every piece of core state, and the module's functions
-// take the rest (the language of a read, the swap to use) as arguments.
+// The module calls nothing in the program that loads it. It links its own copy of the pure texts
+// and the file swap it shares with the core (brindlecove_media_texts in CMakeLists.txt), and
+// takes whatever else a call needs as arguments: the language of its texts, the swap to use.
 #include "metadata/meta_fields.h"
 
 #include <QString>
@@ -20,7 +19,7 @@ class QSize;
 namespace MediaModule {
 
 // Raised with every change to the table, so that a module left from another build is refused.
-constexpr int version = 1;
+constexpr int version = 2;
 
 struct Table {
     int version;
@@ -28,9 +27,9 @@ struct Table {
     void (*readImage)(const QString& path, MetaFields& fields);
     void (*readPdf)(const QString& path, MetaFields& fields);
     MetaFields (*readVideo)(const QString& path, bool zh);
-    bool (*writeImage)(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
-    bool (*writePdf)(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
-    bool (*writeVideo)(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
+    bool (*writeImage)(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
+    bool (*writePdf)(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
+    bool (*writeVideo)(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
     std::optional<QString> (*pdfText)(const QString& path);
     std::optional<QString> (*describeImage)(const QString& path);
     QImage (*firstVideoFrame)(const QString& path, const QSize& maxSize);

@@ -51,17 +51,17 @@ QByteArray rebuilt(const MetaFields& f, const QString& real, QString* reason)
 
 }  // namespace
 
-bool Media::writePdf(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason)
+bool Media::writePdf(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason)
 {
     const QString real = FileSwap::resolveTarget(path);
     if (real.isEmpty()) {
-        *reason = L("the file can't be read", "无法读取文件");
+        *reason = L(zh, "the file can't be read", "无法读取文件");
         return false;
     }
     const QByteArray data = rebuilt(fields, real, reason);
     if (data.isEmpty()) {
         if (reason->isEmpty())
-            *reason = L("the document can't be rebuilt", "无法重建文档");
+            *reason = L(zh, "the document can't be rebuilt", "无法重建文档");
         return false;
     }
     return swap.replaceContent(path, data, reason);

@@ -256,10 +256,10 @@ bool writable(const QString& path)
 
 }  // namespace
 
-bool Media::writeVideo(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason)
+bool Media::writeVideo(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason)
 {
     if (!writable(path)) {
-        *reason = L("only MOV, MP4 and M4V movies can be written", "只能写入 MOV, MP4 和 M4V 影片");
+        *reason = L(zh, "only MOV, MP4 and M4V movies can be written", "只能写入 MOV, MP4 和 M4V 影片");
         return false;
     }
     // A damaged movie is reported through the result, not on stderr.
@@ -270,7 +270,7 @@ bool Media::writeVideo(const MetaFields& fields, const QString& path, FileSwap& 
     (void)quiet;
     const QString real = FileSwap::resolveTarget(path);
     if (real.isEmpty()) {
-        *reason = L("the file can't be read", "无法读取文件");
+        *reason = L(zh, "the file can't be read", "无法读取文件");
         return false;
     }
     const QFileInfo info(real);

@@ -400,6 +400,5 @@ MetaFields Media::readVideo(const QString& path, bool zh)
             f.desc = movieTagBoxes(path).userDescription;
     }
     finish(f);
-    MediaInfo::technicalColumns(f, path);
     return f;
 }

@@ -1,7 +1,7 @@
 // Asks the media module for work from wherever it is copied to: writes a title into the file
 // given, reads it as an image, and prints what the writer said.
 //   media_probe <file>
-#include "metadata/image_pdf_reader.h"
+#include "metadata/media_bridge.h"
 #include "metadata/metadata_writer.h"
 
 #include <QCoreApplication>

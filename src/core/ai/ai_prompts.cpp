@@ -2,7 +2,7 @@
 #include "ai_prompts.h"
 
 #include "ai/ai_name.h"
-#include "model/rule_engine.h"
+#include "platform/graphemes.h"
 
 namespace AIName {
 

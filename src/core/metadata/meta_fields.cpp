@@ -2,10 +2,6 @@
 
 #include "model/file_item.h"
 
-namespace {
-const QString kExifPattern = QStringLiteral("yyyy:MM:dd HH:mm:ss");
-}  // namespace
-
 MetaKind metaKindForPath(const QString& path)
 {
     const QString ext = PathText::extension(PathText::lastComponent(path)).toLower();
@@ -18,21 +14,6 @@ MetaKind metaKindForPath(const QString& path)
     if (video.contains(ext))
         return MetaKind::video;
     return MetaKind::unsupported;
-}
-
-std::optional<QDateTime> exifDateFromText(const QString& text)
-{
-    const QDateTime date = QDateTime::fromString(text, kExifPattern);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
-QString exifDateText(const QDateTime& date)
-{
-    if (!date.isValid())
-        return {};
-    return date.toLocalTime().toString(kExifPattern);
 }
 
 MetaFields overlaidBy(MetaFields read, const MetaFields& cells)

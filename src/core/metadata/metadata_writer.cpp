@@ -1,27 +1,12 @@
 #include "metadata_writer.h"
 
 #include "metadata/file_swap.h"
-#include "metadata/image_metadata_writer.h"
-#include "metadata/pdf_metadata_writer.h"
-#include "metadata/video_metadata_writer.h"
+#include "metadata/media_bridge.h"
 #include "platform/lang.h"
 
 #include <QFileInfo>
-#include <cmath>
 
 namespace {
-
-QString trimBlanks(const QString& s)
-{
-    qsizetype begin = 0;
-    qsizetype end = s.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (begin < end && blank(s.at(begin)))
-        ++begin;
-    while (end > begin && blank(s.at(end - 1)))
-        --end;
-    return s.mid(begin, end - begin);
-}
 
 bool finish(bool ok, const QString& path, const QString& reason, QString* status)
 {
@@ -34,33 +19,6 @@ bool finish(bool ok, const QString& path, const QString& reason, QString* status
 }  // namespace
 
 namespace MetadataWriter {
-
-QStringList keywordList(const QString& keywords)
-{
-    QStringList out;
-    for (const QString& piece : keywords.split(u',', Qt::SkipEmptyParts)) {
-        const QString k = trimBlanks(piece);
-        if (!k.isEmpty())
-            out.append(k);
-    }
-    return out;
-}
-
-std::optional<GpsPoint> parseGps(const QString& gps)
-{
-    const QStringList pieces = gps.split(u',', Qt::SkipEmptyParts);
-    if (pieces.size() != 2)
-        return std::nullopt;
-    bool latOk = false;
-    bool lonOk = false;
-    const double lat = trimBlanks(pieces[0]).toDouble(&latOk);
-    const double lon = trimBlanks(pieces[1]).toDouble(&lonOk);
-    if (!latOk || !lonOk || !std::isfinite(lat) || !std::isfinite(lon))
-        return std::nullopt;
-    if (std::fabs(lat) > 90 || std::fabs(lon) > 180)
-        return std::nullopt;
-    return GpsPoint{lat, lon};
-}
 
 bool writeImageOrPDF(const MetaFields& fields, const QString& path, QString* status, FileSwap* swap)
 {

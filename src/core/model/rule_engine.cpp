@@ -1,23 +1,14 @@
 // The eleven batch rules on the typed rule set.
 #include "model/rule_engine.h"
 #include "model/regex_replace.h"
+#include "platform/graphemes.h"
 
-#include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cstdio>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 namespace {
-
-bool plainAscii(const QString& s)
-{
-    // Without CR every ASCII character is a cluster of its own.
-    for (QChar c : s)
-        if (c.unicode() >= 0x80 || c == u'\r')
-            return false;
-    return true;
-}
 
 bool isHorizontalSpace(QChar c)
 {
@@ -254,32 +245,4 @@ QString newExtension(const NameSections& sections, const QString& ext)
     if (!sections.extEnabled)
         return ext;
     return cleanExtensionText(sections.extText);
-}
-
-qsizetype graphemeCount(const QString& s)
-{
-    if (plainAscii(s))
-        return s.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() >= 0)
-        ++count;
-    return count;
-}
-
-qsizetype graphemeOffset(const QString& s, qsizetype n)
-{
-    if (n <= 0)
-        return 0;
-    if (plainAscii(s))
-        return std::min(n, s.size());
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, s);
-    qsizetype offset = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            break;
-        offset = next;
-    }
-    return offset;
 }

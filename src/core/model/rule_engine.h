@@ -23,8 +23,3 @@ QString sequenceLetters(qint64 n);
 QString newExtension(const NameSections& sections, const QString& ext);
 // Extension text as typed, less surrounding dots and blanks (".mov", " mov " → "mov").
 QString cleanExtensionText(const QString& text);
-
-// Number of user-perceived characters (grapheme clusters).
-qsizetype graphemeCount(const QString& s);
-// UTF-16 offset where the n-th user-perceived character starts (clamped to 0 … size).
-qsizetype graphemeOffset(const QString& s, qsizetype n);

@@ -2,7 +2,7 @@
 
 #include "bin/bin_row.h"
 #include "model/file_item.h"
-#include "model/rule_engine.h"
+#include "platform/graphemes.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>

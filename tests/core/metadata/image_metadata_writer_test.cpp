@@ -1,6 +1,6 @@
 #include "media_tools.h"
 #include "metadata/file_swap.h"
-#include "metadata/image_pdf_reader.h"
+#include "metadata/media_bridge.h"
 #include "metadata/metadata_writer.h"
 #include "platform/lang.h"
 #include "test_support.h"

@@ -1,6 +1,7 @@
 #include "media_tools.h"
 #include "metadata/file_metadata_reader.h"
-#include "metadata/image_pdf_reader.h"
+#include "metadata/media_bridge.h"
+#include "metadata/media_texts.h"
 #include "test_support.h"
 
 #include <QFile>

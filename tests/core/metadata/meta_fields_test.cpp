@@ -1,3 +1,4 @@
+#include "metadata/media_texts.h"
 #include "metadata/meta_fields.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "media_tools.h"
-#include "metadata/image_pdf_reader.h"
+#include "metadata/media_bridge.h"
 #include "metadata/metadata_writer.h"
 #include "test_support.h"
 

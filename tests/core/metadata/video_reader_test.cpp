@@ -1,5 +1,5 @@
 #include "media_fixture.h"
-#include "metadata/video_reader.h"
+#include "metadata/media_bridge.h"
 #include "test_support.h"
 
 #include <QFile>

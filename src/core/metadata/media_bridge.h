@@ -1,0 +1,40 @@
+#pragma once
+// The readers and writers that run in the media module (src/media/media_module.h), as the rest of
+// the program calls them. Without the module a read gives what an unreadable file gives and a
+// write fails with the reason. Safe from any thread.
+#include "metadata/meta_fields.h"
+
+class FileSwap;
+
+// exiv2 keeps process-wide state (the XMP toolkit, its log level) that must be set up once
+// before the first image is opened from any thread.
+void prepareExiv2();
+
+namespace ImagePdfReader {
+
+// Still images (exiv2; HEIC/HEIF through libheif where exiv2 finds no Exif block): fills the date,
+// IPTC texts, GPS, camera texts, pixel size and info line of an image record. Never fails: what
+// can't be read stays empty.
+void readImage(const QString& path, MetaFields& fields);
+// PDF documents (qpdf): fills title, author, subject and keywords from the document information.
+void readPdf(const QString& path, MetaFields& fields);
+
+}  // namespace ImagePdfReader
+
+// Descriptive metadata and technical facts of a movie or camera file (mp4, mov, m4v, mts, m2ts,
+// m2t, ts, avi) read with FFmpeg, and the file facts. Never fails: an unreadable file gives
+// "0.0s" as its info and the file facts. `zh` picks the language of the texts, read once by the
+// caller for the whole read.
+MetaFields readVideo(const QString& path, bool zh);
+
+// The writers behind MetadataWriter. Each builds the new file apart and gives it to `swap`; false
+// with *reason (current language) when the file could not be rewritten, and it is then untouched.
+// Images (exiv2): new EXIF, IPTC and GPS data, the pixels, further pages of a TIFF and other tags
+// as they were.
+bool writeImageMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
+// PDF documents (qpdf, which must never write onto its input): the document information's Title,
+// Author, Subject and Keywords; encryption, streams and every other object as they were.
+bool writePdfMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
+// Movies (libavformat): a stream-copy remux, no re-encoding, into a hidden ".rnvid_" file beside
+// the movie, which is gone again when the write fails.
+bool writeVideoMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);

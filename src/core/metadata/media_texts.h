@@ -1,0 +1,34 @@
+#pragma once
+// The texts the media readers and writers make and parse: pure, safe from any thread, and built
+// into the library that the media module links as well as the core (see CMakeLists.txt).
+#include <QDateTime>
+#include <QStringList>
+#include <optional>
+
+namespace MetadataWriter {
+
+// The keywords text as a list: split at commas, blanks and tabs trimmed, empty pieces dropped.
+QStringList keywordList(const QString& keywords);
+
+struct GpsPoint {
+    double latitude = 0;
+    double longitude = 0;
+};
+// "latitude, longitude" in signed decimal degrees; nothing unless both are finite and in range.
+std::optional<GpsPoint> parseGps(const QString& gps);
+
+}  // namespace MetadataWriter
+
+namespace ImagePdfReader {
+
+// Texts as one: each trimmed of white space and line breaks, empty ones dropped, joined by ", ".
+QString joinedTexts(const QStringList& texts);
+// The "Shutter" text of an exposure time in seconds; empty when there is none to show.
+QString shutterText(double seconds);
+
+}  // namespace ImagePdfReader
+
+// EXIF date texts ("yyyy:MM:dd HH:mm:ss") in the local time zone, read by the image reader and
+// written by the image writer.
+std::optional<QDateTime> exifDateFromText(const QString& text);
+QString exifDateText(const QDateTime& date);
