@@ -1,11 +1,10 @@
 #include "app/app_shell.h"
 #include "app/first_frame_report.h"
 #include "app/single_instance.h"
-#include "common/first_frame.h"
+#include "common/first_paint.h"
 #include "common/icons.h"
 #include "files/history.h"
 #include "model/store.h"
-#include "platform/start_heap.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -13,7 +12,6 @@
 
 int main(int argc, char** argv)
 {
-    prepareStartHeap();
     // Without a display Qt would abort with a long plugin message; say it plainly instead.
     const bool offscreen = qgetenv("QT_QPA_PLATFORM") == "offscreen";
     if (!offscreen && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
@@ -36,9 +34,8 @@ int main(int argc, char** argv)
     if (SingleInstance::handOff(paths, 10000) == SingleInstance::HandOff::delivered)
         return 0;
 
-    loadImageFormatsAhead();
-    FirstFrame::holdUntilPainted();
-    FirstFrame::afterPainted(&app, settleStartHeap);
+    FirstPaint::loadImageFormatsAhead();
+    FirstPaint::hold();
     Store& store = Store::shared();
     int rc = 0;
     {

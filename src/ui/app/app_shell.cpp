@@ -4,7 +4,7 @@
 #include "app/app_updater.h"
 #include "app_hooks.h"
 #include "common/dialogs.h"
-#include "common/first_frame.h"
+#include "common/first_paint.h"
 #include "common/focused_text_undo.h"
 #include "common/open_panels.h"
 #include "files/intake.h"
@@ -82,7 +82,7 @@ void AppShell::start(const QStringList& paths)
                   qPrintable(m_store.supportFolder()));
     openFiles(paths);
     // Nothing here shows in the first frame; later launches find this one once it is "ready".
-    FirstFrame::afterPainted(this, [this] { startServices(); });
+    FirstPaint::defer(this, [this] { startServices(); });
 }
 
 void AppShell::startServices()

@@ -3,7 +3,7 @@
 #include "app_hooks.h"
 #include "bottom_bar.h"
 #include "common/dialogs.h"
-#include "common/first_frame.h"
+#include "common/first_paint.h"
 #include "common/lang_binder.h"
 #include "common/segmented_control.h"
 #include "files/intake.h"
@@ -265,5 +265,5 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 void MainWindow::paintEvent(QPaintEvent* event)
 {
     QMainWindow::paintEvent(event);
-    FirstFrame::painted();
+    FirstPaint::painted();
 }

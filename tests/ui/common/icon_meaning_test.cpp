@@ -1,5 +1,6 @@
 // Icons say what their control does; file rows show their file's type.
 #include "common/file_icon_cache.h"
+#include "common/first_paint.h"
 #include "common/icons.h"
 
 #include <QBuffer>
@@ -71,7 +72,7 @@ TEST(IconMeaning, AFallbackIconGivesTheWholeIconsImages)
 // read, and the style's icons still draw.
 TEST(IconMeaning, ImagesStillReadOnceTheFormatsAreLoadedAhead)
 {
-    loadImageFormatsAhead();
+    FirstPaint::loadImageFormatsAhead();
     QThreadPool::globalInstance()->waitForDone();
     QImage red(8, 8, QImage::Format_RGB32);
     red.fill(Qt::red);

@@ -3,7 +3,7 @@
 #include "ai/ai_name.h"
 #include "ai/ai_naming_runner.h"
 #include "common/ai_server_dialog.h"
-#include "common/first_frame.h"
+#include "common/first_paint.h"
 #include "common/icons.h"
 #include "files/item_bookkeeping.h"
 #include "model/store.h"
@@ -90,7 +90,7 @@ AISection::AISection(RuleControls& bound, Dialogs& dialogs, QWidget* parent)
     auto* controlsLayout = new QVBoxLayout(controls);
     controlsLayout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(controls);
-    FirstFrame::afterPainted(this, [this, controlsLayout] {
+    FirstPaint::defer(this, [this, controlsLayout] {
         controlsLayout->addWidget(m_c.guarded(buildControls()));
         m_c.syncAll();
     });

@@ -1,6 +1,6 @@
 #include "rule_controls.h"
 
-#include "common/first_frame.h"
+#include "common/first_paint.h"
 #include "common/internal_drags.h"
 #include "common/section_box.h"
 #include "common/wheel_focus.h"
@@ -191,6 +191,6 @@ SectionBox* RuleControls::sectionBox(Field<bool> f, const char* en, const char* 
         if (box->isOn() != get())
             box->setOn(get());
     });
-    FirstFrame::afterPainted(box, [box] { box->buildBody(); });
+    FirstPaint::defer(box, [box] { box->buildBody(); });
     return box;
 }

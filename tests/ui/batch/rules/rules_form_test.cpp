@@ -4,7 +4,7 @@
 #include "batch/rules/rule_card.h"
 #include "batch/rules/rules_form.h"
 #include "common/ai_server_dialog.h"
-#include "common/first_frame.h"
+#include "common/first_paint.h"
 #include "common/section_box.h"
 #include "fake_model_server.h"
 #include "files/renamer.h"
@@ -795,7 +795,7 @@ TEST(RulesFormFirstFrame, SwitchedOffEditorsAreBuiltAfterTheFirstFrameAsTheyWoul
     std::unique_ptr<Store> store = env.makeStore();
     FakeDialogs dialogs;
     store->editRules([](RuleSettings& r) { r.prefixText = "Day1_"; });
-    FirstFrame::holdUntilPainted();
+    FirstPaint::hold();
     RulesForm form(*store, dialogs);
     form.resize(520, 1400);
     form.show();
@@ -807,7 +807,7 @@ TEST(RulesFormFirstFrame, SwitchedOffEditorsAreBuiltAfterTheFirstFrameAsTheyWoul
 
     store->setLangZh(true);
     store->editRules([](RuleSettings& r) { r.prefixText = "Day2_"; });
-    FirstFrame::painted();
+    FirstPaint::painted();
     QCoreApplication::processEvents();
     EXPECT_GT(fields(), 1);
     QLineEdit* prefix = nullptr;
