@@ -5,6 +5,7 @@
 #include "common/icons.h"
 #include "files/history.h"
 #include "model/store.h"
+#include "platform/support_lock.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -30,13 +31,21 @@ int main(int argc, char** argv)
     QStringList paths = AppShell::pathsFromArguments(QApplication::arguments().mid(1));
     // A running instance takes the files; this launch has nothing more to do. One busy with a
     // long apply answers late, so it is given time before this launch opens a window of its own
-    // (which then leaves the history, log and presets to it).
-    if (SingleInstance::handOff(paths, 10000) == SingleInstance::HandOff::delivered)
+    // (which then leaves the history, log and presets to it, and says so).
+    const SingleInstance::HandOff handOff = SingleInstance::handOff(paths, 10000);
+    if (handOff == SingleInstance::HandOff::delivered)
+        return 0;
+    // Launches started together race for the support folder: the one that holds it keeps the
+    // history and is the one that listens, once its window is drawn. The others wait for it.
+    StoreServices services = StoreServices::production();
+    services.supportLock = std::make_shared<SupportLock>(services.supportFolder);
+    if (!services.supportLock->mayWrite() && handOff == SingleInstance::HandOff::nobodyListening
+        && SingleInstance::handOffOnceListening(paths, 10000) == SingleInstance::HandOff::delivered)
         return 0;
 
     FirstPaint::loadImageFormatsAhead();
     FirstPaint::hold();
-    Store& store = Store::shared();
+    Store& store = Store::shared(std::move(services));
     int rc = 0;
     {
         AppShell shell(store);

@@ -64,7 +64,8 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     if (!m_services.metadataReader)
         m_services.metadataReader = MetadataReader::makeDefault();
     m_activity.status = QStringLiteral("Drag files here to begin. / 拖入文件开始。");
-    m_supportLock = std::make_unique<SupportLock>(m_services.supportFolder);
+    m_supportLock = m_services.supportLock ? m_services.supportLock
+                                           : std::make_shared<SupportLock>(m_services.supportFolder);
     m_access = std::make_unique<ScopedAccess>(*this);
     m_bookkeeping = std::make_unique<ItemBookkeeping>(*this);
     m_undoHistory = std::make_unique<History>(*this);
@@ -111,9 +112,9 @@ bool Store::writesSupportFiles() const
     return m_supportLock->mayWrite();
 }
 
-Store& Store::shared()
+Store& Store::shared(StoreServices services)
 {
-    static Store* store = new Store(StoreServices::production());
+    static Store* store = new Store(std::move(services));
     return *store;
 }
 

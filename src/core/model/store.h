@@ -63,6 +63,7 @@ struct StoreServices {
     std::shared_ptr<AccessPrompter> accessPrompter;  // none: a refused move is not asked about
     int saveDelayMs = 500;                           // history and log saves are merged this long
     std::shared_ptr<MetadataReader> metadataReader;  // the empty reader when not given
+    std::shared_ptr<SupportLock> supportLock;        // the lock on supportFolder, when taken already
 
     // Production services: settings file, $XDG_DATA_HOME/Wendlethorpe, the system languages.
     static StoreServices production();
@@ -156,8 +157,9 @@ public:
     explicit Store(StoreServices services, QObject* parent = nullptr);
     ~Store() override;
 
-    // The process-wide instance, created on first use with production services.
-    static Store& shared();
+    // The process-wide instance, created by the first call with `services` (production ones unless
+    // given); later calls return it as it is.
+    static Store& shared(StoreServices services = StoreServices::production());
 
     Settings& settings() const { return *m_services.settings; }
     const StoreServices& services() const { return m_services; }
@@ -357,7 +359,7 @@ private:
     QList<FileItem> m_fileBackup;
     QString m_heldNotice;  // a launch message about set-aside files, joined to the next status
 
-    std::unique_ptr<SupportLock> m_supportLock;  // taken before anything reads the support folder
+    std::shared_ptr<SupportLock> m_supportLock;  // taken before anything reads the support folder
 
     // Declared after the state so that they go first and can still flush into it.
     std::unique_ptr<ScopedAccess> m_access;

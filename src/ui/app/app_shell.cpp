@@ -87,7 +87,8 @@ void AppShell::start(const QStringList& paths)
 
 void AppShell::startServices()
 {
-    if (!m_instance->listen())
+    // Later launches hand their files to the window that keeps the history, and to no other.
+    if (m_store.writesSupportFiles() && !m_instance->listen())
         qCWarning(lcShell, "cannot listen on %s: files opened later start a second window",
                   qPrintable(SingleInstance::socketPath()));
     // The model's availability is asked once now, on a worker, so that the first AI action

@@ -105,6 +105,17 @@ SingleInstance::HandOff SingleInstance::handOff(const QStringList& paths, int wa
     }
 }
 
+SingleInstance::HandOff SingleInstance::handOffOnceListening(const QStringList& paths, int waitMs, const QString& path)
+{
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        const HandOff result = handOff(paths, int(qMax<qint64>(1, deadline.remainingTime())), path);
+        if (result != HandOff::nobodyListening || deadline.hasExpired())
+            return result;
+        QThread::msleep(50);
+    }
+}
+
 bool SingleInstance::listen()
 {
     auto* server = new QLocalServer(this);

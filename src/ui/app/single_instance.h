@@ -22,8 +22,12 @@ public:
     enum class HandOff { delivered, nobodyListening, noAnswer };
     // Sends the paths to a running instance, waiting up to waitMs for a busy one to answer.
     static HandOff handOff(const QStringList& paths, int waitMs, const QString& path = socketPath());
-    // Starts listening. A socket left behind by a crashed instance is replaced; one that a live
-    // instance listens on is left alone (false: this launch takes no hand-offs).
+    // The same, but while nobody listens it looks again until waitMs have passed: for a launch
+    // that lost the support folder to one that is still starting (it listens once it is drawn).
+    static HandOff handOffOnceListening(const QStringList& paths, int waitMs, const QString& path = socketPath());
+    // Starts listening; only the instance that holds the support folder does. A socket left behind
+    // by a crashed instance is replaced; one that a live instance listens on is left alone (false:
+    // this launch takes no hand-offs).
     bool listen();
 
 signals:
