@@ -1,10 +1,12 @@
 #include "ale_format.h"
 
 #include "bin/parse_flag.h"
+#include "metadata/timecode.h"
 #include "model/file_item.h"
-#include "timecode_text.h"
 
 #include <cmath>
+
+using namespace Timecode;
 
 namespace Exporter {
 namespace {

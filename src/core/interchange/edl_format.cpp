@@ -1,6 +1,8 @@
 #include "edl_format.h"
 
-#include "timecode_text.h"
+#include "metadata/timecode.h"
+
+using namespace Timecode;
 
 namespace Exporter {
 namespace {

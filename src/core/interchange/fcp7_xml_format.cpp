@@ -1,12 +1,14 @@
 #include "fcp7_xml_format.h"
 
 #include "bin/parse_flag.h"
-#include "timecode_text.h"
+#include "metadata/timecode.h"
 #include "xml_text.h"
 
 #include <QMap>
 #include <QSet>
 #include <cmath>
+
+using namespace Timecode;
 
 namespace Exporter {
 namespace {

@@ -1,9 +1,11 @@
 #include "fcpxml_format.h"
 
-#include "timecode_text.h"
+#include "metadata/timecode.h"
 #include "xml_text.h"
 
 #include <QMap>
+
+using namespace Timecode;
 
 namespace Exporter {
 namespace {

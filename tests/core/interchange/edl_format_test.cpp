@@ -1,6 +1,6 @@
 #include "interchange/edl_format.h"
-#include "interchange/timecode_text.h"
 #include "interchange_support.h"
+#include "metadata/timecode.h"
 
 #include <QRegularExpression>
 
@@ -24,60 +24,6 @@ QList<Event> events(const QString& edl)
 }
 
 }  // namespace
-
-TEST(TimecodeParse, Table)
-{
-    struct Case {
-        const char* text;
-        double fps;
-        qint64 frames;
-    } cases[] = {
-        {"01:00:00:00", 25, 90000},
-        {"01;00;00;00", 25, 90000},
-        {"00:00:01:00", 29.97, 30},
-        {"00:00:01:00", 23.976, 24},
-        {"00:00:10", 25, 0},
-        {"00:00:00:00:01", 25, 0},
-        {"", 25, 0},
-        {"00:x:00:10:05", 25, 255},
-        {"00: 1:00:10:05", 25, 255},
-        {"00::00:10:00", 25, 250},
-        {"::00:00:01:02", 25, 27},
-        {"00:00:01:00", 0, 25},
-        {"00:00:01:00", -5, 25},
-        {"00:00:01:07", 0.3, 7},
-        {"+1:-1:99:30", 25, 91005},
-        {"99999999999999999999:00:00:00:01", 25, 1},
-        {"9223372036854775807:0:0:0", 25, 0},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Exporter::frames(QString::fromLatin1(c.text), c.fps), c.frames) << c.text << " @" << c.fps;
-}
-
-TEST(TimecodeText, NonDropAndDropFrame)
-{
-    struct Case {
-        qint64 frames;
-        double fps;
-        bool dropFrame;
-        const char* text;
-    } cases[] = {
-        {90000, 25, false, "01:00:00:00"},
-        {-3, 25, false, "00:00:00:00"},
-        {25 * 3600 * 100, 25, false, "100:00:00:00"},
-        {1799, 29.97, false, "00:00:59:29"},
-        {1800, 29.97, true, "00:01:00;02"},
-        {17982, 29.97, true, "00:10:00;00"},
-        {107892, 29.97, true, "01:00:00;00"},
-        {3600, 59.94, true, "00:01:00;04"},
-        {1800, 30, true, "00:01:00:00"},
-        {1800, 25, true, "00:01:12:00"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(Exporter::timecodeText(c.frames, c.fps, c.dropFrame), QLatin1String(c.text)) << c.frames;
-    for (qint64 f : {0, 1799, 1800, 17981, 17982, 107891, 107892, 2589407})
-        EXPECT_EQ(Exporter::dropFrameFrames(Exporter::timecodeText(f, 29.97, true), 29.97), f) << f;
-}
 
 TEST(EdlWriter, TwoVideosEndToEnd)
 {
@@ -126,8 +72,8 @@ TEST(EdlWriter, MixedRatesGiveEqualSourceAndRecordDurations)
         const QList<Event> e = events(edl);
         ASSERT_EQ(e.size(), 12);
         for (const Event& ev : e) {
-            const qint64 source = Exporter::frames(ev.sourceOut, listFps) - Exporter::frames(ev.sourceIn, listFps);
-            const qint64 record = Exporter::frames(ev.recordOut, listFps) - Exporter::frames(ev.recordIn, listFps);
+            const qint64 source = Timecode::frames(ev.sourceOut, listFps) - Timecode::frames(ev.sourceIn, listFps);
+            const qint64 record = Timecode::frames(ev.recordOut, listFps) - Timecode::frames(ev.recordIn, listFps);
             EXPECT_EQ(source, record) << ev.number.toStdString() << " in a list at " << listFps;
             EXPECT_GT(source, 0);
         }

@@ -26,7 +26,7 @@ TEST(TimecodeTest, FramesAndSecondsAtAWholeRate)
         {std::numeric_limits<qint64>::max(), 25, "102481911520608:37:12:07"},
     };
     for (const auto& c : frames)
-        EXPECT_EQ(Timecode::string(c.frames, c.fps), c.text) << c.frames << " @ " << c.fps;
+        EXPECT_EQ(Timecode::timecodeText(c.frames, c.fps), c.text) << c.frames << " @ " << c.fps;
 
     const struct {
         double seconds;
@@ -70,6 +70,60 @@ TEST(TimecodeTest, StartTextCountsDropFrameOnlyWhenMarked)
     for (const auto& c : cases)
         EXPECT_EQ(Timecode::startText(c.frame, c.base, c.drop, QChar(c.sep)), c.text) << c.frame << " / " << c.base;
     EXPECT_FALSE(Timecode::startText(std::numeric_limits<quint64>::max(), 30, true, ';').isEmpty());
+}
+
+TEST(TimecodeTest, FrameCountsOfTexts)
+{
+    struct Case {
+        const char* text;
+        double fps;
+        qint64 frames;
+    } cases[] = {
+        {"01:00:00:00", 25, 90000},
+        {"01;00;00;00", 25, 90000},
+        {"00:00:01:00", 29.97, 30},
+        {"00:00:01:00", 23.976, 24},
+        {"00:00:10", 25, 0},
+        {"00:00:00:00:01", 25, 0},
+        {"", 25, 0},
+        {"00:x:00:10:05", 25, 255},
+        {"00: 1:00:10:05", 25, 255},
+        {"00::00:10:00", 25, 250},
+        {"::00:00:01:02", 25, 27},
+        {"00:00:01:00", 0, 25},
+        {"00:00:01:00", -5, 25},
+        {"00:00:01:07", 0.3, 7},
+        {"+1:-1:99:30", 25, 91005},
+        {"99999999999999999999:00:00:00:01", 25, 1},
+        {"9223372036854775807:0:0:0", 25, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Timecode::frames(QString::fromLatin1(c.text), c.fps), c.frames) << c.text << " @" << c.fps;
+}
+
+TEST(TimecodeTest, NonDropAndDropFrameTexts)
+{
+    struct Case {
+        qint64 frames;
+        double fps;
+        bool dropFrame;
+        const char* text;
+    } cases[] = {
+        {90000, 25, false, "01:00:00:00"},
+        {-3, 25, false, "00:00:00:00"},
+        {25 * 3600 * 100, 25, false, "100:00:00:00"},
+        {1799, 29.97, false, "00:00:59:29"},
+        {1800, 29.97, true, "00:01:00;02"},
+        {17982, 29.97, true, "00:10:00;00"},
+        {107892, 29.97, true, "01:00:00;00"},
+        {3600, 59.94, true, "00:01:00;04"},
+        {1800, 30, true, "00:01:00:00"},
+        {1800, 25, true, "00:01:12:00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Timecode::timecodeText(c.frames, c.fps, c.dropFrame), QLatin1String(c.text)) << c.frames;
+    for (qint64 f : {0, 1799, 1800, 17981, 17982, 107891, 107892, 2589407})
+        EXPECT_EQ(Timecode::dropFrameFrames(Timecode::timecodeText(f, 29.97, true), 29.97), f) << f;
 }
 
 }  // namespace
