@@ -42,19 +42,19 @@ QJsonArray listedModels(const QByteArray& reply)
 ModelServerConfig ModelServerConfig::load(const Settings& s)
 {
     ModelServerConfig c;
-    c.enabled = s.boolValue("aiServerEnabled").value_or(true);
-    c.address = s.stringValue("aiServerAddress").value_or(c.address);
-    c.model = s.stringValue("aiModelName").value_or(QString());
-    c.confirmedRemote = s.stringValue("aiServerConfirmedAddress").value_or(QString());
+    c.enabled = s.get(SettingKeys::aiServerEnabled);
+    c.address = s.get(SettingKeys::aiServerAddress);
+    c.model = s.get(SettingKeys::aiModelName);
+    c.confirmedRemote = s.get(SettingKeys::aiServerConfirmedAddress);
     return c;
 }
 
 void ModelServerConfig::save(Settings& s) const
 {
-    s.setBool("aiServerEnabled", enabled);
-    s.setString("aiServerAddress", address);
-    s.setString("aiModelName", model);
-    s.setString("aiServerConfirmedAddress", confirmedRemote);
+    s.set(SettingKeys::aiServerEnabled, enabled);
+    s.set(SettingKeys::aiServerAddress, address);
+    s.set(SettingKeys::aiModelName, model);
+    s.set(SettingKeys::aiServerConfirmedAddress, confirmedRemote);
 }
 
 std::optional<QString> ModelServerConfig::baseUrl() const

@@ -7,6 +7,7 @@
 // thread (ai_name.h offers the asynchronous forms).
 #include "ai/ai_availability.h"
 #include "ai/http_exchange.h"
+#include "platform/settings_keys.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +17,7 @@ class Settings;
 
 struct ModelServerConfig {
     bool enabled = true;
-    QString address = QStringLiteral("http://127.0.0.1:8080");
+    QString address = SettingKeys::aiServerAddress.absent;
     QString model;            // empty: the first model the server lists
     QString confirmedRemote;  // a non-local address the user agreed to send file contents to
     int probeTimeoutMs = 3000;

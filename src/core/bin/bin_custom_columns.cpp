@@ -39,7 +39,7 @@ void BinCustomColumns::addCustomColumn()
     m_store.editMeta([&name](MetaDrafts& m) { m.binCheckboxCols.insert(name); });
     QStringList names = m_store.meta().binCheckboxCols.values();
     std::sort(names.begin(), names.end());
-    m_store.settings().setStringList("binCheckboxCols", names);
+    m_store.settings().set(SettingKeys::binCheckboxCols, names);
 }
 
 void BinCustomColumns::addColumns(const QStringList& names)

@@ -121,16 +121,16 @@ Store& Store::shared(StoreServices services)
 void Store::restoreSettings()
 {
     Settings& s = settings();
-    if (auto cols = s.stringListValue("binCheckboxCols"))
+    if (auto cols = s.stored(SettingKeys::binCheckboxCols))
         for (const QString& c : *cols)
             m_meta.binCheckboxCols.insert(c);
     m_meta.binCheckboxCols.insert("Good");
     m_meta.binCheckboxCols.insert("Circle");
 
-    m_prefs.mediaDriveMode = s.boolValue("mediaDriveMode").value_or(false);
-    m_prefs.showRestoreAll = s.boolValue("showRestoreAll").value_or(true);
-    m_prefs.quickEditMode = s.boolValue("quickEditMode").value_or(false);
-    if (auto zh = s.boolValue("langZh"))
+    m_prefs.mediaDriveMode = s.get(SettingKeys::mediaDriveMode);
+    m_prefs.showRestoreAll = s.get(SettingKeys::showRestoreAll);
+    m_prefs.quickEditMode = s.get(SettingKeys::quickEditMode);
+    if (auto zh = s.stored(SettingKeys::langZh))
         m_prefs.langZh = *zh;
     else
         m_prefs.langZh = m_services.preferredLanguages.value(0).startsWith("zh");
@@ -140,11 +140,11 @@ void Store::restoreSettings()
     m_smart.customCutTypes = loadCutTypes();
     m_smart.customNamingConfig = loadCustomNamingConfig();
     m_smart.learnedWordSplits = loadLearnedWordSplits();
-    m_smart.smartRenameKeepExt = s.boolValue("smartRenameKeepExt").value_or(false);
-    m_smart.smartRenameIgnoreText = s.stringValue("smartRenameIgnoreText").value_or(QString());
+    m_smart.smartRenameKeepExt = s.get(SettingKeys::smartRenameKeepExt);
+    m_smart.smartRenameIgnoreText = s.get(SettingKeys::smartRenameIgnoreText);
     m_smart.smartVariants = loadSmartVariants();
     m_email.emailTemplates = loadEmailTemplates();
-    if (auto lang = s.stringValue("aiLang"))
+    if (auto lang = s.stored(SettingKeys::aiLang))
         m_sections.aiLang = lookupRawValue<NameLang>(*lang).value_or(NameLang::automatic);
 }
 
@@ -219,25 +219,25 @@ void Store::setLastingStatus(const QString& text)
     m_heldNotice = text;
 }
 
-void Store::setPersistedFlag(bool AppPrefs::*flag, bool value, const QString& key)
+void Store::setPersistedFlag(bool AppPrefs::*flag, bool value, const SettingKey<bool>& key)
 {
     m_prefs.*flag = value;
     publish(Group::Prefs);
-    settings().setBool(key, m_prefs.*flag);
+    settings().set(key, m_prefs.*flag);
 }
 
 void Store::setSmartRenameKeepExt(bool on)
 {
     m_smart.smartRenameKeepExt = on;
     publish(Group::Smart);
-    settings().setBool("smartRenameKeepExt", on);
+    settings().set(SettingKeys::smartRenameKeepExt, on);
 }
 
 void Store::setSmartRenameIgnoreText(const QString& text)
 {
     m_smart.smartRenameIgnoreText = text;
     publish(Group::Smart);
-    settings().setString("smartRenameIgnoreText", text);
+    settings().set(SettingKeys::smartRenameIgnoreText, text);
 }
 
 void Store::setSmartRenameInputText(const QString& text)
@@ -256,7 +256,7 @@ void Store::setAiLang(NameLang lang)
 {
     m_sections.aiLang = lang;
     publish(Group::Sections);
-    settings().setString("aiLang", rawValue(lang));
+    settings().set(SettingKeys::aiLang, rawValue(lang));
 }
 
 namespace {
@@ -270,10 +270,10 @@ template <typename E> QStringList rawList(const QList<E>& list)
 
 // A stored name listed twice is kept once: a duplicate would show the same rule card twice and
 // run that rule twice, and the screens can only ever write each kind once.
-template <typename E> QList<E> restoreOrder(const Settings& s, const QString& key)
+template <typename E> QList<E> restoreOrder(const Settings& s, const SettingKey<QStringList>& key)
 {
     QList<E> out;
-    if (auto stored = s.stringListValue(key))
+    if (auto stored = s.stored(key))
         for (const QString& raw : *stored)
             if (auto e = lookupRawValue<E>(raw); e && !out.contains(*e))
                 out << *e;
@@ -288,14 +288,14 @@ void Store::setBatchRuleOrder(const QList<BatchRuleKind>& order)
 {
     m_rules.batchRuleOrder = order;
     publish(Group::Rules);
-    settings().setStringList("batchRuleOrder", rawList(order));
+    settings().set(SettingKeys::batchRuleOrder, rawList(order));
 }
 
 void Store::setSmartRenameStyleOrder(const QList<SmartRenameStyle>& order)
 {
     m_smart.smartRenameStyleOrder = order;
     publish(Group::Smart);
-    settings().setStringList("smartRenameStyleOrder", rawList(order));
+    settings().set(SettingKeys::smartRenameStyleOrder, rawList(order));
 }
 
 void Store::setCustomCutTypes(const QList<SmartRename::CutType>& list)
@@ -303,7 +303,7 @@ void Store::setCustomCutTypes(const QList<SmartRename::CutType>& list)
     m_preview->dropSmartFixes();
     m_smart.customCutTypes = list;
     publish(Group::Smart);
-    settings().setData("customCutTypes", SmartRename::encodeCutTypes(list));
+    settings().set(SettingKeys::customCutTypes, SmartRename::encodeCutTypes(list));
 }
 
 void Store::setCustomNamingConfig(const SmartRename::CustomNamingConfig& config)
@@ -311,7 +311,7 @@ void Store::setCustomNamingConfig(const SmartRename::CustomNamingConfig& config)
     m_preview->dropSmartFixes();
     m_smart.customNamingConfig = config;
     publish(Group::Smart);
-    settings().setData("customNamingConfig", config.encode());
+    settings().set(SettingKeys::customNamingConfig, config.encode());
 }
 
 void Store::setLearnedWordSplits(const QMap<QString, QStringList>& splits)
@@ -319,7 +319,7 @@ void Store::setLearnedWordSplits(const QMap<QString, QStringList>& splits)
     m_preview->dropSmartFixes();
     m_smart.learnedWordSplits = splits;
     publish(Group::Smart);
-    settings().setData("learnedWordSplits", encodeLearnedSplits(splits));
+    settings().set(SettingKeys::learnedWordSplits, encodeLearnedSplits(splits));
 }
 
 void Store::setSmartVariants(const QList<SmartVariant>& list, bool save)
@@ -327,14 +327,14 @@ void Store::setSmartVariants(const QList<SmartVariant>& list, bool save)
     m_smart.smartVariants = list;
     publish(Group::Smart);
     if (save)
-        settings().setData("smartVariants", encodeSmartVariants(list));
+        settings().set(SettingKeys::smartVariants, encodeSmartVariants(list));
 }
 
 void Store::setEmailTemplates(const QList<EmailTemplate>& list)
 {
     m_email.emailTemplates = list;
     publish(Group::Email);
-    settings().setData("emailTemplates", encodeEmailTemplates(list));
+    settings().set(SettingKeys::emailTemplates, encodeEmailTemplates(list));
 }
 
 void Store::setPendingEmailContexts(std::optional<QList<EmailFileContext>> contexts)
@@ -357,12 +357,12 @@ int Store::unsavedMetaItems() const
 
 QList<SmartRenameStyle> Store::loadSmartRenameStyleOrder() const
 {
-    return restoreOrder<SmartRenameStyle>(settings(), "smartRenameStyleOrder");
+    return restoreOrder<SmartRenameStyle>(settings(), SettingKeys::smartRenameStyleOrder);
 }
 
 QList<BatchRuleKind> Store::loadBatchRuleOrder() const
 {
-    return restoreOrder<BatchRuleKind>(settings(), "batchRuleOrder");
+    return restoreOrder<BatchRuleKind>(settings(), SettingKeys::batchRuleOrder);
 }
 
 QList<SmartRename::CutType> Store::loadCutTypes()
@@ -372,19 +372,19 @@ QList<SmartRename::CutType> Store::loadCutTypes()
     for (const auto& c : builtIns)
         seenNames << c.canonical;
 
-    const auto data = settings().dataValue("customCutTypes");
+    const auto data = settings().stored(SettingKeys::customCutTypes);
     const auto decoded = data ? SmartRename::decodeCutTypes(*data) : std::nullopt;
     if (!decoded) {
-        settings().setStringList("seenBuiltInCutTypes", seenNames);
+        settings().set(SettingKeys::seenBuiltInCutTypes, seenNames);
         return builtIns;
     }
     QSet<QString> seen = SmartRename::builtInCutTypeNames();
-    if (auto stored = settings().stringListValue("seenBuiltInCutTypes"))
+    if (auto stored = settings().stored(SettingKeys::seenBuiltInCutTypes))
         seen = QSet<QString>(stored->begin(), stored->end());
     const QList<SmartRename::CutType> merged = mergeBuiltInCutTypes(*decoded, seen);
     if (merged.size() > decoded->size())
-        settings().setData("customCutTypes", SmartRename::encodeCutTypes(merged));
-    settings().setStringList("seenBuiltInCutTypes", seenNames);
+        settings().set(SettingKeys::customCutTypes, SmartRename::encodeCutTypes(merged));
+    settings().set(SettingKeys::seenBuiltInCutTypes, seenNames);
     return merged;
 }
 
@@ -405,7 +405,7 @@ QList<SmartRename::CutType> Store::mergeBuiltInCutTypes(const QList<SmartRename:
 
 SmartRename::CustomNamingConfig Store::loadCustomNamingConfig() const
 {
-    const auto data = settings().dataValue("customNamingConfig");
+    const auto data = settings().stored(SettingKeys::customNamingConfig);
     if (!data)
         return {};
     return SmartRename::CustomNamingConfig::decode(*data).value_or(SmartRename::CustomNamingConfig{});
@@ -413,19 +413,19 @@ SmartRename::CustomNamingConfig Store::loadCustomNamingConfig() const
 
 QMap<QString, QStringList> Store::loadLearnedWordSplits() const
 {
-    const auto data = settings().dataValue("learnedWordSplits");
+    const auto data = settings().stored(SettingKeys::learnedWordSplits);
     return data ? decodeLearnedSplits(*data).value_or(QMap<QString, QStringList>{}) : QMap<QString, QStringList>{};
 }
 
 QList<SmartVariant> Store::loadSmartVariants() const
 {
-    const auto data = settings().dataValue("smartVariants");
+    const auto data = settings().stored(SettingKeys::smartVariants);
     return data ? decodeSmartVariants(*data).value_or(QList<SmartVariant>{}) : QList<SmartVariant>{};
 }
 
 QList<EmailTemplate> Store::loadEmailTemplates() const
 {
-    const auto data = settings().dataValue("emailTemplates");
+    const auto data = settings().stored(SettingKeys::emailTemplates);
     const auto list = data ? decodeEmailTemplates(*data) : std::nullopt;
     if (!list || list->isEmpty())
         return BuiltInEmail::all();

@@ -13,6 +13,7 @@
 #include "model/rule_settings.h"
 #include "platform/folder_access.h"
 #include "platform/safe_move.h"
+#include "platform/settings_keys.h"
 #include "smartrename/smart_rename_row.h"
 #include "smartrename/smart_rename_types.h"
 
@@ -221,11 +222,11 @@ public:
     const QString& status() const { return m_activity.status; }
 
     // ---- persisted settings: each setter writes its key even when the value is unchanged ----
-    void setPersistedFlag(bool AppPrefs::*flag, bool value, const QString& key);
-    void setMediaDriveMode(bool on) { setPersistedFlag(&AppPrefs::mediaDriveMode, on, "mediaDriveMode"); }
-    void setShowRestoreAll(bool on) { setPersistedFlag(&AppPrefs::showRestoreAll, on, "showRestoreAll"); }
-    void setQuickEditMode(bool on) { setPersistedFlag(&AppPrefs::quickEditMode, on, "quickEditMode"); }
-    void setLangZh(bool on) { setPersistedFlag(&AppPrefs::langZh, on, "langZh"); }
+    void setPersistedFlag(bool AppPrefs::*flag, bool value, const SettingKey<bool>& key);
+    void setMediaDriveMode(bool on) { setPersistedFlag(&AppPrefs::mediaDriveMode, on, SettingKeys::mediaDriveMode); }
+    void setShowRestoreAll(bool on) { setPersistedFlag(&AppPrefs::showRestoreAll, on, SettingKeys::showRestoreAll); }
+    void setQuickEditMode(bool on) { setPersistedFlag(&AppPrefs::quickEditMode, on, SettingKeys::quickEditMode); }
+    void setLangZh(bool on) { setPersistedFlag(&AppPrefs::langZh, on, SettingKeys::langZh); }
     void setSmartRenameKeepExt(bool on);
     void setSmartRenameIgnoreText(const QString& text);
     void setSmartRenameInputText(const QString& text);

@@ -1,6 +1,8 @@
 #pragma once
 // The "user defaults" store: small typed values under plain keys. The stored type matters
 // (a Bool key that holds a string reads as absent-of-type), so values keep their QVariant type.
+#include "platform/settings_keys.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -39,6 +41,15 @@ public:
     void setString(const QString& key, const QString& v) { setValue(key, QVariant(v)); }
     void setStringList(const QString& key, const QStringList& v) { setValue(key, QVariant(v)); }
     void setData(const QString& key, const QByteArray& v) { setValue(key, QVariant(v)); }
+
+    // The keys of settings_keys.h: stored() is what the file holds, get() falls back on the key's
+    // value for a missing one.
+    std::optional<bool> stored(const SettingKey<bool>& key) const { return boolValue(key.name); }
+    std::optional<QString> stored(const SettingKey<QString>& key) const { return stringValue(key.name); }
+    std::optional<QStringList> stored(const SettingKey<QStringList>& key) const { return stringListValue(key.name); }
+    std::optional<QByteArray> stored(const SettingKey<QByteArray>& key) const { return dataValue(key.name); }
+    template <typename T> T get(const SettingKey<T>& key) const { return stored(key).value_or(key.absent); }
+    template <typename T> void set(const SettingKey<T>& key, const T& v) { setValue(key.name, QVariant::fromValue(v)); }
 };
 
 // In-memory settings for tests.

@@ -121,9 +121,8 @@ void BottomBar::buildFeatures()
     m_mediaDrive = m_features->addAction(QString());
     m_mediaDrive->setCheckable(true);
     tr.bindText(m_mediaDrive, "Media Drive mode (Avid Source Browser)", "Media Drive 模式(Avid 源浏览器)");
-    connect(m_mediaDrive, &QAction::triggered, this, [this](bool on) {
-        m_store.setPersistedFlag(&AppPrefs::mediaDriveMode, on, QStringLiteral("mediaDriveMode"));
-    });
+    connect(m_mediaDrive, &QAction::triggered, this,
+            [this](bool on) { m_store.setPersistedFlag(&AppPrefs::mediaDriveMode, on, SettingKeys::mediaDriveMode); });
     m_showRestoreAll = m_features->addAction(QString());
     m_showRestoreAll->setCheckable(true);
     tr.bindText(m_showRestoreAll, "Show “Restore all to original”", "显示「全部还原原始名称」");

@@ -42,7 +42,6 @@
 namespace {
 constexpr int kFilterBarMinimum = 9;
 constexpr int kLargeBatch = 100;
-const char* const kSkipConfirmKey = "skipLargeRenameConfirm";
 
 QFont caption(QFont f)
 {
@@ -695,7 +694,7 @@ bool BatchView::confirmLargeRename()
     const int n = m_changing.value_or(0);
     if (n < kLargeBatch)
         return true;
-    if (m_store.settings().boolValue(kSkipConfirmKey).value_or(false))
+    if (m_store.settings().get(SettingKeys::skipLargeRenameConfirm))
         return true;
     const QString count = QString::number(n);
     const QString base = L("You can undo this with Ctrl+Z, even after quitting.",
@@ -718,7 +717,7 @@ bool BatchView::confirmLargeRename()
     if (answer.button != 0)
         return false;
     if (answer.suppressed)
-        m_store.settings().setBool(kSkipConfirmKey, true);
+        m_store.settings().set(SettingKeys::skipLargeRenameConfirm, true);
     return true;
 }
 
