@@ -87,7 +87,8 @@ void BinDuplicates::apply(const Scan& scan)
         m_bin.setBusy(false);
         emit finished();
     };
-    if (scan.stopped) {
+    // Stop pressed after the last read but before this result arrived still counts.
+    if (scan.stopped || m_bin.stopRequested()) {
         m_store.setStatus(L("Stopped. No duplicates were marked.", "已停止。未标记重复。"));
         return done();
     }
