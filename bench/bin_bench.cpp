@@ -3,16 +3,20 @@
 // "ratio" is the bin's load time over the bare readers' time.
 #include "app_bench_support.h"
 #include "bin/bin_controller.h"
+#include "bin/bin_save.h"
 #include "metadata/file_metadata_reader.h"
+#include "metadata/metadata_writer.h"
 #include "model/store.h"
 #include "platform/settings.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -162,7 +166,96 @@ void BM_BinLoad10k(benchmark::State& state)
     state.counters["ratio"] = bin / bare;
 }
 
+// Save of 5,000 stills whose caption changed, against the bare writer loop over the same files,
+// the two alternated and the faster run of each compared. "longest_stall_ms" is the longest time
+// the GUI thread went without turning its event loop while the bin saved (the window's answer
+// time, the tick's own 5 ms included), from the press of Save to the status line;
+// "idle_longest_gap_ms" the same with nothing to do, which is what the machine's load alone costs.
+void BM_BinSave5k(benchmark::State& state)
+{
+    ensureApplication();
+    constexpr int count = 5000;
+    QTemporaryDir dir;
+    QStringList paths;
+    QImage seed(64, 48, QImage::Format_RGB32);
+    seed.fill(Qt::darkCyan);
+    seed.save(dir.filePath("seed.jpg"));
+    const QByteArray jpg = fileBytes(dir.filePath("seed.jpg"));
+    for (int i = 0; i < count; ++i) {
+        paths.append(dir.filePath(QStringLiteral("S%1.jpg").arg(i, 4, 10, QChar('0'))));
+        QFile f(paths.last());
+        f.open(QIODevice::WriteOnly);
+        f.write(jpg);
+    }
+    const QList<FileItem> items = itemsFor(paths);
+    int round = 0;
+    double bestBin = 1e9, bestBare = 1e9, stall = 0, idleStall = 0;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            ++round;
+            MetaFields fields;
+            fields.kind = MetaKind::image;
+            fields.caption = QStringLiteral("bare %1").arg(round);
+            bestBare = std::min(bestBare, secondsFor([&] {
+                                    for (const QString& path : paths)
+                                        benchmark::DoNotOptimize(MetadataWriter::writeImageOrPDF(fields, path));
+                                }));
+
+            QTemporaryDir support;
+            auto store = makeStore(support, std::make_shared<EmptyMetadataReader>());
+            BinController& bin = store->bin();
+            store->setItems(items);
+            bin.onAppear();
+            waitForLoads(bin);
+            bin.editRows([round](QList<BinRow>& rows) {
+                QList<int> all;
+                for (int i = 0; i < rows.size(); ++i) {
+                    rows[i].fields.caption = QStringLiteral("bin %1").arg(round);
+                    all.append(i);
+                }
+                return all;
+            });
+            QElapsedTimer sinceTurn;
+            qint64 longest = 0;
+            // A 5 ms tick: one that never waits would take a core from the writer it measures.
+            QTimer tick;
+            tick.setTimerType(Qt::PreciseTimer);
+            tick.setInterval(5);
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                longest = std::max(longest, sinceTurn.nsecsElapsed());
+                sinceTurn.restart();
+            });
+            tick.start();
+            bestBin = std::min(bestBin, secondsFor([&] {
+                                   sinceTurn.start();
+                                   bin.saver().saveAll();
+                                   while (bin.saver().running())
+                                       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                                   longest = std::max(longest, sinceTurn.nsecsElapsed());
+                               }));
+            stall = std::max(stall, longest / 1e6);
+            // The same tick with nothing to do for as long, for what the machine's load alone costs.
+            longest = 0;
+            sinceTurn.start();
+            QElapsedTimer idle;
+            idle.start();
+            while (idle.elapsed() < 2000)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            idleStall = std::max(idleStall, longest / 1e6);
+            if (store->status() != QStringLiteral("Saved %1 file(s).").arg(count))
+                state.SkipWithError(qPrintable(store->status()));
+        }
+    }
+    state.counters["files"] = count;
+    state.counters["bin_save_ms"] = bestBin * 1000;
+    state.counters["bare_writers_ms"] = bestBare * 1000;
+    state.counters["ratio"] = bestBin / bestBare;
+    state.counters["longest_stall_ms"] = stall;
+    state.counters["idle_longest_gap_ms"] = idleStall;
+}
+
 }  // namespace
 
+BENCHMARK(BM_BinSave5k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BinSync10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BinLoad10k)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -9,6 +9,7 @@
 #include "platform/safe_move.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -37,9 +38,23 @@ bool isUsableCategoryFolder(const QString& name)
     return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(QChar(0));
 }
 
+// A category folder this run made goes once the files are moved out of it again (an undo): only
+// while empty, so a folder holding anything else, or one that was there before, always stays.
+void BinCategories::removeEmptiedFolders(const MoveBatch& moves)
+{
+    if (m_madeFolders.isEmpty())
+        return;
+    for (const Move& m : moves) {
+        const QString folder = PathText::parent(m.from);
+        if (m_madeFolders.contains(folder) && QDir().rmdir(folder))
+            m_madeFolders.remove(folder);
+    }
+}
+
 BinCategories::BinCategories(BinController& bin, Store& store) : m_bin(bin), m_store(store)
 {
     setServices({});
+    connect(&store, &Store::filesMoved, this, &BinCategories::removeEmptiedFolders);
 }
 
 void BinCategories::setServices(Services services)
@@ -136,10 +151,8 @@ void BinCategories::moveToCategoryFolders()
 {
     int moved = 0, skipped = 0;
     MoveBatch batch;
-    QList<QPair<int, QString>> newPaths;
     const QList<BinRow> rows = m_bin.rows();
-    for (int i = 0; i < rows.size(); ++i) {
-        const BinRow& row = rows[i];
+    for (const BinRow& row : rows) {
         const QString name = categoryFolderName(row.value(kKey));
         if (!row.url || !isUsableCategoryFolder(name)) {
             ++skipped;
@@ -147,25 +160,23 @@ void BinCategories::moveToCategoryFolders()
         }
         const QString folder = QDir(PathText::parent(*row.url)).filePath(name);
         const QString target = folder + u'/' + PathText::lastComponent(*row.url);
-        if (!QDir().mkpath(folder) || SafeMove::exists(target) || m_store.access().coordinatedMove(*row.url, target)) {
+        const bool existed = QFileInfo(folder).isDir();
+        if (!QDir().mkpath(folder)) {
+            ++skipped;
+            continue;
+        }
+        if (!existed)
+            m_madeFolders.insert(folder);
+        if (SafeMove::exists(target) || m_store.access().coordinatedMove(*row.url, target)) {
             ++skipped;
             continue;
         }
         batch.append({*row.url, target});
-        newPaths.append({i, target});
         ++moved;
     }
     // One undo batch for the run: a batch per file would push older batches out of the history.
+    // The rows follow the files from its announcement.
     m_store.bookkeeping().recordMovedFiles(batch);
-    if (!newPaths.isEmpty())
-        m_bin.editRows([&](QList<BinRow>& all) {
-            QList<int> changed;
-            for (const auto& [i, path] : newPaths) {
-                all[i].url = path;
-                changed.append(i);
-            }
-            return changed;
-        });
     const QString m = QString::number(moved);
     const QString k = QString::number(skipped);
     if (Lang::zh())

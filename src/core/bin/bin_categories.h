@@ -10,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -17,6 +18,8 @@
 
 class BinController;
 class Store;
+struct Move;
+using MoveBatch = QList<Move>;
 
 // The folder name for a category: blanks of any kind and tabs trimmed at both ends (line
 // breaks stay), every "/" made "_". Empty when nothing is left.
@@ -56,6 +59,7 @@ private:
     void ask(const QUuid& id, const QString& text);
     void store(const QUuid& id, const std::optional<QString>& category);
     void finish();
+    void removeEmptiedFolders(const MoveBatch& moves);
 
     BinController& m_bin;
     Store& m_store;
@@ -65,4 +69,5 @@ private:
     QList<QPair<QUuid, QString>> m_work;
     int m_index = 0;
     int m_classified = 0;
+    QSet<QString> m_madeFolders;  // category folders this run made that may still be emptied
 };

@@ -15,6 +15,8 @@
 #include "bin/bin_translator.h"
 #include "bin/quick_edit.h"
 #include "files/intake.h"
+#include "files/item_bookkeeping.h"
+#include "metadata/media_info.h"
 #include "metadata/metadata_reader.h"
 #include "model/store.h"
 #include "platform/lang.h"
@@ -63,6 +65,7 @@ BinController::BinController(Store& store)
         if (m_shown)
             mergeColumnIds();
     });
+    connect(&m_store, &Store::filesMoved, this, &BinController::followMoves);
 }
 
 BinController::~BinController()
@@ -166,6 +169,38 @@ QString BinController::statusText() const
     if (m)
         parts.append(QString::number(m) + (Lang::zh() ? QString::fromUtf8(" 离线") : QStringLiteral(" offline")));
     return parts.join(QString::fromUtf8(" · "));
+}
+
+// ---- files moved elsewhere ----
+
+// Rows follow their files wherever the application moved them, shown or not; pending names,
+// edits and offline rows stay as they are. The drafts follow on their own (metadata_drafts.h).
+void BinController::followMoves(const MoveBatch& moves)
+{
+    QList<int> online;
+    QStringList paths;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].url) {
+            online << i;
+            paths << *m_rows[i].url;
+        }
+    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, moves);
+    bool changed = false;
+    for (qsizetype k = 0; k < online.size(); ++k) {
+        if (now[k] == paths[k])
+            continue;
+        moveRow(m_rows[online[k]], now[k]);
+        changed = true;
+    }
+    if (changed)
+        emit rowsChanged();
+}
+
+void BinController::moveRow(BinRow& row, const QString& path)
+{
+    row.url = path;
+    row.name = PathText::lastComponent(path);
+    MediaInfo::followPath(row.fields, path);
 }
 
 // ---- cell edits ----
@@ -374,8 +409,40 @@ void BinController::relinkOffline(int index, const FileItem& item, MetaDrafts& m
         m_relinked.insert(item.id);
 }
 
+// Reload throws away what the files do not hold: every edit (logging values included, which
+// never reach a file), pending names and extensions, and the offline rows.
+bool BinController::confirmReload() const
+{
+    int edited = 0, offline = 0;
+    const QHash<QUuid, MetaFields>& originals = m_store.meta().metaOriginal;
+    for (const BinRow& row : m_rows) {
+        if (row.isOffline())
+            ++offline;
+        else if (row.pendingName || row.newExt || row.fields != originals.value(row.id, row.fields))
+            ++edited;
+    }
+    if (edited == 0 && offline == 0)
+        return true;
+    QStringList en, zh;
+    if (edited > 0) {
+        en << QStringLiteral("%1 row(s) have edits that are not saved.").arg(edited);
+        zh << QStringLiteral("%1 行有尚未保存的编辑。").arg(edited);
+    }
+    if (offline > 0) {
+        en << QStringLiteral("%1 offline row(s) will be removed.").arg(offline);
+        zh << QStringLiteral("%1 个离线行将被移除。").arg(offline);
+    }
+    en << QStringLiteral("Reloading reads every file again and discards them.");
+    zh << QStringLiteral("重新读取会再次读取每个文件,并丢弃这些内容。");
+    return m_desk
+        && m_desk->confirm(L("Reload metadata from disk?", "要从磁盘重新读取元数据吗?"),
+                           L(en.join(u' '), zh.join(QString())), L("Reload", "重新读取"), L("Cancel", "取消"));
+}
+
 void BinController::reloadMetadata()
 {
+    if (!confirmReload())
+        return;
     m_store.editMeta([this](MetaDrafts& m) {
         for (const FileItem& item : m_store.items()) {
             m.metaDraft.remove(item.id);
@@ -577,15 +644,19 @@ void BinController::undoMetaEdit()
         setStatus(L("No metadata edit to undo.", "无元数据编辑可撤销。"));
         return;
     }
-    // A file moved since the snapshot (into a category folder) stays where it is: undo takes
-    // back cells, not moves, and a row pointing at the old place would lose its file.
+    // A file moved since the snapshot stays where it is: undo takes back cells, not moves, and a
+    // row pointing at the old place would lose its file.
     QHash<QUuid, std::optional<QString>> currentURL;
     for (const BinRow& row : m_rows)
         currentURL.insert(row.id, row.url);
     m_rows = m_metaHistory.takeLast();
     for (BinRow& row : m_rows)
-        if (const auto it = currentURL.constFind(row.id); it != currentURL.cend())
-            row.url = *it;
+        if (const auto it = currentURL.constFind(row.id); it != currentURL.cend() && *it != row.url) {
+            if (*it)
+                moveRow(row, **it);
+            else
+                row.url.reset();
+        }
     m_lastEditKey.reset();
     QList<int> all;
     all.reserve(m_rows.size());

@@ -39,6 +39,8 @@ class BinProxies;
 class BinLogging;
 struct FileItem;
 struct MetaDrafts;
+struct Move;
+using MoveBatch = QList<Move>;
 
 class BinController : public QObject {
     Q_OBJECT
@@ -119,6 +121,7 @@ public:
     void resetRows();
     void syncRows();
     void syncAndSortRows();
+    // Asks first when it would discard edits or offline rows; nothing changes on Cancel.
     void reloadMetadata();
     void loadMediaDrive();
     // A read result for one row; dropped when the row is gone or was edited since it was built.
@@ -181,6 +184,9 @@ private:
         QList<ReadJob> videos;
     };
 
+    void followMoves(const MoveBatch& moves);
+    bool confirmReload() const;
+    static void moveRow(BinRow& row, const QString& path);
     QList<BinRow> mergeDraftsIntoRows() const;
     void addRowsFor(const QList<FileItem>& items, QSet<QUuid>& rowIds, MetaDrafts& meta, SyncQueues& queues);
     void relinkOffline(int index, const FileItem& item, MetaDrafts& meta, SyncQueues& queues);

@@ -9,6 +9,7 @@
 #include "model/name_validation.h"
 #include "platform/lang.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
@@ -29,14 +30,37 @@ bool hasExtensionChange(const BinRow& row)
     return row.url && row.newExt && !row.newExt->isEmpty()
         && *row.newExt != PathText::extension(PathText::lastComponent(*row.url));
 }
+
+// The worker hands its results over at most this often: each hand-over is one Store edit.
+constexpr int kDeliverEveryMs = 50;
+
+// Moves the file, never over another one; true when it is now at `target`.
+bool moveFile(QString& path, const QString& target, ScopedAccess& access, MoveBatch& moves, BinSave::Counts& counts)
+{
+    const bool occupied = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    if ((occupied && !isSameFile(path, target)) || access.coordinatedMove(path, target)) {
+        ++counts.failed;
+        return false;
+    }
+    moves.append({path, target});
+    path = target;
+    ++counts.renamed;
+    return true;
+}
+
+bool writeFields(const MetaFields& fields, const QString& path)
+{
+    return metaKindForPath(path) == MetaKind::video ? MetadataWriter::writeVideo(fields, path)
+                                                    : MetadataWriter::writeImageOrPDF(fields, path);
+}
 }  // namespace
 
 BinSave::BinSave(Store& store, BinController& bin) : m_store(store), m_bin(bin) {}
 
 BinSave::~BinSave()
 {
-    // A movie being rewritten finishes its swap; the file is never left half-written.
-    m_videoWrite.waitForFinished();
+    // A file being rewritten finishes its swap; the file is never left half-written.
+    m_worker.waitForFinished();
 }
 
 QString BinSave::label(int pending)
@@ -76,7 +100,16 @@ QString BinSave::statusText(const Counts& c)
 
 bool BinSave::hasMetadataChange(const BinRow& row, const MetaDrafts& meta)
 {
-    return row.fields != meta.metaOriginal.value(row.id, MetaFields{});
+    return row.url
+        && MetadataWriter::writtenFieldsDiffer(metaKindForPath(*row.url), row.fields,
+                                               meta.metaOriginal.value(row.id, MetaFields{}));
+}
+
+int BinSave::pendingCount(const QList<BinRow>& rows, const MetaDrafts& meta)
+{
+    return int(std::count_if(rows.cbegin(), rows.cend(), [&meta](const BinRow& row) {
+        return hasNameChange(row) || hasExtensionChange(row) || hasMetadataChange(row, meta);
+    }));
 }
 
 void BinSave::saveAll()
@@ -85,13 +118,13 @@ void BinSave::saveAll()
         return;
     m_running = true;
     m_bin.setBusy(true);
-    m_ids.clear();
-    for (const BinRow& row : m_bin.rows())
-        m_ids.append(row.id);
-    m_next = 0;
     m_counts = {};
     m_moves.clear();
-    step();
+    m_done.clear();
+    m_delivered = false;
+    m_ended = false;
+    QList<Task> tasks = takeTasks();
+    m_worker = QtConcurrent::run([this, tasks = std::move(tasks)] { work(tasks); });
 }
 
 bool BinSave::confirmRenames()
@@ -111,123 +144,144 @@ bool BinSave::confirmRenames()
             L("Rename & Save", "重命名并保存"), L("Cancel", "取消"));
 }
 
-// Rows are looked up by id at every step: the table may change while a movie is written.
-void BinSave::step()
+// Every online row with something to save, in table order; offline rows are only counted.
+QList<BinSave::Task> BinSave::takeTasks()
 {
-    while (m_next < m_ids.size()) {
-        const QUuid id = m_ids.at(m_next++);
-        const int index = indexOf(id);
-        if (index < 0)
-            continue;
-        BinRow row = m_bin.rows().at(index);
+    QList<Task> tasks;
+    const MetaDrafts& meta = m_store.meta();
+    for (const BinRow& row : m_bin.rows()) {
         if (row.isOffline()) {
             ++m_counts.offline;
             continue;
         }
-        saveName(row);
-        saveExtension(row);
-        putRow(row);
-        if (!saveMetadata(row))
-            return;
+        Task task;
+        task.id = row.id;
+        task.path = *row.url;
+        if (hasNameChange(row)) {
+            if (validateNewName(*row.pendingName, PathText::lastComponent(*row.url)))
+                ++m_counts.refused;
+            else
+                task.name = row.pendingName;
+        }
+        if (hasExtensionChange(row))
+            task.ext = row.newExt;
+        if (hasMetadataChange(row, meta))
+            task.write = row;
+        if (task.name || task.ext || task.write)
+            tasks.append(std::move(task));
     }
-    finish();
+    return tasks;
 }
 
-void BinSave::saveName(BinRow& row)
+BinSave::Done BinSave::carryOut(const Task& task, ScopedAccess& access, MoveBatch& moves, Counts& counts)
 {
-    if (!hasNameChange(row))
-        return;
-    const QString current = PathText::lastComponent(*row.url);
-    if (validateNewName(*row.pendingName, current)) {
-        ++m_counts.refused;
-        return;
+    Done done;
+    done.id = task.id;
+    QString path = task.path;
+    if (task.name)
+        done.nameMoved = moveFile(path, QDir(PathText::parent(path)).filePath(*task.name), access, moves, counts);
+    // A new extension is checked as the whole new name would be, on the name the file has now.
+    if (task.ext && *task.ext != PathText::extension(PathText::lastComponent(path))) {
+        const QString current = PathText::lastComponent(path);
+        const QString proposed = PathText::withoutExtension(current) + QLatin1Char('.') + *task.ext;
+        if (validateNewName(proposed, current))
+            ++counts.refused;
+        else
+            done.extMoved = moveFile(path, QDir(PathText::parent(path)).filePath(proposed), access, moves, counts);
     }
-    if (moveRow(row, QDir(PathText::parent(*row.url)).filePath(*row.pendingName)))
+    if (task.write) {
+        BinRow row = *task.write;
+        row.url = path;
+        row.name = PathText::lastComponent(path);
         row.pendingName.reset();
-}
-
-// A new extension is checked as the whole new name would be.
-void BinSave::saveExtension(BinRow& row)
-{
-    if (!hasExtensionChange(row))
-        return;
-    const QString current = PathText::lastComponent(*row.url);
-    const QString proposed = PathText::withoutExtension(current) + QLatin1Char('.') + *row.newExt;
-    if (validateNewName(proposed, current)) {
-        ++m_counts.refused;
-        return;
-    }
-    if (moveRow(row, QDir(PathText::parent(*row.url)).filePath(proposed)))
         row.newExt.reset();
-}
-
-bool BinSave::moveRow(BinRow& row, const QString& target)
-{
-    const QString from = *row.url;
-    const bool occupied = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
-    if ((occupied && !isSameFile(from, target)) || m_store.access().coordinatedMove(from, target)) {
-        ++m_counts.failed;
-        return false;
+        done.typed = row.fields;
+        done.written = writeFields(row.resolvedFields(), path);
+        ++(done.written ? counts.saved : counts.failed);
     }
-    m_moves.append({from, target});
-    row.url = target;
-    // The row's name follows the file, so the table and exports carry the name on disk.
-    row.name = PathText::lastComponent(target);
-    ++m_counts.renamed;
-    return true;
+    return done;
 }
 
-bool BinSave::saveMetadata(const BinRow& row)
+// On the worker.
+void BinSave::work(const QList<Task>& tasks)
 {
-    if (!hasMetadataChange(row, m_store.meta()))
-        return true;
-    const MetaFields resolved = row.resolvedFields();
-    const QString path = *row.url;
-    if (metaKindForPath(path) != MetaKind::video) {
-        metadataWritten(row.id, row.fields, MetadataWriter::writeImageOrPDF(resolved, path));
-        return true;
+    QDeadlineTimer next(kDeliverEveryMs);
+    for (const Task& task : tasks) {
+        MoveBatch moves;
+        Counts counts;
+        Done done = carryOut(task, m_store.access(), moves, counts);
+        QMutexLocker lock(&m_mutex);
+        m_done.append(std::move(done));
+        m_moves.append(moves);
+        m_counts.saved += counts.saved;
+        m_counts.renamed += counts.renamed;
+        m_counts.refused += counts.refused;
+        m_counts.failed += counts.failed;
+        if (next.hasExpired()) {
+            deliver(false);
+            next.setRemainingTime(kDeliverEveryMs);
+        }
     }
-    m_videoWrite.disconnect(this);
-    connect(&m_videoWrite, &QFutureWatcher<bool>::finished, this, [this, id = row.id, typed = row.fields] {
-        metadataWritten(id, typed, m_videoWrite.result());
-        step();
-    });
-    m_videoWrite.setFuture(QtConcurrent::run([resolved, path] { return MetadataWriter::writeVideo(resolved, path); }));
-    return false;
+    QMutexLocker lock(&m_mutex);
+    deliver(true);
 }
 
-void BinSave::metadataWritten(const QUuid& id, const MetaFields& typed, bool ok)
+// With the mutex held: one hand-over queued at a time.
+void BinSave::deliver(bool last)
 {
-    if (!ok) {
-        ++m_counts.failed;
+    m_ended = m_ended || last;
+    if (m_delivered)
         return;
+    m_delivered = true;
+    QMetaObject::invokeMethod(this, &BinSave::apply, Qt::QueuedConnection);
+}
+
+// On the GUI thread: written rows take their fields as the new baseline and moved rows drop what
+// they had pending. Rows are looked up by id: the table may have changed meanwhile.
+void BinSave::apply()
+{
+    QList<Done> done;
+    bool ended = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        done.swap(m_done);
+        ended = m_ended;
+        m_delivered = false;
     }
-    ++m_counts.saved;
-    // The fields as typed (formulas unexpanded) become the baseline, so the row is no longer changed.
-    m_store.editMeta([&](MetaDrafts& m) { m.metaOriginal.insert(id, typed); });
+    if (std::any_of(done.cbegin(), done.cend(), [](const Done& d) { return d.written; }))
+        m_store.editMeta([&done](MetaDrafts& m) {
+            for (const Done& d : done)
+                if (d.written)
+                    m.metaOriginal.insert(d.id, d.typed);
+        });
+    QHash<QUuid, const Done*> moved;
+    for (const Done& d : done)
+        if (d.nameMoved || d.extMoved)
+            moved.insert(d.id, &d);
+    if (!moved.isEmpty())
+        m_bin.editRows([&moved](QList<BinRow>& rows) {
+            QList<int> changed;
+            for (int i = 0; i < rows.size(); ++i)
+                if (const Done* d = moved.value(rows[i].id)) {
+                    if (d->nameMoved)
+                        rows[i].pendingName.reset();
+                    if (d->extMoved)
+                        rows[i].newExt.reset();
+                    changed.append(i);
+                }
+            return changed;
+        });
+    if (ended)
+        finish();
 }
 
 void BinSave::finish()
 {
+    m_worker.waitForFinished();
     m_store.setStatus(statusText(m_counts));
+    // The rows, drafts and every other view follow the files from this one batch.
     m_store.bookkeeping().recordMovedFiles(m_moves);
     m_running = false;
     m_bin.setBusy(false);
     emit finished();
-}
-
-int BinSave::indexOf(const QUuid& id) const
-{
-    const QList<BinRow>& rows = m_bin.rows();
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows.at(i).id == id)
-            return i;
-    return -1;
-}
-
-void BinSave::putRow(const BinRow& row)
-{
-    const int index = indexOf(row.id);
-    if (index >= 0 && m_bin.rows().at(index) != row)
-        m_bin.writeRow(index, row);
 }

@@ -2,13 +2,19 @@
 // Saving every pending change of the bin in one pass over the table: a renamed name or
 // extension moves the file on disk (never over another file), changed fields are written into
 // the file, and what could not be done is counted for the status line. All moves of one save are
-// recorded as one undo batch. Video writes run off the GUI thread; the table stays usable.
+// recorded as one undo batch when the save ends; the rows follow the files from that batch.
+//
+// The pending changes are taken from the rows when the save starts; the moves and writes run on
+// a worker, one row after another, while the window keeps answering. What the worker has done
+// comes back to the GUI thread in runs of rows.
 #include "bin/bin_row.h"
 #include "model/store.h"
 
-#include <QFutureWatcher>
+#include <QFuture>
+#include <QMutex>
 #include <QObject>
 #include <QUuid>
+#include <optional>
 
 class BinController;
 
@@ -22,11 +28,29 @@ public:
         int refused = 0;  // edited names the validation rejected
         int failed = 0;   // occupied targets, failed moves, failed metadata writes
     };
+    // One online row's pending changes, as the save found them.
+    struct Task {
+        QUuid id;
+        QString path;
+        std::optional<QString> name;  // a new name
+        std::optional<QString> ext;   // a new extension
+        // The row whose fields are written: its formulas are expanded once the file has its new
+        // name, and its fields as typed become the baseline.
+        std::optional<BinRow> write;
+    };
+    // What became of one task.
+    struct Done {
+        QUuid id;
+        bool nameMoved = false;
+        bool extMoved = false;
+        bool written = false;
+        MetaFields typed;
+    };
 
     BinSave(Store& store, BinController& bin);
-    ~BinSave() override;
+    ~BinSave() override;  // waits for the file being moved or written
 
-    // Asks before renaming files on disk, then saves; returns at once when a video is written.
+    // Asks before renaming files on disk, then starts the save and returns at once.
     void saveAll();
     bool running() const { return m_running; }
 
@@ -34,31 +58,35 @@ public:
     static QString label(int pending);
     // The status sentence after a save.
     static QString statusText(const Counts& counts);
-    // Whether the row's fields differ from what was last loaded or saved.
+    // Whether the row's fields differ from what was last loaded or saved in what is written
+    // into the file.
     static bool hasMetadataChange(const BinRow& row, const MetaDrafts& meta);
+    // The rows a save would change a file for: a new name, a new extension or a written field.
+    static int pendingCount(const QList<BinRow>& rows, const MetaDrafts& meta);
+    // Carries out one task (any thread): its moves are appended to `moves`, its refusals and
+    // failures counted.
+    static Done carryOut(const Task& task, ScopedAccess& access, MoveBatch& moves, Counts& counts);
 
 signals:
     void finished();
 
 private:
     bool confirmRenames();
-    void step();
-    void saveName(BinRow& row);
-    void saveExtension(BinRow& row);
-    bool moveRow(BinRow& row, const QString& target);
-    // False when a video write was started; the save goes on when it is done.
-    bool saveMetadata(const BinRow& row);
-    void metadataWritten(const QUuid& id, const MetaFields& typed, bool ok);
+    QList<Task> takeTasks();
+    void work(const QList<Task>& tasks);
+    void deliver(bool last);
+    void apply();
     void finish();
-    int indexOf(const QUuid& id) const;
-    void putRow(const BinRow& row);
 
     Store& m_store;
     BinController& m_bin;
     bool m_running = false;
-    QList<QUuid> m_ids;
-    qsizetype m_next = 0;
+    QFuture<void> m_worker;
+    // Shared with the worker: what it has done and not yet handed over.
+    QMutex m_mutex;
+    QList<Done> m_done;
     Counts m_counts;
     MoveBatch m_moves;
-    QFutureWatcher<bool> m_videoWrite;
+    bool m_delivered = false;  // a hand-over is queued
+    bool m_ended = false;      // the worker is through
 };

@@ -443,6 +443,7 @@ History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJourn
     m_store.bookkeeping().commitRenamed(restored);
     if (!logged)
         appendRenameLog(restored, RenameLogEntry::Action::undo, batch.id);
+    announce(restored);
     return o;
 }
 
@@ -680,6 +681,7 @@ QString History::finishUndo(const QString& path)
             addUp(sum, undoBatch(m_store, journal, first, tried, restored, notUndone));
             if (!logHolds(b.id))
                 appendRenameLog(restored, RenameLogEntry::Action::undo, b.id);
+            announce(restored);
         }
         first += b.moves.size();
     }

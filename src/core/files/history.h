@@ -28,6 +28,13 @@ public:
     void record(const MoveBatch& moves)
     {
         editUndoStack([&](QList<MoveBatch>& stack) { stack << moves; });
+        announce(moves);
+    }
+    // Tells every view of files where the files of a batch went (Store::filesMoved).
+    void announce(const MoveBatch& moves)
+    {
+        if (!moves.isEmpty())
+            emit m_store.filesMoved(moves);
     }
 
     // A batch just applied: recorded and saved at once, without waiting to merge saves. The

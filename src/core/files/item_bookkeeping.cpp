@@ -303,17 +303,8 @@ void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves)
     if (moves.isEmpty())
         return;
     m_store.dates().clearCaches();
-    QHash<QString, QString> target;
-    for (const Move& m : moves)
-        target.insert(PathRemap::clean(m.from), PathRemap::clean(m.to));
-    QList<FileItem> items = m_store.items();
-    for (FileItem& item : items) {
-        if (auto it = target.constFind(item.url); it != target.cend()) {
-            item.url = *it;
-            PathRemap::refreshNames(item);
-        }
-    }
-    m_store.setItems(std::move(items));
+    // Followed in order: a file renamed and then given a new extension moves twice.
+    commitRenamed(moves);
     m_store.history().record(moves);
 }
 

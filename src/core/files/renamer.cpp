@@ -170,8 +170,9 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
 void Renamer::finishRenameOne(const FileItem& item, const QString& target)
 {
     const Move move{PathRemap::clean(item.url), PathRemap::clean(target)};
-    m_store.history().record({move});
+    // The list follows before the batch is announced, as for every other batch.
     m_store.bookkeeping().commitRenamed({move});
+    m_store.history().record({move});
 }
 
 bool Renamer::renameItemByID(const QUuid& id, const QString& stem, const std::optional<QString>& ext)

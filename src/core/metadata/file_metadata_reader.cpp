@@ -27,6 +27,16 @@ QString dateText(const struct statx_timestamp& t)
 
 }  // namespace
 
+bool MediaInfo::followPath(MetaFields& fields, const QString& path)
+{
+    const auto source = fields.custom.find(QStringLiteral("Source Path"));
+    if (source == fields.custom.end() || *source == path)
+        return false;
+    *source = path;
+    fields.custom.insert(QStringLiteral("Folder Path"), PathText::parent(path));
+    return true;
+}
+
 void MediaInfo::technicalColumns(MetaFields& fields, const QString& path)
 {
     fields.custom.insert(QStringLiteral("Source Path"), path);

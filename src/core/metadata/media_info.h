@@ -14,6 +14,9 @@ namespace MediaInfo {
 // function here that looks at the file: it is the core's own (file_metadata_reader.cpp), while
 // the names are pure and shared with the media module.
 void technicalColumns(MetaFields& fields, const QString& path);
+// A record that carries the file facts takes the paths of the file's new place; true when
+// anything changed. A record without them (never read) is left alone. Core only, as above.
+bool followPath(MetaFields& fields, const QString& path);
 
 // Container and camera-raw formats known by their extension (any case).
 std::optional<QString> formatName(const QString& extension);

@@ -1,6 +1,8 @@
 #include "metadata/metadata_drafts.h"
 
 #include "bin/bin_columns.h"
+#include "files/item_bookkeeping.h"
+#include "metadata/media_info.h"
 #include "metadata/metadata_reader.h"
 #include "metadata/metadata_writer.h"
 #include "model/store.h"
@@ -149,6 +151,45 @@ std::optional<MetaFields> DraftHistory::takeNewest()
 MetadataDrafts::MetadataDrafts(Store& store) : m_store(store)
 {
     m_writer.setMaxThreadCount(1);
+    connect(&store, &Store::filesMoved, this, &MetadataDrafts::followMoves);
+}
+
+namespace {
+// The records of `records` whose file facts name a path the moves took, with that path's new
+// place; every record is matched in one pass through the moves.
+QList<QPair<QUuid, QString>> movedRecords(const QHash<QUuid, MetaFields>& records, const MoveBatch& moves)
+{
+    static const QString sourceKey = QStringLiteral("Source Path");
+    QList<QUuid> ids;
+    QStringList paths;
+    for (auto it = records.cbegin(); it != records.cend(); ++it)
+        if (const auto source = it->custom.constFind(sourceKey); source != it->custom.cend() && !source->isEmpty()) {
+            ids << it.key();
+            paths << *source;
+        }
+    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, moves);
+    QList<QPair<QUuid, QString>> out;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        if (now[i] != paths[i])
+            out.append({ids[i], now[i]});
+    return out;
+}
+}  // namespace
+
+// Drafts and originals alike, so that following a file never makes its draft count as edited.
+void MetadataDrafts::followMoves(const MoveBatch& moves)
+{
+    const MetaDrafts& meta = m_store.meta();
+    const auto drafts = movedRecords(meta.metaDraft, moves);
+    const auto originals = movedRecords(meta.metaOriginal, moves);
+    if (drafts.isEmpty() && originals.isEmpty())
+        return;
+    m_store.editMeta([&](MetaDrafts& m) {
+        for (const auto& [id, path] : drafts)
+            MediaInfo::followPath(m.metaDraft[id], path);
+        for (const auto& [id, path] : originals)
+            MediaInfo::followPath(m.metaOriginal[id], path);
+    });
 }
 
 MetadataDrafts::~MetadataDrafts()

@@ -15,6 +15,8 @@
 #include <optional>
 
 class Store;
+struct Move;
+using MoveBatch = QList<Move>;
 
 // The first listed entry whose id is selected; list order decides, not the order of clicks.
 std::optional<FileItem> primaryItem(const QList<FileItem>& items, const QSet<QUuid>& selection);
@@ -129,6 +131,7 @@ private:
         MetaFields written;
         std::optional<MetaFields> readAfter;  // the file as read after the write
     };
+    void followMoves(const MoveBatch& moves);
     void finishRead(const QUuid& id, const MetaFields& fields);
     void start(Job job);
     void writeNext();

@@ -20,6 +20,22 @@ bool finish(bool ok, const QString& path, const QString& reason, QString* status
 
 namespace MetadataWriter {
 
+bool writtenFieldsDiffer(MetaKind kind, const MetaFields& a, const MetaFields& b)
+{
+    switch (kind) {
+    case MetaKind::image:
+        return a.date != b.date || a.caption != b.caption || a.byline != b.byline || a.copyright != b.copyright
+            || a.keywords != b.keywords || a.city != b.city || a.country != b.country || a.gps != b.gps;
+    case MetaKind::pdf:
+        return a.title != b.title || a.author != b.author || a.subject != b.subject || a.keywords != b.keywords;
+    case MetaKind::video:
+        return a.date != b.date || a.title != b.title || a.author != b.author || a.desc != b.desc
+            || a.copyright != b.copyright;
+    case MetaKind::unsupported: break;
+    }
+    return false;
+}
+
 bool writeImageOrPDF(const MetaFields& fields, const QString& path, QString* status, FileSwap* swap)
 {
     FileSwap& s = swap ? *swap : FileSwap::standard();

@@ -18,4 +18,9 @@ bool writeImageOrPDF(const MetaFields& fields, const QString& path, QString* sta
 // audio and video packet and the timecode track are kept. Blocks until done.
 bool writeVideo(const MetaFields& fields, const QString& path, QString* status = nullptr, FileSwap* swap = nullptr);
 
+// True when the records differ in a field that the writer for `kind` puts into a file. Logging
+// and custom values, the clip name and the technical texts live in the drafts, the bin and the
+// exports only: a change of them alone is nothing to write.
+bool writtenFieldsDiffer(MetaKind kind, const MetaFields& a, const MetaFields& b);
+
 }  // namespace MetadataWriter

@@ -13,6 +13,7 @@
 #include "files/scoped_access.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
+#include "metadata/metadata_writer.h"
 #include "model/file_dates.h"
 #include "model/name_preview.h"
 #include "model/presets.h"
@@ -349,7 +350,8 @@ int Store::unsavedMetaItems() const
     for (const FileItem& item : m_items) {
         const auto d = m_meta.metaDraft.constFind(item.id);
         const auto o = m_meta.metaOriginal.constFind(item.id);
-        if (d != m_meta.metaDraft.cend() && o != m_meta.metaOriginal.cend() && *d != *o)
+        if (d != m_meta.metaDraft.cend() && o != m_meta.metaOriginal.cend()
+            && MetadataWriter::writtenFieldsDiffer(metaKindForPath(item.url), *d, *o))
             ++n;
     }
     return n;

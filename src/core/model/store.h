@@ -247,7 +247,8 @@ public:
         publish(Group::Email);
     }
 
-    // Items whose draft differs from the metadata read from disk.
+    // Items whose draft differs from the metadata read from disk in what a save writes into the
+    // file (logging and custom values are never written, so they leave nothing unsaved).
     int unsavedMetaItems() const;
 
     // ---- restore functions (read the settings; return the value to keep) ----
@@ -330,6 +331,10 @@ signals:
     void watchChanged();
     void presetsChanged();
     void changed();  // after every group signal
+    // Every batch of moves the application makes or undoes, once, as recorded for undo (an undo
+    // announces the moves that took the files back). The list has already followed it; every
+    // other view of files (bin rows, drafts, Smart Rename rows, the editor) follows from this.
+    void filesMoved(const MoveBatch& moves);
 
 private:
     void publish(Group group);

@@ -1,5 +1,7 @@
 #include "smartrename/smart_rename_run.h"
 
+#include "files/item_bookkeeping.h"
+#include "files/path_remap.h"
 #include "model/store.h"
 #include "platform/random_ids.h"
 #include "smartrename/smart_fix.h"
@@ -46,7 +48,39 @@ SmartRenameRow rowFrom(const QString& original, const SmartRename::Result& r, co
 
 }  // namespace
 
-SmartRenameRun::SmartRenameRun(Store& store) : m_store(store) {}
+SmartRenameRun::SmartRenameRun(Store& store) : m_store(store)
+{
+    connect(&store, &Store::filesMoved, this, &SmartRenameRun::followMoves);
+}
+
+// A row from a file shows the file's name as it is on disk now, whoever moved it: after an undo
+// the old name again, with the recognised name still to apply. Edits and variants stay.
+void SmartRenameRun::followMoves(const MoveBatch& moves)
+{
+    QList<SmartRenameRow> rows = m_store.smart().smartRenameRows;
+    QList<qsizetype> fromFiles;
+    QStringList paths;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        if (rows[i].sourceItem) {
+            fromFiles << i;
+            paths << rows[i].sourceItem->url;
+        }
+    if (paths.isEmpty())
+        return;
+    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, moves);
+    bool changed = false;
+    for (qsizetype k = 0; k < fromFiles.size(); ++k) {
+        if (now[k] == paths[k])
+            continue;
+        SmartRenameRow& row = rows[fromFiles[k]];
+        row.sourceItem->url = now[k];
+        PathRemap::refreshNames(*row.sourceItem);
+        row.original = row.sourceItem->name;
+        changed = true;
+    }
+    if (changed)
+        m_store.setSmartRenameRows(std::move(rows));
+}
 
 SmartCorrector SmartRenameRun::makeCorrector() const
 {

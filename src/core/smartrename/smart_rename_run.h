@@ -17,6 +17,8 @@
 #include <utility>
 
 class Store;
+struct Move;
+using MoveBatch = QList<Move>;
 
 // The recognition settings taken once at the start of a run; every row of the run uses them.
 struct SmartCorrector {
@@ -62,6 +64,7 @@ signals:
 
 private:
     using RowBuilder = std::function<SmartRenameRow(int index)>;
+    void followMoves(const MoveBatch& moves);
     void run(int total, RowBuilder build);
     void step();
     void setProgress(std::optional<Progress> progress);

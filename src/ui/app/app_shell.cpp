@@ -3,6 +3,7 @@
 #include "ai/ai_name.h"
 #include "app/app_updater.h"
 #include "app_hooks.h"
+#include "bin/bin_controller.h"
 #include "common/dialogs.h"
 #include "common/first_paint.h"
 #include "common/focused_text_undo.h"
@@ -50,10 +51,7 @@ AppShell::AppShell(Store& store, QObject* parent)
         m_window->raise();
         m_window->activateWindow();
     });
-    connect(m_signals, &SignalQuit::quitRequested, this, [this](int sig) {
-        qCInfo(lcShell, "signal %d: quitting", sig);
-        m_window->close();
-    });
+    connect(m_signals, &SignalQuit::quitRequested, this, &AppShell::quitOnSignal);
     connect(&m_store, &Store::itemsChanged, this,
             [this] { qCInfo(lcShell, "items: %lld", qlonglong(m_store.items().size())); });
     connect(&m_store, &Store::activityChanged, this, [this] {
@@ -64,6 +62,22 @@ AppShell::AppShell(Store& store, QObject* parent)
     });
     connect(&m_store, &Store::prefsChanged, this, &AppShell::followLanguage);
     followLanguage();
+}
+
+// A terminate signal quits at once: no question is asked (nobody may be there to answer) and
+// unsaved edits are not written; the log says how many are left behind. Event loops of open
+// questions end too.
+void AppShell::quitOnSignal(int sig)
+{
+    int unsaved = m_store.unsavedMetaItems();
+    for (const BinRow& row : m_store.bin().rows())
+        unsaved += row.pendingName || row.newExt ? 1 : 0;
+    if (unsaved > 0)
+        qCInfo(lcShell, "signal %d: quitting; %d unsaved edit(s) not written", sig, unsaved);
+    else
+        qCInfo(lcShell, "signal %d: quitting", sig);
+    m_window->closeWithoutAsking();
+    QCoreApplication::exit(0);
 }
 
 AppShell::~AppShell()

@@ -31,6 +31,7 @@ public:
     static QStringList pathsFromArguments(const QStringList& args);
 
 private:
+    void quitOnSignal(int sig);
     void startServices();
     void openFiles(const QStringList& paths);
     void openHelp();

@@ -206,9 +206,15 @@ void MainWindow::openRenameLog()
     sheet.exec();
 }
 
+void MainWindow::closeWithoutAsking()
+{
+    m_closeWithoutAsking = true;
+    close();
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (confirmQuitWithUnsavedMetadata(m_store, m_dialogs))
+    if (m_closeWithoutAsking || confirmQuitWithUnsavedMetadata(m_store, m_dialogs))
         event->accept();
     else
         event->ignore();

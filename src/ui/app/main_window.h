@@ -28,6 +28,9 @@ public:
     bool isDropTargeted() const { return m_dropTargeted; }
 
     void openRenameLog();
+    // Closes without the question about unsaved metadata edits, which are not written (a
+    // terminate signal: nobody is there to answer).
+    void closeWithoutAsking();
 
 signals:
     void helpRequested();
@@ -62,6 +65,7 @@ private:
     QWidget* m_dropOverlay = nullptr;
     QLabel* m_dropLabel = nullptr;
     bool m_dropTargeted = false;
+    bool m_closeWithoutAsking = false;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_goMenu = nullptr;
     QMenu* m_helpMenu = nullptr;

@@ -10,6 +10,7 @@
 #include "bin/bin_presets.h"
 #include "bin/bin_proxies.h"
 #include "bin/bin_relink.h"
+#include "bin/bin_save.h"
 #include "bin/bin_translator.h"
 #include "common/icons.h"
 #include "common/lang_binder.h"
@@ -178,7 +179,7 @@ void BinToolbar::refresh()
     scheduleSaveLabel();
 }
 
-// Counting unsaved files compares every draft with its original, so the count waits for a
+// Counting unsaved rows compares every row with its original, so the count waits for a
 // pause in typing instead of following each key.
 void BinToolbar::scheduleSaveLabel()
 {
@@ -193,12 +194,7 @@ void BinToolbar::scheduleSaveLabel()
 
 void BinToolbar::updateSaveLabel()
 {
-    qsizetype n = m_store.unsavedMetaItems();
-    for (const BinRow& row : m_bin.rows())
-        n += row.pendingName ? 1 : 0;
-    const QString count = QString::number(n);
-    m_saveAll->setText(n < 1 ? L("Save all changes", "保存全部更改")
-                             : L("Save all changes (", "保存全部更改(") + count + QStringLiteral(")"));
+    m_saveAll->setText(BinSave::label(BinSave::pendingCount(m_bin.rows(), m_store.meta())));
 }
 
 void BinToolbar::undoEdit()

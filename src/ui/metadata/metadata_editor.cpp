@@ -8,6 +8,7 @@
 #include "common/wheel_focus.h"
 #include "files/intake.h"
 #include "files/renamer.h"
+#include "metadata/media_info.h"
 #include "metadata/metadata_file_list_model.h"
 #include "model/store.h"
 #include "platform/lang.h"
@@ -138,6 +139,7 @@ MetadataEditor::MetadataEditor(Store& store, Dialogs& dialogs, QWidget* parent)
 
     connect(&store, &Store::itemsChanged, this, &MetadataEditor::onItemsChanged);
     connect(&store, &Store::metaChanged, this, &MetadataEditor::refresh);
+    connect(&store, &Store::filesMoved, this, &MetadataEditor::followShownFile);
     connect(&store.metaDrafts(), &MetadataDrafts::busyChanged, this, &MetadataEditor::updateActions);
     connect(&store.metaDrafts(), &MetadataDrafts::draftRead, this, [this](const QUuid& id) {
         const auto p = primary();
@@ -338,6 +340,7 @@ void MetadataEditor::loadDraft()
         return;
     }
     m_nameDraft = p->name;
+    m_shownName = p->name;
     const MetadataDrafts::Loaded loaded = m_store.metaDrafts().load(*p);
     m_reading = loaded.reading;
     m_draft = loaded.draft;
@@ -354,6 +357,20 @@ void MetadataEditor::setDraft(const MetaFields& draft)
     refresh();
 }
 
+// The shown file was moved (here, in another mode or by an undo): the name field and the
+// technical paths show where it is now, unless the user is typing another name.
+void MetadataEditor::followShownFile()
+{
+    const auto p = primary();
+    if (!p)
+        return;
+    if (m_nameDraft == m_shownName)
+        m_nameDraft = p->name;
+    m_shownName = p->name;
+    MediaInfo::followPath(m_draft, p->url);
+    refresh();
+}
+
 void MetadataEditor::pushDraftHistory()
 {
     m_history.push(m_draft);
@@ -361,11 +378,14 @@ void MetadataEditor::pushDraftHistory()
 
 void MetadataEditor::undoMetaEdit()
 {
-    const auto previous = m_history.takeNewest();
+    auto previous = m_history.takeNewest();
     if (!previous) {
         m_store.setStatus(L("No metadata edit to undo.", "无元数据编辑可撤销。"));
         return;
     }
+    // Undo takes back edits, not moves: the file stays where it is now.
+    if (const auto p = primary())
+        MediaInfo::followPath(*previous, p->url);
     m_lastFieldKey.reset();
     setDraft(*previous);
     updateActions();

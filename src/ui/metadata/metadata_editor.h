@@ -98,6 +98,7 @@ private:
     void onItemsChanged();
     void selectRows(const QSet<QUuid>& ids);
     void setDraft(const MetaFields& draft);
+    void followShownFile();
     void refresh();
     Shape currentShape() const;
     void rebuildForm();
@@ -127,6 +128,7 @@ private:
     QSet<QUuid> m_selection;
     MetaFields m_draft;
     QString m_nameDraft;
+    QString m_shownName;  // the shown file's name when the name field last took it
     DraftHistory m_history;
     std::optional<QString> m_lastFieldKey;
     bool m_reading = false;  // the shown movie's read has not ended

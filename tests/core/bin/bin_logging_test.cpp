@@ -26,12 +26,15 @@ struct LoggingFixture : BinFixture {
         f.custom.insert(BinLogging::kScene, scene);
         return f;
     }
+    // The bin's row holds what was logged; logged values stay in the bin and its exports and are
+    // never written into the file.
     bool changedInBin(const QUuid& id)
     {
         bin().onAppear();
         for (const BinRow& row : bin().rows())
             if (row.id == id)
-                return BinSave::hasMetadataChange(row, store->meta());
+                return row.fields != store->meta().metaOriginal.value(id)
+                    && !BinSave::hasMetadataChange(row, store->meta());
         return false;
     }
 };
@@ -63,7 +66,7 @@ TEST(LogTake, StepsWholeDecimalNumbersAndKeepsEverythingElse)
         EXPECT_EQ(LogTake::next(previous), next) << previous.toStdString();
 }
 
-TEST(BinLogging, AStillIsReadAsItsDraftAndBaselineSoWhatIsLoggedIsSaved)
+TEST(BinLogging, AStillIsReadAsItsDraftAndBaselineSoWhatIsLoggedStaysInTheBin)
 {
     LoggingFixture f;
     const FileItem still = f.list({"still.jpg"}).first();
@@ -76,7 +79,7 @@ TEST(BinLogging, AStillIsReadAsItsDraftAndBaselineSoWhatIsLoggedIsSaved)
     EXPECT_EQ(f.draft(still.id).custom.value("Scene"), "12");
     EXPECT_EQ(f.draft(still.id).title, "read still.jpg");
     EXPECT_TRUE(f.store->meta().binCustomCols.contains("Scene"));
-    // A bin built after logging must still see the logged Scene as a change to save.
+    // A bin built after logging must still hold the logged Scene.
     EXPECT_TRUE(f.changedInBin(still.id));
 }
 

@@ -76,6 +76,7 @@ TEST(BinSave, RenamesAfterConfirmingAsOneUndoBatchAndRowsFollowTheFiles)
     EXPECT_EQ(f.store->status(), "Saved 0 file(s), 3 renamed.");
     EXPECT_EQ(f.row(1).name, "Scene2.md");
     EXPECT_EQ(f.row(1).url, f.env.path("Scene2.md"));
+    EXPECT_EQ(f.store->items()[1].url, f.env.path("Scene2.md"));  // moved twice, followed to the end
     EXPECT_FALSE(f.row(1).pendingName.has_value());
     EXPECT_FALSE(f.row(1).newExt.has_value());
     ASSERT_EQ(f.store->historyState().undoStack.size(), 1);

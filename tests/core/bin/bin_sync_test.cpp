@@ -154,6 +154,25 @@ TEST(BinSync, ReloadDropsOfflineRowsAndPendingNamesAndReadsAgain)
     f.bin().writeRow(0, row);
     f.bin().setRows({f.row(0), BinFixture::offlineRow("X.mov")});
     f.bin().pushMetaHistory();
+    // It asks first, and Cancel (Escape) keeps everything.
+    f.desk->confirmAnswer = false;
+    f.bin().reloadMetadata();
+    ASSERT_EQ(f.desk->confirmations.size(), 1);
+    EXPECT_EQ(f.desk->confirmations[0],
+              "Reload metadata from disk?|1 row(s) have edits that are not saved. 1 offline row(s) will be removed. "
+              "Reloading reads every file again and discards them.|Reload|Cancel");
+    EXPECT_EQ(f.bin().rows().size(), 2);
+    EXPECT_EQ(f.row(0).pendingName, "b.jpg");
+    EXPECT_EQ(f.row(0).value("title"), "typed");
+
+    f.store->setLangZh(true);
+    f.bin().reloadMetadata();
+    EXPECT_EQ(f.desk->confirmations[1],
+              QString::fromUtf8("要从磁盘重新读取元数据吗?|1 行有尚未保存的编辑。1 个离线行将被移除。"
+                                "重新读取会再次读取每个文件,并丢弃这些内容。|重新读取|取消"));
+    f.store->setLangZh(false);
+
+    f.desk->confirmAnswer = true;
     f.bin().reloadMetadata();
     ASSERT_EQ(f.bin().rows().size(), 1);
     EXPECT_FALSE(f.row(0).pendingName);
@@ -161,6 +180,12 @@ TEST(BinSync, ReloadDropsOfflineRowsAndPendingNamesAndReadsAgain)
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(f.row(0).fields.caption, "read a.jpg");
     EXPECT_EQ(f.reader->paths().size(), 2);
+
+    // Nothing to lose: no question.
+    f.bin().reloadMetadata();
+    EXPECT_EQ(f.desk->confirmations.size(), 3);
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.reader->paths().size(), 3);
 }
 
 TEST(BinSync, RowsOutliveTheScreenAndPickUpEditsMadeElsewhere)

@@ -2,7 +2,9 @@
 // its rows and its actions, on files made in the test.
 #include "common/open_panels.h"
 #include "common/segmented_control.h"
+#include "files/history.h"
 #include "files/intake.h"
+#include "files/renamer.h"
 #include "media_tools.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_editor.h"
@@ -461,6 +463,34 @@ TEST(MetadataTab, RenameRowAsksAndRenamesOnDisk)
     EXPECT_EQ(f.store->items()[0].name, "b.txt");
     EXPECT_EQ(f.ed().nameField()->text(), "b.txt");
     EXPECT_FALSE(f.ed().renameButton()->isEnabled());
+}
+
+// The shown file renamed in Batch Rules and the rename undone: the name field and the technical
+// paths follow; a field edit and its undo keep the file where it is.
+TEST(MetadataTab, TheShownFileFollowsMovesMadeElsewhere)
+{
+    if (const QString m = missingMediaTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    EditorFixture f;
+    const auto items = f.list({f.pdf("a.pdf")});
+    f.open();
+    ASSERT_EQ(f.ed().draft().custom.value("Source Path"), f.env.path("a.pdf"));
+    const QString title = f.ed().draft().title;
+    f.type("Title", " Sunset");
+    f.store->renamer().applyRenames({{items[0].id, "X_a.pdf"}});
+    EXPECT_EQ(f.ed().nameField()->text(), "X_a.pdf");
+    EXPECT_EQ(f.ed().draft().custom.value("Source Path"), f.env.path("X_a.pdf"));
+    EXPECT_EQ(f.ed().draft().custom.value("Folder Path"), PathText::parent(f.env.path("X_a.pdf")));
+    EXPECT_EQ(f.ed().draft().title, title + " Sunset");
+
+    f.ed().undoMetaEdit();
+    EXPECT_EQ(f.ed().draft().title, title);
+    EXPECT_EQ(f.store->meta().metaDraft.value(items[0].id).custom.value("Source Path"), f.env.path("X_a.pdf"));
+
+    f.store->history().undoLast();
+    EXPECT_EQ(f.ed().nameField()->text(), "a.pdf");
+    EXPECT_EQ(f.ed().draft().custom.value("Source Path"), f.env.path("a.pdf"));
+    EXPECT_EQ(f.store->unsavedMetaItems(), 0);
 }
 
 TEST(MetadataTab, SaveApplyAndRevertFromTheActionBar)

@@ -1,0 +1,206 @@
+// Every view of files follows the moves the application makes or undoes, wherever they are made:
+// the bin's rows and their drafts (with the technical paths), the exports made from them, and the
+// Smart Rename rows that came from files. Unsaved edits and offline rows stay as they were.
+#include "bin/bin_categories.h"
+#include "bin/bin_export.h"
+#include "bin/bin_save.h"
+#include "bin_support.h"
+#include "files/history.h"
+#include "files/renamer.h"
+#include "metadata/media_info.h"
+#include "smartrename/smart_rename_handoff.h"
+#include "smartrename/smart_rename_run.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Reads as RecordingReader does, with the file facts a real reader adds.
+class PathReader : public RecordingReader {
+public:
+    MetaFields readImageOrPDF(const QString& path) const override
+    {
+        MetaFields f = RecordingReader::readImageOrPDF(path);
+        MediaInfo::technicalColumns(f, path);
+        return f;
+    }
+};
+
+struct FollowFixture : BinFixture {
+    QList<FileItem> items;
+    FollowFixture()
+    {
+        auto paths = std::make_shared<PathReader>();
+        reader = paths;
+        StoreServices s = env.services();
+        s.metadataReader = paths;
+        store = std::make_unique<Store>(std::move(s));
+        bin().setDesk(desk);
+        for (const char* name : {"a.jpg", "b.jpg"})
+            env.makeFile(name);
+        items = list({"a.jpg", "b.jpg"});
+        bin().onAppear();
+        EXPECT_TRUE(settle());
+        // An unsaved logging value and an offline row, which must come through every move.
+        bin().commitFieldEdit("12", items[0].id, "custom:Scene");
+        bin().setRows(bin().rows() + QList<BinRow>{offlineRow("X.mov")});
+        store->smartRun().useLoadedFiles();
+    }
+    // Every file's row given a new name with the prefix, saved and confirmed.
+    void saveRenamed(const QString& prefix)
+    {
+        desk->confirmAnswer = true;
+        setPending("name", prefix);
+        bin().saver().saveAll();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !bin().saver().running(); }, 20000));
+    }
+    void setPending(const QString& column, const QString& prefix)
+    {
+        bin().editRows([&](QList<BinRow>& rows) {
+            QList<int> changed;
+            for (int i = 0; i < rows.size(); ++i)
+                if (!rows[i].isOffline()) {
+                    rows[i].setValue(column == "name" ? prefix + rows[i].name : prefix, column);
+                    changed << i;
+                }
+            return changed;
+        });
+    }
+    QString diskName(int i) const { return PathText::lastComponent(*store->bin().rows().at(i).url); }
+
+    // Every view names the files where they are now.
+    void expectFollowed(const QStringList& names)
+    {
+        const QList<BinRow>& rows = bin().rows();
+        ASSERT_GE(rows.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            const BinRow& row = rows[i];
+            SCOPED_TRACE(row.name.toStdString());
+            ASSERT_TRUE(row.url);
+            EXPECT_EQ(row.name, names[i]);
+            EXPECT_EQ(PathText::lastComponent(*row.url), names[i]);
+            EXPECT_TRUE(QFileInfo::exists(*row.url));
+            EXPECT_EQ(row.fields.custom.value("Source Path"), *row.url);
+            EXPECT_EQ(row.fields.custom.value("Folder Path"), PathText::parent(*row.url));
+            EXPECT_EQ(draft(row.id).custom.value("Source Path"), *row.url);
+            EXPECT_EQ(original(row.id).custom.value("Source Path"), *row.url);
+            const ExportItem exported = ExportItem::fromRow(row, row.resolvedFields());
+            EXPECT_TRUE(QFileInfo::exists(exported.url));
+            EXPECT_EQ(exported.f.custom.value("Source Path"), exported.url);
+        }
+        EXPECT_EQ(rows[0].value("custom:Scene"), "12");
+        EXPECT_TRUE(rows[2].isOffline());
+        EXPECT_EQ(BinSave::pendingCount(rows, store->meta()), 0);
+        EXPECT_EQ(store->unsavedMetaItems(), 0);
+        const QList<SmartRenameRow>& smart = store->smart().smartRenameRows;
+        ASSERT_EQ(smart.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(smart[i].sourceItem);
+            EXPECT_EQ(smart[i].original, names[i]);
+            EXPECT_TRUE(QFileInfo::exists(smart[i].sourceItem->url));
+        }
+    }
+};
+
+struct Scenario {
+    const char* name;
+    std::function<void(FollowFixture&)> act;
+    QStringList after;  // the files' names afterwards, row by row
+};
+
+TEST(BinFollowsMoves, EveryMoveMadeOrUndoneAnywhere)
+{
+    const QList<Scenario> scenarios = {
+        {"Batch Rules apply",
+         [](FollowFixture& f) {
+             f.store->renamer().applyRenames({{f.items[0].id, "X_a.jpg"}, {f.items[1].id, "X_b.jpg"}});
+         },
+         {"X_a.jpg", "X_b.jpg"}},
+        {"editor rename",
+         [](FollowFixture& f) { f.store->renamer().renameOne(f.items[1].id, "E_b.jpg"); },
+         {"a.jpg", "E_b.jpg"}},
+        {"bin save", [](FollowFixture& f) { f.saveRenamed("S_"); }, {"S_a.jpg", "S_b.jpg"}},
+        {"bin save undone",
+         [](FollowFixture& f) {
+             f.saveRenamed("S_");
+             f.store->history().undoLast();
+         },
+         {"a.jpg", "b.jpg"}},
+        {"two applies, then Restore all",
+         [](FollowFixture& f) {
+             f.store->renamer().applyRenames({{f.items[0].id, "X_a.jpg"}});
+             f.store->renamer().applyRenames({{f.items[0].id, "Y_a.jpg"}, {f.items[1].id, "Y_b.jpg"}});
+             f.store->history().restoreAll();
+         },
+         {"a.jpg", "b.jpg"}},
+        {"category folders",
+         [](FollowFixture& f) {
+             f.setPending("custom:Category", "Cat");
+             f.bin().categories().moveToCategoryFolders();
+             EXPECT_TRUE(f.bin().rows()[0].url->endsWith("/Cat/a.jpg"));
+         },
+         {"a.jpg", "b.jpg"}},
+    };
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        FollowFixture f;
+        s.act(f);
+        f.expectFollowed(s.after);
+    }
+}
+
+// Undo of the move takes away the category folders it made once they are empty again; a folder
+// that was there before, or that holds anything else, stays.
+TEST(BinFollowsMoves, UndoOfCategoryFoldersRemovesOnlyTheFoldersItEmptied)
+{
+    FollowFixture f;
+    f.env.makeFile("c.jpg");
+    const QList<FileItem> more = f.list({"c.jpg"});
+    ASSERT_TRUE(f.settle());
+    QDir(f.env.path()).mkpath("Old");
+    f.bin().editRows([&](QList<BinRow>& rows) {
+        rows[0].setValue("New", "custom:Category");
+        rows[1].setValue("Old", "custom:Category");
+        rows[3].setValue("Shared", "custom:Category");
+        return QList<int>{0, 1, 3};
+    });
+    f.bin().categories().moveToCategoryFolders();
+    ASSERT_TRUE(QFileInfo::exists(f.env.path("Shared/c.jpg")));
+    f.env.makeFile("Shared/notes.txt");  // put there by the user meanwhile
+    f.store->history().undoLast();
+    f.expectFollowed({"a.jpg", "b.jpg"});
+    EXPECT_TRUE(QFileInfo::exists(f.env.path("c.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(f.env.path("New")));
+    EXPECT_TRUE(QFileInfo(f.env.path("Old")).isDir());
+    EXPECT_TRUE(QFileInfo::exists(f.env.path("Shared/notes.txt")));
+}
+
+TEST(BinFollowsMoves, CsvExportAfterAnApplyNamesTheFilesOnDisk)
+{
+    FollowFixture f;
+    f.store->renamer().applyRenames({{f.items[0].id, "X_a.jpg"}});
+    const QString csv = BinExport::render(f.bin().rows(), "csv").text;
+    EXPECT_TRUE(csv.contains(f.env.path("X_a.jpg")));
+    EXPECT_FALSE(csv.contains(f.env.path("a.jpg")));
+}
+
+TEST(SmartRenameFollowsMoves, RowsShowTheNamesOnDiskAfterApplyAndUndo)
+{
+    FollowFixture f;
+    f.store->smartHandOff().applyRename();
+    const QList<SmartRenameRow> applied = f.store->smart().smartRenameRows;
+    ASSERT_EQ(applied.size(), 2);
+    // Rows from files follow the undo of Batch Rules: the old names again, each still with the
+    // name recognised for it, so Apply Rename is an honest offer to rename once more.
+    f.store->renamer().applyRenames({{f.items[0].id, "Z_a.jpg"}});
+    EXPECT_EQ(f.store->smart().smartRenameRows[0].original, "Z_a.jpg");
+    const QString recognised = f.store->smart().smartRenameRows[0].corrected;
+    f.store->history().undoLast();
+    EXPECT_EQ(f.store->smart().smartRenameRows[0].original, applied[0].original);
+    EXPECT_EQ(f.store->smart().smartRenameRows[0].corrected, recognised);
+    EXPECT_EQ(f.store->smart().smartRenameRows[0].sourceItem->url, applied[0].sourceItem->url);
+}
+
+}  // namespace
