@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real binary under Xvfb: a clip on the command line, Ctrl+3 and "Bin (table)" show the bin,
 # the logging columns are added, the arrow keys walk from the Info cell to Scene, a scene number is typed and "Save all changes"
-# pressed. The status line reports the saved file, the bin exported as ALE carries the scene,
+# pressed. A logging value is never written into the clip, so the status line reports no file
+# saved; the bin exported as ALE carries the scene,
 # the clip still plays, and Ctrl+Q quits without asking (nothing is left unsaved).
 set -euo pipefail
 source "$(dirname "$(readlink -f "$0")")/lib/session.sh"
@@ -33,7 +34,7 @@ xdotool type --delay 40 "14"
 xdotool key Return
 sleep 0.5
 xdotool mousemove 1114 156 click 1
-wait_for "status: Saved 1 file(s)." "$tmp/app.log" || exit 1
+wait_for "status: Saved 0 file(s)." "$tmp/app.log" || exit 1
 # Import / Export ▸ Export ▸ "ALE (Avid)", saved under a typed path.
 xdotool mousemove 512 156 click 1
 sleep 0.5

@@ -303,8 +303,22 @@ void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves)
     if (moves.isEmpty())
         return;
     m_store.dates().clearCaches();
-    // Followed in order: a file renamed and then given a new extension moves twice.
-    commitRenamed(moves);
+    // Files only, followed in order: a file renamed and then given a new extension moves twice.
+    QList<FileItem> items = m_store.items();
+    QHash<QString, QList<qsizetype>> at;
+    for (qsizetype i = 0; i < items.size(); ++i)
+        at[items[i].url] << i;
+    for (const Move& m : moves) {
+        const QList<qsizetype> moved = at.take(PathRemap::clean(m.from));
+        const QString to = PathRemap::clean(m.to);
+        for (qsizetype i : moved) {
+            items[i].url = to;
+            PathRemap::refreshNames(items[i]);
+        }
+        if (!moved.isEmpty())
+            at[to] << moved;
+    }
+    m_store.setItems(std::move(items));
     m_store.history().record(moves);
 }
 
