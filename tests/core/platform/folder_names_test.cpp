@@ -1,4 +1,4 @@
-// A folder read whole gives each of its names once.
+// A folder read whole, by one reader or in stretches on several, gives each of its names once.
 #include "platform/folder_names.h"
 #include "test_support.h"
 
@@ -36,9 +36,9 @@ QList<QByteArray> readdirNames(const QString& folder)
 
 }  // namespace
 
-TEST(FolderNamesTest, EveryNameComesOnce)
+TEST(FolderNamesTest, EveryNameComesOnceWhetherReadWholeOrInStretches)
 {
-    // Enough files that ext4 indexes the folder and the names take several reads.
+    // Enough files that ext4 indexes the folder and each stretch of its hash range holds some.
     TestEnv env;
     const QString folder = env.path("clips");
     QDir().mkpath(folder);
@@ -52,7 +52,8 @@ TEST(FolderNamesTest, EveryNameComesOnce)
 
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    // Given as small, the names grow as they come; as large, room is reserved ahead.
+    // A folder given as small is read by one reader; as large, in stretches where the file
+    // system allows it.
     for (const qint64 bytes : {qint64(0), qint64(8) << 20}) {
         FolderNames read;
         ASSERT_TRUE(readFolderNames(fd, bytes, read)) << bytes;
