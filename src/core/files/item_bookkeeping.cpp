@@ -5,10 +5,13 @@
 #include "files/path_remap.h"
 #include "model/file_dates.h"
 #include "model/store.h"
+#include "platform/in_parts.h"
 
+#include <QMutex>
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -75,6 +78,9 @@ private:
 
 QStringList ItemBookkeeping::remapMovedURLs(const QStringList& urls, const MoveBatch& moves)
 {
+    // Every view of files hears of every batch; most hold no path at all.
+    if (urls.isEmpty())
+        return {};
     QStringList out;
     out.reserve(urls.size());
     for (const QString& u : urls)
@@ -143,24 +149,32 @@ void addWithAncestors(QSet<QString>& set, QString folder)
     }
 }
 
-// Every folder above a listed path, and the folders listed files came from with theirs. Listed
-// paths come folder by folder, so a path in the folder just seen costs one comparison.
+// Every folder above a listed path, and the folders listed files came from with theirs, found on
+// several threads (a list of 100,000 files takes tens of ms on one). Listed paths come folder by
+// folder, so a path in the folder just seen costs one comparison.
 QSet<QString> foldersAbove(const QList<FileItem>& items)
 {
     QSet<QString> out;
-    QString lastFolder, lastFrom;
-    for (const FileItem& item : items) {
-        const QString& url = item.url;
-        const qsizetype slash = url.lastIndexOf('/');
-        if (slash <= 0 || url.endsWith('/') || QStringView(url).first(slash) != lastFolder) {
-            lastFolder = PathText::parent(PathRemap::clean(url));
-            addWithAncestors(out, lastFolder);
+    QMutex outLock;
+    inParts(items.size(), [&](qsizetype begin, qsizetype end) {
+        QSet<QString> part;
+        QString lastFolder, lastFrom;
+        for (qsizetype i = begin; i < end; ++i) {
+            const FileItem& item = items[i];
+            const QString& url = item.url;
+            const qsizetype slash = url.lastIndexOf('/');
+            if (slash <= 0 || url.endsWith('/') || QStringView(url).first(slash) != lastFolder) {
+                lastFolder = PathText::parent(PathRemap::clean(url));
+                addWithAncestors(part, lastFolder);
+            }
+            if (item.fromFolder && *item.fromFolder != lastFrom) {
+                lastFrom = *item.fromFolder;
+                addWithAncestors(part, PathRemap::clean(lastFrom));
+            }
         }
-        if (item.fromFolder && *item.fromFolder != lastFrom) {
-            lastFrom = *item.fromFolder;
-            addWithAncestors(out, PathRemap::clean(lastFrom));
-        }
-    }
+        QMutexLocker lock(&outLock);
+        out.unite(part);
+    });
     return out;
 }
 
@@ -174,10 +188,16 @@ bool movesAnyOf(const QSet<QString>& folders, const MoveBatch& moves)
             folderLength.resize(size_t(f.size()) + 1);
         folderLength[size_t(f.size())] = true;
     }
-    return std::any_of(moves.cbegin(), moves.cend(), [&](const Move& m) {
-        const QString from = PathRemap::clean(m.from);
-        return size_t(from.size()) < folderLength.size() && folderLength[size_t(from.size())] && folders.contains(from);
+    std::atomic<bool> found{false};
+    inParts(moves.size(), [&](qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end && !found.load(std::memory_order_relaxed); ++k) {
+            const QString from = PathRemap::clean(moves[k].from);
+            if (size_t(from.size()) < folderLength.size() && folderLength[size_t(from.size())]
+                && folders.contains(from))
+                found = true;
+        }
     });
+    return found;
 }
 
 // True when each move's place in the list still holds the file it moved, and no place is named
@@ -223,15 +243,23 @@ std::optional<ItemMoves> walkedMoves(const QList<FileItem>& items, const MoveBat
     return out;
 }
 
-// Names are written over the old ones' characters where they fit.
+// Names written over the old ones' characters are brought in line on several threads; a name
+// that needs new room gets it on this thread only, where it takes the place its old one leaves in
+// the same heap: names made on other threads would grow theirs by the whole list's names.
 void followItemMoves(QList<FileItem>& items, const ItemMoves& itemMoves)
 {
-    for (qsizetype k = 0; k < itemMoves.size(); ++k) {
-        FileItem& moved = items[itemMoves.positions[k]];
-        moved.url = PathRemap::clean(itemMoves.moves[k].to);
-        if (!PathRemap::refreshNamesInPlace(moved))
-            PathRemap::refreshNames(moved);
-    }
+    FileItem* const item = items.data();  // detached here, before the threads share it
+    std::vector<char> needsRoom(size_t(itemMoves.size()), 0);
+    inParts(itemMoves.size(), [&](qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            FileItem& moved = item[itemMoves.positions[k]];
+            moved.url = PathRemap::clean(itemMoves.moves[k].to);
+            needsRoom[size_t(k)] = !PathRemap::refreshNamesInPlace(moved);
+        }
+    });
+    for (qsizetype k = 0; k < itemMoves.size(); ++k)
+        if (needsRoom[size_t(k)])
+            PathRemap::refreshNames(item[itemMoves.positions[k]]);
 }
 
 // Where each file of a batch ended up, keyed by where it started; nullopt when a file moved on
