@@ -123,6 +123,7 @@ void BinSave::saveAll()
     m_done.clear();
     m_delivered = false;
     m_ended = false;
+    m_stop = false;
     QList<Task> tasks = takeTasks();
     m_worker = QtConcurrent::run([this, tasks = std::move(tasks)] { work(tasks); });
 }
@@ -207,6 +208,8 @@ void BinSave::work(const QList<Task>& tasks)
 {
     QDeadlineTimer next(kDeliverEveryMs);
     for (const Task& task : tasks) {
+        if (m_stop)
+            break;
         MoveBatch moves;
         Counts counts;
         Done done = carryOut(task, m_store.access(), moves, counts);

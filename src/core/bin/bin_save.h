@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QUuid>
+#include <atomic>
 #include <optional>
 
 class BinController;
@@ -53,6 +54,9 @@ public:
     // Asks before renaming files on disk, then starts the save and returns at once.
     void saveAll();
     bool running() const { return m_running; }
+    // Ends a running save after the file in hand: what was done is handed back and recorded for
+    // undo as at the end of a save, and what was not stays pending.
+    void stop() { m_stop = true; }
 
     // The Save button's title for `pending` changes.
     static QString label(int pending);
@@ -89,4 +93,5 @@ private:
     MoveBatch m_moves;
     bool m_delivered = false;  // a hand-over is queued
     bool m_ended = false;      // the worker is through
+    std::atomic<bool> m_stop = false;
 };

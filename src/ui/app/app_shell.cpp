@@ -4,6 +4,7 @@
 #include "app/app_updater.h"
 #include "app_hooks.h"
 #include "bin/bin_controller.h"
+#include "bin/bin_save.h"
 #include "common/dialogs.h"
 #include "common/first_paint.h"
 #include "common/focused_text_undo.h"
@@ -69,6 +70,16 @@ AppShell::AppShell(Store& store, QObject* parent)
 // questions end too.
 void AppShell::quitOnSignal(int sig)
 {
+    // A bin save under way ends after the file in hand, so that the moves it made are recorded
+    // for undo before the process goes.
+    BinSave& save = m_store.bin().saver();
+    if (save.running()) {
+        qCInfo(lcShell, "signal %d: ending the bin's save first", sig);
+        connect(
+            &save, &BinSave::finished, this, [this, sig] { quitOnSignal(sig); }, Qt::SingleShotConnection);
+        save.stop();
+        return;
+    }
     int unsaved = m_store.unsavedMetaItems();
     for (const BinRow& row : m_store.bin().rows())
         unsaved += row.pendingName || row.newExt ? 1 : 0;

@@ -133,6 +133,32 @@ TEST(BinSave, ChangedFieldsAreWrittenIntoTheFileAndBecomeTheBaseline)
     EXPECT_EQ(f.store->status(), "Saved 0 file(s).");
 }
 
+// Stop (a terminate signal) ends a save after the file in hand: every file it moved is in the
+// undo history, and every row it did not reach keeps its pending name.
+TEST(BinSave, StopEndsTheSaveWithEveryMoveMadeUndoable)
+{
+    QStringList names;
+    for (int i = 0; i < 2000; ++i)
+        names << QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'));
+    SaveFixture f(names);
+    for (int i = 0; i < names.size(); ++i)
+        f.edit(i, [](BinRow& r) { r.pendingName = "X_" + r.name; });
+    f.desk->confirmAnswer = true;
+    f.bin().saver().saveAll();
+    f.bin().saver().stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.bin().saver().running(); }, 30000));
+
+    int pending = 0;
+    for (int i = 0; i < names.size(); ++i) {
+        const BinRow row = f.row(i);
+        EXPECT_TRUE(QFile::exists(*row.url)) << row.name.toStdString();
+        pending += row.pendingName ? 1 : 0;
+    }
+    EXPECT_GT(pending, 0);
+    f.store->history().undoLast();
+    EXPECT_EQ(f.onDisk(), names);
+}
+
 TEST(BinSave, ButtonLabelCountsPendingChanges)
 {
     EXPECT_EQ(BinSave::label(0), "Save all changes");
