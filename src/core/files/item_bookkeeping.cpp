@@ -5,13 +5,10 @@
 #include "files/path_remap.h"
 #include "model/file_dates.h"
 #include "model/store.h"
-#include "platform/in_parts.h"
 
-#include <QMutex>
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <vector>
 
@@ -149,32 +146,24 @@ void addWithAncestors(QSet<QString>& set, QString folder)
     }
 }
 
-// Every folder above a listed path, and the folders listed files came from with theirs, found on
-// several threads (a list of 100,000 files takes tens of ms on one). Listed paths come folder by
-// folder, so a path in the folder just seen costs one comparison.
+// Every folder above a listed path, and the folders listed files came from with theirs. Listed
+// paths come folder by folder, so a path in the folder just seen costs one comparison.
 QSet<QString> foldersAbove(const QList<FileItem>& items)
 {
     QSet<QString> out;
-    QMutex outLock;
-    inParts(items.size(), [&](qsizetype begin, qsizetype end) {
-        QSet<QString> part;
-        QString lastFolder, lastFrom;
-        for (qsizetype i = begin; i < end; ++i) {
-            const FileItem& item = items[i];
-            const QString& url = item.url;
-            const qsizetype slash = url.lastIndexOf('/');
-            if (slash <= 0 || url.endsWith('/') || QStringView(url).first(slash) != lastFolder) {
-                lastFolder = PathText::parent(PathRemap::clean(url));
-                addWithAncestors(part, lastFolder);
-            }
-            if (item.fromFolder && *item.fromFolder != lastFrom) {
-                lastFrom = *item.fromFolder;
-                addWithAncestors(part, PathRemap::clean(lastFrom));
-            }
+    QString lastFolder, lastFrom;
+    for (const FileItem& item : items) {
+        const QString& url = item.url;
+        const qsizetype slash = url.lastIndexOf('/');
+        if (slash <= 0 || url.endsWith('/') || QStringView(url).first(slash) != lastFolder) {
+            lastFolder = PathText::parent(PathRemap::clean(url));
+            addWithAncestors(out, lastFolder);
         }
-        QMutexLocker lock(&outLock);
-        out.unite(part);
-    });
+        if (item.fromFolder && *item.fromFolder != lastFrom) {
+            lastFrom = *item.fromFolder;
+            addWithAncestors(out, PathRemap::clean(lastFrom));
+        }
+    }
     return out;
 }
 
@@ -188,16 +177,10 @@ bool movesAnyOf(const QSet<QString>& folders, const MoveBatch& moves)
             folderLength.resize(size_t(f.size()) + 1);
         folderLength[size_t(f.size())] = true;
     }
-    std::atomic<bool> found{false};
-    inParts(moves.size(), [&](qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end && !found.load(std::memory_order_relaxed); ++k) {
-            const QString from = PathRemap::clean(moves[k].from);
-            if (size_t(from.size()) < folderLength.size() && folderLength[size_t(from.size())]
-                && folders.contains(from))
-                found = true;
-        }
+    return std::any_of(moves.cbegin(), moves.cend(), [&](const Move& m) {
+        const QString from = PathRemap::clean(m.from);
+        return size_t(from.size()) < folderLength.size() && folderLength[size_t(from.size())] && folders.contains(from);
     });
-    return found;
 }
 
 // True when each move's place in the list still holds the file it moved, and no place is named
@@ -243,23 +226,15 @@ std::optional<ItemMoves> walkedMoves(const QList<FileItem>& items, const MoveBat
     return out;
 }
 
-// Names written over the old ones' characters are brought in line on several threads; a name
-// that needs new room gets it on this thread only, where it takes the place its old one leaves in
-// the same heap: names made on other threads would grow theirs by the whole list's names.
+// Names are written over the old ones' characters where they fit.
 void followItemMoves(QList<FileItem>& items, const ItemMoves& itemMoves)
 {
-    FileItem* const item = items.data();  // detached here, before the threads share it
-    std::vector<char> needsRoom(size_t(itemMoves.size()), 0);
-    inParts(itemMoves.size(), [&](qsizetype begin, qsizetype end) {
-        for (qsizetype k = begin; k < end; ++k) {
-            FileItem& moved = item[itemMoves.positions[k]];
-            moved.url = PathRemap::clean(itemMoves.moves[k].to);
-            needsRoom[size_t(k)] = !PathRemap::refreshNamesInPlace(moved);
-        }
-    });
-    for (qsizetype k = 0; k < itemMoves.size(); ++k)
-        if (needsRoom[size_t(k)])
-            PathRemap::refreshNames(item[itemMoves.positions[k]]);
+    for (qsizetype k = 0; k < itemMoves.size(); ++k) {
+        FileItem& moved = items[itemMoves.positions[k]];
+        moved.url = PathRemap::clean(itemMoves.moves[k].to);
+        if (!PathRemap::refreshNamesInPlace(moved))
+            PathRemap::refreshNames(moved);
+    }
 }
 
 // Where each file of a batch ended up, keyed by where it started; nullopt when a file moved on
