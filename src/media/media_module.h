@@ -5,7 +5,7 @@
 // time a file's media is read or written and reaches it through this one table.
 //
 // The module calls nothing in the program that loads it. It links its own copy of the pure texts
-// and the file swap it shares with the core (brindlecove_media_texts in CMakeLists.txt), and
+// and the file swap it shares with the core (brindlecove_media_shared in CMakeLists.txt), and
 // takes whatever else a call needs as arguments: the language of its texts, the swap to use.
 #include "metadata/meta_fields.h"
 
@@ -19,7 +19,7 @@ class QSize;
 namespace MediaModule {
 
 // Raised with every change to the table, so that a module left from another build is refused.
-constexpr int version = 2;
+constexpr int version = 3;
 
 struct Table {
     int version;
@@ -32,12 +32,15 @@ struct Table {
     bool (*writeVideo)(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
     std::optional<QString> (*pdfText)(const QString& path);
     std::optional<QString> (*describeImage)(const QString& path);
-    QImage (*firstVideoFrame)(const QString& path, const QSize& maxSize);
-    QImage (*firstPdfPage)(const QString& path, const QSize& maxSize);
+    // The previews fill in the caller's image (a null one when there is nothing to draw): the
+    // core, which passes them on, does not link Qt's GUI library.
+    void (*firstVideoFrame)(const QString& path, const QSize& maxSize, QImage& image);
+    void (*firstPdfPage)(const QString& path, const QSize& maxSize, QImage& image);
 };
 
 // The module's table, loaded by the first call from any thread; nullptr when the module can't be
-// loaded (said once on the log).
+// loaded (said once on the log). Only media_bridge.cpp calls through it; the rest of the program
+// calls the bridge.
 const Table* table();
 // Why the module could not be loaded, in the current language.
 QString unavailableReason();

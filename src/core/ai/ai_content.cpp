@@ -2,7 +2,7 @@
 // or the text recognised in an image.
 #include "ai_content.h"
 
-#include "media_module.h"
+#include "metadata/media_bridge.h"
 #include "metadata/meta_fields.h"
 #include "model/file_item.h"
 #include "model/rule_engine.h"
@@ -78,14 +78,12 @@ std::optional<QString> extractText(const QString& path)
         return readTextPrefix(path);
     if (ext != QLatin1String("pdf"))
         return std::nullopt;
-    const MediaModule::Table* media = MediaModule::table();
-    return media ? media->pdfText(path) : std::nullopt;
+    return MediaContent::pdfText(path);
 }
 
 std::optional<QString> describeImage(const QString& path)
 {
-    const MediaModule::Table* media = MediaModule::table();
-    return media ? media->describeImage(path) : std::nullopt;
+    return MediaContent::describeImage(path);
 }
 
 std::optional<QString> contentTextNow(const QString& path)

@@ -65,3 +65,27 @@ bool writeVideoMetadata(const MetaFields& fields, const QString& path, FileSwap&
 {
     return write(&MediaModule::Table::writeVideo, fields, path, swap, reason);
 }
+
+std::optional<QString> MediaContent::pdfText(const QString& path)
+{
+    const MediaModule::Table* media = MediaModule::table();
+    return media ? media->pdfText(path) : std::nullopt;
+}
+
+std::optional<QString> MediaContent::describeImage(const QString& path)
+{
+    const MediaModule::Table* media = MediaModule::table();
+    return media ? media->describeImage(path) : std::nullopt;
+}
+
+void MediaPreview::firstVideoFrame(const QString& path, const QSize& maxSize, QImage& image)
+{
+    if (const MediaModule::Table* media = MediaModule::table())
+        media->firstVideoFrame(path, maxSize, image);
+}
+
+void MediaPreview::firstPdfPage(const QString& path, const QSize& maxSize, QImage& image)
+{
+    if (const MediaModule::Table* media = MediaModule::table())
+        media->firstPdfPage(path, maxSize, image);
+}

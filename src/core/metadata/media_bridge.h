@@ -1,10 +1,15 @@
 #pragma once
-// The readers and writers that run in the media module (src/media/media_module.h), as the rest of
-// the program calls them. Without the module a read gives what an unreadable file gives and a
-// write fails with the reason. Safe from any thread.
+// The readers, writers and previews that run in the media module (src/media/media_module.h), as
+// the rest of the program calls them. Without the module a read gives what an unreadable file
+// gives and a write fails with the reason. Safe from any thread.
 #include "metadata/meta_fields.h"
 
+#include <QString>
+#include <optional>
+
 class FileSwap;
+class QImage;
+class QSize;
 
 // exiv2 keeps process-wide state (the XMP toolkit, its log level) that must be set up once
 // before the first image is opened from any thread.
@@ -38,3 +43,24 @@ bool writePdfMetadata(const MetaFields& fields, const QString& path, FileSwap& s
 // Movies (libavformat): a stream-copy remux, no re-encoding, into a hidden ".rnvid_" file beside
 // the movie, which is gone again when the write fails.
 bool writeVideoMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
+
+namespace MediaContent {
+
+// The text of a PDF document's first pages (Poppler), or nothing when it has none.
+std::optional<QString> pdfText(const QString& path);
+// The text recognised in an image (Tesseract), or nothing.
+std::optional<QString> describeImage(const QString& path);
+
+}  // namespace MediaContent
+
+// Pictures for the preview window, scaled to fit maxSize (keeping the aspect). `image` is set to
+// the picture, or to a null image when the file has none that can be drawn; without the module
+// it is left as it was. (An out-parameter, because the core does not link Qt's GUI library.)
+namespace MediaPreview {
+
+// The first decodable frame of the file's best video stream.
+void firstVideoFrame(const QString& path, const QSize& maxSize, QImage& image);
+// The first page of a PDF document, on a transparent background.
+void firstPdfPage(const QString& path, const QSize& maxSize, QImage& image);
+
+}  // namespace MediaPreview

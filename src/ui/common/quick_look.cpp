@@ -1,8 +1,7 @@
 #include "quick_look.h"
 
-#include "media_module.h"
+#include "metadata/media_bridge.h"
 #include "platform/lang.h"
-#include "video_frame.h"
 
 #include <QApplication>
 #include <QFile>
@@ -35,8 +34,8 @@ QImage readImage(const QString& path, const QSize& maxSize)
 // dark window.
 QImage renderPdfFirstPage(const QString& path, const QSize& maxSize)
 {
-    const MediaModule::Table* media = MediaModule::table();
-    const QImage page = media ? media->firstPdfPage(path, maxSize) : QImage();
+    QImage page;
+    MediaPreview::firstPdfPage(path, maxSize, page);
     if (page.isNull())
         return page;
     QImage paper(page.size(), QImage::Format_RGB32);
@@ -74,7 +73,7 @@ PreviewContent loadPreview(const QString& path, const QSize& maxSize)
             c.image = renderPdfFirstPage(path, maxSize);
             c.kind = PreviewContent::Kind::Pdf;
         } else if (mime.name().startsWith("video/")) {
-            c.image = firstVideoFrame(path, maxSize);
+            MediaPreview::firstVideoFrame(path, maxSize, c.image);
             c.kind = PreviewContent::Kind::Video;
         } else if (mime.name().startsWith("image/")) {
             c.image = readImage(path, maxSize);

@@ -40,7 +40,7 @@ public:
     QLabel* smallHelp(const char* en, const char* zh);
     QLabel* smallHelp(std::function<QString()> text);
     // The editor is built while the section is on; one that starts off is built once the first
-    // frame is drawn (see FirstFrame), or earlier when switched on.
+    // frame is drawn (see FirstPaint), or earlier when switched on.
     SectionBox* sectionBox(Field<bool> f, const char* en, const char* zh, std::function<QWidget*()> editor);
 
     // Keeps the wheel and internal drags from changing the controls inside `panel` as they pass
