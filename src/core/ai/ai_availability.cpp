@@ -31,13 +31,13 @@ Availability AvailabilityCache::get()
         compute = m_compute;
         generation = m_generation;
     }
-    const Availability value = compute ? compute() : Availability::unavailable;
+    const Probe probe = compute ? compute() : Probe(Availability::unavailable);
     QMutexLocker lock(&m_lock);
     if (generation == m_generation) {
-        m_entry = Entry{value, m_clock()};
+        m_entry = Entry{probe, m_clock()};
         m_stale = false;
     }
-    return value;
+    return probe.state;
 }
 
 std::optional<Availability> AvailabilityCache::fresh() const
@@ -45,7 +45,7 @@ std::optional<Availability> AvailabilityCache::fresh() const
     QMutexLocker lock(&m_lock);
     if (!m_entry || m_stale || m_clock() - m_entry->stamp >= maxAgeMs)
         return std::nullopt;
-    return m_entry->value;
+    return m_entry->probe.state;
 }
 
 std::optional<Availability> AvailabilityCache::lastKnown() const
@@ -53,7 +53,15 @@ std::optional<Availability> AvailabilityCache::lastKnown() const
     QMutexLocker lock(&m_lock);
     if (!m_entry)
         return std::nullopt;
-    return m_entry->value;
+    return m_entry->probe.state;
+}
+
+Reason AvailabilityCache::reason(Availability state) const
+{
+    QMutexLocker lock(&m_lock);
+    if (!m_entry || m_entry->probe.state != state)
+        return Reason::unknown;
+    return m_entry->probe.reason;
 }
 
 void AvailabilityCache::invalidate()

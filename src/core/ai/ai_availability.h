@@ -9,12 +9,29 @@ namespace AIName {
 
 enum class Availability { available, notEligible, notEnabled, notReady, unavailable, unsupportedOS };
 
+// What the server's answer tells beyond `unavailable`, so that the user is told what to mend.
+enum class Reason {
+    unknown,
+    noAnswer,        // nothing answers at the address (refused, unknown host, silent, hung up)
+    notAChatServer,  // something answers, but not as a chat model server does
+    modelMissing,    // the server does not list the model named in the settings
+};
+
+// One answer to "can the model answer now?".
+struct Probe {
+    Availability state;
+    Reason reason = Reason::unknown;
+
+    // Implicit: a bare state is an answer without more to tell.
+    Probe(Availability s, Reason r = Reason::unknown) : state(s), reason(r) {}
+};
+
 // One process-wide answer with the time it was found, measured on a monotonic clock so that a
 // clock set back or forward changes nothing. Safe from any thread; the question itself is asked
 // outside the lock, so two readers that both find the answer stale may both ask.
 class AvailabilityCache {
 public:
-    using Compute = std::function<Availability()>;
+    using Compute = std::function<Probe()>;
     using Clock = std::function<qint64()>;  // milliseconds, monotonic
     static constexpr qint64 maxAgeMs = 30000;
 
@@ -26,6 +43,8 @@ public:
     std::optional<Availability> fresh() const;
     // The stored answer however old.
     std::optional<Availability> lastKnown() const;
+    // Why the stored answer (however old) is what it is, when it is `state`; unknown otherwise.
+    Reason reason(Availability state) const;
     // The next read asks afresh (the server settings changed). An answer still being computed
     // for the old settings is not stored.
     void invalidate();
@@ -33,7 +52,7 @@ public:
 
 private:
     struct Entry {
-        Availability value;
+        Probe probe;
         qint64 stamp;
     };
     mutable QMutex m_lock;

@@ -115,14 +115,14 @@ ModelServerConfig serverConfig()
 }
 
 namespace {
-Availability probeConfigured()
+Probe probeConfigured()
 {
     {
         QMutexLocker lock(&configLock());
         if (!configSlot())
             return Availability::unavailable;
     }
-    return ModelServer::probe(serverConfig());
+    return ModelServer::check(serverConfig());
 }
 }  // namespace
 
@@ -176,13 +176,55 @@ Availability availability()
     return cache.lastKnown().value_or(Availability::unavailable);
 }
 
+Probe status()
+{
+    const Availability state = availability();
+    return {state, availabilityCache().reason(state)};
+}
+
 QString unavailableMessage()
 {
-    return unavailableMessage(availability());
+    const Probe now = status();
+    return unavailableMessage(now.state, now.reason);
 }
 
 QString unavailableMessage(Availability state)
 {
+    return unavailableMessage(state, availabilityCache().reason(state));
+}
+
+namespace {
+// Where the server settings say the server is, as the user wrote it.
+QString serverAddress()
+{
+    return serverConfig().address.trimmed();
+}
+}  // namespace
+
+QString unavailableMessage(Availability state, Reason reason)
+{
+    if (state == Availability::unavailable) {
+        switch (reason) {
+        case Reason::unknown: break;
+        case Reason::noAnswer:
+            return L(QStringLiteral("AI unavailable: nothing answers at %1. Start the model server, or change its "
+                                    "address in AI Server Settings…"),
+                     QStringLiteral("AI 不可用:%1 没有应答。请启动模型服务,或在「AI 服务设置…」里更改地址。"))
+                .arg(serverAddress());
+        case Reason::notAChatServer:
+            return L(QStringLiteral(
+                         "AI unavailable: what answers at %1 is not a chat model server (OpenAI-compatible). "
+                         "Check the address in AI Server Settings…"),
+                     QStringLiteral(
+                         "AI 不可用:%1 上应答的不是对话模型服务(兼容 OpenAI)。请在「AI 服务设置…」里检查地址。"))
+                .arg(serverAddress());
+        case Reason::modelMissing:
+            return L(QStringLiteral("AI unavailable: the server at %1 has no model named “%2”. Choose another in AI "
+                                    "Server Settings…"),
+                     QStringLiteral("AI 不可用:%1 上的服务没有名为「%2」的模型。请在「AI 服务设置…」里另选一个。"))
+                .arg(serverAddress(), serverConfig().model);
+        }
+    }
     switch (state) {
     case Availability::available: return {};
     case Availability::notEligible:

@@ -27,6 +27,8 @@ ModelServerConfig serverConfig();
 // and the last known answer (unavailable before the first) is returned meanwhile; the notifier
 // tells when a new answer has arrived.
 Availability availability();
+// The same, with the reason the last probe found for it.
+Probe status();
 // Starts a probe on a worker when the stored answer is stale or missing (the launch warm-up).
 void refreshAvailability();
 AvailabilityCache& availabilityCache();
@@ -41,9 +43,12 @@ signals:
 };
 
 // What to tell the user about the current state, in the current interface language; empty
-// when the model is available.
+// when the model is available. Where the last probe found `state`, its reason picks the text.
 QString unavailableMessage();
 QString unavailableMessage(Availability state);
+// The text for `state` with what the server's answer told beyond it; the address and the model
+// named are those of the current server settings.
+QString unavailableMessage(Availability state, Reason reason);
 
 // ---- content text (ai_content.h holds the blocking forms) ----
 // Asynchronous: `done` runs later on the thread of `context` (never when `context` is gone),

@@ -6,13 +6,13 @@
 
 namespace {
 // The files the model server failed on, apart from those without readable text, with what went
-// wrong the last time.
+// wrong the last time; it follows the summary, after a blank in English and none in Chinese.
 QString failureSentence(int failed, const ModelServer::Failure& last)
 {
     const QString n = QString::number(failed);
     return L(QStringLiteral(" The model server failed on %1 file(s) (last error: %2).")
                  .arg(n, ModelServer::failureText(last)),
-             QStringLiteral(" 模型服务处理 %1 个文件失败(最后一次错误:%2)。").arg(n, ModelServer::failureText(last)));
+             QStringLiteral("模型服务处理 %1 个文件失败(最后一次错误:%2)。").arg(n, ModelServer::failureText(last)));
 }
 }  // namespace
 
@@ -24,7 +24,7 @@ AINamingRunner::AINamingRunner(Store& store, QObject* parent) : QObject(parent),
 void AINamingRunner::setServices(Services services)
 {
     if (!services.availability)
-        services.availability = [] { return AIName::availability(); };
+        services.availability = [] { return AIName::status(); };
     if (!services.contentText)
         services.contentText = AIName::contentText;
     if (!services.suggestName)
@@ -36,9 +36,9 @@ void AINamingRunner::run()
 {
     if (m_running)
         return;
-    const AIName::Availability state = m_services.availability();
-    if (state != AIName::Availability::available) {
-        m_store.setStatus(AIName::unavailableMessage(state));
+    const AIName::Probe probe = m_services.availability();
+    if (probe.state != AIName::Availability::available) {
+        m_store.setStatus(AIName::unavailableMessage(probe.state, probe.reason));
         return;
     }
     if (m_store.items().isEmpty())
@@ -86,6 +86,8 @@ void AINamingRunner::next()
             return finish(true);
         const QString progress = QString::number(m_index + 1) + '/' + QString::number(n);
         m_store.editActivity([&](Activity& a) { a.aiProgress = progress; });
+        // The last run's summary would otherwise stand for this run until it ends.
+        m_store.setStatus(L(m_store.langZh(), "AI naming ", "AI 命名中 ") + progress + QStringLiteral("…"));
         const QUuid id = m_ids.at(m_index);
         const FileItem* item = itemById(id);
         if (!item)

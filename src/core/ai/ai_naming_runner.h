@@ -23,7 +23,7 @@ public:
     // What the runner asks of the AI subsystem; empty members fall back to AIName. Stop ends the
     // questions asked with the runner as context (AIName::stopRequests).
     struct Services {
-        std::function<AIName::Availability()> availability;
+        std::function<AIName::Probe()> availability;
         std::function<void(const QString& path, QObject* context, Answer done)> contentText;
         std::function<void(const QString& text, const QString& language, QObject* context, NameAnswer done)>
             suggestName;

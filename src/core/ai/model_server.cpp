@@ -92,14 +92,17 @@ bool ModelServerConfig::addressAllowed() const
 
 namespace ModelServer {
 
+using AIName::Probe;
+
 void stopForQuit()
 {
     Http::stopExchanges();
 }
 
-AIName::Availability probe(const ModelServerConfig& config)
+AIName::Probe check(const ModelServerConfig& config)
 {
     using AIName::Availability;
+    using AIName::Reason;
     if (!config.enabled)
         return Availability::notEnabled;
     // Switched on with no usable address: what is missing is the server (or its address).
@@ -109,19 +112,34 @@ AIName::Availability probe(const ModelServerConfig& config)
     if (!config.addressAllowed())
         return Availability::notEligible;
     const Http::Answer answer = exchange(endpoint(*base, "/v1/models"), nullptr, config.probeTimeoutMs);
+    switch (answer.failure) {
+    case Http::Failure::none: break;
+    case Http::Failure::tooLarge: return {Availability::unavailable, Reason::notAChatServer};
+    case Http::Failure::stopped: return Availability::unavailable;
+    default: return {Availability::unavailable, Reason::noAnswer};
+    }
     if (answer.status == 503)
         return Availability::notReady;  // the server is still loading its model
+    if (answer.status >= 400 && answer.status < 500)
+        return {Availability::unavailable, Reason::notAChatServer};  // no such API there
     if (answer.status != 200)
         return Availability::unavailable;
     const QJsonArray models = listedModels(answer.body);
     if (models.isEmpty())
-        return QJsonDocument::fromJson(answer.body).isObject() ? Availability::notReady : Availability::unavailable;
+        return QJsonDocument::fromJson(answer.body).isObject()
+                 ? Probe(Availability::notReady)
+                 : Probe(Availability::unavailable, Reason::notAChatServer);
     if (config.model.isEmpty())
         return Availability::available;
     for (const QJsonValue& m : models)
         if (m.toObject().value(QLatin1String("id")).toString() == config.model)
             return Availability::available;
-    return Availability::unavailable;  // the named model is not on this server
+    return {Availability::unavailable, Reason::modelMissing};
+}
+
+AIName::Availability probe(const ModelServerConfig& config)
+{
+    return check(config).state;
 }
 
 ChatReply ask(const ModelServerConfig& config, const QString& instructions, const QString& prompt, Http::Stop* stop)

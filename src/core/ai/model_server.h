@@ -38,6 +38,7 @@ struct ModelServerConfig {
 namespace ModelServer {
 
 // Asks the server afresh (GET /v1/models). Blocks for at most the probe time-out.
+AIName::Probe check(const ModelServerConfig& config);
 AIName::Availability probe(const ModelServerConfig& config);
 
 // Why the server gave no answer to a question.

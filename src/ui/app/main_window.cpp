@@ -2,6 +2,7 @@
 
 #include "app_hooks.h"
 #include "bottom_bar.h"
+#include "common/ai_server_dialog.h"
 #include "common/dialogs.h"
 #include "common/first_paint.h"
 #include "common/lang_binder.h"
@@ -143,6 +144,12 @@ void MainWindow::buildMenus()
     QAction* addFolder = m_fileMenu->addAction(QString(), this, [this] { m_store.intake().addFoldersPanel(); });
     addFolder->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
     tr.bindText(addFolder, "Add Folder…", "添加文件夹…");
+    m_fileMenu->addSeparator();
+    // Also in the AI section; here it is at hand whatever the mode.
+    QAction* aiServer = m_fileMenu->addAction(QString(), this,
+                                              [this] { AIServerDialog::openOver(this, m_store, m_dialogs); });
+    aiServer->setObjectName("aiServerSettingsAction");
+    tr.bindText(aiServer, "AI Server Settings…", "AI 服务设置…");
     m_fileMenu->addSeparator();
     QAction* quit = m_fileMenu->addAction(QString(), this, &QWidget::close);
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));

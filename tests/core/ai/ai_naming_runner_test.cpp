@@ -188,13 +188,13 @@ TEST(AINamingRunner, ServerFailuresAreCountedApartWithTheLastError)
         {{"a.txt", "error.txt", "garbage.txt", "dropped.txt", "photo.bin"},
          "AI named 1 file(s), 1 skipped (no readable text). The model server failed on 3 file(s) (last error: the "
          "connection was dropped).",
-         "AI 命名 1 个,跳过 1 个(无可读文本)。 模型服务处理 3 个文件失败(最后一次错误:连接中断)。"},
+         "AI 命名 1 个,跳过 1 个(无可读文本)。模型服务处理 3 个文件失败(最后一次错误:连接中断)。"},
         {{"garbage.txt", "error.txt"},
          "AI named 0 file(s). The model server failed on 2 file(s) (last error: the server answered HTTP 500).",
-         "AI 命名 0 个。 模型服务处理 2 个文件失败(最后一次错误:服务返回 HTTP 500)。"},
+         "AI 命名 0 个。模型服务处理 2 个文件失败(最后一次错误:服务返回 HTTP 500)。"},
         {{"error.txt", "garbage.txt"},
          "AI named 0 file(s). The model server failed on 2 file(s) (last error: the answer was not a chat reply).",
-         "AI 命名 0 个。 模型服务处理 2 个文件失败(最后一次错误:回复不是有效的对话应答)。"},
+         "AI 命名 0 个。模型服务处理 2 个文件失败(最后一次错误:回复不是有效的对话应答)。"},
     };
     for (const auto& c : cases)
         for (bool zh : {false, true}) {
@@ -204,6 +204,26 @@ TEST(AINamingRunner, ServerFailuresAreCountedApartWithTheLastError)
             run.runAndWait();
             EXPECT_EQ(run.store->status(), u8(zh ? c.zh : c.en)) << c.files.join(' ').toStdString();
         }
+}
+
+// The last run's summary gives way to this run's progress as soon as it starts.
+TEST(AINamingRunner, TheStatusFollowsTheRunFromItsStart)
+{
+    for (bool zh : {false, true}) {
+        RunnerEnv* self = nullptr;
+        QStringList seen;
+        RunnerEnv run(FakeModelServer::answering([&](const FakeRequest& r) {
+            self->onMain([&] { seen << self->store->status(); });
+            return contentOf(r) + " Named";
+        }));
+        self = &run;
+        run.store->setLangZh(zh);
+        run.store->setStatus("AI named 26 file(s).");
+        run.list({"a.txt", "b.txt"});
+        run.runAndWait();
+        EXPECT_EQ(seen, zh ? (QStringList{u8("AI 命名中 1/2…"), u8("AI 命名中 2/2…")})
+                           : (QStringList{u8("AI naming 1/2…"), u8("AI naming 2/2…")}));
+    }
 }
 
 TEST(AINamingRunner, ItemsRemovedDuringTheRunArePassedOver)
@@ -252,6 +272,11 @@ TEST(AINamingRunner, AnUnavailableModelOnlySaysWhy)
     run.store->aiRunner().setServices({[] { return AIName::Availability::notReady; }, {}, {}});
     run.store->aiRunner().run();
     EXPECT_EQ(run.store->status(), "AI model is still downloading. Try again later.");
+    run.store->aiRunner().setServices(
+        {[] { return AIName::Probe(AIName::Availability::unavailable, AIName::Reason::noAnswer); }, {}, {}});
+    run.store->aiRunner().run();
+    EXPECT_EQ(run.store->status(), "AI unavailable: nothing answers at " + run.server->address()
+                                       + ". Start the model server, or change its address in AI Server Settings…");
     EXPECT_FALSE(everBusy);
     EXPECT_EQ(run.aiNames(), QStringList{"-"});
     EXPECT_TRUE(run.server->requests().isEmpty());

@@ -13,8 +13,11 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
+#include <string>
 
 using AIName::Availability;
 
@@ -43,30 +46,39 @@ QString deadAddress()
 
 TEST(ModelServer, AvailabilityFollowsWhatTheServerAnswers)
 {
+    using AIName::Reason;
     struct Case {
         const char* name;
         FakeResponse models;
         QString model;
         Availability expected;
+        Reason reason = Reason::unknown;
     };
     const QList<Case> cases{
         {"a listed model", FakeModelServer::models({"qwen"}), {}, Availability::available},
         {"the named model is listed", FakeModelServer::models({"a", "qwen"}), "qwen", Availability::available},
-        {"the named model is missing", FakeModelServer::models({"a"}), "qwen", Availability::unavailable},
+        {"the named model is missing", FakeModelServer::models({"a"}), "qwen", Availability::unavailable,
+         Reason::modelMissing},
         {"loading its model", {503, R"({"error":{"message":"Loading model"}})"}, {}, Availability::notReady},
         {"no model loaded", FakeModelServer::models({}), {}, Availability::notReady},
-        {"garbage", {200, "<html>hello</html>"}, {}, Availability::unavailable},
+        {"garbage", {200, "<html>hello</html>"}, {}, Availability::unavailable, Reason::notAChatServer},
         {"an error status", {500, "{}"}, {}, Availability::unavailable},
-        {"not this kind of server", {404, "not found"}, {}, Availability::unavailable},
-        {"stalls", {200, {}, true}, {}, Availability::unavailable},
-        {"hangs up mid-answer", {200, R"({"data":[{"id":"x"}]})", false, true}, {}, Availability::unavailable},
+        {"not this kind of server", {404, "not found"}, {}, Availability::unavailable, Reason::notAChatServer},
+        {"stalls", {200, {}, true}, {}, Availability::unavailable, Reason::noAnswer},
+        {"hangs up mid-answer",
+         {200, R"({"data":[{"id":"x"}]})", false, true},
+         {},
+         Availability::unavailable,
+         Reason::noAnswer},
     };
     for (const Case& c : cases) {
         FakeModelServer server([&](const FakeRequest&) { return c.models; });
         ModelServerConfig config = configFor(server.address());
         config.probeTimeoutMs = 300;
         config.model = c.model;
-        EXPECT_EQ(ModelServer::probe(config), c.expected) << c.name;
+        const AIName::Probe probe = ModelServer::check(config);
+        EXPECT_EQ(probe.state, c.expected) << c.name;
+        EXPECT_EQ(probe.reason, c.reason) << c.name;
         ASSERT_FALSE(server.requests().isEmpty()) << c.name;
         EXPECT_EQ(server.requests().first().path, "/v1/models") << c.name;
     }
@@ -82,7 +94,9 @@ TEST(ModelServer, AvailabilityWithoutAUsableAddressAsksNobody)
     EXPECT_EQ(ModelServer::probe(configFor("ftp://127.0.0.1:8080")), Availability::unsupportedOS);
     EXPECT_TRUE(server.requests().isEmpty());
 
-    EXPECT_EQ(ModelServer::probe(configFor(deadAddress())), Availability::unavailable);
+    const AIName::Probe dead = ModelServer::check(configFor(deadAddress()));
+    EXPECT_EQ(dead.state, Availability::unavailable);
+    EXPECT_EQ(dead.reason, AIName::Reason::noAnswer);
 
     // A file's content would leave the machine: only after the user agreed to that address.
     ModelServerConfig remote = configFor("http://192.0.2.10:8080");
@@ -252,50 +266,116 @@ TEST(AIAvailability, TheWindowThreadNeverWaitsAndHearsOfTheAnswer)
 }
 
 // Each message names what is missing: a server switched off in the settings is to be switched on,
-// one without a usable address needs its address.
+// one without a usable address needs its address, one where nothing or the wrong thing answers
+// names the address. The model's own states keep their texts.
 TEST(AIAvailability, MessagesTellTheUserWhatToDoInBothLanguages)
 {
+    using AIName::Reason;
     FakeModelServer server([](const FakeRequest&) { return FakeModelServer::models({"m"}); });
     ModelServerConfig off = configFor(server.address());
     off.enabled = false;
+    ModelServerConfig settings = configFor(" http://127.0.0.1:8080 ");
+    settings.model = "qwen";
+    AIName::setServerConfig(settings);
     const struct {
         Availability state;
+        Reason reason;
         const char* en;
         const char* zh;
     } cases[] = {
-        {Availability::available, "", ""},
-        {Availability::notReady, "AI model is still downloading. Try again later.", "AI 模型正在下载,请稍后再试。"},
-        {Availability::unavailable, "AI is currently unavailable.", "AI 当前不可用。"},
-        {ModelServer::probe(off),
+        {Availability::available, Reason::unknown, "", ""},
+        {Availability::notReady, Reason::unknown, "AI model is still downloading. Try again later.",
+         "AI 模型正在下载,请稍后再试。"},
+        {Availability::unavailable, Reason::unknown, "AI is currently unavailable.", "AI 当前不可用。"},
+        {ModelServer::probe(off), Reason::unknown,
          "AI unavailable: the model server is switched off. Turn on “Use a language model server” in AI Server "
          "Settings…",
          "AI 不可用:模型服务已关闭。请在「AI 服务设置…」里开启「使用语言模型服务」。"},
-        {ModelServer::probe(configFor(" ")),
+        {ModelServer::probe(configFor(" ")), Reason::unknown,
          "AI naming needs a local model server (OpenAI-compatible). Start one, or set its address in AI server "
          "settings.",
          "AI 命名需要本机模型服务(兼容 OpenAI)。请启动一个,或在 AI 服务设置里填写其地址。"},
+        {Availability::unavailable, Reason::noAnswer,
+         "AI unavailable: nothing answers at http://127.0.0.1:8080. Start the model server, or change its address "
+         "in AI Server Settings…",
+         "AI 不可用:http://127.0.0.1:8080 没有应答。请启动模型服务,或在「AI 服务设置…」里更改地址。"},
+        {Availability::unavailable, Reason::notAChatServer,
+         "AI unavailable: what answers at http://127.0.0.1:8080 is not a chat model server (OpenAI-compatible). "
+         "Check the address in AI Server Settings…",
+         "AI 不可用:http://127.0.0.1:8080 上应答的不是对话模型服务(兼容 OpenAI)。请在「AI 服务设置…」里检查地址。"},
+        {Availability::unavailable, Reason::modelMissing,
+         "AI unavailable: the server at http://127.0.0.1:8080 has no model named “qwen”. Choose another in AI "
+         "Server Settings…",
+         "AI 不可用:http://127.0.0.1:8080 上的服务没有名为「qwen」的模型。请在「AI 服务设置…」里另选一个。"},
+        // A reason belongs to the unavailable state only.
+        {Availability::notReady, Reason::noAnswer, "AI model is still downloading. Try again later.",
+         "AI 模型正在下载,请稍后再试。"},
     };
     for (const auto& c : cases) {
         Lang::setZh(false);
-        EXPECT_EQ(AIName::unavailableMessage(c.state), QString::fromUtf8(c.en));
+        EXPECT_EQ(AIName::unavailableMessage(c.state, c.reason), QString::fromUtf8(c.en));
         Lang::setZh(true);
-        EXPECT_EQ(AIName::unavailableMessage(c.state), QString::fromUtf8(c.zh));
+        EXPECT_EQ(AIName::unavailableMessage(c.state, c.reason), QString::fromUtf8(c.zh));
     }
     Lang::setZh(false);
     EXPECT_FALSE(AIName::unavailableMessage(Availability::notEligible).contains("Apple"));
 }
 
-TEST(ModelServer, QuittingEndsAnExchangeWithASilentServerAndRefusesNewOnes)
+// The screens and the runner ask for the message of the state they were given: the reason the last
+// probe found goes with it when the probe found that state.
+TEST(AIAvailability, AnAddressWhereNothingAnswersIsNamedInTheMessage)
+{
+    const QString address = deadAddress();
+    AIName::setServerConfig(configFor(address));
+    // Reading on the window's thread starts a probe on a worker.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] {
+            AIName::availability();
+            return AIName::availabilityCache().fresh().has_value();
+        },
+        5000));
+    ASSERT_EQ(AIName::availability(), Availability::unavailable);
+    Lang::setZh(false);
+    EXPECT_EQ(AIName::unavailableMessage(),
+              "AI unavailable: nothing answers at " + address
+                  + ". Start the model server, or change its address in AI Server Settings…");
+    EXPECT_EQ(AIName::unavailableMessage(Availability::notReady), "AI model is still downloading. Try again later.");
+}
+
+namespace {
+// What went wrong when quitting ends an exchange with a silent server; empty when nothing did.
+std::string quitFindings()
 {
     FakeModelServer server([](const FakeRequest&) { return FakeResponse{200, {}, true}; });
     ModelServerConfig config = configFor(server.address());
     config.probeTimeoutMs = 120000;  // far longer than anyone waits for a quit
     auto probe = std::async(std::launch::async, [&] { return ModelServer::probe(config); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000));
+    if (!QTest::qWaitFor([&] { return !server.requests().isEmpty(); }, 10000))
+        return "the probe never reached the server";
 
     ModelServer::stopForQuit();
-    ASSERT_EQ(probe.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "still waiting on the server";
-    EXPECT_EQ(probe.get(), Availability::unavailable);
-    EXPECT_EQ(ModelServer::probe(config), Availability::unavailable);
-    EXPECT_EQ(server.requests().size(), 1);  // the later one never went out
+    if (probe.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+        return "still waiting on the server";
+    if (probe.get() != Availability::unavailable)
+        return "the ended probe found the model";
+    if (ModelServer::probe(config) != Availability::unavailable)
+        return "a probe after the quit found the model";
+    if (server.requests().size() != 1)
+        return "a probe after the quit went out";
+    return {};
+}
+}  // namespace
+
+// Quitting refuses every later exchange of the process, so it runs in a process of its own.
+TEST(ModelServerDeathTest, QuittingEndsAnExchangeWithASilentServerAndRefusesNewOnes)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const std::string findings = quitFindings();
+            std::fputs(findings.c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(findings.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }

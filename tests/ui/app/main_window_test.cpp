@@ -35,7 +35,8 @@ TEST(MainWindow, MenusAndModesReadInBothLanguages)
     ShellFixture f;
     EXPECT_EQ(f.window->windowTitle(), "Brindlecove");
     EXPECT_EQ(menuTitles(f.window.get()), (QStringList{"File", "Go", "Help"}));
-    EXPECT_EQ(ui::menuTexts(f.window->fileMenu()), (QStringList{"Add Files…", "Add Folder…", "-", "Quit"}));
+    EXPECT_EQ(ui::menuTexts(f.window->fileMenu()),
+              (QStringList{"Add Files…", "Add Folder…", "-", "AI Server Settings…", "-", "Quit"}));
     EXPECT_EQ(ui::menuTexts(f.window->goMenu()),
               (QStringList{"Batch Rules", "One by One", "Metadata", "Smart Rename", "Email"}));
     EXPECT_EQ(ui::menuTexts(f.window->helpMenu()),
@@ -47,7 +48,8 @@ TEST(MainWindow, MenusAndModesReadInBothLanguages)
 
     f.store->setLangZh(true);
     EXPECT_EQ(menuTitles(f.window.get()), (QStringList{"文件", "前往", "帮助"}));
-    EXPECT_EQ(ui::menuTexts(f.window->fileMenu()), (QStringList{"添加文件…", "添加文件夹…", "-", "退出"}));
+    EXPECT_EQ(ui::menuTexts(f.window->fileMenu()),
+              (QStringList{"添加文件…", "添加文件夹…", "-", "AI 服务设置…", "-", "退出"}));
     EXPECT_EQ(ui::menuTexts(f.window->goMenu()), (QStringList{"批量规则", "逐个重命名", "元数据", "智能改名", "邮件"}));
     EXPECT_EQ(ui::menuTexts(f.window->helpMenu()),
               (QStringList{"Brindlecove 帮助", "联系支持…", "-", "关于 Brindlecove", "检查更新…"}));

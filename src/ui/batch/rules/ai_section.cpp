@@ -94,12 +94,11 @@ AISection::AISection(RuleControls& bound, Dialogs& dialogs, QWidget* parent)
         controlsLayout->addWidget(m_c.guarded(buildControls()));
         m_c.syncAll();
     });
-    m_c.onSync([this, message, settings, controls] {
-        const AIName::Availability state = m_services.availability();
-        const bool available = state == AIName::Availability::available;
+    m_c.onSync([this, message, controls] {
+        const AIName::Probe probe = m_services.availability();
+        const bool available = probe.state == AIName::Availability::available;
         message->setVisible(!available);
-        settings->setVisible(!available);
-        message->setText(AIName::unavailableMessage(state));
+        message->setText(AIName::unavailableMessage(probe.state, probe.reason));
         // Left out, not disabled, while the model can't answer.
         controls->setVisible(available);
     });
@@ -181,7 +180,7 @@ void AISection::startNaming()
 void AISection::setServices(Services services)
 {
     if (!services.availability)
-        services.availability = [] { return AIName::availability(); };
+        services.availability = [] { return AIName::status(); };
     m_services = std::move(services);
     m_c.syncAll();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The AI Rename section of the rules panel. Its naming controls appear only while a language
-// model is available; otherwise the section says why, below its title row.
+// model is available; otherwise the section says why, below its title row. The server settings
+// are a link in the title row either way.
 #include "ai/ai_name.h"
 #include "rule_controls.h"
 
@@ -12,10 +13,10 @@ class Dialogs;
 class AISection : public QWidget {
     Q_OBJECT
 public:
-    // Whether the model can answer (default AIName::availability) and the run that names every
-    // listed file (default the Store's AI runner).
+    // Whether the model can answer and why not (default AIName::status) and the run that names
+    // every listed file (default the Store's AI runner).
     struct Services {
-        std::function<AIName::Availability()> availability;
+        std::function<AIName::Probe()> availability;
         std::function<void()> runNaming;
     };
 
@@ -25,7 +26,7 @@ public:
     // "Suggest names for all" and "Stop".
     void startNaming();
     void stop();
-    // Where the section says the model is unavailable: the server settings.
+    // The link in the title row: the server settings.
     void openServerSettings();
 
 private:
@@ -33,5 +34,5 @@ private:
 
     RuleControls& m_c;
     Dialogs& m_dialogs;
-    Services m_services{[] { return AIName::availability(); }, {}};
+    Services m_services{[] { return AIName::status(); }, {}};
 };

@@ -616,6 +616,7 @@ TEST_F(RulesFormTest, StylePickerSelectsAndReordersStyles)
 
 TEST_F(RulesFormTest, AISectionSaysTheModelIsUnavailableAndFollowsARun)
 {
+    form->setAIServices({[] { return AIName::Availability::unavailable; }, {}});
     auto* message = form->findChild<QLabel*>("aiUnavailable");
     EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(message->text(), "AI is currently unavailable.");
@@ -656,6 +657,7 @@ TEST_F(RulesFormTest, AISectionShowsItsControlsOnlyWhileTheModelCanAnswer)
     auto* controls = form->findChild<QWidget*>("aiControls");
     EXPECT_TRUE(controls->isVisible());
     EXPECT_FALSE(form->findChild<QLabel*>("aiUnavailable")->isVisible());
+    EXPECT_TRUE(form->findChild<QPushButton*>("aiServerSettings")->isVisible());  // settings stay at hand
 
     auto* suggest = form->findChild<QPushButton*>("aiSuggestAll");
     EXPECT_EQ(suggest->text(), "Suggest names for all");
