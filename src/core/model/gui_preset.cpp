@@ -1,5 +1,6 @@
 #include "model/gui_preset.h"
 
+#include "model/rule_engine.h"
 #include "model/rule_settings.h"
 
 #include "platform/json_util.h"
@@ -198,8 +199,12 @@ QString GUIPreset::summary() const
         parts << L("date", "日期");
     if (numberEnabled)
         parts << L("numbering", "编号");
-    if (extEnabled.value_or(false))
-        parts << L("extension → ", "扩展名 → ") + extText.value_or(QString());
+    if (extEnabled.value_or(false)) {
+        // Nothing but dots and blanks takes the extension away.
+        const QString ext = extText.value_or(QString());
+        parts << (cleanExtensionText(ext).isEmpty() ? L("extension removed", "去掉扩展名")
+                                                    : L("extension → ", "扩展名 → ") + ext);
+    }
     return parts.join(QStringLiteral(" · "));
 }
 

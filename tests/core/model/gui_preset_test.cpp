@@ -183,7 +183,9 @@ TEST(GUIPresetSummary, PiecesInBothLanguages)
              p.prefixEnabled = true, p.prefixText = "P", p.suffixEnabled = true, p.suffixText = "S";
              p.dateEnabled = true, p.extEnabled = true;
          }),
-         "prefix P · suffix S · date · extension → ", "前缀 P · 后缀 S · 日期 · 扩展名 → "},
+         "prefix P · suffix S · date · extension removed", "前缀 P · 后缀 S · 日期 · 去掉扩展名"},
+        {with([](GUIPreset& p) { p.extEnabled = true, p.extText = " . "; }), "extension removed", "去掉扩展名"},
+        {with([](GUIPreset& p) { p.extEnabled = true, p.extText = ".mxf"; }), "extension → .mxf", "扩展名 → .mxf"},
         {with([](GUIPreset& p) { p.caseMode = "UPPER", p.spaceMode = "none", p.dateEnabled = false; }), "", ""},
     };
     for (const Case& c : cases) {
