@@ -59,7 +59,8 @@ std::optional<Availability> AvailabilityCache::lastKnown() const
 Reason AvailabilityCache::reason(Availability state) const
 {
     QMutexLocker lock(&m_lock);
-    if (!m_entry || m_entry->probe.state != state)
+    // After new settings the old reason would be told of them.
+    if (!m_entry || m_stale || m_entry->probe.state != state)
         return Reason::unknown;
     return m_entry->probe.reason;
 }

@@ -43,10 +43,11 @@ public:
     std::optional<Availability> fresh() const;
     // The stored answer however old.
     std::optional<Availability> lastKnown() const;
-    // Why the stored answer (however old) is what it is, when it is `state`; unknown otherwise.
+    // Why the stored answer (however old, but found with the current settings) is what it is, when
+    // it is `state`; unknown otherwise.
     Reason reason(Availability state) const;
     // The next read asks afresh (the server settings changed). An answer still being computed
-    // for the old settings is not stored.
+    // for the old settings is not stored, and the stored one's reason is no longer told.
     void invalidate();
     void setCompute(Compute compute);
 

@@ -206,7 +206,7 @@ TEST(AvailabilityCache, AnswersAreKeptForThirtySecondsOfMonotonicTime)
 {
     qint64 now = 1000;
     int asked = 0;
-    Availability answer = Availability::notReady;
+    AIName::Probe answer = Availability::notReady;
     AIName::AvailabilityCache cache(
         [&] {
             ++asked;
@@ -225,11 +225,19 @@ TEST(AvailabilityCache, AnswersAreKeptForThirtySecondsOfMonotonicTime)
     EXPECT_EQ(cache.get(), Availability::available);  // 30.0 s: asked again
     EXPECT_EQ(asked, 2);
 
-    // Settings changed: the next read asks at once.
+    // The reason comes with the answer it was found for.
+    answer = {Availability::unavailable, AIName::Reason::noAnswer};
+    now += 30000;
+    EXPECT_EQ(cache.get(), Availability::unavailable);
+    EXPECT_EQ(cache.reason(Availability::unavailable), AIName::Reason::noAnswer);
+    EXPECT_EQ(cache.reason(Availability::notReady), AIName::Reason::unknown);
+
+    // Settings changed: the next read asks at once, and the old reason is not told of the new ones.
     cache.invalidate();
     EXPECT_EQ(cache.fresh(), std::nullopt);
+    EXPECT_EQ(cache.reason(Availability::unavailable), AIName::Reason::unknown);
     cache.get();
-    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(asked, 4);
 }
 
 TEST(AvailabilityCache, AnAnswerForOldSettingsIsNotKept)
