@@ -177,6 +177,9 @@ QString BinController::statusText() const
 // edits and offline rows stay as they are. The drafts follow on their own (metadata_drafts.h).
 void BinController::followMoves(const MoveBatch& moves)
 {
+    ++m_batchesSeen;
+    if (!m_metaHistory.isEmpty())
+        m_recentMoves << moves;
     QList<int> online;
     QStringList paths;
     for (int i = 0; i < m_rows.size(); ++i)
@@ -194,6 +197,81 @@ void BinController::followMoves(const MoveBatch& moves)
     }
     if (changed)
         emit rowsChanged();
+}
+
+MoveBatch BinController::movesSince(quint64 mark) const
+{
+    const quint64 first = m_batchesSeen - quint64(m_recentMoves.size());
+    MoveBatch out;
+    for (quint64 k = std::max(mark, first); k < m_batchesSeen; ++k)
+        out += m_recentMoves[qsizetype(k - first)];
+    return out;
+}
+
+void BinController::dropMovesBeforeOldestSnapshot()
+{
+    const quint64 oldest = m_snapshotMarks.isEmpty() ? m_batchesSeen : m_snapshotMarks.first();
+    const quint64 first = m_batchesSeen - quint64(m_recentMoves.size());
+    if (oldest > first)
+        m_recentMoves.remove(0, qsizetype(std::min(oldest - first, quint64(m_recentMoves.size()))));
+}
+
+// A restored row whose file moved since the snapshot takes the file's place now: the path the
+// table has for it, or for a row the table no longer holds, the snapshot's path carried through
+// every move made since.
+void BinController::followMovesSince(quint64 mark, QList<BinRow>& rows,
+                                     const QHash<QUuid, std::optional<QString>>& current) const
+{
+    QList<int> absent;
+    QStringList paths;
+    for (int i = 0; i < rows.size(); ++i) {
+        BinRow& row = rows[i];
+        if (const auto it = current.constFind(row.id); it != current.cend()) {
+            if (*it == row.url)
+                continue;
+            if (*it)
+                moveRow(row, **it);
+            else
+                row.url.reset();
+        } else if (row.url) {
+            absent << i;
+            paths << *row.url;
+        }
+    }
+    if (paths.isEmpty())
+        return;
+    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, movesSince(mark));
+    for (qsizetype k = 0; k < absent.size(); ++k)
+        if (now[k] != paths[k])
+            moveRow(rows[absent[k]], now[k]);
+}
+
+void BinController::takeOffline(const QSet<QUuid>& ids)
+{
+    if (ids.isEmpty())
+        return;
+    bool changed = false;
+    for (BinRow& row : m_rows)
+        if (row.url && ids.contains(row.id)) {
+            row.url.reset();
+            changed = true;
+        }
+    const QList<FileItem>& items = m_store.items();
+    if (std::any_of(items.cbegin(), items.cend(), [&ids](const FileItem& i) { return ids.contains(i.id); }))
+        m_store.editItems(
+            [&ids](QList<FileItem>& list) { list.removeIf([&ids](const FileItem& i) { return ids.contains(i.id); }); });
+    if (changed)
+        emit rowsChanged();
+}
+
+QSet<QUuid> BinController::goneRowIds() const
+{
+    const MetadataReader& reader = m_store.metadataReader();
+    QSet<QUuid> gone;
+    for (const BinRow& row : m_rows)
+        if (row.url && reader.isGone(*row.url))
+            gone.insert(row.id);
+    return gone;
 }
 
 void BinController::moveRow(BinRow& row, const QString& path)
@@ -240,6 +318,8 @@ void BinController::cancelCellEdit(const CellEdit& edit)
     const bool typingStartedAStep = m_snapshotsTaken > edit.snapshotsBefore;
     if (typingStartedAStep && !m_metaHistory.isEmpty() && m_metaHistory.last() == m_rows) {
         m_metaHistory.removeLast();
+        m_snapshotMarks.removeLast();
+        dropMovesBeforeOldestSnapshot();
         m_lastEditKey = edit.lastEditKeyBefore;
     }
     if (row == typed && !typingStartedAStep)
@@ -311,6 +391,8 @@ void BinController::resetRows()
 {
     m_rows.clear();
     m_metaHistory.clear();
+    m_snapshotMarks.clear();
+    m_recentMoves.clear();
     m_lastEditKey.reset();
     syncRows();
 }
@@ -400,6 +482,8 @@ void BinController::relinkOffline(int index, const FileItem& item, MetaDrafts& m
     BinRow& row = m_rows[index];
     row.id = item.id;
     row.url = item.url;
+    // The path cells name where the file is found now, not where it was.
+    MediaInfo::followPath(row.fields, item.url);
     row.newExt.reset();
     meta.metaOriginal.insert(item.id, emptyFields(row.kind));
     meta.metaDraft.insert(item.id, row.fields);
@@ -443,6 +527,11 @@ void BinController::reloadMetadata()
 {
     if (!confirmReload())
         return;
+    // A row whose file is gone is not read again: it stays, as it was, as an offline row.
+    const QSet<QUuid> goneIds = goneRowIds();
+    takeOffline(goneIds);
+    QList<BinRow> gone = m_rows;
+    gone.removeIf([&goneIds](const BinRow& r) { return !goneIds.contains(r.id); });
     m_store.editMeta([this](MetaDrafts& m) {
         for (const FileItem& item : m_store.items()) {
             m.metaDraft.remove(item.id);
@@ -451,6 +540,10 @@ void BinController::reloadMetadata()
     });
     m_relinked.clear();
     resetRows();
+    if (!gone.isEmpty()) {
+        m_rows += gone;
+        emit rowsChanged();
+    }
 }
 
 void BinController::loadMediaDrive()
@@ -520,10 +613,20 @@ void BinController::readStills(const MetadataReader& reader)
         }
         Results results;
         results.reserve(slice.size());
-        for (const ReadJob& job : slice)
-            results.append({job.first, reader.readImageOrPDF(job.second)});
+        QSet<QUuid> gone;
+        for (const ReadJob& job : slice) {
+            if (reader.isGone(job.second))
+                gone.insert(job.first);
+            else
+                results.append({job.first, reader.readImageOrPDF(job.second)});
+        }
         QMetaObject::invokeMethod(
-            this, [this, results] { applyBatch(results); }, Qt::QueuedConnection);
+            this,
+            [this, results, gone] {
+                applyBatch(results);
+                takeOffline(gone);
+            },
+            Qt::QueuedConnection);
     }
     // Queued after the last slice's results, so loading() turns false only once they are in.
     QMetaObject::invokeMethod(
@@ -545,6 +648,12 @@ void BinController::readNextVideo()
             return;
         job = m_videoQueue.takeFirst();
         m_queued.remove(job.first);
+    }
+    if (m_store.metadataReader().isGone(job.second)) {
+        takeOffline({job.first});
+        // From the event loop, so that a long run of gone files does not nest calls.
+        QMetaObject::invokeMethod(this, &BinController::readNextVideo, Qt::QueuedConnection);
+        return;
     }
     m_store.metadataReader()
         .read(job.second)
@@ -578,7 +687,7 @@ bool BinController::applyOne(const QUuid& id, const MetaFields& loaded, QHash<QU
 {
     const int index = indexOf(id);
     const bool relinked = m_relinked.remove(id);
-    if (index < 0)
+    if (index < 0 || m_rows[index].isOffline())
         return false;
     BinRow& row = m_rows[index];
     if (relinked) {
@@ -615,9 +724,13 @@ int BinController::indexOf(const QUuid& id) const
 void BinController::pushMetaHistory()
 {
     m_metaHistory.append(m_rows);
+    m_snapshotMarks.append(m_batchesSeen);
     ++m_snapshotsTaken;
-    if (m_metaHistory.size() > kHistoryLimit)
+    if (m_metaHistory.size() > kHistoryLimit) {
         m_metaHistory.removeFirst();
+        m_snapshotMarks.removeFirst();
+        dropMovesBeforeOldestSnapshot();
+    }
 }
 
 void BinController::writeRow(int index, const BinRow& row)
@@ -649,14 +762,10 @@ void BinController::undoMetaEdit()
     QHash<QUuid, std::optional<QString>> currentURL;
     for (const BinRow& row : m_rows)
         currentURL.insert(row.id, row.url);
+    const quint64 mark = m_snapshotMarks.takeLast();
     m_rows = m_metaHistory.takeLast();
-    for (BinRow& row : m_rows)
-        if (const auto it = currentURL.constFind(row.id); it != currentURL.cend() && *it != row.url) {
-            if (*it)
-                moveRow(row, **it);
-            else
-                row.url.reset();
-        }
+    followMovesSince(mark, m_rows, currentURL);
+    dropMovesBeforeOldestSnapshot();
     m_lastEditKey.reset();
     QList<int> all;
     all.reserve(m_rows.size());

@@ -128,6 +128,9 @@ public:
     void applyLoadedMetadata(const QUuid& id, const MetaFields& loaded);
     // Reads queued or running.
     bool loading() const;
+    // The rows of files that are gone become offline rows: each keeps its name and cells, so that
+    // Relink finds it by name, and its file leaves the file list.
+    void takeOffline(const QSet<QUuid>& ids);
 
     // ---- edits ----
     // One change of a text cell; a run of changes to one cell is one undo step. A row that is
@@ -185,6 +188,11 @@ private:
     };
 
     void followMoves(const MoveBatch& moves);
+    // The moves seen since the snapshot with this mark, oldest first.
+    MoveBatch movesSince(quint64 mark) const;
+    void dropMovesBeforeOldestSnapshot();
+    void followMovesSince(quint64 mark, QList<BinRow>& rows, const QHash<QUuid, std::optional<QString>>& current) const;
+    QSet<QUuid> goneRowIds() const;
     bool confirmReload() const;
     static void moveRow(BinRow& row, const QString& path);
     QList<BinRow> mergeDraftsIntoRows() const;
@@ -213,6 +221,11 @@ private:
     int m_tableID = 0;
     std::optional<QList<Exporter::CSVFieldMap>> m_csvFields;
     QList<QList<BinRow>> m_metaHistory;
+    // For each snapshot, how many move batches had been seen when it was taken; the batches seen
+    // since the oldest snapshot, kept to bring rows it restores to where their files are now.
+    QList<quint64> m_snapshotMarks;
+    quint64 m_batchesSeen = 0;
+    QList<MoveBatch> m_recentMoves;
     quint64 m_snapshotsTaken = 0;
     std::optional<QString> m_lastEditKey;
     QSet<QString> m_defaultHidden = {"city", "country", "gps", "keywords", "online"};

@@ -3,6 +3,7 @@
 #include "model/file_item.h"
 #include "smartrename/smart_rename_clean.h"
 #include "smartrename/smart_rename_recognize.h"
+#include "smartrename/smart_rename_row.h"
 
 namespace {
 
@@ -46,6 +47,15 @@ QMap<QString, QString> EmailFileContext::tokens() const
             {"cuttype", cutType},
             {"timing", timing},
             {"version", version}};
+}
+
+void EmailFileContext::followFile(const QString& to)
+{
+    const QString name = PathText::lastComponent(to);
+    correctedName = SmartRename::followExtension(correctedName, PathText::extension(PathText::lastComponent(path)),
+                                                 PathText::extension(name), false);
+    originalName = name;
+    path = to;
 }
 
 EmailFileContext EmailFileContext::fromResult(const QString& originalName, const QString& ext,
@@ -96,5 +106,7 @@ EmailFileContext EmailFileContext::fromFile(const FileItem& item, SmartRenameSty
             }
         }
     }
-    return fromResult(item.name, item.ext, result);
+    EmailFileContext c = fromResult(item.name, item.ext, result);
+    c.path = item.url;
+    return c;
 }

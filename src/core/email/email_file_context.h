@@ -11,10 +11,16 @@
 struct FileItem;
 
 // A part not found is empty, never absent. originalName is the file's full name; correctedName
-// is the recognised delivery name with the file's extension.
+// is the recognised delivery name with the file's extension; path is where the file is, empty
+// for a name that came without a file.
 struct EmailFileContext {
     QString originalName, correctedName, code, spotName, cutType, timing, version;
+    QString path = {};
     bool operator==(const EmailFileContext&) const = default;
+
+    // The file is now at `to`: its name is the original one, and a corrected name ending in the
+    // old extension takes the new one.
+    void followFile(const QString& to);
 
     // The seven tokens a template can name for one file.
     QMap<QString, QString> tokens() const;

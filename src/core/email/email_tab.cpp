@@ -1,6 +1,7 @@
 #include "email/email_tab.h"
 
 #include "email/email_builtins.h"
+#include "files/item_bookkeeping.h"
 #include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
@@ -20,7 +21,46 @@ int indexOf(const QList<EmailTemplate>& list, const QUuid& id)
     return -1;
 }
 
+// The contexts from files, as held or as handed over, follow every move: an e-mail names each
+// file as it is on disk when it is generated.
+QList<EmailFileContext> followed(QList<EmailFileContext> contexts, const MoveBatch& moves, bool& changed)
+{
+    QList<qsizetype> fromFiles;
+    QStringList paths;
+    for (qsizetype i = 0; i < contexts.size(); ++i)
+        if (!contexts[i].path.isEmpty()) {
+            fromFiles << i;
+            paths << contexts[i].path;
+        }
+    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, moves);
+    for (qsizetype k = 0; k < fromFiles.size(); ++k)
+        if (now[k] != paths[k]) {
+            contexts[fromFiles[k]].followFile(now[k]);
+            changed = true;
+        }
+    return contexts;
+}
+
 }  // namespace
+
+EmailTab::EmailTab(Store& store) : m_store(store)
+{
+    connect(&store, &Store::filesMoved, this, &EmailTab::followMoves);
+}
+
+void EmailTab::followMoves(const MoveBatch& moves)
+{
+    bool held = false;
+    QList<EmailFileContext> contexts = followed(state().contexts, moves, held);
+    if (held)
+        edit([&](EmailTabState& s) { s.contexts = std::move(contexts); });
+    if (const auto& pending = m_store.email().pendingEmailContexts) {
+        bool handed = false;
+        QList<EmailFileContext> moved = followed(*pending, moves, handed);
+        if (handed)
+            m_store.setPendingEmailContexts(std::move(moved));
+    }
+}
 
 EmailTemplate EmailTab::TemplateAccess::get() const
 {

@@ -6,15 +6,20 @@
 #include "email/email_tab_state.h"
 #include "email/email_template.h"
 
+#include <QList>
+#include <QObject>
 #include <QString>
 #include <QUuid>
 #include <optional>
 
 class Store;
+struct Move;
+using MoveBatch = QList<Move>;
 
-class EmailTab {
+class EmailTab : public QObject {
+    Q_OBJECT
 public:
-    explicit EmailTab(Store& store) : m_store(store) {}
+    explicit EmailTab(Store& store);
 
     // Read and write access to one template of the list. Reading gives the list's template with
     // the remembered id, or the copy made with the access once that id is gone; writing
@@ -78,6 +83,7 @@ public:
     static std::optional<QList<EmailTemplate>> importedTemplates(const QByteArray& data);
 
 private:
+    void followMoves(const MoveBatch& moves);
     template <typename F> void edit(F&& f);
     void setTemplates(const QList<EmailTemplate>& list);
 

@@ -2,6 +2,7 @@
 
 #include "metadata/file_metadata_reader.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
@@ -9,6 +10,12 @@
 #include <unicode/unistr.h>
 
 MetadataReader::~MetadataReader() = default;
+
+bool MetadataReader::isGone(const QString& path) const
+{
+    const QFileInfo info(path);
+    return !info.exists() && !info.isSymLink();
+}
 
 void MetadataReader::readThen(const QString& path, QObject* context, std::function<void(const MetaFields&)> done,
                               std::function<void()> canceled) const

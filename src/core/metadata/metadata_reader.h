@@ -23,6 +23,9 @@ public:
     virtual MetaFields readImageOrPDF(const QString& path) const = 0;
     // Any file (for videos the movie's metadata); the future finishes with the record.
     virtual QFuture<MetaFields> read(const QString& path) const = 0;
+    // Nothing is at the path any more, not even a broken link: the file was moved away or deleted
+    // behind the application's back. Any thread.
+    virtual bool isGone(const QString& path) const;
 
     // The reader of the running application.
     static std::shared_ptr<MetadataReader> makeDefault();

@@ -30,7 +30,10 @@ RenamePlan renamePlan(const QList<SmartRenameRow>& rows, bool keepExtension)
 
 EmailFileContext emailContext(const SmartRenameRow& row)
 {
-    return {row.original, row.corrected, row.code, row.spotName, row.cutType, row.timing, row.version};
+    EmailFileContext c{row.original, row.corrected, row.code, row.spotName, row.cutType, row.timing, row.version};
+    if (row.sourceItem)
+        c.path = row.sourceItem->url;
+    return c;
 }
 
 }  // namespace SmartRename

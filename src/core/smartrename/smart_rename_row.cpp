@@ -43,4 +43,28 @@ QString joinedResults(const QList<SmartRenameRow>& rows)
     return names.join(u'\n');
 }
 
+QString followExtension(const QString& name, const QString& oldExt, const QString& newExt, bool showExt)
+{
+    if (oldExt == newExt)
+        return name;
+    const QString ending = u'.' + oldExt;
+    if (!oldExt.isEmpty() && name.size() > ending.size() && name.endsWith(ending, Qt::CaseInsensitive)) {
+        const QString stem = name.chopped(ending.size());
+        return newExt.isEmpty() ? stem : stem + u'.' + newExt;
+    }
+    if (oldExt.isEmpty() && showExt && !newExt.isEmpty())
+        return name + u'.' + newExt;
+    return name;
+}
+
+void followFile(SmartRenameRow& row, const FileItem& item, bool showExt)
+{
+    const QString oldExt = row.sourceItem ? row.sourceItem->ext : QString();
+    row.corrected = followExtension(row.corrected, oldExt, item.ext, showExt);
+    if (row.preVariantName)
+        row.preVariantName = followExtension(*row.preVariantName, oldExt, item.ext, showExt);
+    row.original = item.name;
+    row.sourceItem = item;
+}
+
 }  // namespace SmartRename

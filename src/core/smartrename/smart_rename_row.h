@@ -36,5 +36,12 @@ bool isDuplicate(const SmartRenameRow& row, const QSet<QString>& duplicates);
 QList<SmartRenameRow> resetToRecognized(QList<SmartRenameRow> rows, const std::optional<QUuid>& id = {});
 // The corrected names, one per line, no line feed after the last.
 QString joinedResults(const QList<SmartRenameRow>& rows);
+// A name that ends in its file's extension ("." + `oldExt`, any letter case) takes the file's
+// new extension once the file has moved; with `showExt` a name of a file that had none gains
+// it. Any other name stays: the extension a rename gives is then the file's own or a variant's.
+QString followExtension(const QString& name, const QString& oldExt, const QString& newExt, bool showExt);
+// The row points at `item`, where its file is now: the original name, the names to apply and
+// the e-mail hand-off follow it; the recognised parts, edits and variants stay.
+void followFile(SmartRenameRow& row, const FileItem& item, bool showExt);
 
 }  // namespace SmartRename

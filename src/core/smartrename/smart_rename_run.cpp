@@ -54,7 +54,8 @@ SmartRenameRun::SmartRenameRun(Store& store) : m_store(store)
 }
 
 // A row from a file shows the file's name as it is on disk now, whoever moved it: after an undo
-// the old name again, with the recognised name still to apply. Edits and variants stay.
+// the old name again, with the recognised name still to apply. Edits and variants stay; a name
+// shown with the file's extension takes the new one, so that no rename doubles it.
 void SmartRenameRun::followMoves(const MoveBatch& moves)
 {
     QList<SmartRenameRow> rows = m_store.smart().smartRenameRows;
@@ -68,14 +69,16 @@ void SmartRenameRun::followMoves(const MoveBatch& moves)
     if (paths.isEmpty())
         return;
     const QStringList now = ItemBookkeeping::remapMovedURLs(paths, moves);
+    const bool showExt = m_store.smart().smartRenameKeepExt;
     bool changed = false;
     for (qsizetype k = 0; k < fromFiles.size(); ++k) {
         if (now[k] == paths[k])
             continue;
         SmartRenameRow& row = rows[fromFiles[k]];
-        row.sourceItem->url = now[k];
-        PathRemap::refreshNames(*row.sourceItem);
-        row.original = row.sourceItem->name;
+        FileItem item = *row.sourceItem;
+        item.url = now[k];
+        PathRemap::refreshNames(item);
+        SmartRename::followFile(row, item, showExt);
         changed = true;
     }
     if (changed)

@@ -1,15 +1,20 @@
 // Every view of files follows the moves the application makes or undoes, wherever they are made:
-// the bin's rows and their drafts (with the technical paths), the exports made from them, and the
-// Smart Rename rows that came from files. Unsaved edits and offline rows stay as they were.
+// the bin's rows and their drafts (with the technical paths), the exports made from them, the
+// Smart Rename rows that came from files and the Email tab's files. Unsaved edits and offline
+// rows stay as they were; rows of files moved away behind the application's back go offline.
 #include "bin/bin_categories.h"
 #include "bin/bin_export.h"
+#include "bin/bin_relink.h"
+#include "bin/bin_row_actions.h"
 #include "bin/bin_save.h"
 #include "bin_support.h"
+#include "email/email_tab.h"
 #include "files/history.h"
 #include "files/renamer.h"
 #include "metadata/media_info.h"
 #include "smartrename/smart_rename_handoff.h"
 #include "smartrename/smart_rename_run.h"
+#include "smartrename/smart_variants.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +31,7 @@ public:
         MediaInfo::technicalColumns(f, path);
         return f;
     }
+    bool isGone(const QString& path) const override { return MetadataReader::isGone(path); }
 };
 
 struct FollowFixture : BinFixture {
@@ -47,6 +53,9 @@ struct FollowFixture : BinFixture {
         bin().commitFieldEdit("12", items[0].id, "custom:Scene");
         bin().setRows(bin().rows() + QList<BinRow>{offlineRow("X.mov")});
         store->smartRun().useLoadedFiles();
+        // The e-mail files: the loaded ones held by the tab, the Smart Rename rows handed over.
+        store->emailTab().useLoadedFiles();
+        store->smartHandOff().generateEmail();
     }
     // Every file's row given a new name with the prefix, saved and confirmed.
     void saveRenamed(const QString& prefix)
@@ -101,6 +110,16 @@ struct FollowFixture : BinFixture {
             EXPECT_EQ(smart[i].original, names[i]);
             EXPECT_TRUE(QFileInfo::exists(smart[i].sourceItem->url));
         }
+        const QList<EmailFileContext>& held = store->emailTab().state().contexts;
+        const QList<EmailFileContext> handed = store->email().pendingEmailContexts.value_or(QList<EmailFileContext>{});
+        ASSERT_EQ(held.size(), 2);
+        ASSERT_EQ(handed.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            for (const EmailFileContext& c : {held[i], handed[i]}) {
+                EXPECT_EQ(c.originalName, names[i]);
+                EXPECT_EQ(PathText::lastComponent(c.path), names[i]);
+                EXPECT_TRUE(QFileInfo::exists(c.path));
+            }
     }
 };
 
@@ -133,6 +152,15 @@ TEST(BinFollowsMoves, EveryMoveMadeOrUndoneAnywhere)
              f.store->renamer().applyRenames({{f.items[0].id, "X_a.jpg"}});
              f.store->renamer().applyRenames({{f.items[0].id, "Y_a.jpg"}, {f.items[1].id, "Y_b.jpg"}});
              f.store->history().restoreAll();
+         },
+         {"a.jpg", "b.jpg"}},
+        {"a row removed after an apply, the apply undone, then the bin edit undone",
+         [](FollowFixture& f) {
+             f.store->renamer().applyRenames({{f.items[0].id, "X_a.jpg"}, {f.items[1].id, "X_b.jpg"}});
+             f.bin().commitFieldEdit("typed", f.items[1].id, "title");
+             f.bin().rowActions().removeRows({f.items[1].id});
+             f.store->history().undoLast();
+             f.bin().undoMetaEdit();
          },
          {"a.jpg", "b.jpg"}},
         {"category folders",
@@ -177,6 +205,48 @@ TEST(BinFollowsMoves, UndoOfCategoryFoldersRemovesOnlyTheFoldersItEmptied)
     EXPECT_TRUE(QFileInfo::exists(f.env.path("Shared/notes.txt")));
 }
 
+// Files moved away by another program: a row whose file is gone when the bin reads it or
+// reloads becomes an offline row that keeps its name and cells, and Relink finds it by name.
+TEST(BinFollowsMoves, RowsOfFilesMovedAwayGoOfflineAndRelinkByName)
+{
+    FollowFixture f;
+    f.bin().commitFieldEdit("kept", f.items[1].id, "title");
+    QDir(f.env.path()).mkpath("elsewhere");
+    ASSERT_TRUE(QFile::rename(f.env.path("b.jpg"), f.env.path("elsewhere/b.jpg")));
+    f.desk->confirmAnswer = true;
+    f.bin().reloadMetadata();
+    ASSERT_TRUE(f.settle());
+    f.env.makeFile("elsewhere/c.jpg");
+    f.list({"c.jpg"});  // gone before it is read
+    ASSERT_TRUE(f.settle());
+
+    const auto rowNamed = [&f](const QString& name) {
+        for (const BinRow& row : f.bin().rows())
+            if (row.name == name)
+                return row;
+        ADD_FAILURE() << name.toStdString();
+        return BinRow{};
+    };
+    EXPECT_FALSE(rowNamed("a.jpg").isOffline());
+    EXPECT_TRUE(rowNamed("b.jpg").isOffline());
+    EXPECT_EQ(rowNamed("b.jpg").value("title"), "kept");
+    EXPECT_TRUE(rowNamed("c.jpg").isOffline());
+    EXPECT_EQ(f.store->items().size(), 1);  // the list holds only files that are there
+
+    f.desk->chosenFiles = {f.env.path("elsewhere")};
+    BinRelink::relinkOffline(*f.store, f.bin().rows(), *f.desk);
+    EXPECT_EQ(f.store->status(), "Relinked 2 file(s).");
+    ASSERT_TRUE(f.settle());
+    for (const BinRow& row : f.bin().rows()) {
+        SCOPED_TRACE(row.name.toStdString());
+        ASSERT_TRUE(row.url);
+        EXPECT_TRUE(QFileInfo::exists(*row.url));
+        EXPECT_EQ(row.fields.custom.value("Source Path"), *row.url);
+    }
+    EXPECT_EQ(rowNamed("b.jpg").value("title"), "kept");
+    EXPECT_EQ(f.bin().rows().size(), 3);
+}
+
 TEST(BinFollowsMoves, CsvExportAfterAnApplyNamesTheFilesOnDisk)
 {
     FollowFixture f;
@@ -201,6 +271,64 @@ TEST(SmartRenameFollowsMoves, RowsShowTheNamesOnDiskAfterApplyAndUndo)
     EXPECT_EQ(f.store->smart().smartRenameRows[0].original, applied[0].original);
     EXPECT_EQ(f.store->smart().smartRenameRows[0].corrected, recognised);
     EXPECT_EQ(f.store->smart().smartRenameRows[0].sourceItem->url, applied[0].sourceItem->url);
+}
+
+// Apply Rename with the extensions shown, after the files moved under other extensions: the
+// names to apply take each file's extension as it is now, so no file ever gets two.
+TEST(SmartRenameFollowsMoves, NoApplyRenameDoublesAnExtension)
+{
+    const QStringList names = {"notes.txt", "shot.MOV", "spot"};
+    GUIPreset toMp4;
+    toMp4.numberEnabled = true;
+    toMp4.numSep = "_V";
+    toMp4.extEnabled = true;
+    toMp4.extText = "mp4";
+    const struct {
+        const char* name;
+        std::function<void(Store&, const QList<FileItem>&)> act;
+    } flows[] = {
+        {"a variant's extension applied, undone, applied again",
+         [&](Store& store, const QList<FileItem>&) {
+             store.variants().applyRules("Mp4", toMp4);
+             store.smartHandOff().applyRename();
+             store.history().undoLast();
+             store.smartHandOff().applyRename();
+         }},
+        {"Batch Rules give the files another extension, then Apply Rename",
+         [](Store& store, const QList<FileItem>& items) {
+             store.renamer().applyRenames(
+                 {{items[0].id, "notes_1.mp4"}, {items[1].id, "shot_2.mp4"}, {items[2].id, "spot_3.mp4"}});
+             store.smartHandOff().applyRename();
+         }},
+        {"Batch Rules, undone, then Apply Rename",
+         [](Store& store, const QList<FileItem>& items) {
+             store.renamer().applyRenames({{items[0].id, "n.mp4"}, {items[1].id, "s.mp4"}, {items[2].id, "p.mp4"}});
+             store.history().undoLast();
+             store.smartHandOff().applyRename();
+         }},
+    };
+    for (const auto& flow : flows) {
+        SCOPED_TRACE(flow.name);
+        TestEnv env;
+        auto store = env.makeStore();
+        QList<FileItem> items;
+        for (const QString& n : names)
+            items << FileItem::file(env.makeFile("work/" + n));
+        store->setItems(items);
+        store->setSmartRenameKeepExt(true);
+        store->smartRun().useLoadedFiles();
+        flow.act(*store, items);
+        const QStringList onDisk = QDir(env.path("work")).entryList(QDir::Files);
+        ASSERT_EQ(onDisk.size(), 3);
+        for (const QString& name : onDisk) {
+            const QString inner = PathText::extension(PathText::withoutExtension(name));
+            EXPECT_FALSE(QStringList({"txt", "mov", "mp4"}).contains(inner, Qt::CaseInsensitive)) << name.toStdString();
+        }
+        for (const SmartRenameRow& row : store->smart().smartRenameRows) {
+            EXPECT_TRUE(QFileInfo::exists(row.sourceItem->url));
+            EXPECT_EQ(row.original, row.sourceItem->name);
+        }
+    }
 }
 
 }  // namespace

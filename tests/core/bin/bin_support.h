@@ -39,6 +39,8 @@ public:
         m_paths.append(path);
         return QtFuture::makeReadyFuture(fieldsFor(path));
     }
+    // The listed files need not exist.
+    bool isGone(const QString&) const override { return false; }
     static MetaFields fieldsFor(const QString& path)
     {
         MetaFields f;

@@ -49,7 +49,9 @@ TEST(EmailFileContexts, ListedFilesAreReadWithBothRetries)
     };
     for (const Case& c : cases) {
         const FileItem item = FileItem::file(QString("/tmp/") + c.file);
-        EXPECT_EQ(EmailFileContext::fromFile(item, c.style, SmartRename::builtInCutTypes(), c.config, {}), c.expected)
+        EmailFileContext expected = c.expected;
+        expected.path = item.url;
+        EXPECT_EQ(EmailFileContext::fromFile(item, c.style, SmartRename::builtInCutTypes(), c.config, {}), expected)
             << c.what;
     }
 }
