@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUuid>
 #include <cmath>
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -59,6 +61,13 @@ QString runExiftool(const QString& exiftool, const QString& source, const QStrin
     QStringList args{"-config", "", "-q", "-q", "-charset", "utf8", "-o", out};
     args << tagArguments(f) << source;
     QProcess p;
+    // exiftool ends with us: a write left running after a crash would finish a file nobody
+    // swaps in. Should we have died before the signal was asked for, it ends at once.
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([parent] {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(127);
+    });
     p.start(exiftool, args);
     if (!p.waitForStarted() || !p.waitForFinished(kExiftoolDeadlineMs)) {
         p.kill();
@@ -87,13 +96,15 @@ bool writeHeifMetadata(const MetaFields& fields, const QString& path, FileSwap& 
         *reason = L(zh, "the file can't be read", "无法读取文件");
         return false;
     }
-    const QFileInfo info(real);
-    const QString temp = info.absolutePath() + "/.rnmeta_"
-                       + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." + info.suffix();
+    if (!FileSwap::mayRewrite(real, zh, reason))
+        return false;
+    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(), zh, reason);
+    if (temp.isEmpty())
+        return false;
     if (const QString error = runExiftool(exiftool, real, temp, fields, zh); !error.isEmpty()) {
         QFile::remove(temp);
         *reason = error;
         return false;
     }
-    return swap.swapIn(temp, path, reason);
+    return swap.swapIn(temp, path, reason, zh);
 }

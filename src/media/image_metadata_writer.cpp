@@ -211,11 +211,13 @@ bool Media::writeImage(const MetaFields& fields, const QString& path, FileSwap& 
     }
     const QByteArray original = file.readAll();
     file.close();
+    if (!FileSwap::mayRewrite(file.fileName(), zh, reason))
+        return false;
     const QByteArray data = rebuilt(fields, original, zh, reason);
     if (data.isEmpty()) {
         if (reason->isEmpty())
             *reason = L(zh, "the image can't be rebuilt", "无法重建图像");
         return false;
     }
-    return swap.replaceContent(path, data, reason);
+    return swap.replaceContent(path, data, reason, zh);
 }

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QUuid>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -273,9 +272,11 @@ bool Media::writeVideo(const MetaFields& fields, const QString& path, FileSwap& 
         *reason = L(zh, "the file can't be read", "无法读取文件");
         return false;
     }
-    const QFileInfo info(real);
-    const QString temp = info.absolutePath() + "/.rnvid_" + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()
-                       + "." + QFileInfo(path).suffix();
+    if (!FileSwap::mayRewrite(real, zh, reason))
+        return false;
+    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(), zh, reason);
+    if (temp.isEmpty())
+        return false;
     const char* format = QFileInfo(path).suffix().toLower() == QLatin1String("mov") ? "mov" : "mp4";
     QString error;
     {
@@ -289,5 +290,5 @@ bool Media::writeVideo(const MetaFields& fields, const QString& path, FileSwap& 
         *reason = error;
         return false;
     }
-    return swap.swapIn(temp, path, reason);
+    return swap.swapIn(temp, path, reason, zh);
 }

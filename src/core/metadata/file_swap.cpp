@@ -1,8 +1,9 @@
 #include "file_swap.h"
 
+#include "platform/lang.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +58,41 @@ QString FileSwap::resolveTarget(const QString& path)
     return real;
 }
 
+bool FileSwap::mayRewrite(const QString& real, bool zh, QString* error)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(real).constData(), W_OK, AT_EACCESS) == 0)
+        return true;
+    const int code = errno;
+    if (code == EACCES || code == EPERM || code == EROFS)
+        fail(error, L(zh, "read-only", "只读"));
+    else
+        fail(error, errnoText(code));
+    return false;
+}
+
+void FileSwap::setRecordFolder(const QString& folder)
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    m_recordFolder = folder;
+}
+
+QString FileSwap::recordFolder() const
+{
+    const std::lock_guard<std::mutex> hold(m_lock);
+    return m_recordFolder;
+}
+
+QString FileSwap::newTemporary(const QString& real, TemporaryFiles::Kind kind, const QString& suffix, bool zh,
+                               QString* error)
+{
+    const QString temp = TemporaryFiles::newName(QFileInfo(real).absolutePath(), kind, suffix);
+    const QString folder = recordFolder();
+    if (folder.isEmpty() || TemporaryFiles::record(folder, temp))
+        return temp;
+    fail(error, L(zh, "its temporary file could not be recorded (%1)", "无法记录其临时文件(%1)").arg(errnoText(errno)));
+    return {};
+}
+
 bool FileSwap::writeAll(int fd, const QByteArray& data)
 {
     const char* p = data.constData();
@@ -78,7 +114,7 @@ bool FileSwap::renameOver(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool FileSwap::replaceContent(const QString& target, const QByteArray& data, QString* error)
+bool FileSwap::replaceContent(const QString& target, const QByteArray& data, QString* error, bool zh)
 {
     const QString real = resolveTarget(target);
     struct stat original {};
@@ -86,9 +122,11 @@ bool FileSwap::replaceContent(const QString& target, const QByteArray& data, QSt
         fail(error, errnoText(ENOENT));
         return false;
     }
-    const QFileInfo info(real);
-    const QString temp = info.absolutePath() + "/.rnmeta_"
-                       + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + "." + info.suffix();
+    if (!mayRewrite(real, zh, error))
+        return false;
+    const QString temp = newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(), zh, error);
+    if (temp.isEmpty())
+        return false;
     const QByteArray tempName = QFile::encodeName(temp);
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -114,13 +152,17 @@ bool FileSwap::replaceContent(const QString& target, const QByteArray& data, QSt
     return true;
 }
 
-bool FileSwap::swapIn(const QString& tempPath, const QString& target, QString* error)
+bool FileSwap::swapIn(const QString& tempPath, const QString& target, QString* error, bool zh)
 {
     const QByteArray tempName = QFile::encodeName(tempPath);
     const QString real = resolveTarget(target);
     struct stat original {};
     if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &original) != 0) {
         fail(error, errnoText(ENOENT));
+        ::unlink(tempName.constData());
+        return false;
+    }
+    if (!mayRewrite(real, zh, error)) {
         ::unlink(tempName.constData());
         return false;
     }

@@ -11,6 +11,7 @@
 #include "files/list_operations.h"
 #include "files/renamer.h"
 #include "files/scoped_access.h"
+#include "metadata/file_swap.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
 #include "metadata/metadata_writer.h"
@@ -88,6 +89,10 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     Lang::setZh(m_prefs.langZh);
     if (m_services.loadHistoryOnStart) {
         m_undoHistory->loadHistory();
+        if (writesSupportFiles()) {
+            TemporaryFiles::removeRecorded(supportFolder());
+            FileSwap::standard().setRecordFolder(supportFolder());
+        }
         if (const QString recovered = m_undoHistory->recoverJournals(); !recovered.isEmpty())
             setLastingStatus(recovered + (m_heldNotice.isEmpty() ? QString() : ' ' + m_heldNotice));
     }
@@ -106,6 +111,8 @@ Store::~Store()
 {
     m_undoHistory->flushPendingSaves();
     m_access->stopScopedAccess();
+    if (FileSwap::standard().recordFolder() == supportFolder())
+        FileSwap::standard().setRecordFolder({});
 }
 
 bool Store::writesSupportFiles() const

@@ -1,15 +1,23 @@
 #include "media_tools.h"
 #include "metadata/file_swap.h"
 #include "metadata/metadata_writer.h"
+#include "metadata/temporary_files.h"
+#include "model/store.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QThread>
+#include <csignal>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -165,6 +173,163 @@ TEST(FileSwap, KeepsPermissionsAndOwnerAndWritesThroughASymlink)
         EXPECT_EQ(st.st_gid, 5678u);
     }
     EXPECT_EQ(folderEntries(env.path("media")), QStringList{"a.pdf"});
+}
+
+// Runs the write helper with `binFirst` first on PATH and kills it where it stops; false when it
+// never stopped.
+bool writeAndKill(const QStringList& args, const QString& binFirst)
+{
+    std::vector<QByteArray> argv{METADATA_WRITE_HELPER};
+    for (const QString& a : args)
+        argv.push_back(QFile::encodeName(a));
+    std::vector<QByteArray> envs{"PATH=" + QFile::encodeName(binFirst) + ':' + qgetenv("PATH")};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "PATH=", 5) != 0)
+            envs.emplace_back(*e);
+    std::vector<char*> argp, envp;
+    for (QByteArray& a : argv)
+        argp.push_back(a.data());
+    for (QByteArray& e : envs)
+        envp.push_back(e.data());
+    argp.push_back(nullptr);
+    envp.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, WUNTRACED) != pid)
+        return false;
+    const bool stopped = WIFSTOPPED(status);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return stopped;
+}
+
+// Processes whose command line names `text`; a process that has ended has none.
+QStringList processesNaming(const QString& text)
+{
+    QStringList found;
+    for (const QString& pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile cmdline("/proc/" + pid + "/cmdline");
+        if (pid.toInt() > 0 && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text.toUtf8()))
+            found << pid;
+    }
+    return found;
+}
+
+unsigned modeOf(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+QStringList temporariesIn(const QString& dir)
+{
+    return folderEntries(dir).filter(QRegularExpression("^\\.rn(meta|vid)_"));
+}
+
+// A stand-in exiftool: starts the new file, stops the program that ran it, and stays running
+// under a name that holds the new file's path.
+const char* kStoppingExiftool = R"(#!/bin/bash
+while [ $# -gt 0 ]; do
+  if [ "$1" = -o ]; then out="$2"; fi
+  shift
+done
+printf part > "$out"
+kill -STOP "$PPID"
+exec -a "exiftool $out" sleep 120
+)";
+
+TEST(FileSwap, AWriteKilledPartWayLeavesNothingBehindAfterTheNextLaunch)
+{
+    if (const QString m = missingTool({"bash", "sleep"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString support = env.path("support");
+    const QString media = env.path("media");
+    const QString jpg = media + "/a.jpg";
+    ASSERT_TRUE(QDir().mkpath(media));
+    ASSERT_TRUE(makeImage(jpg));
+    const QString heic = env.makeFile("media/b.heic", "stands in for a HEIC image");
+    const QString bin = env.makeFile("bin/exiftool", kStoppingExiftool);
+    ASSERT_EQ(::chmod(QFile::encodeName(bin).constData(), 0755), 0);
+    const QByteArray jpgBefore = fileBytes(jpg);
+    const QByteArray heicBefore = fileBytes(heic);
+
+    ASSERT_TRUE(writeAndKill({support, "swap", jpg}, env.path("bin")));
+    ASSERT_EQ(temporariesIn(media).size(), 1) << "killed between the new file's making and its swap";
+    ASSERT_TRUE(writeAndKill({support, "write", heic}, env.path("bin")));
+    ASSERT_EQ(temporariesIn(media).size(), 2) << "killed while exiftool writes";
+    // exiftool ends with the program that started it.
+    for (int i = 0; i < 100 && !processesNaming(media).isEmpty(); ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(processesNaming(media), QStringList());
+
+    // Not ours to remove: a look-alike never recorded, the original and a link recorded by mistake.
+    const QString lookAlike = env.makeFile("media/.rnmeta_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0.jpg", "kept");
+    const QString link = media + "/.rnmeta_11111111-2222-3333-4444-555555555555.jpg";
+    ASSERT_TRUE(QFile::link(jpg, link));
+    ASSERT_TRUE(TemporaryFiles::record(support, jpg));
+    ASSERT_TRUE(TemporaryFiles::record(support, link));
+
+    const auto store = env.makeStore();
+    EXPECT_EQ(folderEntries(media),
+              (QStringList{QFileInfo(lookAlike).fileName(), QFileInfo(link).fileName(), "a.jpg", "b.heic"}));
+    EXPECT_EQ(fileBytes(jpg), jpgBefore);
+    EXPECT_EQ(fileBytes(heic), heicBefore);
+    EXPECT_FALSE(QFile::exists(TemporaryFiles::recordPath(support)));
+}
+
+TEST(FileSwap, AReadOnlyFileIsNotRewritten)
+{
+    if (const QString m = missingTool({"convert", "exiftool", "ffmpeg", "setpriv"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString dir = env.path("media");
+    QDir().mkpath(dir);
+    const QString jpg = dir + "/a.jpg";
+    const QString heic = dir + "/b.heic";
+    const QString mov = dir + "/c.mov";
+    const QString writable = dir + "/e.jpg";
+    ASSERT_TRUE(makeImage(jpg));
+    ASSERT_TRUE(makeImage(writable));
+    ASSERT_TRUE(runTool("convert", {"-size", "32x32", "xc:red", heic}).ok());
+    ASSERT_TRUE(makeMovie(mov, {"title=Old"}));
+    const QString pdf = env.makeFile("media/d.pdf", handWrittenPdf("/Title (Old)"));
+    const QStringList readOnly{jpg, heic, mov, pdf};
+    for (const QString& path : readOnly)
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+    // Root may write any file; the user whose files these are runs the writer.
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(env.path()).constData(), 0755), 0);
+        for (const QString& path : readOnly + QStringList{writable, dir})
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    }
+    const auto write = [&](const QString& path) {
+        const QStringList args{"-", "write", path};
+        if (!root)
+            return QString::fromUtf8(runTool(METADATA_WRITE_HELPER, args).out).trimmed();
+        const QStringList user{"--reuid=65534", "--regid=65534", "--clear-groups", METADATA_WRITE_HELPER};
+        return QString::fromUtf8(runTool("setpriv", user + args).out).trimmed();
+    };
+    const QStringList entries = folderEntries(dir);
+    for (const QString& path : readOnly) {
+        const QByteArray before = fileBytes(path);
+        const QString name = QFileInfo(path).fileName();
+        EXPECT_EQ(write(path), "not written: Metadata not written to " + name + ": read-only. The file is unchanged.");
+        EXPECT_EQ(fileBytes(path), before) << name.toStdString();
+        EXPECT_EQ(modeOf(path), 0444u) << name.toStdString();
+    }
+    EXPECT_EQ(write(writable), "written");
+    EXPECT_EQ(folderEntries(dir), entries);
+    if (root) {
+        EXPECT_TRUE(MetadataWriter::writeImageOrPDF(someFields(), pdf));
+        EXPECT_TRUE(fileBytes(pdf).contains("New title"));
+        EXPECT_EQ(modeOf(pdf), 0444u);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +113,52 @@ TEST(PdfWriter, ADamagedDocumentIsLeftAsItWas)
     EXPECT_FALSE(status.isEmpty());
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(folderEntries(env.path()), QStringList{"broken.pdf"});
+}
+
+TEST(PdfWriter, TheXmpPacketSaysWhatTheDocumentInformationSays)
+{
+    if (const QString m = missingTool({"pdfinfo", "qpdf", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    // exiftool's own PDF tags put the author in pdf:Author as well, and the subject in dc:subject.
+    const QString byTags = env.makeFile("a.pdf", handWrittenPdf({}));
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-Title=Title 1", "-Author=Author 1",
+                                     "-Subject=Subject 1", "-Keywords=k1", "-XMP-xmp:CreatorTool=Kept", byTags})
+                    .ok());
+    // The XMP standard's places: the creator list, the description, the keywords list.
+    const QString byXmp = env.makeFile("b.pdf", handWrittenPdf("/Title (Title 1) /Author (Author 1)"));
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-XMP-dc:Title=Title 1", "-XMP-dc:Creator=Author 1",
+                                     "-XMP-dc:Description=Subject 1", "-XMP-pdf:Keywords=k1, k2", "-XMP-dc:Subject=k1",
+                                     "-XMP-dc:Subject=k2", "-XMP-xmp:CreatorTool=Kept", byXmp})
+                    .ok());
+    MetaFields f;
+    f.kind = MetaKind::pdf;
+    f.title = QString::fromUtf8("通告单 Title 2");
+    f.author = "Author 2 & <Co>";
+    f.keywords = "a, b";
+    for (const QString& path : {byTags, byXmp}) {
+        ASSERT_EQ(exiftool(path, {"-Author"})["Author"].toString(), "Author 1");
+        ASSERT_TRUE(MetadataWriter::writeImageOrPDF(f, path)) << path.toStdString();
+        const QJsonObject tool = exiftool(path, {"-Title", "-Author", "-Creator", "-CreatorTool"});
+        EXPECT_EQ(tool["Title"].toString(), f.title) << path.toStdString();
+        EXPECT_EQ(tool["Author"].toString(), f.author) << path.toStdString();
+        EXPECT_EQ(tool["Creator"].toString(), f.author) << path.toStdString();
+        EXPECT_EQ(tool["CreatorTool"].toString(), "Kept") << path.toStdString();
+        const QJsonObject xmp = exiftool(path, {"-XMP:all"});
+        EXPECT_EQ(xmp["Keywords"].toString(), "a, b") << path.toStdString();
+        EXPECT_FALSE(xmp.contains("Description")) << path.toStdString();
+        const auto info = pdfinfo(path);
+        EXPECT_EQ(info["Title"], f.title);
+        EXPECT_EQ(info["Author"], f.author);
+        const MetaFields back = readBack(path);
+        EXPECT_EQ(back.title, f.title);
+        EXPECT_EQ(back.author, f.author);
+        EXPECT_TRUE(runTool("qpdf", {"--check", path}).ok());
+    }
+    // Where dc:subject held the subject it follows the subject (now none); where it held the
+    // keywords it follows them.
+    EXPECT_FALSE(exiftool(byTags, {"-XMP-dc:Subject"}).contains("Subject"));
+    EXPECT_EQ(exiftool(byXmp, {"-XMP-dc:Subject"})["Subject"].toArray(), (QJsonArray{"a", "b"}));
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+#include "pdf_xmp.h"
+
+#include <cstring>
+#include <pugixml.hpp>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr const char* kRdf = "http://www.w3.org/1999/02/22-rdf-syntax-ns#";
+constexpr const char* kDc = "http://purl.org/dc/elements/1.1/";
+constexpr const char* kPdf = "http://ns.adobe.com/pdf/1.3/";
+
+enum class Shape { simple, alt, seq, bag };
+
+struct Property {
+    const char* uri;
+    const char* local;
+    const char* prefix;  // the usual prefix, for a property the packet does not have yet
+    Shape shape;
+    QStringList values;
+    bool onlyWhereThere = false;
+};
+
+std::string prefixOf(const char* name)
+{
+    const char* colon = std::strchr(name, ':');
+    return colon ? std::string(name, colon) : std::string();
+}
+
+const char* localOf(const char* name)
+{
+    const char* colon = std::strchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+// The namespace `prefix` stands for at `node`; empty when it is not declared.
+std::string namespaceOf(pugi::xml_node node, const std::string& prefix)
+{
+    const std::string attr = prefix.empty() ? "xmlns" : "xmlns:" + prefix;
+    for (; node; node = node.parent())
+        if (const pugi::xml_attribute a = node.attribute(attr.c_str()))
+            return a.value();
+    return {};
+}
+
+bool isNamed(pugi::xml_node scope, const char* name, const char* uri, const char* local)
+{
+    return std::strcmp(localOf(name), local) == 0 && namespaceOf(scope, prefixOf(name)) == uri;
+}
+
+// A prefix for `uri` usable inside `node`, declared there when none is.
+std::string prefixFor(pugi::xml_node node, const char* uri, const char* preferred)
+{
+    for (pugi::xml_node n = node; n; n = n.parent())
+        for (const pugi::xml_attribute a : n.attributes())
+            if (std::strncmp(a.name(), "xmlns:", 6) == 0 && std::strcmp(a.value(), uri) == 0
+                && namespaceOf(node, a.name() + 6) == uri)
+                return a.name() + 6;
+    std::string prefix = preferred;
+    for (int n = 1; !namespaceOf(node, prefix).empty(); ++n)
+        prefix = preferred + std::to_string(n);
+    node.append_attribute(("xmlns:" + prefix).c_str()) = uri;
+    return prefix;
+}
+
+std::vector<pugi::xml_node> descriptions(pugi::xml_node rdf)
+{
+    std::vector<pugi::xml_node> found;
+    for (const pugi::xml_node child : rdf.children())
+        if (child.type() == pugi::node_element && isNamed(child, child.name(), kRdf, "Description"))
+            found.push_back(child);
+    if (found.empty()) {
+        pugi::xml_node d = rdf.append_child((prefixOf(rdf.name()) + ":Description").c_str());
+        d.append_attribute((prefixOf(rdf.name()) + ":about").c_str()) = "";
+        found.push_back(d);
+    }
+    return found;
+}
+
+void fill(pugi::xml_node element, const Property& p, const std::string& rdf)
+{
+    while (element.first_child())
+        element.remove_child(element.first_child());
+    if (p.shape == Shape::simple) {
+        element.append_child(pugi::node_pcdata).set_value(p.values.join(QStringLiteral(", ")).toStdString().c_str());
+        return;
+    }
+    const char* container = p.shape == Shape::alt ? ":Alt" : p.shape == Shape::seq ? ":Seq" : ":Bag";
+    pugi::xml_node list = element.append_child((rdf + container).c_str());
+    for (const QString& value : p.values) {
+        pugi::xml_node li = list.append_child((rdf + ":li").c_str());
+        if (p.shape == Shape::alt)
+            li.append_attribute("xml:lang") = "x-default";
+        li.append_child(pugi::node_pcdata).set_value(value.toStdString().c_str());
+    }
+}
+
+// The property written once, in place of every form the packet held it in (an element or an
+// attribute of any description).
+void setProperty(pugi::xml_node rdf, const Property& p)
+{
+    pugi::xml_node home;
+    pugi::xml_node kept;
+    std::vector<pugi::xml_node> extra;
+    for (pugi::xml_node d : descriptions(rdf)) {
+        for (pugi::xml_attribute a = d.first_attribute(); a;) {
+            const pugi::xml_attribute next = a.next_attribute();
+            if (!prefixOf(a.name()).empty() && isNamed(d, a.name(), p.uri, p.local)) {
+                home = home ? home : d;
+                d.remove_attribute(a);
+            }
+            a = next;
+        }
+        for (const pugi::xml_node child : d.children())
+            if (child.type() == pugi::node_element && isNamed(child, child.name(), p.uri, p.local)) {
+                if (kept)
+                    extra.push_back(child);
+                else
+                    kept = child;
+            }
+    }
+    for (pugi::xml_node e : extra)
+        e.parent().remove_child(e);
+    if ((p.onlyWhereThere && !kept && !home) || p.values.isEmpty()) {
+        if (kept)
+            kept.parent().remove_child(kept);
+        return;
+    }
+    if (!kept) {
+        home = home ? home : descriptions(rdf).front();
+        kept = home.append_child((prefixFor(home, p.uri, p.prefix) + ':' + p.local).c_str());
+    }
+    fill(kept, p, prefixOf(rdf.name()));
+}
+
+QStringList listOf(const QString& text)
+{
+    return text.isEmpty() ? QStringList() : QStringList{text};
+}
+
+// The texts of a property's list items, wherever a description holds it as an element.
+QStringList itemsOf(pugi::xml_node rdf, const char* uri, const char* local)
+{
+    QStringList items;
+    for (const pugi::xml_node d : descriptions(rdf))
+        for (const pugi::xml_node child : d.children())
+            if (child.type() == pugi::node_element && isNamed(child, child.name(), uri, local))
+                for (const pugi::xml_node list : child.children())
+                    for (const pugi::xml_node li : list.children())
+                        if (li.type() == pugi::node_element)
+                            items << QString::fromUtf8(li.child_value());
+    return items;
+}
+
+// dc:subject holds the keywords to the XMP standard, but some writers put a document's subject
+// there: it follows whichever of the two it held.
+QStringList dcSubject(pugi::xml_node rdf, const PdfXmpTexts& texts)
+{
+    const QStringList held = itemsOf(rdf, kDc, "subject");
+    if (!texts.oldSubject.isEmpty() && held == QStringList{texts.oldSubject})
+        return listOf(texts.subject);
+    return texts.keywords;
+}
+
+}  // namespace
+
+std::optional<std::string> updatedXmp(const std::string& packet, const PdfXmpTexts& texts)
+{
+    pugi::xml_document doc;
+    const unsigned options = pugi::parse_full | pugi::parse_ws_pcdata;
+    if (!doc.load_buffer(packet.data(), packet.size(), options, pugi::encoding_utf8))
+        return std::nullopt;
+    const pugi::xml_node rdf = doc.find_node(
+        [](pugi::xml_node n) { return n.type() == pugi::node_element && isNamed(n, n.name(), kRdf, "RDF"); });
+    if (!rdf)
+        return std::nullopt;
+    const QString keywords = texts.keywords.join(QStringLiteral(", "));
+    const Property properties[] = {
+        {kDc, "title", "dc", Shape::alt, listOf(texts.title)},
+        {kDc, "creator", "dc", Shape::seq, listOf(texts.author)},
+        {kDc, "description", "dc", Shape::alt, listOf(texts.subject)},
+        {kPdf, "Keywords", "pdf", Shape::simple, listOf(keywords)},
+        {kPdf, "Author", "pdf", Shape::simple, listOf(texts.author), true},
+        {kDc, "subject", "dc", Shape::bag, dcSubject(rdf, texts), true},
+    };
+    for (const Property& p : properties)
+        setProperty(rdf, p);
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
