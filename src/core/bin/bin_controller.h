@@ -215,6 +215,7 @@ private:
     QList<QList<BinRow>> m_metaHistory;
     quint64 m_snapshotsTaken = 0;
     std::optional<QString> m_lastEditKey;
+    QString m_refusal;  // the status a refused cell value set
     QSet<QString> m_defaultHidden = {"city", "country", "gps", "keywords", "online"};
 
     bool m_shown = false;
