@@ -542,7 +542,8 @@ TEST(MetadataTab, SaveApplyAndRevertFromTheActionBar)
     f.type("版权", "Brindle");
     ui::click(f.ed().applyButton());
     ASSERT_TRUE(f.waitIdle());
-    EXPECT_EQ(f.store->status(), "元数据已应用到 2 个文件。");
+    EXPECT_TRUE(f.store->status().startsWith(QString::fromUtf8("元数据已应用到 2 个文件。元数据未写入 c.jpg")))
+        << f.store->status().toStdString();
     for (int i : {0, 1})
         EXPECT_EQ(exiftool(items[i].url, {"-IPTC:CopyrightNotice"}).value("CopyrightNotice").toString(), "Brindle");
 }
