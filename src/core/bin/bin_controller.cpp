@@ -17,6 +17,7 @@
 #include "files/intake.h"
 #include "files/item_bookkeeping.h"
 #include "metadata/media_info.h"
+#include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
 #include "model/store.h"
 #include "platform/lang.h"
@@ -288,6 +289,14 @@ void BinController::commitFieldEdit(const QString& text, const QUuid& id, const 
     const int index = indexOf(id);
     if (index < 0)
         return;
+    // A value the file cannot hold is not taken: the cell keeps what it had and the status says why.
+    if (const QString why = m_rows[index].refusal(text, column); !why.isEmpty()) {
+        m_refusal = why;
+        setStatus(why);
+        return;
+    }
+    if (const QString refused = std::exchange(m_refusal, QString()); !refused.isEmpty() && m_store.status() == refused)
+        setStatus(QString());
     const QString editKey = QuickEdit::cellFocusKey(id, column);
     if (m_lastEditKey != editKey) {
         pushMetaHistory();
@@ -493,24 +502,38 @@ void BinController::relinkOffline(int index, const FileItem& item, MetaDrafts& m
         m_relinked.insert(item.id);
 }
 
-// Reload throws away what the files do not hold: every edit (logging values included, which
-// never reach a file), pending names and extensions, and the offline rows.
+// Reload throws away what the files do not hold: the edits a Save would write, pending names and
+// extensions, values kept only in the bin (logging values never reach a file) and the offline
+// rows. Each is counted by the rule Save uses.
 bool BinController::confirmReload() const
 {
-    int edited = 0, offline = 0;
-    const QHash<QUuid, MetaFields>& originals = m_store.meta().metaOriginal;
+    int written = 0, renames = 0, binOnly = 0, offline = 0;
+    const MetaDrafts& meta = m_store.meta();
     for (const BinRow& row : m_rows) {
-        if (row.isOffline())
+        if (row.isOffline()) {
             ++offline;
-        else if (row.pendingName || row.newExt || row.fields != originals.value(row.id, row.fields))
-            ++edited;
+            continue;
+        }
+        const bool writes = BinSave::hasMetadataChange(row, meta);
+        written += writes ? 1 : 0;
+        renames += BinSave::hasRename(row) ? 1 : 0;
+        if (!writes && !changedFields(meta.metaOriginal.value(row.id, row.fields), row.fields).isEmpty())
+            ++binOnly;
     }
-    if (edited == 0 && offline == 0)
+    if (written + renames + binOnly + offline == 0)
         return true;
     QStringList en, zh;
-    if (edited > 0) {
-        en << QStringLiteral("%1 row(s) have edits that are not saved.").arg(edited);
-        zh << QStringLiteral("%1 行有尚未保存的编辑。").arg(edited);
+    if (written > 0) {
+        en << QStringLiteral("%1 row(s) have edits that are not saved.").arg(written);
+        zh << QStringLiteral("%1 行有尚未保存的编辑。").arg(written);
+    }
+    if (renames > 0) {
+        en << QStringLiteral("%1 new file name(s) are not saved.").arg(renames);
+        zh << QStringLiteral("%1 个新文件名尚未保存。").arg(renames);
+    }
+    if (binOnly > 0) {
+        en << QStringLiteral("%1 row(s) have values kept only in the bin.").arg(binOnly);
+        zh << QStringLiteral("%1 行有仅保存在 Bin 中的值。").arg(binOnly);
     }
     if (offline > 0) {
         en << QStringLiteral("%1 offline row(s) will be removed.").arg(offline);

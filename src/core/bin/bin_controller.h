@@ -228,6 +228,7 @@ private:
     QList<MoveBatch> m_recentMoves;
     quint64 m_snapshotsTaken = 0;
     std::optional<QString> m_lastEditKey;
+    QString m_refusal;  // the status a refused cell value set
     QSet<QString> m_defaultHidden = {"city", "country", "gps", "keywords", "online"};
 
     bool m_shown = false;

@@ -30,6 +30,9 @@ struct BinRow {
     // extension set or not, a date to the second, a custom value present or not.
     void restoreValue(const BinRow& from, const QString& column);
     bool isEditable(const QString& column) const;
+    // Why a file cannot hold the text typed into the column's cell (a date that is none, a
+    // position that is none or out of range), in the current language; empty when it can.
+    QString refusal(const QString& text, const QString& column) const;
 
     // The cell as shown: a text holding "%" is a formula expanded against the row's tokens.
     QString displayValue(const QString& column) const;
@@ -45,6 +48,8 @@ struct BinRow {
 
     // "yyyy-MM-dd HH:mm:ss" in en_US_POSIX, the shared date text of bin cells and exports.
     static QString formatDate(const QDateTime& date);
+    // That text, or an ISO 8601 date and time (with an offset, "Z" or none, as the writers and
+    // other tools write it).
     static std::optional<QDateTime> parseDate(const QString& text);
 };
 

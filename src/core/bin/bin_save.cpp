@@ -48,10 +48,19 @@ bool moveFile(QString& path, const QString& target, ScopedAccess& access, MoveBa
     return true;
 }
 
-bool writeFields(const MetaFields& fields, const QString& path)
+// Only what the user changed in the row goes into the file, onto what the file holds now; the
+// changes are taken by the kind of the name the file has after its moves.
+void writeFields(const BinRow& row, const MetaFields& baseline, BinSave::Done& done, BinSave::Counts& counts)
 {
-    return metaKindForPath(path) == MetaKind::video ? MetadataWriter::writeVideo(fields, path)
-                                                    : MetadataWriter::writeImageOrPDF(fields, path);
+    const QString& path = *row.url;
+    const auto changes = MetadataWriter::writtenChanges(metaKindForPath(path), baseline, row.fields);
+    const MetadataWriter::WriteOutcome out = MetadataWriter::writeChanges(path, changes, row.resolvedFields());
+    if (out.result == MetadataWriter::WriteOutcome::Result::nothingToWrite)
+        return;
+    done.typed = row.fields;
+    done.written = out.result == MetadataWriter::WriteOutcome::Result::written;
+    done.writeError = out.status;
+    ++(done.written ? counts.saved : counts.failed);
 }
 }  // namespace
 
@@ -101,8 +110,13 @@ QString BinSave::statusText(const Counts& c)
 bool BinSave::hasMetadataChange(const BinRow& row, const MetaDrafts& meta)
 {
     return row.url
-        && MetadataWriter::writtenFieldsDiffer(metaKindForPath(*row.url), row.fields,
-                                               meta.metaOriginal.value(row.id, MetaFields{}));
+        && MetadataWriter::hasWrittenChange(metaKindForPath(*row.url), meta.metaOriginal.value(row.id, MetaFields{}),
+                                            row.fields);
+}
+
+bool BinSave::hasRename(const BinRow& row)
+{
+    return hasNameChange(row) || hasExtensionChange(row);
 }
 
 int BinSave::pendingCount(const QList<BinRow>& rows, const MetaDrafts& meta)
@@ -166,8 +180,10 @@ QList<BinSave::Task> BinSave::takeTasks()
         }
         if (hasExtensionChange(row))
             task.ext = row.newExt;
-        if (hasMetadataChange(row, meta))
+        if (hasMetadataChange(row, meta)) {
             task.write = row;
+            task.baseline = meta.metaOriginal.value(row.id, MetaFields{});
+        }
         if (task.name || task.ext || task.write)
             tasks.append(std::move(task));
     }
@@ -196,9 +212,7 @@ BinSave::Done BinSave::carryOut(const Task& task, ScopedAccess& access, MoveBatc
         row.name = PathText::lastComponent(path);
         row.pendingName.reset();
         row.newExt.reset();
-        done.typed = row.fields;
-        done.written = writeFields(row.resolvedFields(), path);
-        ++(done.written ? counts.saved : counts.failed);
+        writeFields(row, task.baseline, done, counts);
     }
     return done;
 }

@@ -38,6 +38,7 @@ public:
         // The row whose fields are written: its formulas are expanded once the file has its new
         // name, and its fields as typed become the baseline.
         std::optional<BinRow> write;
+        MetaFields baseline;  // what the row is compared with: only fields changed from it are written
     };
     // What became of one task.
     struct Done {
@@ -45,6 +46,7 @@ public:
         bool nameMoved = false;
         bool extMoved = false;
         bool written = false;
+        QString writeError;  // the writer's message when the write failed
         MetaFields typed;
     };
 
@@ -65,6 +67,8 @@ public:
     // Whether the row's fields differ from what was last loaded or saved in what is written
     // into the file.
     static bool hasMetadataChange(const BinRow& row, const MetaDrafts& meta);
+    // Whether the row's Name or Ext cell holds a new name for the file.
+    static bool hasRename(const BinRow& row);
     // The rows a save would change a file for: a new name, a new extension or a written field.
     static int pendingCount(const QList<BinRow>& rows, const MetaDrafts& meta);
     // Carries out one task (any thread): its moves are appended to `moves`, its refusals and

@@ -16,6 +16,46 @@ MetaKind metaKindForPath(const QString& path)
     return MetaKind::unsupported;
 }
 
+namespace {
+
+QString MetaFields::*textOf(EditedField field)
+{
+    switch (field) {
+    case EditedField::date: break;
+    case EditedField::caption: return &MetaFields::caption;
+    case EditedField::byline: return &MetaFields::byline;
+    case EditedField::copyright: return &MetaFields::copyright;
+    case EditedField::keywords: return &MetaFields::keywords;
+    case EditedField::title: return &MetaFields::title;
+    case EditedField::author: return &MetaFields::author;
+    case EditedField::subject: return &MetaFields::subject;
+    case EditedField::city: return &MetaFields::city;
+    case EditedField::country: return &MetaFields::country;
+    case EditedField::gps: return &MetaFields::gps;
+    case EditedField::desc: return &MetaFields::desc;
+    case EditedField::clipName: return &MetaFields::clipName;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool fieldDiffers(const MetaFields& a, const MetaFields& b, EditedField field)
+{
+    if (field == EditedField::date)
+        return a.date != b.date;
+    QString MetaFields::*text = textOf(field);
+    return a.*text != b.*text;
+}
+
+void copyField(MetaFields& to, const MetaFields& from, EditedField field)
+{
+    if (field == EditedField::date)
+        to.date = from.date;
+    else
+        to.*textOf(field) = from.*textOf(field);
+}
+
 MetaFields overlaidBy(MetaFields read, const MetaFields& cells)
 {
     for (QString MetaFields::*text :

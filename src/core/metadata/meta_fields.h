@@ -39,6 +39,28 @@ struct MetaFields {
     bool operator==(const MetaFields&) const = default;
 };
 
+// The fields of a record the screens edit, each of which a save carries over on its own.
+enum class EditedField {
+    date,
+    caption,
+    byline,
+    copyright,
+    keywords,
+    title,
+    author,
+    subject,
+    city,
+    country,
+    gps,
+    desc,
+    clipName
+};
+
+// Whether the two records hold different values in the field.
+bool fieldDiffers(const MetaFields& a, const MetaFields& b, EditedField field);
+// `to` taking the field's value from `from`.
+void copyField(MetaFields& to, const MetaFields& from, EditedField field);
+
 // `read` with every field that `cells` holds (a text or custom text that is not empty, a date, a
 // number that is not 0) laid over it: what a file says, under what was typed before it was read.
 MetaFields overlaidBy(MetaFields read, const MetaFields& cells);

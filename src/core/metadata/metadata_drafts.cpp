@@ -70,43 +70,11 @@ MetaFields withEditedFields(const MetaFields& own, const MetaFields& edited)
     return out;
 }
 
-namespace {
-
-QString MetaFields::*textOf(EditedField field)
-{
-    switch (field) {
-    case EditedField::date: break;
-    case EditedField::caption: return &MetaFields::caption;
-    case EditedField::byline: return &MetaFields::byline;
-    case EditedField::copyright: return &MetaFields::copyright;
-    case EditedField::keywords: return &MetaFields::keywords;
-    case EditedField::title: return &MetaFields::title;
-    case EditedField::author: return &MetaFields::author;
-    case EditedField::subject: return &MetaFields::subject;
-    case EditedField::city: return &MetaFields::city;
-    case EditedField::country: return &MetaFields::country;
-    case EditedField::gps: return &MetaFields::gps;
-    case EditedField::desc: return &MetaFields::desc;
-    case EditedField::clipName: return &MetaFields::clipName;
-    }
-    return nullptr;
-}
-
-bool differs(const MetaFields& a, const MetaFields& b, EditedField field)
-{
-    if (field == EditedField::date)
-        return a.date != b.date;
-    QString MetaFields::*text = textOf(field);
-    return a.*text != b.*text;
-}
-
-}  // namespace
-
 FieldChanges changedFields(const MetaFields& before, const MetaFields& after)
 {
     FieldChanges out;
     for (int i = int(EditedField::date); i <= int(EditedField::clipName); ++i)
-        if (differs(before, after, EditedField(i)))
+        if (fieldDiffers(before, after, EditedField(i)))
             out.fields << EditedField(i);
     QStringList keys = before.custom.keys() + after.custom.keys();
     std::sort(keys.begin(), keys.end());
@@ -119,12 +87,8 @@ FieldChanges changedFields(const MetaFields& before, const MetaFields& after)
 
 MetaFields withChanges(MetaFields own, const MetaFields& edited, const FieldChanges& changes)
 {
-    for (EditedField field : changes.fields) {
-        if (field == EditedField::date)
-            own.date = edited.date;
-        else
-            own.*textOf(field) = edited.*textOf(field);
-    }
+    for (EditedField field : changes.fields)
+        copyField(own, edited, field);
     for (const QString& key : changes.customKeys) {
         if (edited.custom.contains(key))
             own.custom.insert(key, edited.custom.value(key));
@@ -269,7 +233,11 @@ void MetadataDrafts::save(const QList<FileItem>& targets, const QUuid& shownId, 
 {
     if (busy() || targets.isEmpty())
         return;
-    start(Job{false, targets, shownId, draft, {}});
+    Job job;
+    job.files = targets;
+    job.shownId = shownId;
+    job.draft = draft;
+    start(std::move(job));
 }
 
 void MetadataDrafts::applyToAll(const QUuid& shownId, const MetaFields& draft)
@@ -280,7 +248,12 @@ void MetadataDrafts::applyToAll(const QUuid& shownId, const MetaFields& draft)
     for (const FileItem& item : m_store.items())
         if (metaKindForPath(item.url) == draft.kind)
             files << item;
-    start(Job{true, files, shownId, draft, {}});
+    Job job;
+    job.apply = true;
+    job.files = files;
+    job.shownId = shownId;
+    job.draft = draft;
+    start(std::move(job));
 }
 
 void MetadataDrafts::start(Job job)
@@ -306,11 +279,18 @@ void MetadataDrafts::writeNext()
     job.draft = draft;
     const MetaDrafts& meta = m_store.meta();
     const bool shown = file.id == job.shownId;
-    std::optional<MetaFields> own;  // read on the worker when the file has no draft
-    if (shown)
+    // The file's own record and what it was compared with; read on the worker when it has none.
+    std::optional<MetaFields> own;
+    std::optional<MetaFields> baseline;
+    if (shown) {
         own = draft;
-    else if (const auto entry = meta.metaDraft.constFind(file.id); entry != meta.metaDraft.cend())
-        own = *entry;
+        baseline = job.original;
+    } else {
+        if (const auto entry = meta.metaDraft.constFind(file.id); entry != meta.metaDraft.cend())
+            own = *entry;
+        if (const auto entry = meta.metaOriginal.constFind(file.id); entry != meta.metaOriginal.cend())
+            baseline = *entry;
+    }
     const FieldChanges changes = changedFields(job.original, draft);
     const bool hasEntry = meta.metaDraft.contains(file.id) || meta.metaOriginal.contains(file.id);
     const bool readBack = !shown && (!job.apply || hasEntry);
@@ -319,39 +299,79 @@ void MetadataDrafts::writeNext()
     auto read = [reader, video](const QString& path) {
         return video ? reader->read(path).result() : reader->readImageOrPDF(path);
     };
-    QtConcurrent::run(&m_writer, [path = file.url, own, draft, changes, video, readBack, read] {
+    QtConcurrent::run(&m_writer, [path = file.url, own, baseline, draft, changes, readBack, read] {
         Outcome o;
-        o.written = withChanges(own ? *own : read(path), draft, changes);
-        o.ok = video ? MetadataWriter::writeVideo(o.written, path) : MetadataWriter::writeImageOrPDF(o.written, path);
-        if (o.ok && readBack)
+        o.recorded = readBack;
+        o.base = own ? *own : read(path);
+        o.edited = withChanges(o.base, draft, changes);
+        o.write = MetadataWriter::writeChanges(path, baseline.value_or(o.base), o.edited);
+        if (o.write.result == MetadataWriter::WriteOutcome::Result::written && readBack)
             o.readAfter = read(path);
         return o;
-    }).then(this, [this, file](const Outcome& o) {
+    }).then(this, [this, file, draft](const Outcome& o) {
         // Always from the event loop: a write over before then() is reached would otherwise end
         // the job inside save() itself.
         QMetaObject::invokeMethod(
             this,
-            [this, file, o] {
-                recordWritten(file, o);
+            [this, file, draft, o] {
+                recordWritten(file, draft, o);
                 writeNext();
             },
             Qt::QueuedConnection);
     });
 }
 
-void MetadataDrafts::recordWritten(const FileItem& file, const Outcome& outcome)
+namespace {
+// `record` showing what the file holds in every field its writer writes.
+MetaFields withFileFields(MetaFields record, const MetaFields& file, MetaKind kind)
 {
-    if (!outcome.ok)
+    for (EditedField field : MetadataWriter::writtenFields(kind))
+        copyField(record, file, field);
+    return record;
+}
+}  // namespace
+
+void MetadataDrafts::recordWritten(const FileItem& file, const MetaFields& draft, const Outcome& outcome)
+{
+    using Result = MetadataWriter::WriteOutcome::Result;
+    const bool shown = file.id == m_job->shownId;
+    if (outcome.write.result == Result::failed) {
+        if (m_job->failure.isEmpty())
+            m_job->failure = outcome.write.status;
         return;
+    }
+    if (outcome.write.result == Result::nothingToWrite) {
+        ++m_job->unchanged;
+        // The values that live only in the drafts still reach the other selected files.
+        if (!shown && outcome.recorded)
+            m_store.editMeta([&](MetaDrafts& m) {
+                if (!m.metaOriginal.contains(file.id))
+                    m.metaOriginal.insert(file.id, outcome.base);
+                m.metaDraft.insert(file.id, outcome.edited);
+            });
+        return;
+    }
     ++m_job->ok;
-    // Each file keeps its own technical facts, as the write left them.
+    // Each file keeps its own technical facts, as the write left them, and shows what it holds
+    // in the fields that were not changed.
+    const MetaKind kind = metaKindForPath(file.url);
     std::optional<MetaFields> record;
-    if (file.id == m_job->shownId)
-        record = outcome.written;
-    else if (outcome.readAfter)
-        record = withEditedFields(*outcome.readAfter, outcome.written);
-    if (!record)
+    if (shown) {
+        record = withFileFields(outcome.edited, outcome.write.written, kind);
+        // What was typed while the file was written stays an edit.
+        const MetaFields now = m_store.meta().metaDraft.value(file.id, draft);
+        const MetaFields current = withChanges(*record, now, changedFields(draft, now));
+        m_store.editMeta([&](MetaDrafts& m) {
+            m.metaDraft.insert(file.id, current);
+            m.metaOriginal.insert(file.id, *record);
+        });
+        if (current != draft)
+            emit draftReplaced(file.id);
         return;
+    }
+    if (!outcome.readAfter)
+        return;
+    record = withFileFields(withEditedFields(*outcome.readAfter, outcome.edited), *outcome.readAfter, kind);
     m_store.editMeta([&](MetaDrafts& m) {
         m.metaDraft.insert(file.id, *record);
         m.metaOriginal.insert(file.id, *record);
@@ -363,7 +383,10 @@ void MetadataDrafts::finishJob()
     const Job job = *std::exchange(m_job, std::nullopt);
     const int n = int(job.files.size());
     QString status;
-    if (job.apply)
+    if (n > 0 && job.unchanged == n)
+        status = L("Nothing to write: no field these files hold was changed.",
+                   "没有要写入的内容:这些文件所存的字段都未更改。");
+    else if (job.apply)
         status = L(QStringLiteral("Metadata applied to %1 file(s).").arg(job.ok),
                    QStringLiteral("元数据已应用到 %1 个文件。").arg(job.ok));
     else if (n != 1)
@@ -374,6 +397,11 @@ void MetadataDrafts::finishJob()
                    QStringLiteral("元数据已保存:") + job.files.first().name);
     else
         status = L("Failed to save metadata.", "保存元数据失败。");
+    if (job.unchanged > 0 && job.unchanged < n)
+        status += L(QStringLiteral(" %1 file(s) had nothing to write.").arg(job.unchanged),
+                    QStringLiteral("%1 个文件没有要写入的内容。").arg(job.unchanged));
+    if (!job.failure.isEmpty())
+        status += (Lang::zh() ? QString() : QStringLiteral(" ")) + job.failure;
     m_store.setStatus(status);
     emit busyChanged(false);
 }

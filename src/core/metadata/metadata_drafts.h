@@ -4,6 +4,7 @@
 // into files one after another off the main thread. The Store owns it, so a save that is running
 // outlives the editor's screen. Drafts change only through the Store's edit path.
 #include "metadata/meta_fields.h"
+#include "metadata/metadata_writer.h"
 #include "model/file_item.h"
 
 #include <QHash>
@@ -29,25 +30,8 @@ QString metaKindLabel(const FileItem& item);
 // own kind, info line, numbers, album, genre and technical texts.
 MetaFields withEditedFields(const MetaFields& own, const MetaFields& edited);
 
-// The fields of a record the editor edits, each of which a save to several files carries over
-// on its own.
-enum class EditedField {
-    date,
-    caption,
-    byline,
-    copyright,
-    keywords,
-    title,
-    author,
-    subject,
-    city,
-    country,
-    gps,
-    desc,
-    clipName
-};
 struct FieldChanges {
-    QList<EditedField> fields;  // in the order above
+    QList<EditedField> fields;  // in EditedField order
     QStringList customKeys;     // logging and custom keys, in key order
     bool isEmpty() const { return fields.isEmpty() && customKeys.isEmpty(); }
 };
@@ -102,11 +86,13 @@ public:
 
     // A save or an apply is running.
     bool busy() const { return m_job.has_value(); }
-    // Writes the shown file's draft into the target files in order. The shown file takes its
-    // draft whole; every other file keeps its own record (its draft, else what its read gives)
-    // and takes only the fields changed in the shown file's draft since it was read or saved,
-    // as they stand when that file's turn comes. A written file's draft and original become the
-    // record written. Refused while busy.
+    // Writes the shown file's draft into the target files in order. Every file keeps its own
+    // record (the shown file its draft, any other its draft, else what its read gives) and takes
+    // the fields changed in the shown file's draft since it was read or saved, as they stand when
+    // that file's turn comes; into the file go only the written fields in which that record
+    // differs from the file's original, onto what the file holds then. A file with nothing to
+    // write is not rewritten. A written file's draft and original become the record written, with
+    // what the file holds in the fields not changed. Refused while busy.
     void save(const QList<FileItem>& targets, const QUuid& shownId, const MetaFields& draft);
     // Writes into every listed file of the draft's kind, in list order, as save does.
     void applyToAll(const QUuid& shownId, const MetaFields& draft);
@@ -114,6 +100,8 @@ public:
 signals:
     // A movie's read landed as the shown file's draft.
     void draftRead(const QUuid& id);
+    // A save gave the shown file's draft what the file holds in fields that were not changed.
+    void draftReplaced(const QUuid& id);
     void busyChanged(bool busy);
 
 private:
@@ -125,17 +113,21 @@ private:
         MetaFields original;  // the shown file's record as read or saved when the job began
         qsizetype next = 0;
         int ok = 0;
+        int unchanged = 0;  // files with nothing to write
+        QString failure;    // the first failed file's message
     };
     struct Outcome {
-        bool ok = false;
-        MetaFields written;
+        MetaFields base;    // the file's own record: its draft, else as read
+        MetaFields edited;  // that record taking the changes
+        MetadataWriter::WriteOutcome write;
+        bool recorded = false;                // the file's entries follow the save
         std::optional<MetaFields> readAfter;  // the file as read after the write
     };
     void followMoves(const MoveBatch& moves);
     void finishRead(const QUuid& id, const MetaFields& fields);
     void start(Job job);
     void writeNext();
-    void recordWritten(const FileItem& file, const Outcome& outcome);
+    void recordWritten(const FileItem& file, const MetaFields& draft, const Outcome& outcome);
     void finishJob();
 
     Store& m_store;

@@ -5,6 +5,8 @@
 #include "metadata/media_texts.h"
 #include "metadata/meta_fields.h"
 
+#include <QList>
+
 class FileSwap;
 
 namespace MetadataWriter {
@@ -18,9 +20,32 @@ bool writeImageOrPDF(const MetaFields& fields, const QString& path, QString* sta
 // audio and video packet and the timecode track are kept. Blocks until done.
 bool writeVideo(const MetaFields& fields, const QString& path, QString* status = nullptr, FileSwap* swap = nullptr);
 
-// True when the records differ in a field that the writer for `kind` puts into a file. Logging
-// and custom values, the clip name and the technical texts live in the drafts, the bin and the
-// exports only: a change of them alone is nothing to write.
-bool writtenFieldsDiffer(MetaKind kind, const MetaFields& a, const MetaFields& b);
+// Which field the writers put into which kind of file: the one rule behind what a save writes,
+// what counts as unsaved and what a screen promises to write. Logging and custom values, the
+// clip name and the technical texts live in the drafts, the bin and the exports only.
+bool writesField(MetaKind kind, EditedField field);
+// The fields the writer of `kind` writes, in EditedField order.
+QList<EditedField> writtenFields(MetaKind kind);
+// The fields a write of `edited` into a file of `kind` changes from `baseline`: written fields
+// that differ, a date only when `edited` has one and a position only when it is one (the writers
+// leave the file's own in place of an absent date or a text that is no position).
+QList<EditedField> writtenChanges(MetaKind kind, const MetaFields& baseline, const MetaFields& edited);
+bool hasWrittenChange(MetaKind kind, const MetaFields& baseline, const MetaFields& edited);
+
+struct WriteOutcome {
+    enum class Result { written, nothingToWrite, failed };
+    Result result = Result::nothingToWrite;
+    QString status;      // when failed: the writer's message, naming the file and the reason
+    MetaFields written;  // when written: what the file holds now, as read before and changed
+};
+// Writes the changed fields into the file onto what it holds at this moment: the file is read on
+// the calling thread, the changed fields are laid over and the writer of its kind writes the
+// record. A file with nothing to write is neither read nor rewritten.
+WriteOutcome writeChanges(const QString& path, const MetaFields& baseline, const MetaFields& edited,
+                          FileSwap* swap = nullptr);
+// The same with the changes named and their values taken from `values` (a bin row compares
+// what was typed and writes its formulas expanded).
+WriteOutcome writeChanges(const QString& path, const QList<EditedField>& changes, const MetaFields& values,
+                          FileSwap* swap = nullptr);
 
 }  // namespace MetadataWriter

@@ -358,7 +358,7 @@ int Store::unsavedMetaItems() const
         const auto d = m_meta.metaDraft.constFind(item.id);
         const auto o = m_meta.metaOriginal.constFind(item.id);
         if (d != m_meta.metaDraft.cend() && o != m_meta.metaOriginal.cend()
-            && MetadataWriter::writtenFieldsDiffer(metaKindForPath(item.url), *d, *o))
+            && MetadataWriter::hasWrittenChange(metaKindForPath(item.url), *o, *d))
             ++n;
     }
     return n;

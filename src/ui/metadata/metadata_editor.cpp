@@ -10,6 +10,7 @@
 #include "files/renamer.h"
 #include "metadata/media_info.h"
 #include "metadata/metadata_file_list_model.h"
+#include "metadata/metadata_writer.h"
 #include "model/store.h"
 #include "platform/lang.h"
 
@@ -106,16 +107,31 @@ QString shortLabel(const QString& label)
 }
 
 // "Save writes: Description, Copyright": what a save to several files changes in each of them.
-QString saveWritesText(const FieldChanges& changes, MetaKind kind)
+// Changed values the writers do not put into files of the kind are named apart.
+QString saveWritesText(const MetaFields& original, const MetaFields& draft)
 {
-    QStringList names;
-    for (EditedField f : changes.fields)
+    const MetaKind kind = draft.kind;
+    const QList<EditedField> written = MetadataWriter::writtenChanges(kind, original, draft);
+    QStringList names, kept;
+    for (EditedField f : written)
         names << shortLabel(fieldLabel(f, kind));
-    names << changes.customKeys;
-    if (names.isEmpty())
+    const FieldChanges changes = changedFields(original, draft);
+    for (EditedField f : changes.fields)
+        if (!written.contains(f))
+            kept << shortLabel(fieldLabel(f, kind));
+    kept << changes.customKeys;
+    const bool zh = Lang::zh();
+    const QString sep = zh ? QStringLiteral("、") : QStringLiteral(", ");
+    if (names.isEmpty() && kept.isEmpty())
         return L("Save writes: no field changed yet", "保存将写入:尚无更改的字段");
-    return Lang::zh() ? QStringLiteral("保存将写入:") + names.join(QStringLiteral("、"))
-                      : QStringLiteral("Save writes: ") + names.join(QStringLiteral(", "));
+    if (names.isEmpty())
+        return L("Save writes: nothing into the files (kept for the bin and exports: ",
+                 "保存将写入:不写入文件(仅保留在 Bin 和导出中:")
+             + kept.join(sep) + QStringLiteral(")");
+    QString text = L("Save writes: ", "保存将写入:") + names.join(sep);
+    if (!kept.isEmpty())
+        text += L(" (not into the files: ", "(不写入文件:") + kept.join(sep) + QStringLiteral(")");
+    return text;
 }
 
 }  // namespace
@@ -141,14 +157,16 @@ MetadataEditor::MetadataEditor(Store& store, Dialogs& dialogs, QWidget* parent)
     connect(&store, &Store::metaChanged, this, &MetadataEditor::refresh);
     connect(&store, &Store::filesMoved, this, &MetadataEditor::followShownFile);
     connect(&store.metaDrafts(), &MetadataDrafts::busyChanged, this, &MetadataEditor::updateActions);
-    connect(&store.metaDrafts(), &MetadataDrafts::draftRead, this, [this](const QUuid& id) {
+    const auto takeStoredDraft = [this](const QUuid& id) {
         const auto p = primary();
         if (!p || p->id != id)
             return;
         m_reading = false;
         setDraft(m_store.meta().metaDraft.value(id));
         refresh();
-    });
+    };
+    connect(&store.metaDrafts(), &MetadataDrafts::draftRead, this, takeStoredDraft);
+    connect(&store.metaDrafts(), &MetadataDrafts::draftReplaced, this, takeStoredDraft);
     LangBinder(store).bind(this, [this] { refresh(); });
     m_stack->setCurrentIndex(store.items().isEmpty() ? 0 : 1);
 }
@@ -893,7 +911,7 @@ void MetadataEditor::syncValues()
     if (m_nameField && m_nameField->text() != m_nameDraft)
         m_nameField->setText(m_nameDraft);
     if (m_saveWrites)
-        m_saveWrites->setText(saveWritesText(changedFields(shownOriginal(), m_draft), m_draft.kind));
+        m_saveWrites->setText(saveWritesText(shownOriginal(), m_draft));
     if (m_dateSwitch) {
         m_dateSwitch->setChecked(m_draft.date.has_value());
         m_datePicker->setVisible(m_draft.date.has_value());

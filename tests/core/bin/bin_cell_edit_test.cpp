@@ -42,6 +42,64 @@ TEST(BinCellEdits, ARunOfChangesToOneCellIsOneUndoStep)
     EXPECT_EQ(f.draft(a).caption, "read a.jpg");
 }
 
+// A date or a position the file cannot hold is refused where it is typed: the cell keeps what it
+// had and the status line says why, until a value that can be written is typed.
+TEST(BinCellEdits, ValuesAFileCannotHoldAreRefusedWhereTyped)
+{
+    const QDateTime listed(QDate(2000, 1, 1), QTime(0, 0));
+    const QDateTime tokyoNight(QDate(2024, 7, 1), QTime(14, 30), Qt::UTC);
+    struct Case {
+        const char* column;
+        const char* text;
+        const char* refusal;  // the start of the status; empty when the value is taken
+        std::optional<QDateTime> date = std::nullopt;
+    };
+    const QList<Case> cases = {
+        {"date", "2024-07-01T23:30:00+09:00", "", tokyoNight},
+        {"date", "2024-07-01T14:30:00Z", "", tokyoNight},
+        {"date", "2024-07-01 23:30:00", "", QDateTime(QDate(2024, 7, 1), QTime(23, 30))},
+        {"date", "1st of July", "Not a date: "},
+        {"date", "2024-07-01T25:00:00", "Not a date: "},
+        {"gps", "48.8584, 2.2945", ""},
+        {"gps", "-90, 180", ""},
+        {"gps", "91, 200", "GPS out of range: "},
+        {"gps", "45, -180.5", "GPS out of range: "},
+        {"gps", "north", "Not a GPS position: "},
+        {"gps", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        CellFixture f({"a.jpg"});
+        BinRow row = f.row(0);
+        row.fields.date = listed;
+        row.fields.gps = "1.5, 2.5";
+        f.bin().writeRow(0, row);
+        f.store->setStatus("before");
+        f.bin().commitFieldEdit(c.text, row.id, c.column);
+        const QString refusal = QString::fromUtf8(c.refusal);
+        if (refusal.isEmpty()) {
+            EXPECT_EQ(f.store->status(), "before");
+            if (QLatin1String(c.column) == "date")
+                EXPECT_EQ(f.row(0).fields.date, c.date);
+            else
+                EXPECT_EQ(f.row(0).fields.gps, c.text);
+            continue;
+        }
+        EXPECT_TRUE(f.store->status().startsWith(refusal)) << f.store->status().toStdString();
+        EXPECT_EQ(f.row(0).fields, row.fields);
+        EXPECT_EQ(f.draft(row.id), row.fields);
+        // The next value that can be written takes the message away.
+        f.bin().commitFieldEdit(QLatin1String(c.column) == "date" ? "2024-07-01 23:30:00" : "10, 20", row.id, c.column);
+        EXPECT_EQ(f.store->status(), "");
+    }
+    CellFixture f({"a.jpg"});
+    f.store->setLangZh(true);
+    f.bin().commitFieldEdit("91, 200", f.row(0).id, "gps");
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("GPS 超出范围:纬度须在 ±90 之内,经度须在 ±180 之内。"));
+    f.bin().commitFieldEdit("tomorrow", f.row(0).id, "date");
+    EXPECT_TRUE(f.store->status().startsWith(QString::fromUtf8("不是日期:")));
+}
+
 TEST(BinCellEdits, EveryCheckboxToggleIsItsOwnStep)
 {
     CellFixture f;
@@ -58,7 +116,7 @@ TEST(BinCellEdits, EveryCheckboxToggleIsItsOwnStep)
     EXPECT_EQ(f.snapshots(), 6);
 }
 
-TEST(BinCellEdits, GoneRowsAreLeftAloneAndBadDatesClearAfterTheSnapshot)
+TEST(BinCellEdits, GoneRowsAreLeftAloneAndAHalfTypedDateKeepsTheLastOne)
 {
     CellFixture f;
     const QUuid a = f.row(0).id;
@@ -71,8 +129,8 @@ TEST(BinCellEdits, GoneRowsAreLeftAloneAndBadDatesClearAfterTheSnapshot)
     f.bin().commitFieldEdit("2024-05-31 09:00:00", a, "date");
     ASSERT_TRUE(f.row(0).fields.date);
     f.bin().commitFieldEdit("2024-05-31 09:00:0", a, "date");  // still typing: no date yet
-    EXPECT_FALSE(f.row(0).fields.date);
-    EXPECT_FALSE(f.draft(a).date);
+    EXPECT_EQ(f.row(0).fields.date, QDateTime(QDate(2024, 5, 31), QTime(9, 0)));
+    EXPECT_EQ(f.draft(a).date, f.row(0).fields.date);
     EXPECT_EQ(f.snapshots(), 1);
 }
 

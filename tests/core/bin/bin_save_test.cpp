@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -131,6 +133,43 @@ TEST(BinSave, ChangedFieldsAreWrittenIntoTheFileAndBecomeTheBaseline)
 
     f.save();
     EXPECT_EQ(f.store->status(), "Saved 0 file(s).");
+}
+
+// The bin writes only what was changed in it, onto what the file holds when it is written: what
+// another tool put into the file after the bin listed it, or a file put in its place, stays.
+TEST(BinSave, WritesOnlyTheChangedFieldsOntoWhatTheFileHoldsThen)
+{
+    if (const QString missing = missingTool({"ffmpeg", "exiftool"}); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    const QStringList tagged = {"-overwrite_original", "-IPTC:Keywords=pier", "-IPTC:Keywords=dusk",
+                                "-IPTC:By-line=Ana Ruiz"};
+    const QList<std::pair<const char*, std::function<bool(SaveFixture&, const QString&)>>> afterListing = {
+        {"another tool tagged the file",
+         [&](SaveFixture&, const QString& path) { return runTool("exiftool", tagged + QStringList{path}).ok(); }},
+        {"another JPEG took its place",
+         [&](SaveFixture& f, const QString& path) {
+             const QString other = f.env.path("other.jpeg");
+             return makeImage(other, 80, 60, "blue") && runTool("exiftool", tagged + QStringList{other}).ok()
+                 && std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0;
+         }},
+    };
+    for (const auto& [name, change] : afterListing) {
+        SCOPED_TRACE(name);
+        SaveFixture f({"shot.jpg"});
+        const QString path = f.env.path("shot.jpg");
+        ASSERT_TRUE(change(f, path));
+        f.edit(0, [](BinRow& r) { r.fields.caption = "Typed"; });
+        f.bin().commitFieldEdit("2024-07-01T23:30:00+09:00", f.row(0).id, "date");
+        f.save();
+        EXPECT_EQ(f.store->status(), "Saved 1 file(s).");
+        const QJsonObject seen = exiftool(path, {"-IPTC:all", "-ExifIFD:DateTimeOriginal"});
+        EXPECT_EQ(seen["Caption-Abstract"].toString(), "Typed");
+        EXPECT_EQ(seen["Keywords"].toVariant().toStringList(), (QStringList{"pier", "dusk"}));
+        EXPECT_EQ(seen["By-line"].toString(), "Ana Ruiz");
+        const QDateTime typed(QDate(2024, 7, 1), QTime(14, 30), Qt::UTC);
+        EXPECT_EQ(seen["DateTimeOriginal"].toString(), typed.toLocalTime().toString("yyyy:MM:dd HH:mm:ss"));
+        EXPECT_FALSE(BinSave::hasMetadataChange(f.row(0), f.store->meta()));
+    }
 }
 
 // Stop (a terminate signal) ends a save after the file in hand: every file it moved is in the

@@ -159,8 +159,8 @@ TEST(BinSync, ReloadDropsOfflineRowsAndPendingNamesAndReadsAgain)
     f.bin().reloadMetadata();
     ASSERT_EQ(f.desk->confirmations.size(), 1);
     EXPECT_EQ(f.desk->confirmations[0],
-              "Reload metadata from disk?|1 row(s) have edits that are not saved. 1 offline row(s) will be removed. "
-              "Reloading reads every file again and discards them.|Reload|Cancel");
+              "Reload metadata from disk?|1 row(s) have edits that are not saved. 1 new file name(s) are not saved. "
+              "1 offline row(s) will be removed. Reloading reads every file again and discards them.|Reload|Cancel");
     EXPECT_EQ(f.bin().rows().size(), 2);
     EXPECT_EQ(f.row(0).pendingName, "b.jpg");
     EXPECT_EQ(f.row(0).value("title"), "typed");
@@ -168,8 +168,9 @@ TEST(BinSync, ReloadDropsOfflineRowsAndPendingNamesAndReadsAgain)
     f.store->setLangZh(true);
     f.bin().reloadMetadata();
     EXPECT_EQ(f.desk->confirmations[1],
-              QString::fromUtf8("要从磁盘重新读取元数据吗?|1 行有尚未保存的编辑。1 个离线行将被移除。"
-                                "重新读取会再次读取每个文件,并丢弃这些内容。|重新读取|取消"));
+              QString::fromUtf8(
+                  "要从磁盘重新读取元数据吗?|1 行有尚未保存的编辑。1 个新文件名尚未保存。1 个离线行将被移除。"
+                  "重新读取会再次读取每个文件,并丢弃这些内容。|重新读取|取消"));
     f.store->setLangZh(false);
 
     f.desk->confirmAnswer = true;

@@ -6,6 +6,7 @@
 #include "bin/bin_import.h"
 #include "bin/bin_save.h"
 #include "bin_support.h"
+#include "metadata/metadata_writer.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -93,6 +94,86 @@ TEST(BinUnsaved, WrittenFieldsCountAndAreSavedOffTheGuiThread)
     EXPECT_EQ(f.store->unsavedMetaItems(), 0);
     EXPECT_NE(f.contents(), before);
     EXPECT_EQ(exiftool(f.items[3].url, {"-IPTC:all"}).value("Caption-Abstract").toString(), "Take");
+}
+
+// The one rule of what is written into which kind of file, field by field: the writers' table,
+// both unsaved counts and Reload's question agree with it, in both languages.
+TEST(BinUnsaved, EachKindCountsExactlyTheFieldsItsWriterWrites)
+{
+    using E = EditedField;
+    const QList<E> every = {E::date,    E::caption, E::byline,  E::copyright, E::keywords, E::title,   E::author,
+                            E::subject, E::city,    E::country, E::gps,       E::desc,     E::clipName};
+    const QList<std::pair<QString, QList<E>>> written = {
+        {"a.jpg", {E::date, E::caption, E::byline, E::copyright, E::keywords, E::city, E::country, E::gps}},
+        {"b.pdf", {E::title, E::author, E::subject, E::keywords}},
+        {"c.mov", {E::date, E::title, E::author, E::desc, E::copyright}},
+        {"d.txt", {}},
+    };
+    MetaFields typed;
+    typed.date = QDateTime(QDate(2024, 7, 1), QTime(23, 30));
+    typed.caption = typed.byline = typed.copyright = typed.keywords = typed.title = typed.author = typed.subject =
+        typed.city = typed.country = typed.desc = typed.clipName = "typed";
+    typed.gps = "48.8584, 2.2945";
+    BinFixture f;
+    f.list({"a.jpg", "b.pdf", "c.mov", "d.txt"});
+    f.bin().onAppear();
+    ASSERT_TRUE(f.settle());
+    f.desk->confirmAnswer = false;
+    for (int i = 0; i < written.size(); ++i) {
+        const BinRow listed = f.row(i);
+        for (E field : every) {
+            const bool writes = written[i].second.contains(field);
+            SCOPED_TRACE(written[i].first.toStdString() + " field " + std::to_string(int(field)));
+            EXPECT_EQ(MetadataWriter::writesField(listed.kind, field), writes);
+            BinRow edited = listed;
+            copyField(edited.fields, typed, field);
+            f.bin().writeRow(i, edited);
+            EXPECT_EQ(BinSave::pendingCount(f.bin().rows(), f.store->meta()), writes ? 1 : 0);
+            EXPECT_EQ(f.store->unsavedMetaItems(), writes ? 1 : 0);
+            for (bool zh : {false, true}) {
+                f.store->setLangZh(zh);
+                f.bin().reloadMetadata();
+                const QString asked = f.desk->confirmations.takeLast();
+                const QString unsaved = zh ? QString::fromUtf8("1 行有尚未保存的编辑。")
+                                           : "1 row(s) have edits that are not saved.";
+                const QString binOnly = zh ? QString::fromUtf8("1 行有仅保存在 Bin 中的值。")
+                                           : "1 row(s) have values kept only in the bin.";
+                EXPECT_EQ(asked.contains(unsaved), writes) << asked.toStdString();
+                EXPECT_EQ(asked.contains(binOnly), !writes) << asked.toStdString();
+            }
+            f.store->setLangZh(false);
+            f.bin().writeRow(i, listed);
+        }
+    }
+}
+
+// What a writer leaves as the file has it is no change to write: a cleared date, a text that is
+// no position.
+TEST(BinUnsaved, ValuesAWriterLeavesAloneAreNotCounted)
+{
+    BinFixture f;
+    f.list({"a.jpg"});
+    f.bin().onAppear();
+    ASSERT_TRUE(f.settle());
+    MetaFields original = f.row(0).fields;
+    original.date = QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5));
+    original.gps = "1.5, 2.5";
+    f.store->editMeta([&](MetaDrafts& m) { m.metaOriginal.insert(f.row(0).id, original); });
+    const QList<std::pair<const char*, std::function<void(MetaFields&)>>> cases = {
+        {"date cleared", [](MetaFields& m) { m.date.reset(); }},
+        {"position cleared", [](MetaFields& m) { m.gps.clear(); }},
+        {"position out of range", [](MetaFields& m) { m.gps = "91, 200"; }},
+        {"not a position", [](MetaFields& m) { m.gps = "north"; }},
+    };
+    for (const auto& [name, change] : cases) {
+        SCOPED_TRACE(name);
+        BinRow row = f.row(0);
+        row.fields = original;
+        change(row.fields);
+        f.bin().writeRow(0, row);
+        EXPECT_EQ(BinSave::pendingCount(f.bin().rows(), f.store->meta()), 0);
+        EXPECT_EQ(f.store->unsavedMetaItems(), 0);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -62,6 +63,15 @@ struct DraftsFixture {
         return QTest::qWaitFor([&] { return !drafts().busy(); }, 60000);
     }
 };
+
+// The file's inode and modification time: a rewrite swapped in changes both.
+std::pair<ino_t, qint64> identity(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_ino, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
 
 QString missingMediaTools()
 {
@@ -329,11 +339,14 @@ TEST(MetadataDrafts, SaveToOneFileInBothLanguages)
         EXPECT_TRUE(f.drafts().busy());
         ASSERT_TRUE(f.waitIdle());
         EXPECT_EQ(busy.size(), 2);
-        EXPECT_EQ(f.store->status(), QString::fromUtf8(c.status));
         if (c.broken) {
+            // The writer's message follows, naming the file and why.
+            EXPECT_TRUE(f.store->status().startsWith(QString::fromUtf8(c.status))) << f.store->status().toStdString();
+            EXPECT_TRUE(f.store->status().contains("a.jpg"));
             EXPECT_EQ(*f.originalOf(items[0]), originalBefore);
             EXPECT_EQ(f.store->unsavedMetaItems(), 1);
         } else {
+            EXPECT_EQ(f.store->status(), QString::fromUtf8(c.status));
             EXPECT_EQ(*f.originalOf(items[0]), draft);
             EXPECT_EQ(f.store->unsavedMetaItems(), 0);
             EXPECT_EQ(exiftool(items[0].url, {"-IPTC:Caption-Abstract"}).value("Caption-Abstract").toString(),
@@ -362,7 +375,8 @@ TEST(MetadataDrafts, SaveToSeveralKeepsEachFilesOwnFacts)
     f.drafts().save(items, items[0].id, draft);  // refused while the first runs
     ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(busy.size(), 2);
-    EXPECT_EQ(f.store->status(), "Saved metadata to 2/3 selected file(s).");
+    EXPECT_TRUE(f.store->status().startsWith("Saved metadata to 2/3 selected file(s). Metadata not written to c.jpg"))
+        << f.store->status().toStdString();
     for (int i : {0, 1})
         EXPECT_EQ(exiftool(items[i].url, {"-IPTC:Caption-Abstract"}).value("Caption-Abstract").toString(),
                   "Shared caption");
@@ -430,8 +444,9 @@ TEST(MetadataDrafts, SaveToSeveralWritesOnlyTheChangedFields)
     EXPECT_EQ(f.store->unsavedMetaItems(), 0);
 }
 
-// One file: its draft is written whole, also what changed in the file after it was read.
-TEST(MetadataDrafts, SaveToOneFileWritesTheWholeDraft)
+// One file: what was typed goes onto what the file holds when it is written, so a keyword another
+// tool added after the file was read stays, and the draft shows it.
+TEST(MetadataDrafts, SaveToOneFileKeepsWhatChangedInTheFileSinceItWasRead)
 {
     if (const QString m = missingTool({"ffmpeg", "exiv2", "exiftool"}); !m.isEmpty())
         GTEST_SKIP() << m.toStdString();
@@ -441,11 +456,51 @@ TEST(MetadataDrafts, SaveToOneFileWritesTheWholeDraft)
     draft.caption = "Typed";
     f.drafts().storeDraft(items[0].id, draft);
     ASSERT_TRUE(setTags(items[0].url, {{"Iptc.Application2.Keywords", "added elsewhere"}}));
+    QSignalSpy replaced(&f.drafts(), &MetadataDrafts::draftReplaced);
     f.drafts().save({items[0]}, items[0].id, draft);
     ASSERT_TRUE(f.waitIdle());
     const QJsonObject seen = exiftool(items[0].url, {"-IPTC:all"});
     EXPECT_EQ(seen["Caption-Abstract"].toString(), "Typed");
-    EXPECT_FALSE(seen.contains("Keywords"));
+    EXPECT_EQ(seen["Keywords"].toVariant().toString(), "added elsewhere");
+    EXPECT_EQ(f.draftOf(items[0])->keywords, "added elsewhere");
+    EXPECT_EQ(*f.originalOf(items[0]), *f.draftOf(items[0]));
+    EXPECT_EQ(replaced.size(), 1);
+}
+
+// Values that live only in the drafts (the clip name, logging values) are nothing to write: no
+// file is rewritten and the status says so.
+TEST(MetadataDrafts, SaveWithNothingToWriteLeavesTheFilesAlone)
+{
+    if (const QString m = missingTool({"ffmpeg", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    struct Case {
+        const char* language;
+        int files;
+        const char* status;
+    };
+    const QList<Case> cases{
+        {"en-US", 2, "Nothing to write: no field these files hold was changed."},
+        {"zh-CN", 1, "没有要写入的内容:这些文件所存的字段都未更改。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        DraftsFixture f({c.language});
+        const auto items = f.list({f.image("a.jpg"), f.image("b.jpg")}).first(c.files);
+        MetaFields draft = f.drafts().load(items[0]).draft;
+        draft.clipName = "A001_C002";
+        draft.custom["Scene"] = "4";
+        f.drafts().storeDraft(items[0].id, draft);
+        QList<std::pair<ino_t, qint64>> before;
+        for (const FileItem& item : items)
+            before << identity(item.url);
+        QTest::qWait(20);  // a rewrite would show in the modification time
+        f.drafts().save(items, items[0].id, draft);
+        ASSERT_TRUE(f.waitIdle());
+        EXPECT_EQ(f.store->status(), QString::fromUtf8(c.status));
+        for (qsizetype i = 0; i < items.size(); ++i)
+            EXPECT_EQ(identity(items[i].url), before[i]) << i;
+        EXPECT_EQ(f.store->unsavedMetaItems(), 0);
+    }
 }
 
 // Apply to all after changing only the author: every PDF keeps its own title.

@@ -207,6 +207,19 @@ TEST(MetadataTab, MultiSelectionHeaderNamesTheChangedFields)
     f.ed().undoMetaEdit();
     EXPECT_EQ(line()->text(), "Save writes: Description, Copyright");
 
+    // The clip name and logging values stay in the drafts: named apart, never promised as written.
+    f.type("Clip Name (Avid/Premiere display name; never renames the file)", "A001");
+    EXPECT_EQ(line()->text(), "Save writes: Description, Copyright (not into the files: Clip Name)");
+    f.ed().undoMetaEdit();
+    f.ed().undoMetaEdit();
+    f.ed().undoMetaEdit();
+    f.type("Clip Name (Avid/Premiere display name; never renames the file)", "A001");
+    f.type("Scene", "4");
+    EXPECT_EQ(line()->text(), "Save writes: nothing into the files (kept for the bin and exports: Clip Name, Scene)");
+    f.store->setLangZh(true);
+    EXPECT_EQ(line()->text(), "保存将写入:不写入文件(仅保留在 Bin 和导出中:剪辑名、Scene)");
+    f.store->setLangZh(false);
+
     f.select({2, 3});
     f.type("Author", "Jane");
     EXPECT_EQ(line()->text(), "Save writes: Author");
@@ -508,7 +521,8 @@ TEST(MetadataTab, SaveApplyAndRevertFromTheActionBar)
     EXPECT_TRUE(f.ed().progress()->isVisible());
     EXPECT_TRUE(f.ed().undoButton()->isEnabled());
     ASSERT_TRUE(f.waitIdle());
-    EXPECT_EQ(f.store->status(), "Saved metadata to 2/3 selected file(s).");
+    EXPECT_TRUE(f.store->status().startsWith("Saved metadata to 2/3 selected file(s). Metadata not written to c.jpg"))
+        << f.store->status().toStdString();
     EXPECT_TRUE(f.ed().saveButton()->isEnabled());
     EXPECT_FALSE(f.ed().progress()->isVisible());
     EXPECT_EQ(f.store->unsavedMetaItems(), 0);
@@ -528,7 +542,8 @@ TEST(MetadataTab, SaveApplyAndRevertFromTheActionBar)
     f.type("版权", "Brindle");
     ui::click(f.ed().applyButton());
     ASSERT_TRUE(f.waitIdle());
-    EXPECT_EQ(f.store->status(), "元数据已应用到 2 个文件。");
+    EXPECT_TRUE(f.store->status().startsWith(QString::fromUtf8("元数据已应用到 2 个文件。元数据未写入 c.jpg")))
+        << f.store->status().toStdString();
     for (int i : {0, 1})
         EXPECT_EQ(exiftool(items[i].url, {"-IPTC:CopyrightNotice"}).value("CopyrightNotice").toString(), "Brindle");
 }
