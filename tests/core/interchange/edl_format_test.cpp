@@ -140,6 +140,19 @@ TEST(EdlWriter, AStartTimecodeOutOfAClocksRangeStartsAtZero)
     }
 }
 
+// Files that claim absurd lengths: the record times stop growing rather than overflow.
+TEST(EdlWriter, RecordTimesOfAbsurdLengthsNeverWrap)
+{
+    const QList<ExportItem> items(9300, videoItem("a.mov", 25, 1e300));
+    const QList<Event> e = events(Exporter::edl(items));
+    ASSERT_EQ(e.size(), 9300);
+    const auto hours = [](const QString& tc) { return tc.section(':', 0, 0).toULongLong(); };
+    for (qsizetype i = 1; i < e.size(); ++i)
+        ASSERT_GE(hours(e[i].recordIn), hours(e[i - 1].recordIn)) << i;
+    EXPECT_GT(hours(e.back().recordOut), hours(e.front().recordOut));
+    EXPECT_EQ(e.back().sourceOut, QStringLiteral("11111111111:06:40:00"));
+}
+
 TEST(EdlWriter, EventNumbersGrowPastThreeDigits)
 {
     QList<ExportItem> items(1000, videoItem("a.mov", 25, 0.04));
