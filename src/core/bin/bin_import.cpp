@@ -76,23 +76,64 @@ const QStringList& ignoredHeaders()
     return names;
 }
 
-QString firstCaseless(const QStringList& names, const QString& text)
+// Two names that are equal ignoring letter case have the same key: each code point folded
+// alone, the rule of a caseless QString::compare.
+QString caselessKey(const QString& text)
 {
-    for (const QString& name : names)
-        if (name.compare(text, Qt::CaseInsensitive) == 0)
-            return name;
-    return {};
+    QString key;
+    key.reserve(text.size());
+    for (const char32_t c : text.toUcs4())
+        key.append(QChar::fromUcs4(QChar::toCaseFolded(c)));
+    return key;
 }
 
-// A header outside the map names a custom column, spelled as the column groups or the bin's
-// existing custom columns spell it.
-QString customColumnName(const QString& header, const QStringList& customCols)
+// Adds `name` under its caseless key unless an earlier name holds it: the first name wins.
+void addFirst(QHash<QString, QString>& names, const QString& name)
 {
-    for (const QStringList* group : {&BinColumns::technical(), &BinColumns::logging(), &customCols})
-        if (const QString name = firstCaseless(*group, header); !name.isEmpty())
-            return name;
-    return header;
+    const QString key = caselessKey(name);
+    if (!names.contains(key))
+        names.insert(key, name);
 }
+
+// The technical column group before the logging group, by caseless key.
+const QHash<QString, QString>& groupNames()
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> out;
+        for (const QStringList* group : {&BinColumns::technical(), &BinColumns::logging()})
+            for (const QString& name : *group)
+                addFirst(out, name);
+        return out;
+    }();
+    return names;
+}
+
+// The custom column names an import knows: the bin's, then those its header adds. A header
+// outside the map names a custom column spelled as the column groups or these names spell it.
+class CustomNames {
+public:
+    explicit CustomNames(const QStringList& customCols) : m_exact(customCols.begin(), customCols.end())
+    {
+        for (const QString& name : customCols)
+            addFirst(m_caseless, name);
+    }
+    QString nameOf(const QString& header)
+    {
+        const QString key = caselessKey(header);
+        QString name = groupNames().value(key);
+        if (name.isEmpty())
+            name = m_caseless.value(key, header);
+        if (!m_exact.contains(name)) {
+            m_exact.insert(name);
+            addFirst(m_caseless, name);
+        }
+        return name;
+    }
+
+private:
+    QSet<QString> m_exact;
+    QHash<QString, QString> m_caseless;
+};
 
 // Headers that the application's own writer of the format gives columns under names of their
 // own, lower-cased, with the bin column key each fills (empty: not imported). A CSV's are those
@@ -139,7 +180,7 @@ qsizetype fileColumnOf(const QStringList& header, const OwnHeaders& own)
 Plan planColumns(const QStringList& header, const QStringList& customCols, const OwnHeaders& own)
 {
     Plan plan;
-    QStringList known = customCols;
+    CustomNames known(customCols);
     plan.fileColumn = fileColumnOf(header, own);
     if (plan.fileColumn < 0)
         return plan;
@@ -158,10 +199,7 @@ Plan planColumns(const QStringList& header, const QStringList& customCols, const
         }
         if (ignoredHeaders().contains(lower))
             continue;
-        const QString name = customColumnName(header[i], known);
-        if (!known.contains(name))
-            known.append(name);
-        plan.columns.append({i, QStringLiteral("custom:") + name});
+        plan.columns.append({i, QStringLiteral("custom:") + known.nameOf(header[i])});
     }
     return plan;
 }
@@ -169,19 +207,52 @@ Plan planColumns(const QStringList& header, const QStringList& customCols, const
 // What the application's own writer of the format gives for the row, by header. A cell equal
 // to it is the row's own export coming back and carries no edit: writing it would turn the
 // writer's fall-backs (a clip named by its file, Comments from the description) into values.
-QHash<QString, QString> ownExportOf(const BinRow& row, const BinImport::ImportSource& source)
-{
+struct OwnExport {
     QHash<QString, QString> cells;
+    // The automatic CSV has a column for every custom entry of any row, left empty in the rows
+    // without one; a header the row's own export lacks is such a column.
+    bool automaticCsv = false;
+};
+
+OwnExport ownExportOf(const BinRow& row, const BinImport::ImportSource& source)
+{
+    OwnExport own;
     if (source.formatId.isEmpty())
-        return cells;
+        return own;
+    own.automaticCsv = source.formatId == QLatin1String("csv") && !source.csvFields;
     const ImportedTable table = BinImport::parse(source.formatId,
                                                  BinExport::render({row}, source.formatId, source.csvFields).text);
     if (table.rows.isEmpty())
-        return cells;
+        return own;
     for (qsizetype i = 0; i < table.header.size(); ++i)
-        if (!cells.contains(table.header[i]))
-            cells.insert(table.header[i], table.rows.first().value(i));
-    return cells;
+        if (!own.cells.contains(table.header[i]))
+            own.cells.insert(table.header[i], table.rows.first().value(i));
+    return own;
+}
+
+bool isTechnical(const QString& key)
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> out;
+        for (const QString& name : BinColumns::technical())
+            out.insert(QStringLiteral("custom:") + name);
+        return out;
+    }();
+    return keys.contains(key);
+}
+
+// A cell that changes nothing the user gave: the row's own export coming back, or a technical
+// fact the row already holds (those are read from the file, and a copy of one is no edit).
+bool carriesNoEdit(const BinRow& row, const OwnExport* own, const QString& header, const QString& key,
+                   const QString& cell)
+{
+    if (isTechnical(key) && row.value(key) == cell)
+        return true;
+    if (!own)
+        return false;
+    if (const auto it = own->cells.constFind(header); it != own->cells.cend())
+        return *it == cell;
+    return own->automaticCsv && cell.isEmpty() && key.startsWith(QLatin1String("custom:"));
 }
 
 // Blanks and tabs only: a line break inside a quoted cell is part of the name.
@@ -302,7 +373,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
             names.add(rows[i].name, i);
         QList<int> changed;
         QSet<int> seen;
-        QHash<int, QHash<QString, QString>> ownExports;  // of the bin's rows, as they were
+        QHash<int, OwnExport> ownExports;  // of the bin's rows, as they were
         for (const QStringList& cells : table.rows) {
             if (cells.size() <= plan.fileColumn)
                 continue;
@@ -320,12 +391,10 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
                 names.add(fileName, index);
                 ++added;
             }
-            const auto own = ownExports.constFind(index);
+            const auto found = ownExports.constFind(index);
+            const OwnExport* own = found != ownExports.cend() ? &*found : nullptr;
             for (const auto& [column, key] : plan.columns) {
-                if (column >= cells.size())
-                    continue;
-                if (own != ownExports.cend() && own->contains(table.header[column])
-                    && own->value(table.header[column]) == cells[column])
+                if (column >= cells.size() || carriesNoEdit(rows[index], own, table.header[column], key, cells[column]))
                     continue;
                 if (writeCell(rows[index], key, cells[column]))
                     written.insert(key);
@@ -339,10 +408,13 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     });
     // New custom columns in header order, and only those a cell went into.
     QStringList customCols = bin.customCols();
+    QSet<QString> present(customCols.begin(), customCols.end());
     for (const auto& [column, key] : plan.columns) {
         const QString custom = key.mid(7);
-        if (key.startsWith(QLatin1String("custom:")) && written.contains(key) && !customCols.contains(custom))
+        if (key.startsWith(QLatin1String("custom:")) && written.contains(key) && !present.contains(custom)) {
             customCols.append(custom);
+            present.insert(custom);
+        }
     }
     if (customCols != bin.customCols())
         bin.setCustomCols(customCols);

@@ -29,7 +29,8 @@ struct ImportSource {
 
 // Merges the table into the bin's rows and custom columns and reports in the status line;
 // `name` is the format's name in the messages. A table without a header or without a
-// "File Name" column changes nothing.
+// "File Name" column changes nothing. A technical cell equal to what the row holds is no edit,
+// so a file the bin wrote adds no technical column when it comes back.
 void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source = {});
 // Reads, parses and merges one file of the given format.
 void importFile(Store& store, const QString& path, const QString& formatId);

@@ -37,13 +37,14 @@ QStringList rowValues(const ExportItem& item, double headerFps)
 {
     const double fps = item.f.fps > 0 ? usableFps(item.f.fps, headerFps) : headerFps;
     const QString startTC = custom(item, QStringLiteral("Start TC"));
-    const QString start = timecodeParts(startTC) ? startTC : QStringLiteral("00:00:00:00");
+    const std::optional<qint64> startFrames = parseFrames(startTC, fps);
+    const QString start = startFrames ? startTC : QStringLiteral("00:00:00:00");
     const qint64 duration = frameCount(item.f.durSec, fps);
     auto c = [&item](const char* name) { return custom(item, QString::fromLatin1(name)); };
     return {label(item),
             QStringLiteral("V"),
             start,
-            timecodeText(frames(start, fps) + duration, fps),
+            timecodeText(startFrames.value_or(0) + duration, fps),
             timecodeText(duration, fps),
             orElse(c("Tape"), PathText::withoutExtension(item.name)),
             item.name,

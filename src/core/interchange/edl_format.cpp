@@ -2,6 +2,9 @@
 
 #include "metadata/timecode.h"
 
+#include <algorithm>
+#include <limits>
+
 using namespace Timecode;
 
 namespace Exporter {
@@ -60,7 +63,9 @@ QString edl(const QList<ExportItem>& items)
         out += QString::asprintf("%03d  AX       V     C        ", n)
              + QStringList{tc(in), tc(in + length), tc(record), tc(record + length)}.join(QLatin1Char(' '))
              + QLatin1Char('\n');
-        record += length;
+        // Lengths are held below 10^15 frames each; a list of thousands of such files stops
+        // counting well before the 64-bit range instead of overflowing.
+        record = std::min(record + length, std::numeric_limits<qint64>::max() / 2);
         out += QLatin1String("* FROM CLIP NAME: ") + singleLine(item.f.clipName.isEmpty() ? item.name : item.f.clipName)
              + QLatin1Char('\n');
         comment(out, "* CLIP TITLE: ", item.f.title);

@@ -24,10 +24,20 @@ QString rateLine(int timebase, bool ntsc)
         .arg(QString::number(timebase), ntsc ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
 }
 
+// At least one frame; a length beyond any real media (or not a number) is held at 10^15 frames
+// rather than left to llround, whose result outside the 64-bit range is unspecified.
+qint64 lengthInFrames(double seconds, double fps)
+{
+    const double exact = seconds * fps;
+    if (!(exact >= 1))
+        return 1;
+    return exact >= 1e15 ? qint64(1e15) : std::llround(exact);
+}
+
 void writeClip(QString& out, const ExportItem& item, int n)
 {
     const double fps = usableFps(item.f.fps);
-    const QString frames = QString::number(std::max<qint64>(std::llround(item.f.durSec * fps), 1));
+    const QString frames = QString::number(lengthInFrames(item.f.durSec, fps));
     const QString rate = rateLine(frameRate(fps), isNtsc(fps));
     const QString id = QString::number(n);
     const QString name = xmlEscape(label(item));

@@ -77,22 +77,36 @@ std::optional<qint64> integerPiece(const QString& piece)
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
 
-// ((h × 60 + m) × 60 + s) × rate + f, or nothing when it leaves the 64-bit range.
+// The largest frame count a timecode text may stand for: far beyond any real media, and small
+// enough that a start plus a length, or drop-frame arithmetic on it, cannot overflow.
+constexpr qint64 kLargestCount = 1'000'000'000'000'000;
+
+// ((h × 60 + m) × 60 + s) × rate + f, or nothing when the frames do not fit the rate or the
+// count passes kLargestCount. At a rate below 1 there is no frame range to hold f to.
 std::optional<qint64> countOf(const std::array<qint64, 4>& p, qint64 rate)
 {
+    if (rate >= 1 && p[3] >= rate)
+        return std::nullopt;
     qint64 t = 0;
     if (__builtin_mul_overflow(p[0], 60, &t) || __builtin_add_overflow(t, p[1], &t) || __builtin_mul_overflow(t, 60, &t)
         || __builtin_add_overflow(t, p[2], &t) || __builtin_mul_overflow(t, rate, &t)
-        || __builtin_add_overflow(t, p[3], &t))
+        || __builtin_add_overflow(t, p[3], &t) || t > kLargestCount)
         return std::nullopt;
     return t;
+}
+
+// Hours, minutes, seconds and frames as a clock counts them: none negative, minutes and seconds
+// below 60.
+bool clockPieces(const std::array<qint64, 4>& p)
+{
+    return std::all_of(p.begin(), p.end(), [](qint64 v) { return v >= 0; }) && p[1] < 60 && p[2] < 60;
 }
 
 }  // namespace
 
 int frameRate(double fps)
 {
-    return fps > 0 ? int(roundHalfAway(fps)) : 25;
+    return fps > 0 ? int(std::min<qint64>(roundHalfAway(fps), std::numeric_limits<int>::max())) : 25;
 }
 
 double usableFps(double fps, double fallback)
@@ -157,13 +171,18 @@ std::optional<std::array<qint64, 4>> timecodeParts(const QString& text)
             return std::nullopt;
         parts[n++] = *v;
     }
-    return n == 4 ? std::optional(parts) : std::nullopt;
+    return n == 4 && clockPieces(parts) ? std::optional(parts) : std::nullopt;
+}
+
+std::optional<qint64> parseFrames(const QString& timecode, double fps)
+{
+    const auto parts = timecodeParts(timecode);
+    return parts ? countOf(*parts, frameRate(fps)) : std::nullopt;
 }
 
 qint64 frames(const QString& timecode, double fps)
 {
-    const auto parts = timecodeParts(timecode);
-    return parts ? countOf(*parts, frameRate(fps)).value_or(0) : 0;
+    return parseFrames(timecode, fps).value_or(0);
 }
 
 std::optional<qint64> dropFrameFrames(const QString& timecode, double fps)
@@ -181,7 +200,7 @@ std::optional<qint64> dropFrameFrames(const QString& timecode, double fps)
 
 bool isDropFrameText(const QString& timecode, double fps)
 {
-    return timecode.contains(QLatin1Char(';')) && dropFrameRate(fps) && timecodeParts(timecode);
+    return timecode.contains(QLatin1Char(';')) && dropFrameFrames(timecode, fps).has_value();
 }
 
 }  // namespace Timecode

@@ -8,7 +8,7 @@
 
 namespace Timecode {
 
-// fps rounded half away from zero when positive, else 25. Below 0.5 this is 0.
+// fps rounded half away from zero when positive (at most INT_MAX), else 25. Below 0.5 this is 0.
 int frameRate(double fps);
 // A rate the writers can count with: fps when it rounds to at least 1, else `fallback`.
 double usableFps(double fps, double fallback = 25);
@@ -29,13 +29,18 @@ QString stringFromSeconds(double seconds, double fps);
 QString startText(quint64 frameNumber, quint64 base, bool dropFrame, QChar separator);
 
 // The four integers of a timecode text split at ":" and ";" (empty pieces and pieces that
-// are no integer are passed over), or nothing when not exactly four remain.
+// are no integer are passed over), or nothing when not exactly four remain or one is out of a
+// clock's range: negative, or minutes or seconds of 60 and more.
 std::optional<std::array<qint64, 4>> timecodeParts(const QString& text);
-// Frame count of a timecode text at frameRate(fps); 0 when it is no four-part timecode.
+// Frame count of a timecode text at frameRate(fps); nothing when it is no four-part timecode,
+// its frames reach the rate, or it stands for more than 10^15 frames.
+std::optional<qint64> parseFrames(const QString& timecode, double fps);
+// The same, 0 for a text that does not read.
 qint64 frames(const QString& timecode, double fps);
-// Frame count of a drop-frame label at NTSC 30 or 60 (nothing when it is no timecode).
+// Frame count of a drop-frame label at NTSC 30 or 60 (nothing when it does not read).
 std::optional<qint64> dropFrameFrames(const QString& timecode, double fps);
-// A Start TC that reads as drop-frame: written with ";" at an NTSC 30 or 60 rate.
+// A Start TC that reads as drop-frame: a readable timecode written with ";" at an NTSC 30 or 60
+// rate.
 bool isDropFrameText(const QString& timecode, double fps);
 
 }  // namespace Timecode

@@ -129,6 +129,48 @@ TEST(BinImport, ColumnsAreMappedIgnoredOrMadeCustomAndWrittenWhereTheKindHoldsTh
     EXPECT_TRUE(f.row(4).isOffline());
 }
 
+// Headers equal but for letter case share one column, spelled as the bin or the first header
+// spells it; the fold is Unicode's, one code point at a time, so ß never matches SS.
+TEST(BinImport, HeadersThatDifferOnlyInCaseShareOneColumn)
+{
+    ImportFixture f({"c.mov"});
+    f.bin().setCustomCols({"Mood", QString::fromUtf8("éclairage")});
+    f.importBytes(QString::fromUtf8("File Name,MOOD,ÉCLAIRAGE,Weather,WEATHER,Straße,STRASSE,CAMERA ROLL,𐐨x,𐐀X\n"
+                                    "c.mov,calm,soft,sun,rain,a,b,A1,d1,d2\n")
+                      .toUtf8());
+    EXPECT_EQ(f.bin().customCols(),
+              (QStringList{"Mood", QString::fromUtf8("éclairage"), "Weather", QString::fromUtf8("Straße"), "STRASSE",
+                           "Camera Roll", QString::fromUtf8("𐐨x")}));
+    EXPECT_EQ(f.row(0).value("custom:Weather"), "rain");
+    EXPECT_EQ(f.row(0).value(QString::fromUtf8("custom:𐐨x")), "d2");
+    EXPECT_EQ(f.row(0).value("custom:Camera Roll"), "A1");
+}
+
+// Technical columns hold what the file gave: a cell that repeats it, or an empty cell where the
+// file gave nothing, is no edit and shows no column; a different value fills it like any cell.
+TEST(BinImport, ATechnicalCellThatRepeatsTheFileIsNoEdit)
+{
+    const struct {
+        const char* csv;
+        QStringList columns;
+        QStringList format;  // c.mov, a.jpg
+        bool codecEntry;     // c.mov holds a Codec entry afterwards
+    } cases[] = {
+        {"File Name,Format,Codec\nc.mov,fmt,\na.jpg,fmt,\n", {}, {"fmt", "fmt"}, false},
+        {"File Name,format,CODEC\nc.mov,fmt,\n", {}, {"fmt", "fmt"}, false},
+        {"File Name,Format,Codec\nc.mov,ProRes,\na.jpg,fmt,\n", {"Format"}, {"ProRes", "fmt"}, false},
+        {"File Name,Codec\nc.mov,H.264\n", {"Codec"}, {"fmt", "fmt"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.csv);
+        ImportFixture f({"c.mov", "a.jpg"});
+        f.importBytes(c.csv);
+        EXPECT_EQ(f.bin().customCols(), c.columns);
+        EXPECT_EQ(f.column("custom:Format"), c.format);
+        EXPECT_EQ(f.row(0).fields.custom.contains("Codec"), c.codecEntry);
+    }
+}
+
 TEST(BinImport, AnExactNameIsMatchedBeforeAnEarlierOneThatDiffersInCase)
 {
     ImportFixture f({"A001.MOV", "a001.mov", "B.mov"});

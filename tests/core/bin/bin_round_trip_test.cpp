@@ -1,3 +1,4 @@
+#include "bin/bin_columns.h"
 #include "bin/bin_export.h"
 #include "bin/bin_import.h"
 #include "bin_support.h"
@@ -99,6 +100,49 @@ struct RoundTripFixture : BinFixture {
     }
     BinController& bin() { return store->bin(); }
 
+    // What reading the videos gives beyond the bin's own fields, in the language of the moment:
+    // technical facts (not every file has every one) and a logging entry some cameras record.
+    void readFacts(bool zh)
+    {
+        store->setLangZh(zh);
+        bin().editRows([zh](QList<BinRow>& rows) {
+            const QList<QPair<QString, QString>> facts = {
+                {"Codec", "H.264"},
+                {"Video Bit Depth", "10-bit"},
+                {"Scan", zh ? "逐行" : "Progressive"},
+                {"Data Rate", "45.2 Mb/s"},
+                {"Duration TC", "00:02:05:03"},
+                {"Start TC", "00:59:59;28"},
+                {"Frame Rate", "29.97 fps"},
+                {"Audio Codec", "AAC"},
+                {"Audio SR", "48 kHz"},
+                {"Audio Channels", zh ? "2 (立体声)" : "2 (Stereo)"},
+                {"Camera", "Cam, \"B\""},
+            };
+            const QList<int> videos = {1, 2, 3, 4, 9};
+            for (int n = 0; n < videos.size(); ++n)
+                for (int i = 0; i < facts.size() - n; ++i)
+                    rows[videos[n]].fields.custom.insert(facts[i].first, facts[i].second);
+            rows[9].fields.custom.insert("Shot", "4B");
+            return videos;
+        });
+    }
+    // The bin shows no technical column: they are only read.
+    void hideTechnicalColumns()
+    {
+        QStringList shown = bin().customCols();
+        shown.removeIf([](const QString& c) { return BinColumns::technical().contains(c); });
+        bin().setCustomCols(shown);
+    }
+    // Every custom entry of every row, shown or not.
+    QList<QMap<QString, QString>> entries()
+    {
+        QList<QMap<QString, QString>> out;
+        for (const BinRow& row : bin().rows())
+            out.append(row.fields.custom);
+        return out;
+    }
+
     // Every cell the bin shows, row by row.
     QList<QStringList> cells()
     {
@@ -120,6 +164,8 @@ struct RoundTripFixture : BinFixture {
     }
 };
 
+// Whether the bin shows the technical columns or only holds what the files gave, and in either
+// language.
 TEST(BinRoundTrip, TheApplicationsOwnExportsComeBackWithoutNewColumnsOrChangedValues)
 {
     const struct {
@@ -127,19 +173,26 @@ TEST(BinRoundTrip, TheApplicationsOwnExportsComeBackWithoutNewColumnsOrChangedVa
         const char* name;
         int rows;  // the formats other than CSV write only the videos
     } cases[] = {{"csv", "CSV", 10}, {"ale", "ALE", 6}, {"fcpxml", "FCPXML", 6}, {"xml7", "XML", 6}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.format);
-        RoundTripFixture f;
-        const QStringList columns = f.bin().customCols();
-        const QList<QStringList> before = f.cells();
-        f.importText(BinExport::render(f.bin().rows(), c.format).text, c.format);
-        EXPECT_EQ(f.store->status(), QStringLiteral("Imported %1 — filled %2, added 0 offline row(s). Use Relink "
-                                                    "to link files.")
-                                         .arg(c.name)
-                                         .arg(c.rows));
-        EXPECT_EQ(f.bin().customCols(), columns);
-        EXPECT_EQ(f.cells(), before);
-    }
+    for (const bool zh : {false, true})
+        for (const bool shown : {true, false})
+            for (const auto& c : cases) {
+                SCOPED_TRACE(std::string(c.format) + (zh ? " zh" : " en") + (shown ? " shown" : " hidden"));
+                RoundTripFixture f;
+                f.readFacts(zh);
+                if (!shown)
+                    f.hideTechnicalColumns();
+                const QStringList columns = f.bin().customCols();
+                const QList<QStringList> before = f.cells();
+                const QList<QMap<QString, QString>> entries = f.entries();
+                f.importText(BinExport::render(f.bin().rows(), c.format).text, c.format);
+                const QString status =
+                    zh ? QString::fromUtf8("已导入 %1 —— 填充 %2 个,新增 0 个离线行。用「关联文件」关联文件。")
+                       : QStringLiteral("Imported %1 — filled %2, added 0 offline row(s). Use Relink to link files.");
+                EXPECT_EQ(f.store->status(), status.arg(c.name).arg(c.rows));
+                EXPECT_EQ(f.bin().customCols(), columns);
+                EXPECT_EQ(f.cells(), before);
+                EXPECT_EQ(f.entries(), entries);
+            }
 }
 
 // An edited cell of an exported file comes back into the column it was exported from, under the

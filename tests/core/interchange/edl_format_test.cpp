@@ -116,6 +116,43 @@ TEST(EdlWriter, SourceInFollowsStartTimecode)
     }
 }
 
+// A Start TC a clock cannot show starts the clip at 0 in a plain list, as an unreadable one
+// does; the first of these once overflowed in the drop-frame count.
+TEST(EdlWriter, AStartTimecodeOutOfAClocksRangeStartsAtZero)
+{
+    const std::pair<double, const char*> cases[] = {
+        {29.97, "00:01:-60;-9223372036854775808"},
+        {59.94, "-9223372036854775807:00:00;00"},
+        {29.97, "00:00:00;30"},
+        {29.97, "00:60:00;00"},
+        {29.97, "99999999999:00:00;00"},
+        {25, "00:00:-1:00"},
+        {25, "00:00:00:25"},
+    };
+    for (const auto& [fps, startTC] : cases) {
+        SCOPED_TRACE(startTC);
+        const QString edl = Exporter::edl({videoItem("a.mov", fps, 10, {{"Start TC", startTC}})});
+        EXPECT_EQ(edl.section('\n', 1, 1), QStringLiteral("FCM: NON-DROP FRAME"));
+        const QList<Event> e = events(edl);
+        ASSERT_EQ(e.size(), 1);
+        EXPECT_EQ(e[0].sourceIn, QStringLiteral("00:00:00:00"));
+        EXPECT_EQ(e[0].sourceOut, e[0].recordOut);
+    }
+}
+
+// Files that claim absurd lengths: the record times stop growing rather than overflow.
+TEST(EdlWriter, RecordTimesOfAbsurdLengthsNeverWrap)
+{
+    const QList<ExportItem> items(9300, videoItem("a.mov", 25, 1e300));
+    const QList<Event> e = events(Exporter::edl(items));
+    ASSERT_EQ(e.size(), 9300);
+    const auto hours = [](const QString& tc) { return tc.section(':', 0, 0).toULongLong(); };
+    for (qsizetype i = 1; i < e.size(); ++i)
+        ASSERT_GE(hours(e[i].recordIn), hours(e[i - 1].recordIn)) << i;
+    EXPECT_GT(hours(e.back().recordOut), hours(e.front().recordOut));
+    EXPECT_EQ(e.back().sourceOut, QStringLiteral("11111111111:06:40:00"));
+}
+
 TEST(EdlWriter, EventNumbersGrowPastThreeDigits)
 {
     QList<ExportItem> items(1000, videoItem("a.mov", 25, 0.04));

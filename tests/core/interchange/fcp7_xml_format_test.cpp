@@ -1,6 +1,8 @@
 #include "interchange/fcp7_xml_format.h"
 #include "interchange_support.h"
 
+#include <cmath>
+
 namespace {
 
 QString rateOf(const QString& doc)
@@ -80,6 +82,8 @@ TEST(Fcp7XmlWriter, RatesNtscFlagAndDuration)
         {29.95, 1, "<rate><timebase>30</timebase><ntsc>FALSE</ntsc></rate>", "30"},
         {0, 2, "<rate><timebase>25</timebase><ntsc>FALSE</ntsc></rate>", "50"},
         {25, 0, "<rate><timebase>25</timebase><ntsc>FALSE</ntsc></rate>", "1"},
+        {25, 1e300, "<rate><timebase>25</timebase><ntsc>FALSE</ntsc></rate>", "1000000000000000"},
+        {25, std::nan(""), "<rate><timebase>25</timebase><ntsc>FALSE</ntsc></rate>", "1"},
     };
     for (const Case& c : cases) {
         const QString doc = Exporter::fcp7XML({videoItem("a.mov", c.fps, c.seconds)});

@@ -93,12 +93,48 @@ TEST(TimecodeTest, FrameCountsOfTexts)
         {"00:00:01:00", 0, 25},
         {"00:00:01:00", -5, 25},
         {"00:00:01:07", 0.3, 7},
-        {"+1:-1:99:30", 25, 91005},
+        {"+1:00:59:24", 25, 91499},
         {"99999999999999999999:00:00:00:01", 25, 1},
         {"9223372036854775807:0:0:0", 25, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Timecode::frames(QString::fromLatin1(c.text), c.fps), c.frames) << c.text << " @" << c.fps;
+}
+
+// A piece a clock cannot show makes the whole text unreadable, at the plain and the drop-frame
+// count alike, rather than a count that wraps or overflows.
+TEST(TimecodeTest, PiecesOutsideAClocksRangeAreRefused)
+{
+    struct Case {
+        const char* text;
+        double fps;
+    } refused[] = {
+        {"00:01:-60;-9223372036854775808", 29.97},
+        {"-01:00:00;00", 29.97},
+        {"00:-01:00:00", 25},
+        {"00:00:00;-1", 59.94},
+        {"00:60:00:00", 25},
+        {"00:00:60;00", 29.97},
+        {"00:00:00:25", 25},
+        {"00:00:00;30", 29.97},
+        {"00:00:00;60", 59.94},
+        {"9223372036854775807:00:00;00", 29.97},
+        {"9260000:00:00:00", 30000},
+        {"11200000000:00:00;00", 29.97},
+    };
+    for (const Case& c : refused) {
+        const QString text = QString::fromLatin1(c.text);
+        SCOPED_TRACE(std::string(c.text) + " @" + std::to_string(c.fps));
+        EXPECT_FALSE(Timecode::parseFrames(text, c.fps));
+        EXPECT_EQ(Timecode::frames(text, c.fps), 0);
+        EXPECT_FALSE(Timecode::dropFrameFrames(text, c.fps));
+        EXPECT_FALSE(Timecode::isDropFrameText(text, c.fps));
+    }
+    // The edges of the range still read.
+    EXPECT_EQ(Timecode::frames("00:59:59:24", 25), 89999);
+    EXPECT_EQ(Timecode::dropFrameFrames("00:09:59;29", 29.97), 17981);
+    EXPECT_EQ(Timecode::dropFrameFrames("00:00:00;59", 59.94), 59);
+    EXPECT_EQ(Timecode::frames("11100000000:00:00:00", 25), 999'000'000'000'000);
 }
 
 TEST(TimecodeTest, NonDropAndDropFrameTexts)
