@@ -19,8 +19,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -66,20 +68,34 @@ QString joinSentences(const QString& a, const QString& b)
     return a + QLatin1Char(' ') + b;
 }
 
-// A folder is listed in the file system's order, which on ext4 is its hash order: its files
-// join the list by name, in the file manager's order, so a card's clips come in shot order.
-void sortByName(QList<FileItem>& files, qsizetype from)
-{
-    QStringList names;
-    names.reserve(files.size() - from);
-    for (qsizetype i = from; i < files.size(); ++i)
-        names << files[i].name;
-    QList<FileItem> sorted;
-    sorted.reserve(names.size());
-    for (int i : naturalOrder(names))
-        sorted << std::move(files[from + i]);
-    std::move(sorted.begin(), sorted.end(), files.begin() + from);
-}
+// A folder's files as the walk hands them over: their names' bytes one after the other.
+struct FolderFiles {
+    QByteArray bytes;
+    std::vector<std::string_view> names;  // into `bytes`, once it is complete
+    std::vector<std::pair<qsizetype, qsizetype>> at;
+
+    void add(const char* name, qsizetype size)
+    {
+        at.emplace_back(bytes.size(), size);
+        bytes.append(name, size);
+    }
+    // A folder is listed in the file system's order, which on ext4 is its hash order: its files
+    // join the list by name, in the file manager's order, so a card's clips come in shot order.
+    // The order is found before the items are made, which are then made in it.
+    QList<int> byName()
+    {
+        names.reserve(at.size());
+        for (const auto& [offset, size] : at)
+            names.emplace_back(bytes.constData() + offset, size_t(size));
+        if (std::optional<QList<int>> ascii = naturalAsciiOrder(names))
+            return std::move(*ascii);
+        QStringList decoded;
+        decoded.reserve(qsizetype(names.size()));
+        for (const std::string_view name : names)
+            decoded << QFile::decodeName(QByteArray::fromRawData(name.data(), qsizetype(name.size())));
+        return naturalOrder(decoded);
+    }
+};
 
 }  // namespace
 
@@ -106,17 +122,20 @@ void Intake::addURLs(const QStringList& paths)
         const QString folder = PathText::standardized(raw);
         const QString prefix = folder == QLatin1String("/") ? QString() : folder;
         const std::optional<QString> from = folder;  // one for all its files, not one each
-        int kept = 0;
+        FolderFiles found;
         const DirWalk::Result r = DirWalk::walkRaw(folder, {}, [&](const DirWalk::RawEntry& e) {
-            if (kept == 0)
-                files.reserve(files.size() + e.listed);
-            if (e.kind != DirWalk::Kind::Regular)
-                return;
-            files << FileItem::file(DirWalk::joinedPath(prefix, e.name, e.nameSize), from);
-            ++kept;
+            if (found.at.empty())
+                found.at.reserve(size_t(e.listed));
+            if (e.kind == DirWalk::Kind::Regular)
+                found.add(e.name, e.nameSize);
         });
         skipped += r.skippedNames;
-        sortByName(files, files.size() - kept);
+        const qsizetype kept = qsizetype(found.at.size());
+        files.reserve(files.size() + kept);
+        for (const int i : found.byName())
+            files << FileItem::file(DirWalk::joinedPath(prefix, found.names[size_t(i)].data(),
+                                                        qsizetype(found.names[size_t(i)].size())),
+                                    from);
         if (kept == 0) {
             emptyFolder = true;
             if (m_store.sections().renameFolders)

@@ -106,20 +106,33 @@ void Renamer::applyInScope(const QSet<QUuid>& selection)
                             "未选中文件 —— 请在列表中选择文件,或把范围切换为「全部文件」。"));
         return;
     }
+    // The rows the names were not worked out for in time stay in the plan under their own names,
+    // so that they hold those names against the others, as in the preview.
+    NameSnapshot snapshot = m_store.preview().snapshot(selection);
+    const QList<QString> names = *snapshotNames(snapshot);
     RenamePlan plan;
     plan.reserve(items.size());
-    for (int i = 0; i < items.size(); ++i)
-        plan.insert(items[i].id, m_store.preview().newName(items[i], i, selection));
-    applyRenames(plan);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        plan.insert(items[i].id, names[i]);
+    SkippedRows tooSlow;
+    if (!snapshot.tooSlow.isEmpty())
+        tooSlow = {int(snapshot.tooSlow.size()), regexTooSlowReason()};
+    applyRenames(plan, tooSlow);
 }
 
-void Renamer::applyRenames(const RenamePlan& plan)
+void Renamer::applyRenames(const RenamePlan& plan, const SkippedRows& skipped)
 {
     m_store.access().forgetDeclinedFolders();
     RealDisk disk(m_store.access());
     // Only the process that holds the support folder keeps journals there.
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
-    RenameBatchResult r = journal.run(decideBatch(m_store.items(), plan, disk), disk);
+    DecidedBatch decided = decideBatch(m_store.items(), plan, disk);
+    // Given up before the rows were checked, their reason outlasts the rows' own; a failed move
+    // still has the last word.
+    decided.result.skipped += skipped.count;
+    if (skipped.count > 0 && !skipped.reason.isEmpty())
+        decided.result.reason = skipped.reason;
+    RenameBatchResult r = journal.run(std::move(decided), disk);
     const QString journalPath = journal.written() ? journal.path() : QString();
     if (r.moves.isEmpty())
         RenameJournal::discard(journalPath);

@@ -191,7 +191,8 @@ bool namesInto(const NameSnapshot& s, NamesPart& part, QString* names, const std
         if (cancel && cancel->load(std::memory_order_relaxed))
             return false;
         const FileItem& item = s.items.at(i);
-        if (regexDeadline && regexDeadline->hasExpired()) {
+        const bool inScope = s.sections.scopeAllFiles || s.selection.contains(item.id);
+        if (inScope && regexDeadline && regexDeadline->hasExpired()) {
             names[i] = item.name;
             part.tooSlow << i;
             continue;
@@ -225,6 +226,11 @@ template <typename Work> void forEachPart(std::vector<NamesPart>& parts, Work&& 
 }
 
 }  // namespace
+
+QString regexTooSlowReason()
+{
+    return L("regular expression too slow", "正则表达式太慢");
+}
 
 std::optional<QList<QString>> snapshotNames(NameSnapshot& s, const std::atomic<bool>* cancel)
 {
@@ -279,7 +285,7 @@ checkConflicts(NameSnapshot snapshot, const std::shared_ptr<FolderListings>& lis
             result.reasons.insert(items.at(i).id, decision.reasonText(i));
     }
     for (const qsizetype i : std::as_const(snapshot.tooSlow))
-        result.reasons.insert(items.at(i).id, L("regular expression too slow", "正则表达式太慢"));
+        result.reasons.insert(items.at(i).id, regexTooSlowReason());
     result.willRename = decision.willRename;
     inParts(items.size(), [&](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i)

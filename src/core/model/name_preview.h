@@ -99,12 +99,14 @@ private:
 
 // The time a regular expression in the find rule may take over a whole list's names.
 constexpr int kRegexListBudgetMs = 2000;
+// What a row whose name was not worked out within that time says, in the interface language.
+QString regexTooSlowReason();
 
 // The new full name of every item of the snapshot, in the items' order, exactly as
 // NamePreview::newName gives them. A long list is shared out among threads in parts; each name
 // depends on its item and the snapshot alone, so the names are the same however it is shared.
 // Nothing once `cancel` is set (checked between names, so a slow pattern gives way to a newer
-// check). Names not worked out within kRegexListBudgetMs are listed in `snapshot.tooSlow`.
+// check). Names in scope not worked out within kRegexListBudgetMs are listed in `snapshot.tooSlow`.
 std::optional<QList<QString>> snapshotNames(NameSnapshot& snapshot, const std::atomic<bool>* cancel = nullptr);
 
 // The conflict check on a snapshot: the names, then decideRenames() with folder listings kept

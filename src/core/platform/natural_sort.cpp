@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -139,23 +140,140 @@ bool NaturalAsciiKeys::append(std::string& key, QStringView text) const
     return append(key, bytes, text.size());
 }
 
+namespace {
+
+// A text's key, its first sixteen bytes also held as two numbers (zeros past its end): most
+// comparisons of a long sort are settled by those, without a look at the key itself.
+struct ArenaKey {
+    quint64 head[2] = {0, 0};
+    const char* key = nullptr;
+    quint32 size = 0;
+    qint32 index = 0;
+};
+constexpr size_t kHeadBytes = 16;
+
+void setHead(ArenaKey& k)
+{
+    for (size_t i = 0; i < kHeadBytes; ++i)
+        k.head[i / 8] = (k.head[i / 8] << 8) | (i < k.size ? static_cast<unsigned char>(k.key[i]) : 0u);
+}
+
+// Equal heads with a key of sixteen bytes or fewer mean the shorter key leads into the longer one.
+bool keyLess(const ArenaKey& a, const ArenaKey& b)
+{
+    if (a.head[0] != b.head[0])
+        return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1])
+        return a.head[1] < b.head[1];
+    if (a.size > kHeadBytes && b.size > kHeadBytes) {
+        const int byRest = std::memcmp(a.key + kHeadBytes, b.key + kHeadBytes, std::min(a.size, b.size) - kHeadBytes);
+        if (byRest != 0)
+            return byRest < 0;
+    }
+    return a.size != b.size ? a.size < b.size : a.index < b.index;
+}
+
+// A run of texts whose keys are made and sorted on one thread, into an arena of its own.
+struct SortRun {
+    qsizetype begin = 0, end = 0;
+    std::string arena;
+    bool ascii = true;
+};
+constexpr qsizetype kTextsPerRun = 16384;
+
+// The order of `count` texts by their ASCII keys, equal keys in the texts' order; nothing when a
+// text has no such key. appendKey(ascii, arena, i) appends the key of text i (on any thread);
+// keyBytes(i), the length of text i, sizes the arenas (a key takes about as many bytes as its
+// text). A long list is made and sorted in runs on the thread pool, merged here.
+template <typename AppendKey, typename KeyBytes>
+std::optional<QList<int>> asciiOrder(qsizetype count, AppendKey&& appendKey, KeyBytes&& keyBytes)
+{
+    const NaturalAsciiKeys ascii;
+    if (!ascii.usable())
+        return std::nullopt;
+    std::vector<ArenaKey> keys(static_cast<size_t>(count));
+    std::vector<SortRun> runs;
+    for (qsizetype begin = 0; begin < count || runs.empty(); begin += kTextsPerRun)
+        runs.push_back(SortRun{begin, std::min(count, begin + kTextsPerRun), {}, true});
+    auto sortRun = [&](SortRun& run) {
+        size_t bytes = 0;
+        for (qsizetype i = run.begin; i < run.end; ++i)
+            bytes += keyBytes(i);
+        run.arena.reserve(bytes + bytes / 2);
+        std::vector<size_t> at(size_t(run.end - run.begin));
+        for (qsizetype i = run.begin; i < run.end && run.ascii; ++i) {
+            at[size_t(i - run.begin)] = run.arena.size();
+            run.ascii = appendKey(ascii, run.arena, i);
+        }
+        if (!run.ascii)
+            return;
+        for (qsizetype i = run.begin; i < run.end; ++i) {
+            ArenaKey& k = keys[size_t(i)];
+            const size_t from = at[size_t(i - run.begin)];
+            const size_t to = i + 1 < run.end ? at[size_t(i + 1 - run.begin)] : run.arena.size();
+            k.key = run.arena.data() + from;
+            k.size = quint32(to - from);
+            k.index = qint32(i);
+            setHead(k);
+        }
+        std::sort(keys.begin() + run.begin, keys.begin() + run.end, keyLess);
+    };
+    if (runs.size() == 1)
+        sortRun(runs.front());
+    else
+        QtConcurrent::blockingMap(runs, sortRun);
+    if (std::any_of(runs.cbegin(), runs.cend(), [](const SortRun& r) { return !r.ascii; }))
+        return std::nullopt;
+    // Neighbouring runs are merged pairwise, round after round, the pairs of a round on the pool.
+    std::vector<qsizetype> bounds;  // run i is [bounds[i], bounds[i + 1])
+    for (const SortRun& r : runs)
+        bounds.push_back(r.begin);
+    bounds.push_back(count);
+    while (bounds.size() > 2) {
+        std::vector<std::array<qsizetype, 3>> pairs;
+        std::vector<qsizetype> merged;
+        for (size_t i = 0; i + 1 < bounds.size(); i += 2) {
+            merged.push_back(bounds[i]);
+            if (i + 2 < bounds.size())
+                pairs.push_back({bounds[i], bounds[i + 1], bounds[i + 2]});
+        }
+        merged.push_back(count);
+        QtConcurrent::blockingMap(pairs, [&keys](const std::array<qsizetype, 3>& p) {
+            std::inplace_merge(keys.begin() + p[0], keys.begin() + p[1], keys.begin() + p[2], keyLess);
+        });
+        bounds = std::move(merged);
+    }
+    QList<int> order;
+    order.reserve(count);
+    for (const ArenaKey& k : keys)
+        order << k.index;
+    return order;
+}
+
+}  // namespace
+
+std::optional<QList<int>> naturalAsciiOrder(const std::vector<std::string_view>& texts)
+{
+    return asciiOrder(
+        qsizetype(texts.size()),
+        [&](const NaturalAsciiKeys& ascii, std::string& arena, qsizetype i) {
+            const std::string_view text = texts[size_t(i)];
+            return ascii.append(arena, text.data(), qsizetype(text.size()));
+        },
+        [&](qsizetype i) { return texts[size_t(i)].size(); });
+}
+
 QList<int> naturalOrder(const QStringList& texts)
 {
+    std::optional<QList<int>> ascii = asciiOrder(
+        texts.size(),
+        [&](const NaturalAsciiKeys& keys, std::string& arena, qsizetype i) { return keys.append(arena, texts[i]); },
+        [&](qsizetype i) { return size_t(texts[i].size()); });
+    if (ascii)
+        return std::move(*ascii);
     QList<int> order(texts.size());
     for (int i = 0; i < order.size(); ++i)
         order[i] = i;
-    {
-        const NaturalAsciiKeys ascii;
-        std::vector<std::string> keys(size_t(ascii.usable() ? texts.size() : 0));
-        bool all = ascii.usable();
-        for (qsizetype i = 0; all && i < texts.size(); ++i)
-            all = ascii.append(keys[size_t(i)], texts[i]);
-        if (all) {
-            std::stable_sort(order.begin(), order.end(),
-                             [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
-            return order;
-        }
-    }
     // Building the collation keys is the costly part of sorting a whole drive, so it is spread
     // over the thread pool in parts, each with a collator of its own.
     std::vector<std::optional<QCollatorSortKey>> keys(size_t(texts.size()));

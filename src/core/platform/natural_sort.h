@@ -5,11 +5,18 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 QCollator naturalCollator();
 // Stable sort of texts in natural order (sort keys are built once per text).
 QList<int> naturalOrder(const QStringList& texts);
+// The same order for texts given as bytes, found without decoding them when every text is
+// printable ASCII and the locale orders such texts one character at a time (NaturalAsciiKeys);
+// nothing otherwise, and the decoded texts then take naturalOrder().
+std::optional<QList<int>> naturalAsciiOrder(const std::vector<std::string_view>& texts);
 
 // Byte keys giving the natural order of printable ASCII texts without building collation keys:
 // in the locales allowed here the collator orders such texts one character at a time (no

@@ -314,6 +314,55 @@ TEST_F(ApplyRenames, ScopeWithoutSelectionMovesNothing)
     EXPECT_EQ(names(), QStringList{"a"});
 }
 
+// A pattern that backtracks for milliseconds on every name: Apply gives it the preview's time for
+// the whole list instead of working out every name (about two minutes here). Each selected row is
+// renamed or counted as skipped with the reason; rows outside the selection are neither.
+TEST_F(ApplyRenames, ASlowPatternRenamesWhatItReachedInTimeAndSkipsTheRestSayingWhy)
+{
+    constexpr int kFiles = 10000;
+    const auto oldName = [](int i) { return QStringLiteral("aaaaaaaaaaaaaaaab%1.mov").arg(i); };
+    dir("slow");
+    QList<FileItem> items;
+    QSet<QUuid> selection;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile f(work("slow/" + oldName(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        items << FileItem::file(work("slow/" + oldName(i)));
+        if (i % 10 != 0)
+            selection.insert(items.last().id);
+    }
+    store->setItems(items);
+    store->editSections([](NameSections& s) { s.scopeAllFiles = false; });
+    store->editRules([](RuleSettings& r) {
+        r.findEnabled = true;
+        r.useRegex = true;
+        r.find = QStringLiteral("(a+)+$");
+        r.replace = "x";
+        r.prefixEnabled = true;
+        r.prefixText = "new_";
+    });
+
+    store->renamer().applyInScope(selection);
+
+    int renamed = 0, kept = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString now = store->items().at(i).name;
+        const bool moved = now == "new_" + oldName(i);
+        ASSERT_TRUE(moved || now == oldName(i)) << now.toStdString();
+        ASSERT_TRUE(QFile::exists(work("slow/" + now))) << now.toStdString();
+        if (i % 10 == 0)
+            EXPECT_FALSE(moved) << i;
+        else
+            (moved ? renamed : kept) += 1;
+    }
+    EXPECT_GT(kept, 0);
+    const QString why = QStringLiteral("regular expression too slow");
+    EXPECT_EQ(store->status(), renamed > 0
+                                   ? QStringLiteral("Renamed %1, skipped %2: %3").arg(renamed).arg(kept).arg(why)
+                                   : QStringLiteral("Nothing renamed. %1 skipped: %2").arg(kept).arg(why));
+    EXPECT_EQ(names("slow").size(), kFiles);
+}
+
 // The occupant's own target is held by an entry whose move fails: parking the occupant would
 // leave it under a hidden name. Seen in time it is not parked; seen too late it lands under a
 // visible name.

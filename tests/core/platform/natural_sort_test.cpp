@@ -94,3 +94,24 @@ TEST(NaturalSort, TextsTheKeysCannotOrderTakeTheCollator)
     // Equal to the collator, equal keys: the stable sort keeps their given order.
     EXPECT_EQ(naturalOrder({"b", "shot_01", "Shot_1", "a"}), (QList<int>{3, 0, 1, 2}));
 }
+
+// A long list is keyed and sorted in runs on several threads and merged: equal keys from different
+// runs keep their given order, and one text the keys cannot order, in the last run, hands the
+// whole list to the collator.
+TEST(NaturalSort, ALongListSortedInRunsKeepsTheCollatorsOrder)
+{
+    const DefaultLocale scoped(QLocale(QLocale::English, QLocale::UnitedStates));
+    QStringList texts = awkwardNames(50000, 7);
+    EXPECT_EQ(naturalOrder(texts), collatorOrder(texts));
+    std::vector<std::string_view> bytes;
+    QList<QByteArray> encoded;
+    for (const QString& t : texts)
+        encoded << t.toLatin1();
+    for (const QByteArray& e : encoded)
+        bytes.emplace_back(e.constData(), size_t(e.size()));
+    EXPECT_EQ(naturalAsciiOrder(bytes), std::optional(collatorOrder(texts)));
+    texts.last() = QStringLiteral("é2");
+    EXPECT_EQ(naturalOrder(texts), collatorOrder(texts));
+    bytes.back() = "\xc3\xa9";
+    EXPECT_EQ(naturalAsciiOrder(bytes), std::nullopt);
+}
