@@ -30,7 +30,7 @@ public:
     struct Counts {
         int saved = 0;    // files whose metadata was written
         int renamed = 0;  // moves made on disk
-        int offline = 0;
+        int offline = 0;  // rows without a file, rows whose file was gone included
         int refused = 0;  // edited names the validation rejected
         int failed = 0;   // occupied targets, failed moves, failed metadata writes
     };
