@@ -3,6 +3,7 @@
 #include "ai/ai_name.h"
 #include "bin/bin_controller.h"
 #include "files/item_bookkeeping.h"
+#include "files/rename_journal.h"
 #include "files/scoped_access.h"
 #include "model/store.h"
 #include "platform/lang.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -38,23 +40,9 @@ bool isUsableCategoryFolder(const QString& name)
     return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(QChar(0));
 }
 
-// A category folder this run made goes once the files are moved out of it again (an undo): only
-// while empty, so a folder holding anything else, or one that was there before, always stays.
-void BinCategories::removeEmptiedFolders(const MoveBatch& moves)
-{
-    if (m_madeFolders.isEmpty())
-        return;
-    for (const Move& m : moves) {
-        const QString folder = PathText::parent(m.from);
-        if (m_madeFolders.contains(folder) && QDir().rmdir(folder))
-            m_madeFolders.remove(folder);
-    }
-}
-
 BinCategories::BinCategories(BinController& bin, Store& store) : m_bin(bin), m_store(store)
 {
     setServices({});
-    connect(&store, &Store::filesMoved, this, &BinCategories::removeEmptiedFolders);
 }
 
 void BinCategories::setServices(Services services)
@@ -147,11 +135,17 @@ void BinCategories::finish()
     emit finished();
 }
 
-void BinCategories::moveToCategoryFolders()
+namespace {
+struct Plan {
+    MoveBatch moves;
+    QStringList newFolders;  // in the order first met
+};
+
+// Where each usable row's file goes, and the folders that are not there yet, before anything moves.
+Plan planMoves(const QList<BinRow>& rows, int& skipped)
 {
-    int moved = 0, skipped = 0;
-    MoveBatch batch;
-    const QList<BinRow> rows = m_bin.rows();
+    Plan plan;
+    QSet<QString> newFolders;
     for (const BinRow& row : rows) {
         const QString name = categoryFolderName(row.value(kKey));
         if (!row.url || !isUsableCategoryFolder(name)) {
@@ -159,24 +153,47 @@ void BinCategories::moveToCategoryFolders()
             continue;
         }
         const QString folder = QDir(PathText::parent(*row.url)).filePath(name);
-        const QString target = folder + u'/' + PathText::lastComponent(*row.url);
-        const bool existed = QFileInfo(folder).isDir();
-        if (!QDir().mkpath(folder)) {
+        plan.moves.append({*row.url, folder + u'/' + PathText::lastComponent(*row.url)});
+        if (!newFolders.contains(folder) && !QFileInfo(folder).isDir()) {
+            newFolders.insert(folder);
+            plan.newFolders.append(folder);
+        }
+    }
+    return plan;
+}
+}  // namespace
+
+// The moves are journaled like an apply, with the folders they are to make: a kill part-way
+// leaves every file under a name the next launch accounts for, and the undo of the recovered batch
+// still removes the folders.
+void BinCategories::moveToCategoryFolders()
+{
+    int moved = 0, skipped = 0;
+    const Plan plan = planMoves(m_bin.rows(), skipped);
+    RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
+    journal.begin(plan.moves, RenameJournal::Kind::categoryFolders, plan.newFolders);
+    const RenameJournal::Mover move = [this](const QString& from, const QString& to) {
+        return m_store.access().coordinatedMove(from, to);
+    };
+    MoveBatch batch;
+    for (const Move& m : plan.moves) {
+        if (!QDir().mkpath(PathText::parent(m.to)) || SafeMove::exists(m.to) || journal.move(m.from, m.to, move)) {
             ++skipped;
             continue;
         }
-        if (!existed)
-            m_madeFolders.insert(folder);
-        if (SafeMove::exists(target) || m_store.access().coordinatedMove(*row.url, target)) {
-            ++skipped;
-            continue;
-        }
-        batch.append({*row.url, target});
+        batch.append(m);
         ++moved;
     }
+    journal.finish();
+    // Folders made for files that then could not move are listed too: their undo removes them
+    // once empty.
+    QStringList made;
+    for (const QString& folder : plan.newFolders)
+        if (QFileInfo(folder).isDir())
+            made << folder;
     // One undo batch for the run: a batch per file would push older batches out of the history.
     // The rows follow the files from its announcement.
-    m_store.bookkeeping().recordMovedFiles(batch);
+    m_store.bookkeeping().recordMovedFiles(batch, &journal, made);
     const QString m = QString::number(moved);
     const QString k = QString::number(skipped);
     if (Lang::zh())

@@ -4,13 +4,13 @@
 //
 // Classification asks the local model one file at a time without blocking the window; the bin
 // is busy meanwhile and Stop ends it before the next file. Its cells are one undo step of the
-// bin. The move is one synchronous pass whose moves are one batch of the rename undo history.
+// bin. The move is one synchronous pass whose moves are one batch of the rename undo history; the
+// folders it made go with the batch, and its undo removes them once they are empty.
 #include "ai/ai_availability.h"
 
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QUuid>
 #include <functional>
@@ -59,7 +59,6 @@ private:
     void ask(const QUuid& id, const QString& text);
     void store(const QUuid& id, const std::optional<QString>& category);
     void finish();
-    void removeEmptiedFolders(const MoveBatch& moves);
 
     BinController& m_bin;
     Store& m_store;
@@ -69,5 +68,4 @@ private:
     QList<QPair<QUuid, QString>> m_work;
     int m_index = 0;
     int m_classified = 0;
-    QSet<QString> m_madeFolders;  // category folders this run made that may still be emptied
 };

@@ -12,9 +12,18 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace {
+Q_LOGGING_CATEGORY(lcSave, "brindlecove.bin.save")
+
 QString num(int n)
 {
     return QString::number(n);
@@ -34,18 +43,81 @@ bool hasExtensionChange(const BinRow& row)
 // The worker hands its results over at most this often: each hand-over is one Store edit.
 constexpr int kDeliverEveryMs = 50;
 
+QString goneReason()
+{
+    return L("file gone", "文件已不存在");
+}
+
+QString takenReason(const QString& target)
+{
+    return L("name taken: “%1”", "名称已被占用:「%1」").arg(PathText::lastComponent(target));
+}
+
+// The file system's immutable attribute (chattr +i), which refuses a rename even to root.
+bool isImmutable(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool immutable = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL);
+    ::close(fd);
+    return immutable;
+}
+
+QString moveReason(const MoveError& err)
+{
+    if (err.exists())
+        return takenReason(err.to);
+    if (err.code == EPERM && isImmutable(err.from))
+        return L("immutable", "不可更改");
+    return err.text();
+}
+
+// A move that found no file: the row goes offline instead of counting as failed.
+void markGone(const QString& path, BinSave::Done& done, BinSave::Counts& counts)
+{
+    done.gone = true;
+    ++counts.offline;
+    done.failures.append({path, goneReason()});
+}
+
 // Moves the file, never over another one; true when it is now at `target`.
-bool moveFile(QString& path, const QString& target, ScopedAccess& access, MoveBatch& moves, BinSave::Counts& counts)
+bool moveFile(QString& path, const QString& target, ScopedAccess& access, RenameJournal* journal, MoveBatch& moves,
+              BinSave::Counts& counts, BinSave::Done& done)
 {
     const bool occupied = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
-    if ((occupied && !isSameFile(path, target)) || access.coordinatedMove(path, target)) {
+    if (occupied && !isSameFile(path, target)) {
         ++counts.failed;
+        done.failures.append({path, takenReason(target)});
+        return false;
+    }
+    const RenameJournal::Mover move = [&access](const QString& from, const QString& to) {
+        return access.coordinatedMove(from, to);
+    };
+    if (const auto err = journal ? journal->move(path, target, move) : move(path, target)) {
+        if (err->code == ENOENT && !SafeMove::exists(path)) {
+            markGone(path, done, counts);
+        } else {
+            ++counts.failed;
+            done.failures.append({path, moveReason(*err)});
+        }
         return false;
     }
     moves.append({path, target});
     path = target;
     ++counts.renamed;
     return true;
+}
+
+// The name a new extension gives the file at `path`, when that name is allowed.
+std::optional<QString> extensionTarget(const QString& path, const QString& ext)
+{
+    const QString current = PathText::lastComponent(path);
+    const QString proposed = PathText::withoutExtension(current) + QLatin1Char('.') + ext;
+    if (validateNewName(proposed, current))
+        return std::nullopt;
+    return QDir(PathText::parent(path)).filePath(proposed);
 }
 
 // Only what the user changed in the row goes into the file, onto what the file holds now; the
@@ -61,6 +133,8 @@ void writeFields(const BinRow& row, const MetaFields& baseline, BinSave::Done& d
     done.written = out.result == MetadataWriter::WriteOutcome::Result::written;
     done.writeError = out.status;
     ++(done.written ? counts.saved : counts.failed);
+    if (!done.written)
+        done.failures.append({path, out.status});
 }
 }  // namespace
 
@@ -107,6 +181,14 @@ QString BinSave::statusText(const Counts& c)
     return text;
 }
 
+QString BinSave::failureText(const QList<Failure>& failures)
+{
+    QStringList lines;
+    for (const Failure& f : failures)
+        lines << f.path + QStringLiteral(": ") + f.reason;
+    return lines.join(QLatin1Char('\n'));
+}
+
 bool BinSave::hasMetadataChange(const BinRow& row, const MetaDrafts& meta)
 {
     return row.url
@@ -135,6 +217,10 @@ void BinSave::saveAll()
     m_counts = {};
     m_moves.clear();
     m_done.clear();
+    m_failures.clear();
+    // Only the process that holds the support folder keeps journals there.
+    m_journal = std::make_unique<RenameJournal>(
+        m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
     m_delivered = false;
     m_ended = false;
     m_stop = false;
@@ -190,22 +276,45 @@ QList<BinSave::Task> BinSave::takeTasks()
     return tasks;
 }
 
-BinSave::Done BinSave::carryOut(const Task& task, ScopedAccess& access, MoveBatch& moves, Counts& counts)
+MoveBatch BinSave::plannedMoves(const QList<Task>& tasks)
+{
+    MoveBatch plan;
+    for (const Task& task : tasks) {
+        QString path = task.path;
+        if (task.name) {
+            const QString target = QDir(PathText::parent(path)).filePath(*task.name);
+            plan.append({path, target});
+            path = target;
+        }
+        if (task.ext && *task.ext != PathText::extension(PathText::lastComponent(path)))
+            if (const auto target = extensionTarget(path, *task.ext))
+                plan.append({path, *target});
+    }
+    return plan;
+}
+
+BinSave::Done BinSave::carryOut(const Task& task, ScopedAccess& access, MoveBatch& moves, Counts& counts,
+                                RenameJournal* journal)
 {
     Done done;
     done.id = task.id;
     QString path = task.path;
-    if (task.name)
-        done.nameMoved = moveFile(path, QDir(PathText::parent(path)).filePath(*task.name), access, moves, counts);
-    // A new extension is checked as the whole new name would be, on the name the file has now.
-    if (task.ext && *task.ext != PathText::extension(PathText::lastComponent(path))) {
-        const QString current = PathText::lastComponent(path);
-        const QString proposed = PathText::withoutExtension(current) + QLatin1Char('.') + *task.ext;
-        if (validateNewName(proposed, current))
-            ++counts.refused;
-        else
-            done.extMoved = moveFile(path, QDir(PathText::parent(path)).filePath(proposed), access, moves, counts);
+    if (!SafeMove::exists(path)) {
+        markGone(path, done, counts);
+        return done;
     }
+    if (task.name)
+        done.nameMoved = moveFile(path, QDir(PathText::parent(path)).filePath(*task.name), access, journal, moves,
+                                  counts, done);
+    // A new extension is checked as the whole new name would be, on the name the file has now.
+    if (!done.gone && task.ext && *task.ext != PathText::extension(PathText::lastComponent(path))) {
+        if (const auto target = extensionTarget(path, *task.ext))
+            done.extMoved = moveFile(path, *target, access, journal, moves, counts, done);
+        else
+            ++counts.refused;
+    }
+    if (done.gone)
+        return done;
     if (task.write) {
         BinRow row = *task.write;
         row.url = path;
@@ -220,18 +329,25 @@ BinSave::Done BinSave::carryOut(const Task& task, ScopedAccess& access, MoveBatc
 // On the worker.
 void BinSave::work(const QList<Task>& tasks)
 {
+    // The plan is on disk before the first move: a kill part-way leaves every file under a name
+    // the next launch can account for.
+    if (const MoveBatch plan = plannedMoves(tasks); !plan.isEmpty())
+        m_journal->begin(plan, RenameJournal::Kind::binSave);
+    RenameJournal* journal = m_journal->written() ? m_journal.get() : nullptr;
     QDeadlineTimer next(kDeliverEveryMs);
     for (const Task& task : tasks) {
         if (m_stop)
             break;
         MoveBatch moves;
         Counts counts;
-        Done done = carryOut(task, m_store.access(), moves, counts);
+        Done done = carryOut(task, m_store.access(), moves, counts, journal);
         QMutexLocker lock(&m_mutex);
+        m_failures.append(done.failures);
         m_done.append(std::move(done));
         m_moves.append(moves);
         m_counts.saved += counts.saved;
         m_counts.renamed += counts.renamed;
+        m_counts.offline += counts.offline;
         m_counts.refused += counts.refused;
         m_counts.failed += counts.failed;
         if (next.hasExpired()) {
@@ -271,6 +387,7 @@ void BinSave::apply()
                 if (d.written)
                     m.metaOriginal.insert(d.id, d.typed);
         });
+    goOffline(done);
     QHash<QUuid, const Done*> moved;
     for (const Done& d : done)
         if (d.nameMoved || d.extMoved)
@@ -292,12 +409,41 @@ void BinSave::apply()
         finish();
 }
 
+// Rows whose file was not there keep their name and fields as offline rows, for Relink to find by
+// name; their items leave the file list, so that a relinked file is not listed twice.
+void BinSave::goOffline(const QList<Done>& done)
+{
+    QSet<QUuid> gone;
+    for (const Done& d : done)
+        if (d.gone)
+            gone.insert(d.id);
+    if (gone.isEmpty())
+        return;
+    m_bin.editRows([&gone](QList<BinRow>& rows) {
+        QList<int> changed;
+        for (int i = 0; i < rows.size(); ++i)
+            if (rows[i].url && gone.contains(rows[i].id)) {
+                rows[i].url.reset();
+                changed.append(i);
+            }
+        return changed;
+    });
+    m_store.editItems([&gone](QList<FileItem>& items) {
+        items.removeIf([&gone](const FileItem& item) { return gone.contains(item.id); });
+    });
+}
+
 void BinSave::finish()
 {
     m_worker.waitForFinished();
-    m_store.setStatus(statusText(m_counts));
-    // The rows, drafts and every other view follow the files from this one batch.
-    m_store.bookkeeping().recordMovedFiles(m_moves);
+    m_journal->finish();
+    for (const Failure& f : std::as_const(m_failures))
+        qCWarning(lcSave, "not saved: %s: %s", qUtf8Printable(f.path), qUtf8Printable(f.reason));
+    const QString detail = failureText(m_failures);
+    m_store.setStatus(statusText(m_counts), detail);
+    // The rows, drafts and every other view follow the files from this one batch, stored at once.
+    m_store.bookkeeping().recordMovedFiles(m_moves, m_journal.get());
+    m_journal.reset();
     m_running = false;
     m_bin.setBusy(false);
     emit finished();

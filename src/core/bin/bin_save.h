@@ -1,13 +1,17 @@
 #pragma once
 // Saving every pending change of the bin in one pass over the table: a renamed name or
 // extension moves the file on disk (never over another file), changed fields are written into
-// the file, and what could not be done is counted for the status line. All moves of one save are
-// recorded as one undo batch when the save ends; the rows follow the files from that batch.
+// the file, and what could not be done is counted for the status line and named, file by file,
+// in its detail and the log. A row whose file is gone becomes an offline row, to be relinked.
+// The moves are journaled like an apply: planned before the first, each marked as it is made;
+// all moves of one save are recorded and stored as one undo batch when the save ends, and the
+// rows follow the files from that batch.
 //
 // The pending changes are taken from the rows when the save starts; the moves and writes run on
 // a worker, one row after another, while the window keeps answering. What the worker has done
 // comes back to the GUI thread in runs of rows.
 #include "bin/bin_row.h"
+#include "files/rename_journal.h"
 #include "model/store.h"
 
 #include <QFuture>
@@ -15,6 +19,7 @@
 #include <QObject>
 #include <QUuid>
 #include <atomic>
+#include <memory>
 #include <optional>
 
 class BinController;
@@ -25,9 +30,14 @@ public:
     struct Counts {
         int saved = 0;    // files whose metadata was written
         int renamed = 0;  // moves made on disk
-        int offline = 0;
+        int offline = 0;  // rows without a file, rows whose file was gone included
         int refused = 0;  // edited names the validation rejected
         int failed = 0;   // occupied targets, failed moves, failed metadata writes
+    };
+    // A change that could not be made, and why, in the language of the moment.
+    struct Failure {
+        QString path;  // the file as the save found it
+        QString reason;
     };
     // One online row's pending changes, as the save found them.
     struct Task {
@@ -47,7 +57,9 @@ public:
         bool extMoved = false;
         bool written = false;
         QString writeError;  // the writer's message when the write failed
+        bool gone = false;   // no file where the row said: the row goes offline
         MetaFields typed;
+        QList<Failure> failures;
     };
 
     BinSave(Store& store, BinController& bin);
@@ -64,6 +76,8 @@ public:
     static QString label(int pending);
     // The status sentence after a save.
     static QString statusText(const Counts& counts);
+    // The status's detail: each change that was not made, a line each.
+    static QString failureText(const QList<Failure>& failures);
     // Whether the row's fields differ from what was last loaded or saved in what is written
     // into the file.
     static bool hasMetadataChange(const BinRow& row, const MetaDrafts& meta);
@@ -71,9 +85,12 @@ public:
     static bool hasRename(const BinRow& row);
     // The rows a save would change a file for: a new name, a new extension or a written field.
     static int pendingCount(const QList<BinRow>& rows, const MetaDrafts& meta);
-    // Carries out one task (any thread): its moves are appended to `moves`, its refusals and
-    // failures counted.
-    static Done carryOut(const Task& task, ScopedAccess& access, MoveBatch& moves, Counts& counts);
+    // The moves the tasks come to when every one of them succeeds, in order.
+    static MoveBatch plannedMoves(const QList<Task>& tasks);
+    // Carries out one task (any thread): its moves are appended to `moves` (and marked in
+    // `journal` when there is one), its refusals and failures counted.
+    static Done carryOut(const Task& task, ScopedAccess& access, MoveBatch& moves, Counts& counts,
+                         RenameJournal* journal = nullptr);
 
 signals:
     void finished();
@@ -84,6 +101,7 @@ private:
     void work(const QList<Task>& tasks);
     void deliver(bool last);
     void apply();
+    void goOffline(const QList<Done>& done);
     void finish();
 
     Store& m_store;
@@ -95,6 +113,10 @@ private:
     QList<Done> m_done;
     Counts m_counts;
     MoveBatch m_moves;
+    QList<Failure> m_failures;
+    // The save's record of its moves: written on the worker, recorded on the GUI thread once the
+    // worker is through.
+    std::unique_ptr<RenameJournal> m_journal;
     bool m_delivered = false;  // a hand-over is queued
     bool m_ended = false;      // the worker is through
     std::atomic<bool> m_stop = false;

@@ -117,6 +117,7 @@ void History::loadHistory()
                 h.undoStack << moves;
                 h.undoDates << b.date;
                 h.undoBookmarks << b.folderBookmarks;
+                h.undoFolders << b.madeFolders;
                 bookmarks << b.folderBookmarks;
             }
             resolveHistoryBookmarks(bookmarks);
@@ -168,11 +169,15 @@ void History::historyDidChange(HistoryState& h, int previousCount)
             h.undoDates.resize(count);
         if (h.undoBookmarks.size() > count)
             h.undoBookmarks.resize(count);
+        if (h.undoFolders.size() > count)
+            h.undoFolders.resize(count);
     } else {
+        h.undoFolders.resize(previousCount);
         for (int i = previousCount; i < count; ++i) {
             const MoveBatch& batch = h.undoStack[i];
             h.undoDates << QDateTime::currentDateTime();
             h.undoBookmarks << folderBookmarks(batch);
+            h.undoFolders << (i + 1 == count ? m_recording.madeFolders : QStringList());
             if (!m_recording.logged)
                 appendRenameLog(batch, RenameLogEntry::Action::rename, m_recording.logId);
         }
@@ -182,6 +187,7 @@ void History::historyDidChange(HistoryState& h, int previousCount)
         h.undoStack.remove(0, drop);
         h.undoDates.remove(0, qMin<qsizetype>(drop, h.undoDates.size()));
         h.undoBookmarks.remove(0, qMin<qsizetype>(drop, h.undoBookmarks.size()));
+        h.undoFolders.remove(0, qMin<qsizetype>(drop, h.undoFolders.size()));
     }
     scheduleSave(m_historySaveScheduled, &History::saveHistoryAsync);
 }
@@ -270,9 +276,8 @@ bool History::saveHistory(const std::function<void()>& failed)
     const HistoryState& h = m_store.historyState();
     m_historyWriter.write(
         path,
-        [stack = h.undoStack, dates = h.undoDates, marks = h.undoBookmarks](const HistoryWriter::Pieces& put) {
-            HistoryFile::encodeHistory(stack, dates, marks, put);
-        },
+        [stack = h.undoStack, dates = h.undoDates, marks = h.undoBookmarks, folders = h.undoFolders](
+            const HistoryWriter::Pieces& put) { HistoryFile::encodeHistory(stack, dates, marks, folders, put); },
         saveFailureReporter(true, failed));
     return true;
 }
@@ -437,6 +442,7 @@ History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJourn
                                               RenameJournal& journal, qsizetype first, bool logged)
 {
     m_store.dates().clearCaches();
+    const QStringList madeFolders = m_store.historyState().undoFolders.value(index);
     MoveBatch restored, notUndone;
     const UndoOutcome o = undoBatch(m_store, journal, first, batch, restored, notUndone);
     keepNotUndone(index, notUndone);
@@ -444,6 +450,10 @@ History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJourn
     if (!logged)
         appendRenameLog(restored, RenameLogEntry::Action::undo, batch.id);
     announce(restored);
+    // Only while empty: a folder that holds anything else stays, and one the batch did not make
+    // was never listed.
+    for (const QString& folder : madeFolders)
+        QDir().rmdir(folder);
     return o;
 }
 
@@ -484,6 +494,8 @@ void History::keepNotUndone(qsizetype index, const MoveBatch& kept)
                 h.undoDates.removeAt(index);
             if (index < h.undoBookmarks.size())
                 h.undoBookmarks.removeAt(index);
+            if (index < h.undoFolders.size())
+                h.undoFolders.removeAt(index);
         }
         historyDidChange(h, before);
     });
@@ -545,9 +557,10 @@ QStringList History::historySummaries() const
     return out;
 }
 
-void History::recordApplied(const MoveBatch& moves, const QString& journal, const QUuid& logId)
+void History::recordApplied(const MoveBatch& moves, const QString& journal, const QUuid& logId,
+                            const QStringList& madeFolders)
 {
-    m_recording = {logId, false};
+    m_recording = {logId, false, madeFolders};
     record(moves);
     m_recording = {};
     saveNow(journal);
@@ -592,8 +605,23 @@ QString recoveredMessage(const RenameJournal::Recovery& r)
                      QStringLiteral("无法读取被中断的应用记录,也无法将其移开(%1)。").arg(r.error));
     QStringList en, zh;
     const QString n = QString::number(r.completed);
-    en << QStringLiteral("An apply was interrupted; %1 completed rename(s) were recovered and can be undone.").arg(n);
-    zh << QStringLiteral("上次应用被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
+    switch (r.kind) {
+    case RenameJournal::Kind::apply:
+        en << QStringLiteral("An apply was interrupted; %1 completed rename(s) were recovered and can be undone.")
+                  .arg(n);
+        zh << QStringLiteral("上次应用被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
+        break;
+    case RenameJournal::Kind::binSave:
+        en << QStringLiteral("A save was interrupted; %1 completed rename(s) were recovered and can be undone.").arg(n);
+        zh << QStringLiteral("上次保存被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
+        break;
+    case RenameJournal::Kind::categoryFolders:
+        en << QStringLiteral("A move into category folders was interrupted; %1 completed move(s) were recovered and "
+                             "can be undone.")
+                  .arg(n);
+        zh << QStringLiteral("上次移动到分类文件夹被中断;已找回 %1 个已完成的移动,可以撤销。").arg(n);
+        break;
+    }
     if (r.unhidden > 0) {
         const QString u = QString::number(r.unhidden);
         en << QStringLiteral("%1 file(s) left under a temporary name were given a visible name.").arg(u);
@@ -641,7 +669,7 @@ QString History::recoverJournals()
             if (stored) {
                 appendRenameLog(r.moves, RenameLogEntry::Action::rename, r.batchId);
             } else {
-                m_recording = {r.batchId, logged};
+                m_recording = {r.batchId, logged, r.madeFolders};
                 record(r.moves);
                 m_recording = {};
             }

@@ -40,7 +40,9 @@ public:
     // A batch just applied: recorded and saved at once, without waiting to merge saves. The
     // apply's journal (may be empty) is removed once the history and the log are both stored.
     // `logId`: the id the batch's last log entry is given (the journal's batchId()).
-    void recordApplied(const MoveBatch& moves, const QString& journal, const QUuid& logId = {});
+    // `madeFolders`: folders the batch created, removed by its undo once they are empty.
+    void recordApplied(const MoveBatch& moves, const QString& journal, const QUuid& logId = {},
+                       const QStringList& madeFolders = {});
 
     void loadHistory();
     // Turns the journals of applies a crash interrupted into undo batches, and finishes undos a
@@ -99,6 +101,7 @@ private:
     struct Recording {
         QUuid logId;
         bool logged = false;
+        QStringList madeFolders;
     } m_recording;
     HistoryWriter m_historyWriter;
 };

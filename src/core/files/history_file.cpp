@@ -51,6 +51,16 @@ std::optional<SavedBatch> decodeBatch(const QJsonValue& value)
             return std::nullopt;
         batch.folderBookmarks << *decoded;
     }
+    if (o.contains(QLatin1String("madeFolders"))) {
+        const QJsonValue folders = o.value(QLatin1String("madeFolders"));
+        if (!folders.isArray())
+            return std::nullopt;
+        for (const QJsonValue& f : folders.toArray()) {
+            if (!f.isString())
+                return std::nullopt;
+            batch.madeFolders << f.toString();
+        }
+    }
     return batch;
 }
 
@@ -93,7 +103,7 @@ bool handOn(QByteArray& out, const Pieces& put, bool last)
 // Written piece by piece: a document tree of a 100,000-move batch would take several times the
 // memory of the history itself while the file is saved.
 bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                   const QList<QList<QByteArray>>& bookmarks, const Pieces& put)
+                   const QList<QList<QByteArray>>& bookmarks, const QList<QStringList>& folders, const Pieces& put)
 {
     QByteArray out;
     out.reserve(kPiece + 4096);
@@ -110,7 +120,19 @@ bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
                 out += ',';
             out += '"' + marks[k].toBase64() + '"';
         }
-        out += "],\"moves\":[";
+        out += ']';
+        // Only batches that created folders carry the key, so that files without it stay as
+        // they were.
+        if (const QStringList made = folders.value(i); !made.isEmpty()) {
+            out += ",\"madeFolders\":[";
+            for (qsizetype k = 0; k < made.size(); ++k) {
+                if (k > 0)
+                    out += ',';
+                Json::appendString(out, made[k]);
+            }
+            out += ']';
+        }
+        out += ",\"moves\":[";
         for (qsizetype k = 0; k < stack[i].size(); ++k) {
             const Move& m = stack[i][k];
             out += k > 0 ? ",{\"from\":" : "{\"from\":";
@@ -128,10 +150,10 @@ bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
 }
 
 QByteArray encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                         const QList<QList<QByteArray>>& bookmarks)
+                         const QList<QList<QByteArray>>& bookmarks, const QList<QStringList>& folders)
 {
     QByteArray out;
-    encodeHistory(stack, dates, bookmarks, [&out](const QByteArray& piece) {
+    encodeHistory(stack, dates, bookmarks, folders, [&out](const QByteArray& piece) {
         out += piece;
         return true;
     });

@@ -1,6 +1,7 @@
 #pragma once
 // The stored forms of the undo history and the rename log. Every key is required when reading,
-// so a file that lost a key counts as damaged rather than as half a history.
+// so a file that lost a key counts as damaged rather than as half a history; only keys added
+// later (a batch's madeFolders) may be missing.
 #include "model/store.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@ struct SavedBatch {
     QDateTime date;
     QList<SavedMove> moves;
     QList<QByteArray> folderBookmarks;
+    QStringList madeFolders;  // optional: files of earlier versions have none
 };
 
 namespace HistoryFile {
@@ -25,11 +27,11 @@ using Pieces = std::function<bool(const QByteArray& piece)>;
 // The texts handed on in pieces of a quarter of a megabyte, so that a large history is never
 // held whole while it is saved; false when `put` refused a piece.
 bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                   const QList<QList<QByteArray>>& bookmarks, const Pieces& put);
+                   const QList<QList<QByteArray>>& bookmarks, const QList<QStringList>& folders, const Pieces& put);
 bool encodeLog(const QList<RenameLogEntry>& entries, const Pieces& put);
 
 QByteArray encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                         const QList<QList<QByteArray>>& bookmarks);
+                         const QList<QList<QByteArray>>& bookmarks, const QList<QStringList>& folders = {});
 std::optional<QList<SavedBatch>> decodeHistory(const QByteArray& data);
 QByteArray encodeLog(const QList<RenameLogEntry>& entries);
 std::optional<QList<RenameLogEntry>> decodeLog(const QByteArray& data);

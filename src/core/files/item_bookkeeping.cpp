@@ -301,10 +301,14 @@ void ItemBookkeeping::commitRenamed(const MoveBatch& moves, const ItemMoves& ite
     m_store.editFileBackup([&](QList<FileItem>& backup) { followMoves(backup, moves); });
 }
 
-void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves)
+void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves, const RenameJournal* journal,
+                                       const QStringList& madeFolders)
 {
-    if (moves.isEmpty())
+    const QString journalPath = journal && journal->written() ? journal->path() : QString();
+    if (moves.isEmpty()) {
+        RenameJournal::discard(journalPath);
         return;
+    }
     m_store.dates().clearCaches();
     // Files only, followed in order: a file renamed and then given a new extension moves twice.
     QList<FileItem> items = m_store.items();
@@ -322,7 +326,7 @@ void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves)
             at[to] << moved;
     }
     m_store.setItems(std::move(items));
-    m_store.history().record(moves);
+    m_store.history().recordApplied(moves, journalPath, journal ? journal->batchId() : QUuid(), madeFolders);
 }
 
 int ItemBookkeeping::aiNamedItemCount() const

@@ -3,6 +3,8 @@
 // folder mode, and the AI-name switch for every named item.
 #include "model/store.h"
 
+class RenameJournal;
+
 // Listed items a batch moves: moves[k] takes the item at positions[k] of the list the batch
 // started from, from where its file was to where it is now (or, before the batch is carried out,
 // to where it is to go). The two lists are kept apart so that the moves can double as the
@@ -21,8 +23,11 @@ public:
     // batch knows them, lets the list follow without matching every listed path against the moves.
     void commitRenamed(const MoveBatch& moves, const ItemMoves& itemMoves = {});
     static QStringList remapMovedURLs(const QStringList& urls, const MoveBatch& moves);
-    // Moves made outside a rename batch: followed in the list and made undoable.
-    void recordMovedFiles(const MoveBatch& moves);
+    // Moves made outside a rename batch: followed in the list, made undoable and saved at once.
+    // `journal`: the record they were made under (may be null or unwritten), removed once the
+    // batch is stored; `madeFolders`: folders they created, removed by their undo once empty.
+    void recordMovedFiles(const MoveBatch& moves, const RenameJournal* journal = nullptr,
+                          const QStringList& madeFolders = {});
     int aiNamedItemCount() const;
     void setUseAIForNamedItems(bool on);
     void setRenameFolders(bool on);

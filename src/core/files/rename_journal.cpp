@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
@@ -330,6 +331,8 @@ struct RenameJournal::Contents {
     QList<OffPlan> offPlan;
     QUuid batchId;
     std::optional<QList<Undone>> undo;
+    RenameJournal::Kind kind = RenameJournal::Kind::apply;
+    QStringList madeFolders;
     qsizetype marksAt = 0;
     qsizetype whole = 0;  // the length up to the last line break: what a crash cut off is not kept
 };
@@ -342,6 +345,50 @@ using OffPlan = Contents::OffPlan;
 QByteArray batchKey(const QUuid& id)
 {
     return "\"batch\":\"" + Json::uuidText(id).toLatin1() + "\",";
+}
+
+// The stored names of the kinds other than an apply, which is written as no key at all.
+const char* kindName(RenameJournal::Kind kind)
+{
+    switch (kind) {
+    case RenameJournal::Kind::binSave: return "binSave";
+    case RenameJournal::Kind::categoryFolders: return "categoryFolders";
+    case RenameJournal::Kind::apply: break;
+    }
+    return nullptr;
+}
+
+std::optional<RenameJournal::Kind> kindNamed(const QJsonValue& value)
+{
+    for (auto kind : {RenameJournal::Kind::binSave, RenameJournal::Kind::categoryFolders})
+        if (value.toString() == QLatin1String(kindName(kind)))
+            return kind;
+    return std::nullopt;
+}
+
+// The key of a batch that creates folders: "madeFolders": [path, ...].
+QByteArray foldersKey(const QStringList& folders)
+{
+    QByteArray out = "\"madeFolders\":[";
+    for (const QString& folder : folders) {
+        if (!out.endsWith('['))
+            out += ',';
+        Json::appendString(out, folder);
+    }
+    return out + "],";
+}
+
+std::optional<QStringList> folderList(const QJsonValue& value)
+{
+    QStringList out;
+    for (const QJsonValue& v : value.toArray()) {
+        if (!v.isString())
+            return std::nullopt;
+        out << v.toString();
+    }
+    if (!value.isArray())
+        return std::nullopt;
+    return out;
 }
 
 // The undo's parts: [{"id": UUID, "moves": count}, ...], adding up to the plan.
@@ -393,6 +440,18 @@ std::optional<Contents> readJournal(const QString& path)
     }
     if (head->contains("undo") && !(c.undo = undoneParts(head->value("undo"), c.plan.size())))
         return std::nullopt;
+    if (head->contains("kind")) {
+        const auto kind = kindNamed(head->value("kind"));
+        if (!kind)
+            return std::nullopt;
+        c.kind = *kind;
+    }
+    if (head->contains("madeFolders")) {
+        auto folders = folderList(head->value("madeFolders"));
+        if (!folders)
+            return std::nullopt;
+        c.madeFolders = std::move(*folders);
+    }
     const qsizetype marksAt = headEnd + 1;
     c.marksAt = marksAt;
     if (data.size() < marksAt + c.plan.size() + 1 || data.at(marksAt + c.plan.size()) != '\n')
@@ -648,6 +707,26 @@ std::optional<MoveBatch> RenameJournal::plannedMoves(const QString& path)
     return c->plan;
 }
 
+bool RenameJournal::begin(const MoveBatch& plan, Kind kind, const QStringList& madeFolders)
+{
+    if (m_path.isEmpty() || m_fd >= 0 || plan.isEmpty())
+        return false;
+    QByteArray keys = batchKey(m_batchId);
+    if (const char* name = kindName(kind))
+        keys += QByteArray("\"kind\":\"") + name + "\",";
+    if (!madeFolders.isEmpty())
+        keys += foldersKey(madeFolders);
+    return open(plan, keys);
+}
+
+std::optional<MoveError> RenameJournal::move(const QString& from, const QString& to, const Mover& mover)
+{
+    const qsizetype token = beginMove(from, to);
+    auto err = mover(from, to);
+    endMove(token, !err);
+    return err;
+}
+
 bool RenameJournal::beginUndo(const QList<UndoneBatch>& batches)
 {
     if (m_path.isEmpty() || m_fd >= 0)
@@ -752,6 +831,11 @@ RenameJournal::Recovery RenameJournal::recover(const QString& path, const Mover&
     }
     out.date = c->date;
     out.batchId = c->batchId;
+    out.kind = c->kind;
+    // A folder the batch did not get to make may be someone else's by now.
+    for (const QString& folder : c->madeFolders)
+        if (QFileInfo(folder).isDir())
+            out.madeFolders << folder;
     if (c->undo) {
         out.undo = true;
         return out;

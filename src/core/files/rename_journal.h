@@ -33,6 +33,10 @@ public:
     RenameJournal(const RenameJournal&) = delete;
     RenameJournal& operator=(const RenameJournal&) = delete;
 
+    // What made the moves, for the launch's report of a recovery. Journals of earlier versions
+    // are all applies.
+    enum class Kind { apply, binSave, categoryFolders };
+
     // Runs the batch on `disk`. When the plan can't be written (a full or read-only support
     // folder) the batch still runs, without a record; written() says which happened.
     RenameBatchResult run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk);
@@ -43,6 +47,16 @@ public:
     // The id the batch's last rename-log entry is given: recovery finds by it whether the stored
     // log holds the batch already. Journals of earlier versions have none.
     const QUuid& batchId() const { return m_batchId; }
+
+    // A batch whose moves the caller makes one at a time through move() (a bin save, the move into
+    // category folders). Writes and syncs `plan` before the first move; a move the plan has no place
+    // for is recorded off the plan. `madeFolders`: the folders the batch is to create, which its
+    // undo removes once they are empty. False (and no record kept) when it can't be written.
+    bool begin(const MoveBatch& plan, Kind kind, const QStringList& madeFolders = {});
+    // Makes one move of such a batch through `mover`, marked in the record around it.
+    std::optional<MoveError> move(const QString& from, const QString& to, const Mover& mover);
+    // Syncs every mark made: called once the moves are over, before the batch is recorded.
+    void finish() { syncNow(); }
 
     // A batch of the history being undone; an undo of several undoes them in the order given.
     struct UndoneBatch {
@@ -87,6 +101,8 @@ public:
         QString error;
         QUuid batchId;
         bool undo = false;  // the record of an undo: recover() moved nothing, see resumeUndo()
+        Kind kind = Kind::apply;
+        QStringList madeFolders;  // folders the batch created that are still there
     };
     // Moves go through `move`; each is recorded in the journal before it is made.
     static Recovery recover(

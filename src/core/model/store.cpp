@@ -213,11 +213,12 @@ void Store::setPresetNames(QStringList names)
     publish(Group::Presets);
 }
 
-void Store::setStatus(const QString& text)
+void Store::setStatus(const QString& text, const QString& detail)
 {
     // The launch's news about damaged files must not vanish behind the first report after it.
     const QString held = std::exchange(m_heldNotice, QString());
     m_activity.status = held.isEmpty() || text.isEmpty() ? text + held : text + QLatin1Char(' ') + held;
+    m_activity.statusDetail = detail;
     publish(Group::Activity);
 }
 

@@ -109,6 +109,7 @@ struct MetaDrafts {
 
 struct Activity {
     QString status;
+    QString statusDetail;  // what the status counts, item by item (the status line's tooltip)
     bool dateBusy = false;
     bool aiBusy = false;
     QString aiProgress;
@@ -133,12 +134,13 @@ struct RenameLogEntry {
     bool operator==(const RenameLogEntry&) const = default;
 };
 
-// The undo history (oldest batch first) and the rename log. undoStack, undoDates and
-// undoBookmarks are parallel: entry i of each belongs to the same batch.
+// The undo history (oldest batch first) and the rename log. undoStack, undoDates,
+// undoBookmarks and undoFolders are parallel: entry i of each belongs to the same batch.
 struct HistoryState {
     QList<MoveBatch> undoStack;
     QList<QDateTime> undoDates;
     QList<QList<QByteArray>> undoBookmarks;  // per batch, one bookmark per folder it touched
+    QList<QStringList> undoFolders;          // per batch, the folders it created (category folders)
     QList<RenameLogEntry> renameLog;
     bool historyLoaded = false;
     QStringList historyScopedFolders;
@@ -204,7 +206,8 @@ public:
         publish(Group::Meta);
     }
     const Activity& activity() const { return m_activity; }
-    void setStatus(const QString& text);
+    // `detail`: the items behind the status's counts, one a line; cleared by the next status.
+    void setStatus(const QString& text, const QString& detail = {});
     // News about lost or set-aside data: the next status is shown beside it, not instead of it.
     void setLastingStatus(const QString& text);
     template <typename F> void editActivity(F&& f)
@@ -220,6 +223,7 @@ public:
     // Convenience reads used everywhere.
     bool langZh() const { return m_prefs.langZh; }
     const QString& status() const { return m_activity.status; }
+    const QString& statusDetail() const { return m_activity.statusDetail; }
 
     // ---- persisted settings: each setter writes its key even when the value is unchanged ----
     void setPersistedFlag(bool AppPrefs::*flag, bool value, const SettingKey<bool>& key);

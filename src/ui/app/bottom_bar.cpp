@@ -133,7 +133,9 @@ void BottomBar::refresh()
 {
     const AppPrefs& p = m_store.prefs();
     m_status->setText(m_store.status());
-    m_status->setToolTip(m_store.status());  // a long status stays readable in full
+    // A long status stays readable in full, with the items behind its counts.
+    m_status->setToolTip(m_store.statusDetail().isEmpty() ? m_store.status()
+                                                          : m_store.status() + "\n\n" + m_store.statusDetail());
     m_mediaDrive->setChecked(p.mediaDriveMode);
     m_showRestoreAll->setChecked(p.showRestoreAll);
 

@@ -209,6 +209,32 @@ TEST(BinCategories, MovesIntoFoldersBesideTheFileAsOneUndoBatch)
     EXPECT_EQ(readFile(f.env.path("g.txt")), "g");
 }
 
+// The folders the move made go into the stored history with its batch: an undo after a restart
+// removes them once empty, and keeps a folder that was there before or that holds anything else.
+TEST(BinCategories, AnUndoAfterARestartRemovesTheFoldersTheMoveMadeOnceEmpty)
+{
+    CategoryFixture f;
+    f.env.makeFile("Old/keep.txt", "k");
+    QDir().mkpath(f.env.path("Empty"));
+    f.files({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}, {"e.txt", "e"}});
+    f.setCategories({"Made", "Made", "Old", "Empty", "Filled"});
+    f.bin().categories().moveToCategoryFolders();
+    ASSERT_EQ(f.store->status(), "Moved 5 file(s) into category folders.");
+    f.env.makeFile("Filled/later.txt", "l");
+    f.store->history().flushPendingSaves();
+    f.store.reset();
+
+    const std::unique_ptr<Store> store = f.env.makeStore();
+    ASSERT_EQ(store->historyState().undoStack.size(), 1);
+    store->history().undoLast();
+    for (const char* name : {"a", "b", "c", "d", "e"})
+        EXPECT_EQ(readFile(f.env.path(QStringLiteral("%1.txt").arg(name))), name);
+    EXPECT_FALSE(QFileInfo::exists(f.env.path("Made")));
+    EXPECT_EQ(readFile(f.env.path("Old/keep.txt")), "k");
+    EXPECT_TRUE(QFileInfo(f.env.path("Empty")).isDir());
+    EXPECT_EQ(readFile(f.env.path("Filled/later.txt")), "l");
+}
+
 TEST(BinCategories, MoveReportsInBothLanguagesAndNestsOnASecondRun)
 {
     for (bool zh : {false, true}) {

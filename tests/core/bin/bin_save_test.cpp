@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QProcess>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -196,6 +199,148 @@ TEST(BinSave, StopEndsTheSaveWithEveryMoveMadeUndoable)
     EXPECT_GT(pending, 0);
     f.store->history().undoLast();
     EXPECT_EQ(f.onDisk(), names);
+}
+
+// The immutable attribute (chattr +i) on a file, taken off again when the guard goes.
+struct Immutable {
+    QString path;
+    QString why;  // empty when set
+    explicit Immutable(QString file) : path(std::move(file))
+    {
+        if (QProcess::execute("chattr", {"+i", path}) != 0)
+            why = "chattr +i is not available here (needs root and a file system with the attribute)";
+    }
+    ~Immutable()
+    {
+        if (why.isEmpty())
+            QProcess::execute("chattr", {"-i", path});
+    }
+};
+
+QStringList g_logged;
+void keepLogged(QtMsgType, const QMessageLogContext& context, const QString& text)
+{
+    if (QByteArray(context.category) == "brindlecove.bin.save")
+        g_logged << text;
+}
+
+// Every change a save could not make names its file and why, in the status's detail (the status
+// line's tooltip) and the log, in the language shown; the status sentence stays as it was.
+TEST(BinSave, FailedChangesAreNamedWithTheirReasonInBothLanguages)
+{
+    struct Case {
+        QString name;
+        std::function<void(BinRow&)> edit;
+        bool immutable;  // the file gets the immutable attribute
+        QString en, zh;  // the reason; empty: the metadata writer's own message, naming the file
+    };
+    const QList<Case> cases = {
+        {"a.txt", [](BinRow& r) { r.pendingName = "taken.txt"; }, false, QString::fromUtf8("name taken: “taken.txt”"),
+         QString::fromUtf8("名称已被占用:「taken.txt」")},
+        {"locked.txt", [](BinRow& r) { r.pendingName = "moved.txt"; }, true, "immutable",
+         QString::fromUtf8("不可更改")},
+        {"locked.jpg", [](BinRow& r) { r.fields.caption = "new"; }, true, {}, {}},
+    };
+    for (bool zh : {false, true}) {
+        SCOPED_TRACE(zh ? "zh" : "en");
+        const QStringList names = {"a.txt", "taken.txt", "locked.txt", "locked.jpg", "gone.txt"};
+        SaveFixture f(names);
+        f.store->setLangZh(zh);
+        std::vector<std::unique_ptr<Immutable>> locks;
+        QStringList expected, skipped;
+        int failed = 0;
+        for (const Case& c : cases) {
+            const int i = int(names.indexOf(c.name));
+            if (c.immutable) {
+                locks.push_back(std::make_unique<Immutable>(f.env.path(c.name)));
+                if (!locks.back()->why.isEmpty()) {
+                    skipped << c.name + ": " + locks.back()->why;
+                    continue;
+                }
+            }
+            f.edit(i, c.edit);
+            ++failed;
+            const QString reason = zh ? c.zh : c.en;
+            expected << f.env.path(c.name) + ": " + reason;
+        }
+        f.edit(int(names.indexOf("gone.txt")), [](BinRow& r) { r.pendingName = "g.txt"; });
+        ASSERT_TRUE(QFile::remove(f.env.path("gone.txt")));
+        expected << f.env.path("gone.txt") + ": " + (zh ? QString::fromUtf8("文件已不存在") : "file gone");
+
+        g_logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLogged);
+        f.desk->confirmAnswer = true;
+        f.save();
+        qInstallMessageHandler(previous);
+
+        EXPECT_EQ(f.store->status(),
+                  zh ? QString::fromUtf8("已保存 0 个;1 个离线(请先「关联文件」)。%1 项更改未能应用。").arg(failed)
+                     : QStringLiteral("Saved 0 file(s). 1 offline (relink first). %1 change(s) could not be applied.")
+                           .arg(failed));
+        QStringList detail = f.store->statusDetail().split('\n');
+        ASSERT_EQ(detail.size(), expected.size()) << f.store->statusDetail().toStdString();
+        for (qsizetype k = 0; k < detail.size(); ++k) {
+            if (expected[k].endsWith(": ")) {
+                // The writer's message names the file by its name.
+                EXPECT_TRUE(detail[k].startsWith(expected[k])) << detail[k].toStdString();
+                EXPECT_TRUE(detail[k].mid(expected[k].size()).contains("locked.jpg")) << detail[k].toStdString();
+            } else {
+                EXPECT_EQ(detail[k], expected[k]);
+            }
+        }
+        EXPECT_EQ(g_logged.size(), expected.size());
+        for (qsizetype k = 0; k < g_logged.size() && k < detail.size(); ++k)
+            EXPECT_EQ(g_logged[k], "not saved: " + detail[k]);
+        EXPECT_TRUE(f.onDisk().contains("taken.txt") && f.onDisk().contains("a.txt"));
+        if (!skipped.isEmpty())
+            std::cerr << "[  SKIPPED ] rows: " << skipped.join("; ").toStdString() << std::endl;
+    }
+}
+
+// Read-only files are refused by the metadata writer with the reason "read-only"; root writes
+// them regardless, so the case needs an ordinary user.
+TEST(BinSave, AReadOnlyFileIsNamedWithItsReason)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "runs as root, for whom no file is read-only; run the tests as an ordinary user";
+    SaveFixture f({"ro.jpg"});
+    ASSERT_TRUE(QFile::setPermissions(f.env.path("ro.jpg"), QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    f.edit(0, [](BinRow& r) { r.fields.caption = "new"; });
+    f.save();
+    EXPECT_EQ(f.store->status(), "Saved 0 file(s). 1 change(s) could not be applied.");
+    EXPECT_TRUE(f.store->statusDetail().startsWith(f.env.path("ro.jpg") + ": "))
+        << f.store->statusDetail().toStdString();
+    EXPECT_TRUE(f.store->statusDetail().contains("read-only")) << f.store->statusDetail().toStdString();
+}
+
+// A file gone when the save reaches it leaves an offline row with its name, pending name and
+// fields, which Relink then finds by name; the file list no longer holds the gone path.
+TEST(BinSave, ARowWhoseFileIsGoneGoesOfflineAndRelinksByName)
+{
+    SaveFixture f({"a.txt", "clip.txt"});
+    f.edit(1, [](BinRow& r) {
+        r.pendingName = "Scene.txt";
+        r.fields.title = "kept";
+    });
+    ASSERT_TRUE(QFile::remove(f.env.path("clip.txt")));
+    f.desk->confirmAnswer = true;
+    f.save();
+    EXPECT_EQ(f.store->status(), "Saved 0 file(s). 1 offline (relink first).");
+    ASSERT_EQ(f.bin().rows().size(), 2);
+    const BinRow offline = f.row(1);
+    EXPECT_TRUE(offline.isOffline());
+    EXPECT_EQ(offline.name, "clip.txt");
+    EXPECT_EQ(offline.pendingName, "Scene.txt");
+    EXPECT_EQ(offline.fields.title, "kept");
+    ASSERT_EQ(f.store->items().size(), 1);
+    EXPECT_EQ(f.store->items()[0].url, f.env.path("a.txt"));
+
+    f.env.makeFile("card/clip.txt");
+    EXPECT_EQ(BinRelink::relink(*f.store, f.bin().rows(), BinRelink::nameMap({f.env.path("card")})), 1);
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.bin().rows().size(), 2);
+    EXPECT_EQ(f.row(1).url, f.env.path("card/clip.txt"));
+    EXPECT_EQ(f.row(1).fields.title, "kept");
 }
 
 TEST(BinSave, ButtonLabelCountsPendingChanges)

@@ -370,3 +370,24 @@ TEST(HistoryFileForm, WrittenFilesAreTheStoredDocumentsAndReadBack)
     EXPECT_EQ(entries->at(1).id, log[1].id);
     EXPECT_EQ(entries->at(1).action, RenameLogEntry::Action::undo);
 }
+
+// Only a batch that created folders carries them, under a key that older files lack; a key of
+// the wrong form makes the file unreadable, as any other would.
+TEST(HistoryFileForm, MadeFoldersAreAnOptionalKeyOfTheBatch)
+{
+    const QList<MoveBatch> stack = {{{"/v/a", "/v/Cat/a"}}, {{"/v/b", "/v/c"}}};
+    const QDateTime when(QDate(2024, 5, 31), QTime(9, 30), QTimeZone::utc());
+    const QByteArray data = HistoryFile::encodeHistory(stack, {when, when}, {{}, {}}, {{"/v/Cat"}, {}});
+    QJsonArray stored = QJsonDocument::fromJson(data).array();
+    EXPECT_EQ(stored[0].toObject().value("madeFolders"), QJsonArray{"/v/Cat"});
+    EXPECT_FALSE(stored[1].toObject().contains("madeFolders"));
+    const auto batches = HistoryFile::decodeHistory(data);
+    ASSERT_TRUE(batches.has_value());
+    EXPECT_EQ(batches->at(0).madeFolders, QStringList{"/v/Cat"});
+    EXPECT_TRUE(batches->at(1).madeFolders.isEmpty());
+
+    QJsonObject broken = stored[0].toObject();
+    broken.insert("madeFolders", "/v/Cat");
+    stored[0] = broken;
+    EXPECT_FALSE(HistoryFile::decodeHistory(QJsonDocument(stored).toJson()).has_value());
+}

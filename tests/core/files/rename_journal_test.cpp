@@ -1,10 +1,12 @@
 #include "files_fixture.h"
 
+#include "../metadata/media_tools.h"
 #include "files/history.h"
 #include "files/rename_journal.h"
 #include "files/renamer.h"
 #include "model/name_validation.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -506,5 +508,118 @@ TEST_F(CrashRecoveryTest, ABatchStoredInOnlyOneOfTheTwoFilesIsRecordedOnceInEach
 
         EXPECT_EQ(relaunch(), recovered);
         expectAccountedFor();
+    }
+}
+
+// A kill at exact points of a bin save (every file renamed, stills given a caption) or of a move
+// into category folders, then a launch: every file is under a name the recovered batch accounts
+// for, the launch says what it recovered, and one Restore all brings back every original name
+// and removes the folders the move made.
+class BinMovesCrashTest : public RenameJournalTest {
+protected:
+    // Every file below the work folder (relative paths, hidden ones included), sorted.
+    QStringList filesBelow() const
+    {
+        QStringList out;
+        QDirIterator it(work(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(work()).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    }
+    QStringList foldersBelow() const
+    {
+        return QDir(work()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    // The files on disk are the originals moved by the stored batch, none hidden, none lost.
+    void expectAccountedFor(const QStringList& original)
+    {
+        QHash<QString, QString> at;  // path -> the original name of the file there
+        for (const QString& name : original)
+            at.insert(work(name), name);
+        for (const MoveBatch& batch : store->historyState().undoStack)
+            for (const Move& m : batch) {
+                ASSERT_TRUE(at.contains(m.from) && !at.contains(m.to)) << m.from.toStdString();
+                at.insert(m.to, at.take(m.from));
+            }
+        const QStringList now = filesBelow();
+        EXPECT_EQ(now.size(), original.size());
+        for (const QString& rel : now) {
+            EXPECT_FALSE(SafeMove::isTemporaryName(PathText::lastComponent(rel))) << rel.toStdString();
+            const QString was = at.value(work(rel));
+            EXPECT_FALSE(was.isEmpty()) << rel.toStdString();
+            if (was.endsWith(".txt")) {
+                EXPECT_EQ(content(rel), was) << rel.toStdString();
+            }
+        }
+    }
+};
+
+TEST_F(BinMovesCrashTest, AKilledBinSaveOrCategoryMoveIsRecoveredAtLaunch)
+{
+    struct Case {
+        const char* action;
+        const char* point;
+        int n;
+        int moved;  // moves made when killed
+    };
+    constexpr int kSaved = 200, kStills = 20, kSorted = 500;
+    const Case cases[] = {
+        {"bin-save", "before", 0, 0},  // the plan is written, nothing moved
+        {"bin-save", "after", 0, 1},   // the first move made, not yet marked
+        {"bin-save", "after", 120, 121},
+        {"bin-save", "after", kSaved - 1, kSaved},
+        {"bin-save", "recorded", 0, kSaved},  // every move recorded for undo, nothing stored
+        {"categories", "after", 0, 1},
+        {"categories", "after", 100, 101},
+        {"categories", "after", 250, 251},
+        {"categories", "after", kSorted - 1, kSorted},
+        {"categories", "recorded", 0, kSorted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.action, c.point).arg(c.n).toStdString());
+        const bool save = QByteArray(c.action) == "bin-save";
+        store.reset();  // the helper takes the support folder
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        QStringList original;
+        for (int i = 0; i < (save ? kSaved : kSorted); ++i) {
+            if (save && i < kStills) {
+                original << QStringLiteral("p%1.jpg").arg(i, 4, 10, QChar('0'));
+                QDir().mkpath(work());
+                ASSERT_TRUE(makeImage(work(original.last())));
+            } else {
+                original << PathText::lastComponent(file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'))));
+            }
+        }
+        original.sort();
+        ASSERT_TRUE(runAndKill(HISTORY_CRASH_HELPER, {c.action, QFile::encodeName(support()), c.point,
+                                                      QByteArray::number(c.n), QFile::encodeName(work())}));
+        ASSERT_EQ(journals().size(), 1);
+
+        store = newStore();
+        const QString n = QString::number(c.moved);
+        EXPECT_EQ(store->status(),
+                  c.moved == 0 ? QStringLiteral("Drag files here to begin. / 拖入文件开始。")
+                  : save ? QStringLiteral("A save was interrupted; %1 completed rename(s) were recovered and can be "
+                                          "undone.")
+                               .arg(n)
+                         : QStringLiteral("A move into category folders was interrupted; %1 completed move(s) were "
+                                          "recovered and can be undone.")
+                               .arg(n));
+        ASSERT_EQ(store->historyState().undoStack.size(), c.moved > 0 ? 1 : 0);
+        EXPECT_EQ(store->historyState().undoStack.value(0).size(), c.moved);
+        expectAccountedFor(original);
+
+        // The recovered batch survives another restart, and the journal is gone.
+        store->history().flushPendingSaves();
+        EXPECT_TRUE(journals().isEmpty());
+        store.reset();
+        store = newStore();
+        EXPECT_EQ(store->status(), "Drag files here to begin. / 拖入文件开始。");
+        store->history().restoreAll();
+        EXPECT_EQ(filesBelow(), original);
+        EXPECT_TRUE(foldersBelow().isEmpty()) << foldersBelow().join(' ').toStdString();
     }
 }
