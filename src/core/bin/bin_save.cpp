@@ -417,20 +417,7 @@ void BinSave::goOffline(const QList<Done>& done)
     for (const Done& d : done)
         if (d.gone)
             gone.insert(d.id);
-    if (gone.isEmpty())
-        return;
-    m_bin.editRows([&gone](QList<BinRow>& rows) {
-        QList<int> changed;
-        for (int i = 0; i < rows.size(); ++i)
-            if (rows[i].url && gone.contains(rows[i].id)) {
-                rows[i].url.reset();
-                changed.append(i);
-            }
-        return changed;
-    });
-    m_store.editItems([&gone](QList<FileItem>& items) {
-        items.removeIf([&gone](const FileItem& item) { return gone.contains(item.id); });
-    });
+    m_bin.takeOffline(gone);
 }
 
 void BinSave::finish()
