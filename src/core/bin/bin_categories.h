@@ -6,6 +6,7 @@
 // is busy meanwhile and Stop ends it before the next file. Its cells are one undo step of the
 // bin. The move is one synchronous pass whose moves are one batch of the rename undo history.
 #include "ai/ai_availability.h"
+#include "model/move.h"
 
 #include <QList>
 #include <QObject>
@@ -18,8 +19,6 @@
 
 class BinController;
 class Store;
-struct Move;
-using MoveBatch = QList<Move>;
 
 // The folder name for a category: blanks of any kind and tabs trimmed at both ends (line
 // breaks stay), every "/" made "_". Empty when nothing is left.

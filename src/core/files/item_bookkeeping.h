@@ -20,7 +20,6 @@ public:
     // Follows the moves in the list and in the files behind a folder listing. `itemMoves`, when the
     // batch knows them, lets the list follow without matching every listed path against the moves.
     void commitRenamed(const MoveBatch& moves, const ItemMoves& itemMoves = {});
-    static QStringList remapMovedURLs(const QStringList& urls, const MoveBatch& moves);
     // Moves made outside a rename batch: followed in the list and made undoable.
     void recordMovedFiles(const MoveBatch& moves);
     int aiNamedItemCount() const;

@@ -5,6 +5,7 @@
 // outlives the editor's screen. Drafts change only through the Store's edit path.
 #include "metadata/meta_fields.h"
 #include "model/file_item.h"
+#include "model/move.h"
 
 #include <QHash>
 #include <QList>
@@ -15,8 +16,6 @@
 #include <optional>
 
 class Store;
-struct Move;
-using MoveBatch = QList<Move>;
 
 // The first listed entry whose id is selected; list order decides, not the order of clicks.
 std::optional<FileItem> primaryItem(const QList<FileItem>& items, const QSet<QUuid>& selection);

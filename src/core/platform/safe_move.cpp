@@ -1,6 +1,6 @@
 #include "safe_move.h"
 
-#include "model/file_item.h"
+#include "platform/path_text.h"
 #include "platform/lang.h"
 
 #include <QFile>
