@@ -7,6 +7,7 @@
 // bin. The move is one synchronous pass whose moves are one batch of the rename undo history; the
 // folders it made go with the batch, and its undo removes them once they are empty.
 #include "ai/ai_availability.h"
+#include "model/move.h"
 
 #include <QList>
 #include <QObject>
@@ -18,8 +19,6 @@
 
 class BinController;
 class Store;
-struct Move;
-using MoveBatch = QList<Move>;
 
 // The folder name for a category: blanks of any kind and tabs trimmed at both ends (line
 // breaks stay), every "/" made "_". Empty when nothing is left.

@@ -15,7 +15,6 @@
 #include "bin/bin_translator.h"
 #include "bin/quick_edit.h"
 #include "files/intake.h"
-#include "files/item_bookkeeping.h"
 #include "metadata/media_info.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
@@ -188,7 +187,7 @@ void BinController::followMoves(const MoveBatch& moves)
             online << i;
             paths << *m_rows[i].url;
         }
-    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, moves);
+    const QStringList now = remapMovedURLs(paths, moves);
     bool changed = false;
     for (qsizetype k = 0; k < online.size(); ++k) {
         if (now[k] == paths[k])
@@ -241,7 +240,7 @@ void BinController::followMovesSince(quint64 mark, QList<BinRow>& rows,
     }
     if (paths.isEmpty())
         return;
-    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, movesSince(mark));
+    const QStringList now = remapMovedURLs(paths, movesSince(mark));
     for (qsizetype k = 0; k < absent.size(); ++k)
         if (now[k] != paths[k])
             moveRow(rows[absent[k]], now[k]);

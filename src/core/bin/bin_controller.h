@@ -8,6 +8,7 @@
 #include "bin/bin_desk.h"
 #include "bin/bin_row.h"
 #include "interchange/export_item.h"
+#include "model/move.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -39,8 +40,6 @@ class BinProxies;
 class BinLogging;
 struct FileItem;
 struct MetaDrafts;
-struct Move;
-using MoveBatch = QList<Move>;
 
 class BinController : public QObject {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "email/email_tab.h"
 
 #include "email/email_builtins.h"
-#include "files/item_bookkeeping.h"
 #include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
@@ -32,7 +31,7 @@ QList<EmailFileContext> followed(QList<EmailFileContext> contexts, const MoveBat
             fromFiles << i;
             paths << contexts[i].path;
         }
-    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, moves);
+    const QStringList now = remapMovedURLs(paths, moves);
     for (qsizetype k = 0; k < fromFiles.size(); ++k)
         if (now[k] != paths[k]) {
             contexts[fromFiles[k]].followFile(now[k]);

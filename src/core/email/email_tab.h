@@ -5,6 +5,7 @@
 // group and changes only through it.
 #include "email/email_tab_state.h"
 #include "email/email_template.h"
+#include "model/move.h"
 
 #include <QList>
 #include <QObject>
@@ -13,9 +14,6 @@
 #include <optional>
 
 class Store;
-struct Move;
-using MoveBatch = QList<Move>;
-
 class EmailTab : public QObject {
     Q_OBJECT
 public:

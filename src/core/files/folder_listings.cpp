@@ -1,5 +1,7 @@
 #include "files/folder_listings.h"
 
+#include "platform/path_text.h"
+
 #include "platform/folder_names.h"
 #include "platform/in_parts.h"
 

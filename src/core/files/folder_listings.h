@@ -3,7 +3,7 @@
 // folder are answered from one read of the folder instead of a lookup each (a lookup of a missing
 // name costs far more than reading its entry); the preview keeps such listings from one check to
 // the next, and Apply may read its folder while its decision is still gathering the rows.
-#include "model/store.h"
+#include "model/move.h"
 
 #include <QFuture>
 #include <QHash>

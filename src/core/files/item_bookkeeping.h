@@ -22,7 +22,6 @@ public:
     // Follows the moves in the list and in the files behind a folder listing. `itemMoves`, when the
     // batch knows them, lets the list follow without matching every listed path against the moves.
     void commitRenamed(const MoveBatch& moves, const ItemMoves& itemMoves = {});
-    static QStringList remapMovedURLs(const QStringList& urls, const MoveBatch& moves);
     // Moves made outside a rename batch: followed in the list, made undoable and saved at once.
     // `journal`: the record they were made under (may be null or unwritten), removed once the
     // batch is stored; `madeFolders`: folders they created, removed by their undo once empty.

@@ -1,6 +1,7 @@
 #pragma once
 // Following moved files and folders through a batch of moves.
-#include "model/store.h"
+#include "model/file_item.h"
+#include "model/move.h"
 
 namespace PathRemap {
 // Absolute, clean form of a path; cheap for paths that are already absolute.

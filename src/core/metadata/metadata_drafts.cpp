@@ -1,7 +1,6 @@
 #include "metadata/metadata_drafts.h"
 
 #include "bin/bin_columns.h"
-#include "files/item_bookkeeping.h"
 #include "metadata/media_info.h"
 #include "metadata/metadata_reader.h"
 #include "metadata/metadata_writer.h"
@@ -131,7 +130,7 @@ QList<QPair<QUuid, QString>> movedRecords(const QHash<QUuid, MetaFields>& record
             ids << it.key();
             paths << *source;
         }
-    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, moves);
+    const QStringList now = remapMovedURLs(paths, moves);
     QList<QPair<QUuid, QString>> out;
     for (qsizetype i = 0; i < ids.size(); ++i)
         if (now[i] != paths[i])

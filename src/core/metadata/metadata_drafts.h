@@ -6,6 +6,7 @@
 #include "metadata/meta_fields.h"
 #include "metadata/metadata_writer.h"
 #include "model/file_item.h"
+#include "model/move.h"
 
 #include <QHash>
 #include <QList>
@@ -16,8 +17,6 @@
 #include <optional>
 
 class Store;
-struct Move;
-using MoveBatch = QList<Move>;
 
 // The first listed entry whose id is selected; list order decides, not the order of clicks.
 std::optional<FileItem> primaryItem(const QList<FileItem>& items, const QSet<QUuid>& selection);

@@ -1,5 +1,7 @@
 #pragma once
 // One listed file or folder.
+#include "platform/path_text.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -26,15 +28,3 @@ struct FileItem {
 };
 // No member points into the item itself: lists move items by moving their bytes.
 Q_DECLARE_TYPEINFO(FileItem, Q_RELOCATABLE_TYPE);
-
-// Path helpers on clean absolute paths.
-namespace PathText {
-QString lastComponent(const QString& path);
-QString parent(const QString& path);
-QString extension(const QString& name);         // text after the last ".", "" when none
-QString withoutExtension(const QString& name);  // name less ".ext"
-QString standardized(const QString& path);      // absolute and clean
-// The length of the folder part ("/" included) that `from` and `to` share when both lie directly
-// in one folder under names of their own (a rename within the folder); 0 for any other pair.
-qsizetype sharedFolder(const QString& from, const QString& to);
-}  // namespace PathText

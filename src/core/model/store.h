@@ -10,6 +10,7 @@
 #include "metadata/meta_fields.h"
 #include "model/enums.h"
 #include "model/file_item.h"
+#include "model/move.h"
 #include "model/rule_settings.h"
 #include "platform/folder_access.h"
 #include "platform/safe_move.h"
@@ -115,14 +116,6 @@ struct Activity {
     QString aiProgress;
     bool aiStopRequested = false;  // unpublished: checked by the AI runner between files
 };
-
-// One move of a batch, in the order carried out. Paths are plain file-system paths.
-struct Move {
-    QString from;
-    QString to;
-    bool operator==(const Move&) const = default;
-};
-using MoveBatch = QList<Move>;
 
 struct RenameLogEntry {
     enum class Action { rename, undo, automatic };  // stored as "rename", "undo", "auto"

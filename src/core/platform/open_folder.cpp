@@ -1,6 +1,6 @@
 #include "platform/open_folder.h"
 
-#include "model/file_item.h"
+#include "platform/path_text.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "safe_move.h"
 
-#include "model/file_item.h"
 #include "platform/lang.h"
+#include "platform/path_text.h"
 
 #include <QFile>
 #include <QUuid>

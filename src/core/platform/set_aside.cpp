@@ -1,6 +1,6 @@
 #include "platform/set_aside.h"
 
-#include "model/file_item.h"
+#include "platform/path_text.h"
 #include "platform/safe_move.h"
 
 #include <QDateTime>

@@ -1,6 +1,5 @@
 #include "smartrename/smart_rename_run.h"
 
-#include "files/item_bookkeeping.h"
 #include "files/path_remap.h"
 #include "model/store.h"
 #include "platform/random_ids.h"
@@ -68,7 +67,7 @@ void SmartRenameRun::followMoves(const MoveBatch& moves)
         }
     if (paths.isEmpty())
         return;
-    const QStringList now = ItemBookkeeping::remapMovedURLs(paths, moves);
+    const QStringList now = remapMovedURLs(paths, moves);
     const bool showExt = m_store.smart().smartRenameKeepExt;
     bool changed = false;
     for (qsizetype k = 0; k < fromFiles.size(); ++k) {

@@ -5,6 +5,7 @@
 // the event loop with a short pause between steps, and its rows are stored together at the end.
 #include "model/enums.h"
 #include "model/file_item.h"
+#include "model/move.h"
 #include "smartrename/smart_rename_row.h"
 #include "smartrename/smart_rename_types.h"
 
@@ -17,8 +18,6 @@
 #include <utility>
 
 class Store;
-struct Move;
-using MoveBatch = QList<Move>;
 
 // The recognition settings taken once at the start of a run; every row of the run uses them.
 struct SmartCorrector {

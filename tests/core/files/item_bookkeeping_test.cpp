@@ -26,7 +26,7 @@ TEST(PathRemapping, FollowsFilesAndFoldersThroughABatch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ItemBookkeeping::remapMovedURLs({c.url}, c.moves), QStringList{c.expected});
+        EXPECT_EQ(remapMovedURLs({c.url}, c.moves), QStringList{c.expected});
     }
 }
 
