@@ -17,8 +17,8 @@ e2e_env
 e2e_launch "$tmp/first.log" clip_a.mov clip_b.mov || exit 1
 first=$app
 # The Case rule's picker in the rules panel of the default 1200x760 window (no window manager:
-# the window sits at 0,0). Down picks the entry after "—", upper case.
-xdotool mousemove --window "$wid" 801 599 click 1
+# the window sits at 0,0), below the AI section's two-line message that no server answers. Down picks the entry after "—", upper case.
+xdotool mousemove --window "$wid" 801 612 click 1
 sleep 0.5
 xdotool key Down Return
 sleep 0.5  # the apply bar follows the check 200 ms after the change

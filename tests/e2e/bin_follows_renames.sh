@@ -24,7 +24,7 @@ sleep 1.5
 # Batch Rules: the Case rule's picker, upper case, apply.
 xdotool key ctrl+1
 sleep 1
-xdotool mousemove --window "$wid" 801 599 click 1
+xdotool mousemove --window "$wid" 801 612 click 1
 sleep 0.5
 xdotool key Down Return
 sleep 0.5
