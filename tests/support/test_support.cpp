@@ -4,6 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 QString TestEnv::path(const QString& relative) const
 {
     return relative.isEmpty() ? dir.path() : QDir(dir.path()).filePath(relative);
@@ -42,4 +47,28 @@ QByteArray readFile(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool runAndKillWhereItStops(const QByteArray& program, const QList<QByteArray>& args, const QList<QByteArray>& env)
+{
+    std::vector<char*> argv{const_cast<char*>(program.constData())};
+    for (const QByteArray& a : args)
+        argv.push_back(const_cast<char*>(a.constData()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const QByteArray& e : env)
+        envp.push_back(const_cast<char*>(e.constData()));
+    envp.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execve(argv[0], argv.data(), env.isEmpty() ? environ : envp.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, WUNTRACED) != pid)
+        return false;
+    const bool stopped = WIFSTOPPED(status);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return stopped;
 }

@@ -22,6 +22,12 @@ struct TestEnv {
     std::unique_ptr<Store> makeStore(const QStringList& languages = {"en-US"}) const;
 };
 
+// Runs `program` with `args` (and `env` in place of this process's environment when given), waits
+// until it stops itself at the point a crash test chose, and kills it there; false when it ended
+// without stopping.
+bool runAndKillWhereItStops(const QByteArray& program, const QList<QByteArray>& args,
+                            const QList<QByteArray>& env = {});
+
 // Folder the fixture step writes media samples into.
 QString fixturesDir();
 

@@ -22,22 +22,7 @@ namespace {
 // Runs a crash helper and kills it where it stops; false when it never stopped.
 bool runAndKill(const char* helper, const QList<QByteArray>& args)
 {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv{const_cast<char*>(helper)};
-        for (const QByteArray& a : args)
-            argv.push_back(const_cast<char*>(a.constData()));
-        argv.push_back(nullptr);
-        ::execv(helper, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, WUNTRACED) != pid)
-        return false;
-    const bool stopped = WIFSTOPPED(status);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return stopped;
+    return runAndKillWhereItStops(helper, args);
 }
 
 // Runs the apply crash helper over `folder` and kills it where it stops.

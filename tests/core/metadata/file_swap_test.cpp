@@ -179,32 +179,14 @@ TEST(FileSwap, KeepsPermissionsAndOwnerAndWritesThroughASymlink)
 // never stopped.
 bool writeAndKill(const QStringList& args, const QString& binFirst)
 {
-    std::vector<QByteArray> argv{METADATA_WRITE_HELPER};
+    QList<QByteArray> argv;
     for (const QString& a : args)
         argv.push_back(QFile::encodeName(a));
-    std::vector<QByteArray> envs{"PATH=" + QFile::encodeName(binFirst) + ':' + qgetenv("PATH")};
+    QList<QByteArray> envs{"PATH=" + QFile::encodeName(binFirst) + ':' + qgetenv("PATH")};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "PATH=", 5) != 0)
-            envs.emplace_back(*e);
-    std::vector<char*> argp, envp;
-    for (QByteArray& a : argv)
-        argp.push_back(a.data());
-    for (QByteArray& e : envs)
-        envp.push_back(e.data());
-    argp.push_back(nullptr);
-    envp.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execve(argp[0], argp.data(), envp.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, WUNTRACED) != pid)
-        return false;
-    const bool stopped = WIFSTOPPED(status);
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    return stopped;
+            envs.push_back(*e);
+    return runAndKillWhereItStops(METADATA_WRITE_HELPER, argv, envs);
 }
 
 // Processes whose command line names `text`; a process that has ended has none.
