@@ -131,7 +131,6 @@ void writeFields(const BinRow& row, const MetaFields& baseline, BinSave::Done& d
         return;
     done.typed = row.fields;
     done.written = out.result == MetadataWriter::WriteOutcome::Result::written;
-    done.writeError = out.status;
     ++(done.written ? counts.saved : counts.failed);
     if (!done.written)
         done.failures.append({path, out.status});

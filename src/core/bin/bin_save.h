@@ -56,8 +56,7 @@ public:
         bool nameMoved = false;
         bool extMoved = false;
         bool written = false;
-        QString writeError;  // the writer's message when the write failed
-        bool gone = false;   // no file where the row said: the row goes offline
+        bool gone = false;  // no file where the row said: the row goes offline
         MetaFields typed;
         QList<Failure> failures;
     };
