@@ -283,18 +283,26 @@ TEST(FileSwap, AReadOnlyFileIsNotRewritten)
     const QStringList readOnly{jpg, heic, mov, pdf};
     for (const QString& path : readOnly)
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
-    // Root may write any file; the user whose files these are runs the writer.
+    // Root may write any file; the user whose files these are runs the writer. The build tree may
+    // lie in a folder that user cannot enter, so the writer and its media module run from a copy.
     const bool root = geteuid() == 0;
+    QString helper = METADATA_WRITE_HELPER;
     if (root) {
         ASSERT_EQ(::chmod(QFile::encodeName(env.path()).constData(), 0755), 0);
         for (const QString& path : readOnly + QStringList{writable, dir})
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+        const QString module = QFileInfo(helper).absolutePath() + "/../libbrindlecove_media.so";
+        ASSERT_TRUE(QDir().mkpath(env.path("bin")));
+        ASSERT_TRUE(QFile::copy(helper, env.path("bin/writer")));
+        ASSERT_TRUE(QFile::copy(module, env.path("bin/libbrindlecove_media.so")));
+        ASSERT_EQ(::chmod(QFile::encodeName(env.path("bin")).constData(), 0755), 0);
+        helper = env.path("bin/writer");
     }
     const auto write = [&](const QString& path) {
         const QStringList args{"-", "write", path};
         if (!root)
-            return QString::fromUtf8(runTool(METADATA_WRITE_HELPER, args).out).trimmed();
-        const QStringList user{"--reuid=65534", "--regid=65534", "--clear-groups", METADATA_WRITE_HELPER};
+            return QString::fromUtf8(runTool(helper, args).out).trimmed();
+        const QStringList user{"--reuid=65534", "--regid=65534", "--clear-groups", helper};
         return QString::fromUtf8(runTool("setpriv", user + args).out).trimmed();
     };
     const QStringList entries = folderEntries(dir);
