@@ -9,6 +9,7 @@
 #include "files/rescue_move.h"
 #include "files/scoped_access.h"
 #include "model/file_dates.h"
+#include "platform/in_parts.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
 #include "platform/random_ids.h"
@@ -20,8 +21,11 @@
 #include <QFutureWatcher>
 #include <QLocale>
 #include <QMap>
+#include <QMutex>
 #include <QTimer>
 #include <QtConcurrent>
+
+#include <map>
 
 namespace {
 
@@ -192,29 +196,55 @@ void History::historyDidChange(HistoryState& h, int previousCount)
     scheduleSave(m_historySaveScheduled, &History::saveHistoryAsync);
 }
 
-QList<QByteArray> History::folderBookmarks(const MoveBatch& moves) const
+namespace {
+// The folders of the paths of moves [begin, end) in the order first met. A batch's moves come
+// folder by folder: a path directly in the folder just seen costs one comparison, not a copy of
+// its folder's path.
+QStringList foldersMet(const MoveBatch& moves, qsizetype begin, qsizetype end)
 {
-    // The folders in the order first met. A batch's moves come folder by folder: a path directly
-    // in the folder just seen costs one comparison, not a copy of its folder's path.
+    QStringList out;
     QSet<QString> seen;
-    QList<QByteArray> out;
     QString last;
     auto add = [&](const QString& path) {
         const qsizetype slash = path.lastIndexOf('/');
         if (!last.isNull() && slash > 0 && !path.endsWith('/') && QStringView(path).first(slash) == last)
             return;
         last = PathText::parent(path);
-        if (seen.contains(last))
-            return;
-        seen.insert(last);
-        const QByteArray mark = m_store.services().folderAccess->bookmark(last);
-        if (!mark.isEmpty())
-            out << mark;
+        if (!seen.contains(last)) {
+            seen.insert(last);
+            out << last;
+        }
     };
-    for (const Move& m : moves) {
-        add(m.from);
-        add(m.to);
+    for (qsizetype i = begin; i < end; ++i) {
+        add(moves[i].from);
+        add(moves[i].to);
     }
+    return out;
+}
+}  // namespace
+
+QList<QByteArray> History::folderBookmarks(const MoveBatch& moves) const
+{
+    // Each path's text is on a heap block of its own: a batch of 100,000 moves is read in parts on
+    // several threads, and the parts' folders joined in the batch's order.
+    std::map<qsizetype, QStringList> parts;
+    QMutex partsLock;
+    inParts(moves.size(), [&](qsizetype begin, qsizetype end) {
+        QStringList met = foldersMet(moves, begin, end);
+        QMutexLocker lock(&partsLock);
+        parts.emplace(begin, std::move(met));
+    });
+    QSet<QString> seen;
+    QList<QByteArray> out;
+    for (const auto& [begin, folders] : parts)
+        for (const QString& folder : folders) {
+            if (seen.contains(folder))
+                continue;
+            seen.insert(folder);
+            const QByteArray mark = m_store.services().folderAccess->bookmark(folder);
+            if (!mark.isEmpty())
+                out << mark;
+        }
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "files/path_remap.h"
 #include "model/file_dates.h"
 #include "model/store.h"
+#include "platform/in_parts.h"
 
 #include <QVarLengthArray>
 
@@ -135,15 +136,25 @@ std::optional<ItemMoves> walkedMoves(const QList<FileItem>& items, const MoveBat
     return out;
 }
 
-// Names are written over the old ones' characters where they fit.
+// Names written over the old ones' characters are brought in line on several threads (a batch's
+// items are each on heap blocks of their own, and 100,000 of them take tens of ms on one). A name
+// that needs new room gets it on this thread only, where it takes the place its old one leaves in
+// the same heap: names made on other threads would grow theirs by the whole list's names. The
+// places are distinct, so no two parts touch one item.
 void followItemMoves(QList<FileItem>& items, const ItemMoves& itemMoves)
 {
-    for (qsizetype k = 0; k < itemMoves.size(); ++k) {
-        FileItem& moved = items[itemMoves.positions[k]];
-        moved.url = PathRemap::clean(itemMoves.moves[k].to);
-        if (!PathRemap::refreshNamesInPlace(moved))
-            PathRemap::refreshNames(moved);
-    }
+    FileItem* const listed = items.data();  // detached here, before the threads share it
+    std::vector<char> needsRoom(size_t(itemMoves.size()), 0);
+    inParts(itemMoves.size(), [&](qsizetype begin, qsizetype end) {
+        for (qsizetype k = begin; k < end; ++k) {
+            FileItem& moved = listed[itemMoves.positions[k]];
+            moved.url = PathRemap::clean(itemMoves.moves[k].to);
+            needsRoom[size_t(k)] = !PathRemap::refreshNamesInPlace(moved);
+        }
+    });
+    for (qsizetype k = 0; k < itemMoves.size(); ++k)
+        if (needsRoom[size_t(k)])
+            PathRemap::refreshNames(listed[itemMoves.positions[k]]);
 }
 
 // Where each file of a batch ended up, keyed by where it started; nullopt when a file moved on
@@ -164,26 +175,41 @@ std::optional<QHash<QString, QString>> netMoves(const MoveBatch& moves)
     return net;
 }
 
-// The list follows a batch without matching every listed path against every move: through the
-// items the batch says moved while they are still at their places, else through the items met
-// walking the list alongside the moves, else through one look-up per item. Listed paths are
-// clean from the moment they are listed. Neither works when a move took a
+// The items a batch moved, found without matching every listed path against every move: at the
+// places the batch says while they still hold its files, else met walking the list alongside the
+// moves; nothing when neither finds them.
+std::optional<ItemMoves> foundItems(const QList<FileItem>& items, const MoveBatch& moves, const ItemMoves& itemMoves)
+{
+    if (positionsHold(items, itemMoves))
+        return itemMoves;
+    for (const bool backwards : {true, false}) {
+        if (auto walked = walkedMoves(items, moves, backwards))
+            return walked;
+        if (moves.size() == 1)
+            break;
+    }
+    return std::nullopt;
+}
+
+// True when every move of the batch is one of the found items' and each of them is a file. A
+// file holds no listed path: only a batch that moved a folder can take listed paths with it.
+bool movedFilesOnly(const QList<FileItem>& items, const MoveBatch& moves, const ItemMoves& found)
+{
+    return found.moves.isSharedWith(moves)
+        && std::none_of(found.positions.cbegin(), found.positions.cend(), [&](qsizetype p) { return items[p].isDir; });
+}
+
+// The list follows a batch through the items it moved, else through one look-up per item.
+// Listed paths are clean from the moment they are listed. Neither works when a move took a
 // folder that holds listed paths: false, and the moves are matched in order.
 bool followWithoutMatching(QList<FileItem>& items, const MoveBatch& moves, const ItemMoves& itemMoves)
 {
-    if (movesAnyOf(foldersAbove(items), moves))
+    const std::optional<ItemMoves> found = foundItems(items, moves, itemMoves);
+    if (!(found && movedFilesOnly(items, moves, *found)) && movesAnyOf(foldersAbove(items), moves))
         return false;
-    if (positionsHold(items, itemMoves)) {
-        followItemMoves(items, itemMoves);
+    if (found) {
+        followItemMoves(items, *found);
         return true;
-    }
-    for (const bool backwards : {true, false}) {
-        if (const auto walked = walkedMoves(items, moves, backwards)) {
-            followItemMoves(items, *walked);
-            return true;
-        }
-        if (moves.size() == 1)
-            break;
     }
     const auto net = netMoves(moves);
     if (!net)

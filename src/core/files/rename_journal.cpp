@@ -18,6 +18,7 @@
 #include <deque>
 #include <fcntl.h>
 #include <functional>
+#include <numeric>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
@@ -732,6 +733,8 @@ bool RenameJournal::beginUndo(const QList<UndoneBatch>& batches)
     if (m_path.isEmpty() || m_fd >= 0)
         return false;
     MoveBatch plan;
+    plan.reserve(std::accumulate(batches.cbegin(), batches.cend(), qsizetype(0),
+                                 [](qsizetype n, const UndoneBatch& b) { return n + b.moves.size(); }));
     QByteArray keys = "\"undo\":[";
     for (const UndoneBatch& b : batches) {
         for (qsizetype i = b.moves.size() - 1; i >= 0; --i)

@@ -102,6 +102,11 @@ TEST_F(FilesTest, ListFollowsABatchWhicheverWayItIsMatched)
          {{"/w/F", "/w/G"}, {"/w/x.mov", "/w/y.mov"}},
          {{1, 1, "/w/y.mov"}},
          {"/w/G/in.mov", "/w/y.mov"}},
+        {"a listed folder the batch names, above listed files",
+         {"/w/F/", "/w/F/in.mov"},
+         {{"/w/F", "/w/G"}},
+         {{0, 0, "/w/G"}},
+         {"/w/G", "/w/G/in.mov"}},
         {"moves without items", {"/w/a.mov", "/w/b.mov"}, {{"/w/b.mov", "/w/c.mov"}}, {}, {"/w/a.mov", "/w/c.mov"}},
         {"a swap through a temporary name, without items",
          {"/w/a.mov", "/w/b.mov"},
@@ -132,13 +137,15 @@ TEST_F(FilesTest, ListFollowsABatchWhicheverWayItIsMatched)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QList<FileItem> items;
-        for (const QString& url : c.listed)
-            items << FileItem::file(url);
+        for (const QString& url : c.listed)  // a "/" at the end lists a folder
+            items << (url.endsWith('/') ? FileItem::folder(url) : FileItem::file(url));
         ItemMoves named;
         for (const Named& n : c.named) {
             named.moves << Move{items[n.item].url, n.to};
             named.positions << n.position;
         }
+        if (named.moves == c.moves)  // a batch carried out as planned hands over its moves as its items'
+            named.moves = c.moves;
         store->setItems(items);
         store->bookkeeping().commitRenamed(c.moves, named);
         QStringList urls, names;
