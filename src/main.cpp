@@ -39,6 +39,7 @@ int main(int argc, char** argv)
     // history and is the one that listens, once its window is drawn. The others wait for it.
     StoreServices services = StoreServices::production();
     services.supportLock = std::make_shared<SupportLock>(services.supportFolder);
+    services.launchWrites = [&app](std::function<void()> write) { FirstPaint::defer(&app, std::move(write)); };
     if (!services.supportLock->mayWrite() && handOff == SingleInstance::HandOff::nobodyListening
         && SingleInstance::handOffOnceListening(paths, 10000) == SingleInstance::HandOff::delivered)
         return 0;

@@ -385,17 +385,29 @@ QList<SmartRename::CutType> Store::loadCutTypes()
     const auto data = settings().stored(SettingKeys::customCutTypes);
     const auto decoded = data ? SmartRename::decodeCutTypes(*data) : std::nullopt;
     if (!decoded) {
-        settings().set(SettingKeys::seenBuiltInCutTypes, seenNames);
+        writeAtLaunch([this, seenNames] { settings().set(SettingKeys::seenBuiltInCutTypes, seenNames); });
         return builtIns;
     }
     QSet<QString> seen = SmartRename::builtInCutTypeNames();
     if (auto stored = settings().stored(SettingKeys::seenBuiltInCutTypes))
         seen = QSet<QString>(stored->begin(), stored->end());
     const QList<SmartRename::CutType> merged = mergeBuiltInCutTypes(*decoded, seen);
-    if (merged.size() > decoded->size())
-        settings().set(SettingKeys::customCutTypes, SmartRename::encodeCutTypes(merged));
-    settings().set(SettingKeys::seenBuiltInCutTypes, seenNames);
+    const bool grew = merged.size() > decoded->size();
+    writeAtLaunch([this, seenNames, merged, grew, read = *data] {
+        // A list the user saved meanwhile is theirs; the merge stands only over the one it was made from.
+        if (grew && settings().stored(SettingKeys::customCutTypes) == read)
+            settings().set(SettingKeys::customCutTypes, SmartRename::encodeCutTypes(merged));
+        settings().set(SettingKeys::seenBuiltInCutTypes, seenNames);
+    });
     return merged;
+}
+
+void Store::writeAtLaunch(std::function<void()> write)
+{
+    if (m_services.launchWrites)
+        m_services.launchWrites(std::move(write));
+    else
+        write();
 }
 
 QList<SmartRename::CutType> Store::mergeBuiltInCutTypes(const QList<SmartRename::CutType>& user,

@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -66,6 +67,10 @@ struct StoreServices {
     int saveDelayMs = 500;                           // history and log saves are merged this long
     std::shared_ptr<MetadataReader> metadataReader;  // the empty reader when not given
     std::shared_ptr<SupportLock> supportLock;        // the lock on supportFolder, when taken already
+    // Runs the settings writes a launch makes (the cut types' restore); at once when not given.
+    // The application hands them to after the window's first frame: on a first launch the write
+    // creates and syncs the settings file, which would otherwise come before that frame.
+    std::function<void(std::function<void()>)> launchWrites;
 
     // Production services: settings file, $XDG_DATA_HOME/Wendlethorpe, the system languages.
     static StoreServices production();
@@ -334,6 +339,7 @@ signals:
     void filesMoved(const MoveBatch& moves);
 
 private:
+    void writeAtLaunch(std::function<void()> write);
     void publish(Group group);
 
     StoreServices m_services;

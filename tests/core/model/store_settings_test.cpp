@@ -129,6 +129,31 @@ TEST(StoreSettings, CutTypesAbsentGiveBuiltInsAndMarkThemSeen)
     EXPECT_EQ(env.settings->stringListValue("seenBuiltInCutTypes"), builtInNames());
 }
 
+// The application runs a launch's writes after its first frame; until then the settings hold what
+// they held, and a list the user saved in between is not overwritten by the launch's merge.
+TEST(StoreSettings, LaunchWritesWaitForTheirTurnAndLeaveALaterListAlone)
+{
+    TestEnv env;
+    const QByteArray stored = SmartRename::encodeCutTypes({cut("Trlr")});
+    env.settings->setData("customCutTypes", stored);
+    env.settings->setStringList("seenBuiltInCutTypes", {"Trlr"});
+    QList<std::function<void()>> held;
+    StoreServices services = env.services();
+    services.launchWrites = [&held](std::function<void()> write) { held << std::move(write); };
+    Store store(std::move(services));
+    EXPECT_EQ(canonicals(store.smart().customCutTypes).size(), builtInNames().size());
+    EXPECT_EQ(env.settings->stringListValue("seenBuiltInCutTypes"), QStringList{"Trlr"});
+    EXPECT_EQ(env.settings->dataValue("customCutTypes"), stored);
+    ASSERT_FALSE(held.isEmpty());
+
+    store.setCustomCutTypes({cut("Promo")});
+    const auto saved = env.settings->dataValue("customCutTypes");
+    for (const auto& write : held)
+        write();
+    EXPECT_EQ(env.settings->stringListValue("seenBuiltInCutTypes"), builtInNames());
+    EXPECT_EQ(env.settings->dataValue("customCutTypes"), saved);
+}
+
 TEST(StoreSettings, CutTypeMergeCases)
 {
     struct Case {
