@@ -1,10 +1,12 @@
 #include "bin_export.h"
 
+#include "bin/bin_controller.h"
 #include "interchange/ale_format.h"
 #include "interchange/csv_format.h"
 #include "interchange/edl_format.h"
 #include "interchange/fcp7_xml_format.h"
 #include "interchange/fcpxml_format.h"
+#include "metadata/metadata_reader.h"
 #include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
@@ -17,7 +19,33 @@ QString extensionOf(const QString& formatId)
         return formatId;
     return formatId == u"xml7" ? QStringLiteral("xml") : QStringLiteral("csv");
 }
+// What the file leaves unsaid: rows whose file was gone, clips at a rate the file cannot hold.
+QString notesOf(const FileText& file)
+{
+    QString notes;
+    if (file.wentOffline > 0) {
+        const QString n = QString::number(file.wentOffline);
+        notes += L(QStringLiteral(" — %1 row(s) whose file is gone were taken offline.").arg(n),
+                   QString::fromUtf8(" —— %1 行的文件已不在,已转为离线行。").arg(n));
+    }
+    if (file.otherRate > 0) {
+        const QString n = QString::number(file.otherRate);
+        const QString fps = Exporter::rateText(file.fileFps);
+        notes += L(QStringLiteral(" — %1 clip(s) at another frame rate than the file's %2 fps.").arg(n, fps),
+                   QString::fromUtf8(" —— %1 个片段的帧率与文件的 %2 fps 不同。").arg(n, fps));
+    }
+    return notes;
+}
 }  // namespace
+
+ExportItem exportItem(const BinRow& row, const MetaFields& resolved)
+{
+    if (row.url)
+        return {row.name, *row.url, resolved};
+    // An offline row's path must not depend on the folder the program was started in.
+    const QString source = row.value(QStringLiteral("custom:Source Path"));
+    return {row.name, source.startsWith(u'/') ? source : QLatin1Char('/') + row.name, resolved};
+}
 
 FileText render(const QList<BinRow>& rows, const QString& formatId,
                 const std::optional<QList<Exporter::CSVFieldMap>>& csvFields)
@@ -25,7 +53,7 @@ FileText render(const QList<BinRow>& rows, const QString& formatId,
     QList<ExportItem> items;
     items.reserve(rows.size());
     for (const BinRow& row : rows)
-        items.append(ExportItem::fromRow(row, row.resolvedFields()));
+        items.append(exportItem(row, row.resolvedFields()));
     QString text;
     if (formatId == u"ale")
         text = Exporter::ale(items);
@@ -37,7 +65,26 @@ FileText render(const QList<BinRow>& rows, const QString& formatId,
         text = Exporter::edl(items);
     else
         text = Exporter::csv(items, csvFields);
-    return {text, extensionOf(formatId)};
+    FileText file{text, extensionOf(formatId)};
+    if (formatId == u"ale" || formatId == u"edl") {
+        file.fileFps = Exporter::listFps(Exporter::videos(items));
+        file.otherRate = Exporter::otherRateCount(Exporter::videos(items), file.fileFps);
+    }
+    return file;
+}
+
+FileText exportText(Store& store, const QString& formatId)
+{
+    BinController& bin = store.bin();
+    const MetadataReader& reader = store.metadataReader();
+    QSet<QUuid> gone;
+    for (const BinRow& row : bin.rows())
+        if (row.url && reader.isGone(*row.url))
+            gone.insert(row.id);
+    bin.takeOffline(gone);
+    FileText file = render(bin.rows(), formatId, bin.csvFields());
+    file.wentOffline = int(gone.size());
+    return file;
 }
 
 QString proposedFileName(const QString& formatId)
@@ -47,8 +94,13 @@ QString proposedFileName(const QString& formatId)
 
 bool writeFile(Store& store, const QString& path, const QString& text)
 {
-    const bool ok = writeAtomically(path, text.toUtf8()).isEmpty();
-    store.setStatus(ok ? L("Exported ", "已导出 ") + path.mid(path.lastIndexOf(u'/') + 1)
+    return writeFile(store, path, FileText{text, {}});
+}
+
+bool writeFile(Store& store, const QString& path, const FileText& file)
+{
+    const bool ok = writeAtomically(path, file.text.toUtf8()).isEmpty();
+    store.setStatus(ok ? L("Exported ", "已导出 ") + path.mid(path.lastIndexOf(u'/') + 1) + notesOf(file)
                        : L("Export failed.", "导出失败。"));
     return ok;
 }

@@ -16,15 +16,27 @@ namespace BinExport {
 struct FileText {
     QString text;
     QString extension;  // of the proposed file name
+    // ALE and EDL hold one frame rate: the video clips at another one, and that rate.
+    int otherRate = 0;
+    double fileFps = 0;
+    int wentOffline = 0;  // rows whose file was gone when the text was made (see exportText)
 };
 
+// What the writers see of a row. `resolved` is the row's fields with formulas expanded, which
+// needs the Store's tokens.
+ExportItem exportItem(const BinRow& row, const MetaFields& resolved);
 // "ale", "fcpxml", "xml7", "edl"; any other id writes CSV with `csvFields` (none: the automatic
 // columns).
 FileText render(const QList<BinRow>& rows, const QString& formatId,
                 const std::optional<QList<Exporter::CSVFieldMap>>& csvFields = std::nullopt);
+// The bin's file as it stands now. A row whose file is gone goes offline first, as on Save
+// and Reload, so that no file names a path that is not there.
+FileText exportText(Store& store, const QString& formatId);
 // "metadata." + the format's extension.
 QString proposedFileName(const QString& formatId);
 // Writes the text and reports "Exported <name>" or "Export failed." in the status line.
 bool writeFile(Store& store, const QString& path, const QString& text);
+// The same, the status also counting the rows taken offline and the clips at another rate.
+bool writeFile(Store& store, const QString& path, const FileText& file);
 
 }  // namespace BinExport

@@ -150,13 +150,10 @@ OwnHeaders ownHeaders(const BinImport::ImportSource& source)
         own.keys = aleHeaderKeys();
     if (source.formatId != QLatin1String("csv") || !source.csvFields)
         return own;
-    for (const Exporter::CSVFieldMap& column : *source.csvFields) {
-        const QString lower = column.header.toLower();
-        if (column.key == QLatin1String("name"))
-            own.fileName = lower;
-        else if (!own.keys.contains(lower))
-            own.keys.insert(lower, binKeyOfExportKey(column.key));
-    }
+    const Exporter::CSVHeaders headers = Exporter::csvHeaders(*source.csvFields);
+    own.fileName = headers.fileName;
+    for (auto it = headers.keys.cbegin(); it != headers.keys.cend(); ++it)
+        own.keys.insert(it.key(), binKeyOfExportKey(it.value()));
     return own;
 }
 
@@ -311,6 +308,58 @@ struct NameIndex {
         return index >= 0 ? index : folded.value(name.toCaseFolded(), -1);
     }
 };
+
+// A document of another kind than the reader's: what it is, or that it is not the reader's.
+QString refusalText(const ImportNotes& notes, const QString& name)
+{
+    switch (notes.kind) {
+    case ImportNotes::Kind::expected: return {};
+    case ImportNotes::Kind::fcpxml:
+        return L("This is an FCPXML file — use Import ▸ FCPXML.", "这是 FCPXML 文件 —— 请用 导入 ▸ FCPXML。");
+    case ImportNotes::Kind::xmeml:
+        return L("This is an FCP7 XML file — use Import ▸ XML (FCP 7).",
+                 "这是 FCP7 XML 文件 —— 请用 导入 ▸ XML (FCP 7)。");
+    case ImportNotes::Kind::otherXml: break;
+    }
+    if (name == QLatin1String("FCPXML"))
+        return L("Not an FCPXML file.", "不是 FCPXML 文件。");
+    return L("Not an FCP7 XML (xmeml) file.", "不是 FCP7 XML(xmeml)文件。");
+}
+
+// The XML readers' clip counts, when some clips gave no row of their own.
+QString clipsNote(const ImportNotes& notes, qsizetype rows)
+{
+    const int passed = notes.noMedia + notes.generators;
+    if (notes.clips < 0 || (passed == 0 && notes.clips == rows))
+        return {};
+    const QString clips = QString::number(notes.clips);
+    if (passed == 0)
+        return L(QStringLiteral(" Read %1 clip(s).").arg(clips), QString::fromUtf8(" 读取 %1 个片段。").arg(clips));
+    const QString all = QString::number(passed);
+    const QString noMedia = QString::number(notes.noMedia);
+    const QString generators = QString::number(notes.generators);
+    return L(QStringLiteral(" Read %1 clip(s); passed over %2: %3 with no media file, %4 generator(s) or title(s).")
+                 .arg(clips, all, noMedia, generators),
+             QString::fromUtf8(" 读取 %1 个片段;跳过 %2 个:%3 个没有媒体文件,%4 个生成器或字幕。")
+                 .arg(clips, all, noMedia, generators));
+}
+
+// Rows without a file name are passed over, and said so by their numbers.
+QString unnamedNote(const QList<int>& rows)
+{
+    if (rows.isEmpty())
+        return {};
+    constexpr int kShown = 10;
+    QStringList numbers;
+    for (int i = 0; i < std::min<int>(int(rows.size()), kShown); ++i)
+        numbers << QString::number(rows[i]);
+    const QString more = rows.size() > kShown ? QString::fromUtf8("…") : QString();
+    const QString count = QString::number(rows.size());
+    return L(QStringLiteral(" Passed over %1 row(s) with no file name: row(s) %2.")
+                 .arg(count, numbers.join(QLatin1String(", ")) + more),
+             QString::fromUtf8(" 跳过 %1 个没有文件名的行:第 %2 行。")
+                 .arg(count, numbers.join(QString::fromUtf8("、")) + more));
+}
 }  // namespace
 
 namespace BinImport {
@@ -330,15 +379,16 @@ std::optional<QString> readText(const QString& path)
     return QString::fromLatin1(bytes);
 }
 
-ImportedTable parse(const QString& formatId, const QString& text)
+ImportedTable parse(const QString& formatId, const QString& text, ImportNotes* notes)
 {
     if (formatId == QLatin1String("ale"))
         return Exporter::importALE(text);
     if (formatId == QLatin1String("fcpxml"))
-        return Exporter::importFCPXML(text);
+        return Exporter::importFCPXML(text, notes);
     if (formatId == QLatin1String("xml7"))
-        return Exporter::importFCP7XML(text);
-    return Exporter::importCSV(text);
+        return Exporter::importFCP7XML(text, notes);
+    const bool tabs = formatId == QLatin1String("tsv") || Exporter::isTabSeparated(text);
+    return Exporter::importCSV(text, tabs ? u'\t' : u',');
 }
 
 QString displayName(const QString& formatId)
@@ -346,8 +396,13 @@ QString displayName(const QString& formatId)
     return formatId == QLatin1String("xml7") ? QStringLiteral("XML") : formatId.toUpper();
 }
 
-void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source)
+void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source,
+                 const ImportNotes& notes)
 {
+    if (const QString refusal = refusalText(notes, name); !refusal.isEmpty()) {
+        store.setStatus(refusal);
+        return;
+    }
     if (table.header.isEmpty()) {
         store.setStatus(L(name + QString::fromUtf8(": couldn't parse this file — check it's a valid ") + name
                               + QStringLiteral(" export."),
@@ -365,6 +420,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
 
     bin.pushToolSnapshot();
     QSet<QString> written;  // the keys a cell was written into
+    QList<int> unnamed;     // data rows without a file name, counted from 1
     int filled = 0;
     int added = 0;
     bin.editRows([&](QList<BinRow>& rows) {
@@ -374,13 +430,20 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
         QList<int> changed;
         QSet<int> seen;
         QHash<int, OwnExport> ownExports;  // of the bin's rows, as they were
+        int number = 0;
         for (const QStringList& cells : table.rows) {
-            if (cells.size() <= plan.fileColumn)
+            ++number;
+            const QString asWritten = cells.value(plan.fileColumn);
+            const QString fileName = trimBlanks(asWritten);
+            if (fileName.isEmpty()) {
+                unnamed.append(number);
                 continue;
-            const QString fileName = trimBlanks(cells[plan.fileColumn]);
-            if (fileName.isEmpty())
-                continue;
-            int index = names.find(fileName);
+            }
+            // As written first: " lead.mov" is a file of its own, and only padding a hand-made
+            // table added is trimmed.
+            int index = names.find(asWritten);
+            if (index < 0)
+                index = names.find(fileName);
             if (index >= 0) {
                 ++filled;
                 if (!ownExports.contains(index))
@@ -423,7 +486,8 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
                           + QStringLiteral(" offline row(s). Use Relink to link files."),
                       QString::fromUtf8("已导入 ") + name + QString::fromUtf8(" —— 填充 ") + QString::number(filled)
                           + QString::fromUtf8(" 个,新增 ") + QString::number(added)
-                          + QString::fromUtf8(" 个离线行。用「关联文件」关联文件。")));
+                          + QString::fromUtf8(" 个离线行。用「关联文件」关联文件。"))
+                    + clipsNote(notes, table.rows.size()) + unnamedNote(unnamed));
 }
 
 void importFile(Store& store, const QString& path, const QString& formatId)
@@ -433,7 +497,10 @@ void importFile(Store& store, const QString& path, const QString& formatId)
         store.setStatus(L("Couldn't read the file.", "无法读取该文件。"));
         return;
     }
-    importTable(store, parse(formatId, *text), displayName(formatId), {formatId, store.bin().csvFields()});
+    const bool tsv = formatId == QLatin1String("csv") && path.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive);
+    ImportNotes notes;
+    const ImportedTable table = parse(tsv ? QStringLiteral("tsv") : formatId, *text, &notes);
+    importTable(store, table, displayName(formatId), {formatId, store.bin().csvFields()}, notes);
 }
 
 }  // namespace BinImport

@@ -14,8 +14,10 @@ namespace BinImport {
 
 // The whole file as UTF-8, else as ISO Latin-1; none when it cannot be read.
 std::optional<QString> readText(const QString& path);
-// The reader of a format id: "ale", "fcpxml", "xml7"; any other id reads comma-separated text.
-ImportedTable parse(const QString& formatId, const QString& text);
+// The reader of a format id: "ale", "fcpxml", "xml7", "tsv"; any other id reads comma-separated
+// text, or tab-separated text when its header line holds a TAB and no comma. `notes` gets what
+// the reader passed over or refused.
+ImportedTable parse(const QString& formatId, const QString& text, ImportNotes* notes = nullptr);
 // The format's name in messages: "XML" for "xml7", else the id in capitals.
 QString displayName(const QString& formatId);
 
@@ -31,8 +33,12 @@ struct ImportSource {
 // `name` is the format's name in the messages. A table without a header or without a
 // "File Name" column changes nothing. A technical cell equal to what the row holds is no edit,
 // so a file the bin wrote adds no technical column when it comes back.
-void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source = {});
-// Reads, parses and merges one file of the given format.
+// A document of another kind in `notes` is refused with a word on what it is; what the reader
+// passed over, and rows without a file name, are counted in the status.
+void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source = {},
+                 const ImportNotes& notes = {});
+// Reads, parses and merges one file of the given format; a CSV file named .tsv is read
+// tab-separated.
 void importFile(Store& store, const QString& path, const QString& formatId);
 
 }  // namespace BinImport

@@ -3,6 +3,7 @@
 #include "metadata/media_texts.h"
 #include "model/file_item.h"
 #include "model/token_template.h"
+#include "platform/date_text.h"
 #include "platform/lang.h"
 
 namespace {
@@ -211,8 +212,7 @@ void BinRow::setDateText(const QString& text)
 
 QString BinRow::formatDate(const QDateTime& date)
 {
-    // Digits only in this pattern, so Qt's formatter gives the same text as the POSIX locale.
-    return date.toLocalTime().toString(kDatePattern);
+    return ::dateText(date);
 }
 
 std::optional<QDateTime> BinRow::parseDate(const QString& text)

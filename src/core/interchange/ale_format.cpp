@@ -1,8 +1,8 @@
 #include "ale_format.h"
 
-#include "bin/parse_flag.h"
 #include "metadata/timecode.h"
-#include "model/file_item.h"
+#include "platform/parse_flag.h"
+#include "platform/path_text.h"
 
 #include <cmath>
 
@@ -16,18 +16,6 @@ const char* const columnNames[] = {
     "Take",  "Slate",    "Camroll",         "Soundroll", "Labroll",     "Reel",     "Camera",      "Lens",  "FPS",
     "Codec", "Audio SR", "Audio Bit Depth", "Comments",  "Description", "Keywords", "Copyright",   "Circle"};
 
-QString headerFpsText(double fps)
-{
-    static const struct {
-        double rate;
-        const char* text;
-    } ntsc[] = {{23.976, "23.976"}, {29.97, "29.97"}, {47.952, "47.952"}, {59.94, "59.94"}};
-    for (const auto& n : ntsc)
-        if (std::abs(fps - n.rate) < 0.01)
-            return QString::fromLatin1(n.text);
-    return QString::asprintf("%.0f", std::round(fps));
-}
-
 QString orElse(const QString& v, const QString& fallback)
 {
     return v.isEmpty() ? fallback : v;
@@ -37,14 +25,16 @@ QStringList rowValues(const ExportItem& item, double headerFps)
 {
     const double fps = item.f.fps > 0 ? usableFps(item.f.fps, headerFps) : headerFps;
     const QString startTC = custom(item, QStringLiteral("Start TC"));
-    const std::optional<qint64> startFrames = parseFrames(startTC, fps);
-    const QString start = startFrames ? startTC : QStringLiteral("00:00:00:00");
+    // A drop-frame Start gives a drop-frame End: a reader takes a ":" End as non-drop and finds
+    // the row inconsistent.
+    const std::optional<SourceStart> first = sourceStart(item, fps);
+    const QString start = first ? startTC : QStringLiteral("00:00:00:00");
     const qint64 duration = frameCount(item.f.durSec, fps);
     auto c = [&item](const char* name) { return custom(item, QString::fromLatin1(name)); };
     return {label(item),
             QStringLiteral("V"),
             start,
-            timecodeText(startFrames.value_or(0) + duration, fps),
+            timecodeText((first ? first->frames : 0) + duration, fps, first && first->dropFrame),
             timecodeText(duration, fps),
             orElse(c("Tape"), PathText::withoutExtension(item.name)),
             item.name,
@@ -74,17 +64,12 @@ QStringList rowValues(const ExportItem& item, double headerFps)
 QString ale(const QList<ExportItem>& items)
 {
     const QList<const ExportItem*> kept = videos(items);
-    double headerFps = 25;
-    for (const ExportItem* item : kept)
-        if (item->f.fps >= 0.5) {
-            headerFps = item->f.fps;
-            break;
-        }
+    const double headerFps = listFps(kept);
     QStringList names;
     for (const char* n : columnNames)
         names << QString::fromLatin1(n);
     QString out = QStringLiteral("Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\t1080\nAUDIO_FORMAT\t48khz\nFPS\t")
-                + headerFpsText(headerFps) + QStringLiteral("\n\nColumn\n") + names.join(QLatin1Char('\t'))
+                + rateText(headerFps) + QStringLiteral("\n\nColumn\n") + names.join(QLatin1Char('\t'))
                 + QStringLiteral("\n\nData\n");
     out.reserve(out.size() + kept.size() * 400);  // rarely moved while it grows
     for (const ExportItem* item : kept) {
@@ -130,12 +115,16 @@ ImportedTable sections(const QStringList& lines)
     const qsizetype column = findSection(lines, "Column", 0);
     if (column < 0)
         return t;
+    // Other tools leave blank lines between the section name and the header line.
+    qsizetype names = column + 1;
+    while (names < lines.size() && trimmed(lines[names]).isEmpty())
+        ++names;
     qsizetype from = column + 1;
-    if (column + 1 < lines.size()) {
-        for (const QString& n : lines[column + 1].split(QLatin1Char('\t')))
+    if (names < lines.size() && !isSection(lines[names], "Data")) {
+        for (const QString& n : lines[names].split(QLatin1Char('\t')))
             if (!trimmed(n).isEmpty())
                 t.header << trimmed(n);
-        from = column + 2;
+        from = names + 1;
     }
     const qsizetype data = findSection(lines, "Data", from);
     for (qsizetype i = data < 0 ? lines.size() : data + 1; i < lines.size(); ++i)
@@ -160,18 +149,35 @@ ImportedTable plainTable(const QStringList& lines)
     return t;
 }
 
-qsizetype fileColumn(const QStringList& header)
+qsizetype columnNamed(const QStringList& header, const char* name)
 {
-    for (const char* name : {"Source File", "File Name", "Filename", "Name"})
-        for (qsizetype i = 0; i < header.size(); ++i)
-            if (header[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                return i;
+    for (qsizetype i = 0; i < header.size(); ++i)
+        if (header[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return i;
     return -1;
 }
 
-QString fileValue(const QStringList& row, qsizetype column)
+qsizetype fileColumn(const QStringList& header)
 {
-    const QString v = column >= 0 && column < row.size() ? row[column] : row.value(0);
+    for (const char* name : {"Source File", "File Name", "Filename", "Name"})
+        if (const qsizetype i = columnNamed(header, name); i >= 0)
+            return i;
+    return -1;
+}
+
+// The file column's cell, or the row's first cell when there is no file column. A row with
+// no file name there (clips logged from an edit list) is known by its Name.
+QString fileCell(const QStringList& row, qsizetype column, qsizetype nameColumn)
+{
+    if (column < 0 || column >= row.size())
+        return row.value(0);
+    if (trimmed(row[column]).isEmpty() && nameColumn >= 0)
+        return row.value(nameColumn);
+    return row[column];
+}
+
+QString fileValue(const QString& v)
+{
     auto separator = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
     if (std::none_of(v.begin(), v.end(), separator))
         return v;
@@ -198,10 +204,11 @@ ImportedTable importALE(const QString& text)
     if (table.header.isEmpty())
         return {};
     const qsizetype column = fileColumn(table.header);
+    const qsizetype name = columnNamed(table.header, "Name");
     ImportedTable result;
     result.header = QStringList{QStringLiteral("File Name")} + table.header;
     for (const QStringList& row : table.rows)
-        result.rows << (QStringList{fileValue(row, column)} + row);
+        result.rows << (QStringList{fileValue(fileCell(row, column, name == column ? -1 : name))} + row);
     return result;
 }
 

@@ -98,7 +98,7 @@ namespace {
 
 class CsvParser {
 public:
-    explicit CsvParser(const QString& text) : m_text(text) {}
+    CsvParser(const QString& text, QChar separator) : m_text(text), m_separator(separator) {}
 
     QList<QStringList> records()
     {
@@ -129,7 +129,7 @@ private:
         }
         if (quote) {
             m_quoting = true;
-        } else if (c == QLatin1Char(',')) {
+        } else if (c == m_separator) {
             m_record.append(std::exchange(m_field, QString()));
         } else if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
             endRecord();
@@ -150,6 +150,7 @@ private:
     }
 
     const QString& m_text;
+    const QChar m_separator;
     QString m_field;
     QStringList m_record;
     QList<QStringList> m_records;
@@ -158,15 +159,40 @@ private:
 
 }  // namespace
 
-ImportedTable importCSV(const QString& text)
+ImportedTable importCSV(const QString& text, QChar separator)
 {
-    QList<QStringList> records = CsvParser(text).records();
+    QList<QStringList> records = CsvParser(text, separator).records();
     if (records.isEmpty())
         return {};
     ImportedTable table;
     table.header = records.takeFirst();
     table.rows = std::move(records);
     return table;
+}
+
+CSVHeaders csvHeaders(const QList<CSVFieldMap>& fields)
+{
+    CSVHeaders headers;
+    for (const CSVFieldMap& column : fields) {
+        const QString lower = column.header.toLower();
+        if (column.key == QLatin1String("name"))
+            headers.fileName = lower;
+        else if (!headers.keys.contains(lower))
+            headers.keys.insert(lower, column.key);
+    }
+    return headers;
+}
+
+bool isTabSeparated(const QString& text)
+{
+    qsizetype from = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    while (from < text.size() && (text[from] == u'\n' || text[from] == u'\r'))
+        ++from;
+    qsizetype end = from;
+    while (end < text.size() && text[end] != u'\n' && text[end] != u'\r')
+        ++end;
+    const QStringView header = QStringView(text).mid(from, end - from);
+    return header.contains(u'\t') && !header.contains(u',');
 }
 
 }  // namespace Exporter

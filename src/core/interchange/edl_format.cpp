@@ -25,23 +25,16 @@ struct ListTiming {
 ListTiming listTiming(const QList<const ExportItem*>& kept)
 {
     ListTiming t;
-    for (const ExportItem* item : kept)
-        if (item->f.fps >= 0.5) {
-            t.fps = item->f.fps;
-            break;
-        }
+    t.fps = listFps(kept);
     if (!kept.isEmpty())
         t.dropFrame = isDropFrameText(custom(*kept.front(), QStringLiteral("Start TC")), t.fps);
     return t;
 }
 
-// The clip's first frame: its Start TC where one parses, counted as drop-frame when written so.
 qint64 sourceIn(const ExportItem& item, const ListTiming& t)
 {
-    const QString start = custom(item, QStringLiteral("Start TC"));
-    if (isDropFrameText(start, t.fps))
-        return dropFrameFrames(start, t.fps).value_or(0);
-    return frames(start, t.fps);
+    const std::optional<SourceStart> start = sourceStart(item, t.fps);
+    return start ? start->frames : 0;
 }
 
 }  // namespace
@@ -68,6 +61,9 @@ QString edl(const QList<ExportItem>& items)
         record = std::min(record + length, std::numeric_limits<qint64>::max() / 2);
         out += QLatin1String("* FROM CLIP NAME: ") + singleLine(item.f.clipName.isEmpty() ? item.name : item.f.clipName)
              + QLatin1Char('\n');
+        // A clip name hides the file; a conform needs the file named somewhere.
+        if (!item.f.clipName.isEmpty() && singleLine(item.f.clipName) != singleLine(item.name))
+            out += QLatin1String("* SOURCE FILE: ") + singleLine(item.name) + QLatin1Char('\n');
         comment(out, "* CLIP TITLE: ", item.f.title);
         comment(out, "* COMMENT: ", item.f.desc);
         comment(out, "* KEYWORDS: ", item.f.keywords);

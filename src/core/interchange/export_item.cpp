@@ -1,18 +1,12 @@
 #include "export_item.h"
 
-#include "bin/bin_row.h"
-#include "model/file_item.h"
+#include "metadata/timecode.h"
+#include "platform/date_text.h"
+#include "platform/path_text.h"
 
+#include <algorithm>
 #include <charconv>
-
-ExportItem ExportItem::fromRow(const BinRow& row, const MetaFields& resolved)
-{
-    if (row.url)
-        return {row.name, *row.url, resolved};
-    // An offline row's path must not depend on the folder the program was started in.
-    const QString source = row.value(QStringLiteral("custom:Source Path"));
-    return {row.name, source.startsWith(u'/') ? source : QLatin1Char('/') + row.name, resolved};
-}
+#include <cmath>
 
 namespace Exporter {
 namespace {
@@ -92,7 +86,7 @@ QString value(const QString& key, const ExportItem& item)
 
 QString dateText(const std::optional<QDateTime>& date)
 {
-    return date ? BinRow::formatDate(*date) : QString();
+    return date ? ::dateText(*date) : QString();
 }
 
 QList<CSVFieldMap> defaultCSVFields(const QStringList& customColumns)
@@ -119,6 +113,44 @@ QList<const ExportItem*> videos(const QList<ExportItem>& items)
         if (item.f.kind == MetaKind::video)
             kept.append(&item);
     return kept;
+}
+
+double listFps(const QList<const ExportItem*>& videos)
+{
+    for (const ExportItem* item : videos)
+        if (item->f.fps >= 0.5)
+            return item->f.fps;
+    return 25;
+}
+
+int otherRateCount(const QList<const ExportItem*>& videos, double fps)
+{
+    return int(std::count_if(videos.begin(), videos.end(), [fps](const ExportItem* item) {
+        return item->f.fps >= 0.5 && std::abs(item->f.fps - fps) >= 0.01;
+    }));
+}
+
+QString rateText(double fps)
+{
+    static const struct {
+        double rate;
+        const char* text;
+    } ntsc[] = {{23.976, "23.976"}, {29.97, "29.97"}, {47.952, "47.952"}, {59.94, "59.94"}};
+    for (const auto& n : ntsc)
+        if (std::abs(fps - n.rate) < 0.01)
+            return QString::fromLatin1(n.text);
+    return QString::asprintf("%.0f", std::round(fps));
+}
+
+std::optional<SourceStart> sourceStart(const ExportItem& item, double fps)
+{
+    const QString text = custom(item, QStringLiteral("Start TC"));
+    const bool dropFrame = Timecode::isDropFrameText(text, fps);
+    const std::optional<qint64> frames = dropFrame ? Timecode::dropFrameFrames(text, fps)
+                                                   : Timecode::parseFrames(text, fps);
+    if (!frames)
+        return std::nullopt;
+    return SourceStart{*frames, dropFrame};
 }
 
 QString singleLine(QString v)

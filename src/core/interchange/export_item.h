@@ -8,21 +8,26 @@
 #include <QStringList>
 #include <optional>
 
-struct BinRow;
-
 struct ExportItem {
     QString name;  // the stored file name, extension included
     QString url;   // the file's path; for an offline row the name alone
     MetaFields f;  // formula cells already expanded
-
-    // `resolved` is the row's fields with formulas expanded, which needs the Store's tokens.
-    static ExportItem fromRow(const BinRow& row, const MetaFields& resolved);
 };
 
 struct ImportedTable {
     QStringList header;
     QList<QStringList> rows;
     bool operator==(const ImportedTable&) const = default;
+};
+
+// What a reader left out of its table, for the import's status line.
+struct ImportNotes {
+    // The kind of XML document a reader found when it is not the one it reads.
+    enum class Kind { expected, fcpxml, xmeml, otherXml };
+    Kind kind = Kind::expected;
+    int clips = -1;      // clip uses read by the XML readers (-1: a table format)
+    int noMedia = 0;     // clips passed over because they name no media file
+    int generators = 0;  // generators and titles passed over
 };
 
 namespace Exporter {
@@ -46,6 +51,19 @@ inline QString custom(const ExportItem& item, const QString& name)
 // `f.clipName`, else `f.title`, else the file name.
 QString label(const ExportItem& item);
 QList<const ExportItem*> videos(const QList<ExportItem>& items);
+// The one rate of a file that holds one (ALE, EDL): the first usable `f.fps`, else 25.
+double listFps(const QList<const ExportItem*>& videos);
+// The videos with a known rate other than `fps`, which such a file writes them under.
+int otherRateCount(const QList<const ExportItem*>& videos, double fps);
+// A rate as editing systems write it: "23.976", "29.97", "47.952", "59.94", else a whole number.
+QString rateText(double fps);
+// The first frame of the item's media from its "Start TC" at `fps`, when that reads as a
+// timecode: counted drop-frame when written with ";" at 29.97 or 59.94.
+struct SourceStart {
+    qint64 frames = 0;
+    bool dropFrame = false;
+};
+std::optional<SourceStart> sourceStart(const ExportItem& item, double fps);
 // Line breaks and tabs become spaces: a value that must stay within its line or tab column.
 QString singleLine(QString v);
 

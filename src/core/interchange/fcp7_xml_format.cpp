@@ -1,7 +1,7 @@
 #include "fcp7_xml_format.h"
 
-#include "bin/parse_flag.h"
 #include "metadata/timecode.h"
+#include "platform/parse_flag.h"
 #include "xml_text.h"
 
 #include <QMap>
@@ -22,6 +22,15 @@ QString rateLine(int timebase, bool ntsc)
 {
     return QStringLiteral("<rate><timebase>%1</timebase><ntsc>%2</ntsc></rate>\n")
         .arg(QString::number(timebase), ntsc ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+// The file's source timecode, so that a reader places the media where its timecode says.
+QString timecodeLine(const SourceStart& start, double fps)
+{
+    return QStringLiteral("<timecode>") + rateLine(frameRate(fps), isNtsc(fps)).chopped(1)
+         + QStringLiteral("<string>%1</string><frame>%2</frame><displayformat>%3</displayformat></timecode>\n")
+               .arg(timecodeText(start.frames, fps, start.dropFrame), QString::number(start.frames),
+                    start.dropFrame ? QStringLiteral("DF") : QStringLiteral("NDF"));
 }
 
 // At least one frame; a length beyond any real media (or not a number) is held at 10^15 frames
@@ -66,6 +75,8 @@ void writeClip(QString& out, const ExportItem& item, int n)
     element(20, "pathurl", xmlEscape(QStringLiteral("file://localhost") + percentEncodedPath(item.url)));
     line(20, rate);
     element(20, "duration", frames);
+    if (const std::optional<SourceStart> first = sourceStart(item, fps))
+        line(20, timecodeLine(*first, fps));
     line(20, QStringLiteral("<media><video><samplecharacteristics><width>%1</width><height>%2</height>"
                             "</samplecharacteristics></video></media>\n")
                  .arg(QString::number(item.f.vidW > 0 ? item.f.vidW : 1920),
@@ -106,10 +117,17 @@ QString childText(const pugi::xml_node& node, const char* name)
     return textContent(node.child(name));
 }
 
-// File id to its file name, from the name element or else the path URL's last component.
-QMap<QString, QString> fileNames(const pugi::xml_document& doc)
+// A file element's file name: its path URL's last component, else its name element. A file
+// with no path URL and a media source is a generator (title, slug, bars, black, leader).
+struct FileRecord {
+    QString name;
+    bool generator = false;
+};
+
+QMap<QString, FileRecord> fileRecords(const pugi::xml_document& doc)
 {
     QMap<QString, QString> names, urls;
+    QSet<QString> sources;
     for (const pugi::xml_node& file : elementsNamed(doc, "file")) {
         if (!file.attribute("id"))
             continue;
@@ -118,11 +136,19 @@ QMap<QString, QString> fileNames(const pugi::xml_document& doc)
             names.insert(id, name);
         if (const QString url = childText(file, "pathurl"); !url.isEmpty())
             urls.insert(id, url);
+        if (file.child("mediaSource"))
+            sources.insert(id);
     }
+    QMap<QString, FileRecord> records;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        records.insert(it.key(), {it.value(), sources.contains(it.key())});
     for (auto it = urls.cbegin(); it != urls.cend(); ++it)
-        if (!names.contains(it.key()))
-            names.insert(it.key(), urlFileName(it.value()));
-    return names;
+        if (const QString name = urlFileName(it.value()); !name.isEmpty() || !records.contains(it.key()))
+            records.insert(it.key(), {name, false});
+    for (const QString& id : sources)
+        if (!records.contains(id))
+            records.insert(id, {QString(), true});
+    return records;
 }
 
 QString loggingText(const pugi::xml_node& clipItem, const char* name)
@@ -135,29 +161,36 @@ QString loggingText(const pugi::xml_node& clipItem, const char* name)
 
 }  // namespace
 
-ImportedTable importFCP7XML(const QString& text)
+ImportedTable importFCP7XML(const QString& text, ImportNotes* notes)
 {
+    ImportNotes unused;
+    ImportNotes& n = notes ? *notes : unused;
     QByteArray utf8 = text.toUtf8();
     pugi::xml_document doc;
-    if (!parseXml(doc, utf8))
+    if (!parseDocument(doc, utf8, ImportNotes::Kind::xmeml, n))
         return {};
     ImportedTable table;
     table.header = QStringList{"File Name", "Clip Name", "Reel", "Scene", "Take", "Log Note", "Good", "Description"};
-    const QMap<QString, QString> files = fileNames(doc);
+    const QMap<QString, FileRecord> files = fileRecords(doc);
     QSet<QString> seen;
     for (const pugi::xml_node& clipItem : elementsNamed(doc, "clipitem")) {
         const pugi::xml_node file = clipItem.child("file");
         if (!file.attribute("id"))
             continue;
         const QString id = attribute(file, "id");
+        const FileRecord record = files.value(id);
+        if (record.generator) {
+            ++n.generators;
+            continue;
+        }
+        if (record.name.isEmpty())
+            continue;
+        ++n.clips;
         if (seen.contains(id))
             continue;
         seen.insert(id);
-        const QString fileName = files.value(id);
-        if (fileName.isEmpty())
-            continue;
         const pugi::xml_node name = clipItem.child("name");
-        QStringList row{fileName, name ? textContent(name) : fileName};
+        QStringList row{record.name, name ? textContent(name) : record.name};
         for (const char* key : {"reel", "scene", "shottake", "lognote", "good", "description"})
             row << loggingText(clipItem, key);
         table.rows << row;

@@ -3,7 +3,10 @@
 #include "metadata/timecode.h"
 #include "xml_text.h"
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
+#include <cstring>
 
 using namespace Timecode;
 
@@ -20,9 +23,12 @@ QString attr(const QString& v)
     return xmlAttributeEscape(v);
 }
 
-// Frame duration and clip duration as rational seconds; NTSC rates in exact 1001 steps.
+// Frame duration, the media's first frame and the clip duration as rational seconds; NTSC rates
+// in exact 1001 steps. The start is the row's Start TC, so that a reader places the media at
+// the timecode it carries.
 struct Timing {
-    QString frameDuration, duration;
+    QString frameDuration, start, duration;
+    bool dropFrame = false;
 };
 
 Timing timingOf(const ExportItem& item)
@@ -30,11 +36,13 @@ Timing timingOf(const ExportItem& item)
     const double fps = usableFps(item.f.fps);
     const int rate = frameRate(fps);
     const qint64 count = std::max<qint64>(frameCount(item.f.durSec, fps), 1);
-    if (isNtsc(fps)) {
-        const QString base = QStringLiteral("/%1s").arg(rate * 1000);
-        return {QStringLiteral("1001") + base, QString::number(count * 1001) + base};
-    }
-    return {QStringLiteral("1/%1s").arg(rate), QStringLiteral("%1/%2s").arg(count).arg(rate)};
+    const std::optional<SourceStart> first = sourceStart(item, fps);
+    const qint64 startFrames = first ? first->frames : 0;
+    const bool ntsc = isNtsc(fps);
+    const QString base = ntsc ? QStringLiteral("/%1s").arg(qint64(rate) * 1000) : QStringLiteral("/%1s").arg(rate);
+    auto time = [&](qint64 frames) { return QString::number(ntsc ? frames * 1001 : frames) + base; };
+    return {(ntsc ? QStringLiteral("1001") : QStringLiteral("1")) + base,
+            startFrames > 0 ? time(startFrames) : QStringLiteral("0s"), time(count), first && first->dropFrame};
 }
 
 QString note(const ExportItem& item)
@@ -77,8 +85,8 @@ void writeResources(QString& out, const ExportItem& item, int n)
                .arg(id, t.frameDuration, QString::number(item.f.vidW > 0 ? item.f.vidW : 1920),
                     QString::number(item.f.vidH > 0 ? item.f.vidH : 1080));
     out += QStringLiteral(
-               "    <asset id=\"a%1\" name=\"%2\" start=\"0s\" duration=\"%3\" hasVideo=\"1\" format=\"r%1\">\n")
-               .arg(id, attr(item.name), t.duration);
+               "    <asset id=\"a%1\" name=\"%2\" start=\"%3\" duration=\"%4\" hasVideo=\"1\" format=\"r%1\">\n")
+               .arg(id, attr(item.name), t.start, t.duration);
     out += QStringLiteral("      <media-rep kind=\"original-media\" src=\"%1\"/>\n")
                .arg(attr(QStringLiteral("file://") + percentEncodedPath(item.url)));
     out += QLatin1String("    </asset>\n");
@@ -87,13 +95,15 @@ void writeResources(QString& out, const ExportItem& item, int n)
 void writeClip(QString& out, const ExportItem& item, int n)
 {
     const Timing t = timingOf(item);
-    out += QStringLiteral("        <asset-clip ref=\"a%1\" name=\"%2\" duration=\"%3\" format=\"r%1\">\n")
-               .arg(QString::number(n), attr(label(item)), t.duration);
+    const QString start = t.start == QLatin1String("0s") ? QString() : QStringLiteral(" start=\"%1\"").arg(t.start);
+    out += QStringLiteral("        <asset-clip ref=\"a%1\" name=\"%2\"%3 duration=\"%4\" format=\"r%1\"%5>\n")
+               .arg(QString::number(n), attr(label(item)), start, t.duration,
+                    t.dropFrame ? QStringLiteral(" tcFormat=\"DF\"") : QString());
     if (const QString text = note(item); !text.isEmpty())
         out += QLatin1String("          <note>") + xmlEscape(text) + QLatin1String("</note>\n");
     for (const QString& k : keywords(item.f.keywords))
-        out +=
-            QStringLiteral("          <keyword start=\"0s\" duration=\"%1\" value=\"%2\"/>\n").arg(t.duration, attr(k));
+        out += QStringLiteral("          <keyword start=\"%1\" duration=\"%2\" value=\"%3\"/>\n")
+                   .arg(t.start, t.duration, attr(k));
     const QStringList values = mdValues(item);
     QString md;
     for (int i = 0; i < 7; ++i)
@@ -131,24 +141,41 @@ QString fcpxml(const QList<ExportItem>& items)
 
 namespace {
 
-QMap<QString, QString> assetNames(const pugi::xml_document& doc)
+// The media file of an asset: the URL of its original media-rep (1.9 and later), else of the
+// asset itself (1.8 and earlier); empty when it names none.
+QString assetFile(const pugi::xml_node& asset)
 {
-    QMap<QString, QString> names;
-    for (const pugi::xml_node& asset : elementsNamed(doc, "asset")) {
-        const QString id = attribute(asset, "id");
-        QString name = attribute(asset, "name");
-        if (const pugi::xml_attribute src = asset.child("media-rep").attribute("src")) {
-            const QString file = urlFileName(QString::fromUtf8(src.value()));
-            if (!file.isEmpty())
-                name = file;
+    pugi::xml_attribute src;
+    for (const pugi::xml_node& rep : asset.children("media-rep"))
+        if (rep.attribute("src") && (!src || std::strcmp(rep.attribute("kind").value(), "original-media") == 0)) {
+            src = rep.attribute("src");
+            if (std::strcmp(rep.attribute("kind").value(), "original-media") == 0)
+                break;
         }
-        if (!id.isEmpty())
-            names.insert(id, name);
-    }
-    return names;
+    if (!src)
+        src = asset.attribute("src");
+    return src ? urlFileName(QString::fromUtf8(src.value())) : QString();
 }
 
-QStringList clipRow(const pugi::xml_node& clip, const QMap<QString, QString>& assets)
+// What a clip's ref may name: an asset's file name (empty for an asset without media) or an
+// effect, which generators and titles use.
+struct Resources {
+    QMap<QString, QString> files;
+    QSet<QString> effects;
+};
+
+Resources resourcesOf(const pugi::xml_document& doc)
+{
+    Resources r;
+    for (const pugi::xml_node& asset : elementsNamed(doc, "asset"))
+        if (const QString id = attribute(asset, "id"); !id.isEmpty())
+            r.files.insert(id, assetFile(asset));
+    for (const pugi::xml_node& effect : elementsNamed(doc, "effect"))
+        r.effects.insert(attribute(effect, "id"));
+    return r;
+}
+
+QStringList clipCells(const pugi::xml_node& clip)
 {
     const QString clipName = attribute(clip, "name");
     QStringList keywords;
@@ -163,27 +190,93 @@ QStringList clipRow(const pugi::xml_node& clip, const QMap<QString, QString>& as
             const pugi::xml_attribute v = m.attribute("value");
             md.insert(attribute(m, "key"), v ? QString::fromUtf8(v.value()) : textContent(m.child("value")));
         }
-    QStringList row{assets.value(attribute(clip, "ref"), clipName), clipName, textContent(clip.child("note")),
-                    keywords.join(QLatin1String(", "))};
+    QStringList row{clipName, textContent(clip.child("note")), keywords.join(QLatin1String(", "))};
     for (const char* key : mdKeys)
         row << md.value(QString::fromLatin1(key));
     return row;
 }
 
+bool isMedia(const pugi::xml_node& n)
+{
+    return std::strcmp(n.name(), "video") == 0 || std::strcmp(n.name(), "audio") == 0;
+}
+
+// A clip's own media: its first video or audio child that is not a connected clip of its own.
+pugi::xml_node ownMedia(const pugi::xml_node& clip)
+{
+    for (const pugi::xml_node& child : clip.children())
+        if (isMedia(child) && !child.attribute("lane"))
+            return child;
+    return {};
+}
+
+// The ref through which an element uses media, or none when the element is no clip use:
+// asset clips, clips through their media, and video or audio that stand on their own. The
+// clips inside sync, multicam and compound clips are elements of their own.
+std::optional<QString> useOf(const pugi::xml_node& n)
+{
+    if (std::strcmp(n.name(), "asset-clip") == 0)
+        return attribute(n, "ref");
+    if (std::strcmp(n.name(), "clip") == 0)
+        return attribute(ownMedia(n), "ref");
+    if (std::strcmp(n.name(), "title") == 0)
+        return attribute(n, "ref");
+    const bool standsAlone = std::strcmp(n.parent().name(), "clip") != 0 || n.attribute("lane");
+    if (isMedia(n) && n.attribute("ref") && standsAlone)
+        return attribute(n, "ref");
+    return std::nullopt;
+}
+
+// One row per media file, from its first clip; later clips of the file fill cells it left empty.
+struct Rows {
+    QList<QStringList> rows;
+    QHash<QString, qsizetype> byFile;
+
+    void add(const QString& file, const QStringList& cells)
+    {
+        const auto found = byFile.constFind(file);
+        if (found == byFile.cend()) {
+            byFile.insert(file, rows.size());
+            rows << (QStringList{file} + cells);
+            return;
+        }
+        QStringList& row = rows[*found];
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            if (row[i + 1].isEmpty())
+                row[i + 1] = cells[i];
+    }
+};
+
 }  // namespace
 
-ImportedTable importFCPXML(const QString& text)
+ImportedTable importFCPXML(const QString& text, ImportNotes* notes)
 {
+    ImportNotes unused;
+    ImportNotes& n = notes ? *notes : unused;
     QByteArray utf8 = text.toUtf8();
     pugi::xml_document doc;
-    if (!parseXml(doc, utf8))
+    if (!parseDocument(doc, utf8, ImportNotes::Kind::fcpxml, n))
         return {};
+    const Resources resources = resourcesOf(doc);
+    Rows rows;
+    forEachElement(doc, [&](const pugi::xml_node& element) {
+        const std::optional<QString> ref = useOf(element);
+        if (!ref)
+            return;
+        const QString file = resources.files.value(*ref);
+        if (resources.effects.contains(*ref) || std::strcmp(element.name(), "title") == 0)
+            ++n.generators;
+        else if (file.isEmpty())
+            ++n.noMedia;
+        else {
+            ++n.clips;
+            rows.add(file, clipCells(element));
+        }
+    });
     ImportedTable table;
     table.header = QStringList{"File Name", "Clip Name", "Description", "Keywords",    "Scene",     "Shot",
                                "Take",      "Reel",      "Camera",      "Camera Roll", "Sound Roll"};
-    const QMap<QString, QString> assets = assetNames(doc);
-    for (const pugi::xml_node& clip : elementsNamed(doc, "asset-clip"))
-        table.rows << clipRow(clip, assets);
+    table.rows = rows.rows;
     return table;
 }
 

@@ -5,7 +5,9 @@
 namespace Exporter {
 
 QString fcpxml(const QList<ExportItem>& items);
-// One row per asset clip; an empty table when the text is no well-formed XML.
-ImportedTable importFCPXML(const QString& text);
+// One row per media file a clip uses, named by the file its URL names; an empty table when the
+// text is no well-formed XML or another kind of document (`notes` says which, and counts the
+// clips read and passed over).
+ImportedTable importFCPXML(const QString& text, ImportNotes* notes = nullptr);
 
 }  // namespace Exporter

@@ -108,9 +108,18 @@ QString urlFileName(const QString& url)
 std::vector<pugi::xml_node> elementsNamed(const pugi::xml_document& doc, const char* name)
 {
     std::vector<pugi::xml_node> found;
-    for (pugi::xml_node n = doc.first_child(); n;) {
-        if (n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0)
+    forEachElement(doc, [&found, name](const pugi::xml_node& n) {
+        if (std::strcmp(n.name(), name) == 0)
             found.push_back(n);
+    });
+    return found;
+}
+
+void forEachElement(const pugi::xml_document& doc, const std::function<void(const pugi::xml_node&)>& visit)
+{
+    for (pugi::xml_node n = doc.first_child(); n;) {
+        if (n.type() == pugi::node_element)
+            visit(n);
         if (n.first_child()) {
             n = n.first_child();
             continue;
@@ -120,7 +129,23 @@ std::vector<pugi::xml_node> elementsNamed(const pugi::xml_document& doc, const c
         if (n)
             n = n.next_sibling();
     }
-    return found;
+}
+
+bool parseDocument(pugi::xml_document& doc, QByteArray& utf8, ImportNotes::Kind kind, ImportNotes& notes)
+{
+    notes = {};
+    if (!parseXml(doc, utf8))
+        return false;
+    const char* root = doc.document_element().name();
+    const ImportNotes::Kind found = std::strcmp(root, "fcpxml") == 0 ? ImportNotes::Kind::fcpxml
+                                  : std::strcmp(root, "xmeml") == 0  ? ImportNotes::Kind::xmeml
+                                                                     : ImportNotes::Kind::otherXml;
+    if (found != kind) {
+        notes.kind = found;
+        return false;
+    }
+    notes.clips = 0;
+    return true;
 }
 
 }  // namespace Exporter

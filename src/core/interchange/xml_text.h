@@ -1,7 +1,10 @@
 #pragma once
 // Text in and out of the XML interchange documents.
+#include "export_item.h"
+
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <pugixml.hpp>
 
 namespace Exporter {
@@ -30,5 +33,11 @@ QString attribute(const pugi::xml_node& node, const char* name);
 QString urlFileName(const QString& url);
 // Elements named `name` anywhere under the document, in document order.
 std::vector<pugi::xml_node> elementsNamed(const pugi::xml_document& doc, const char* name);
+// Every element of the document in document order, without recursion (a deep document must
+// not exhaust the stack).
+void forEachElement(const pugi::xml_document& doc, const std::function<void(const pugi::xml_node&)>& visit);
+// Parses `utf8` as a document of `kind`: false for text that is no XML, and for a document of
+// another kind, which `notes` then names; true with `notes` ready to count clips.
+bool parseDocument(pugi::xml_document& doc, QByteArray& utf8, ImportNotes::Kind kind, ImportNotes& notes);
 
 }  // namespace Exporter

@@ -33,12 +33,12 @@ void importFile(Store& store, Dialogs& dialogs, const QString& formatId)
 void exportFile(Store& store, Dialogs& dialogs, const QString& formatId)
 {
     // The text is made before the panel opens, from the rows as they stand now.
-    const BinExport::FileText file = BinExport::render(store.bin().rows(), formatId, store.bin().csvFields());
+    const BinExport::FileText file = BinExport::exportText(store, formatId);
     Dialogs::SavePanel panel;
     panel.fileName = BinExport::proposedFileName(formatId);
     const std::optional<QString> path = dialogs.savePanel(panel);
     if (path && !path->isEmpty())
-        BinExport::writeFile(store, *path, file.text);
+        BinExport::writeFile(store, *path, file);
 }
 
 void fill(QMenu* menu, Store& store, Dialogs& dialogs, const std::function<void()>& openFieldMapSheet)

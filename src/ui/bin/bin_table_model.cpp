@@ -1,11 +1,11 @@
 #include "bin_table_model.h"
 
 #include "bin/bin_controller.h"
-#include "bin/parse_flag.h"
 #include "common/icons.h"
 #include "common/lang_binder.h"
 #include "model/store.h"
 #include "platform/lang.h"
+#include "platform/parse_flag.h"
 
 #include <QBrush>
 #include <QGuiApplication>

@@ -1,7 +1,6 @@
 #include "metadata/metadata_editor.h"
 
 #include "bin/bin_columns.h"
-#include "bin/parse_flag.h"
 #include "common/dialogs.h"
 #include "common/icons.h"
 #include "common/lang_binder.h"
@@ -13,6 +12,7 @@
 #include "metadata/metadata_writer.h"
 #include "model/store.h"
 #include "platform/lang.h"
+#include "platform/parse_flag.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -95,7 +95,7 @@ struct FollowFixture : BinFixture {
             EXPECT_EQ(row.fields.custom.value("Folder Path"), PathText::parent(*row.url));
             EXPECT_EQ(draft(row.id).custom.value("Source Path"), *row.url);
             EXPECT_EQ(original(row.id).custom.value("Source Path"), *row.url);
-            const ExportItem exported = ExportItem::fromRow(row, row.resolvedFields());
+            const ExportItem exported = BinExport::exportItem(row, row.resolvedFields());
             EXPECT_TRUE(QFileInfo::exists(exported.url));
             EXPECT_EQ(exported.f.custom.value("Source Path"), exported.url);
         }

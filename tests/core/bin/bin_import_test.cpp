@@ -1,3 +1,4 @@
+#include "bin/bin_export.h"
 #include "bin/bin_import.h"
 #include "bin_support.h"
 #include "interchange/ale_format.h"
@@ -99,7 +100,8 @@ TEST(BinImport, ColumnsAreMappedIgnoredOrMadeCustomAndWrittenWhereTheKindHoldsTh
                            "short\n"
                            "blank, \t\n";
     f.importBytes(csv);
-    EXPECT_EQ(f.store->status(), importedStatus(false, "CSV", 4, 2));
+    EXPECT_EQ(f.store->status(),
+              importedStatus(false, "CSV", 4, 2) + " Passed over 2 row(s) with no file name: row(s) 7, 8.");
 
     EXPECT_EQ(f.column("name"), (QStringList{"a.jpg", "c.mov", "d.pdf", "new.mov", "notes"}));
     EXPECT_EQ(f.bin().customCols(), (QStringList{"Mood", "Scene", "Weather", "Format"}));
@@ -204,7 +206,7 @@ TEST(BinImport, EveryReaderFeedsTheMergeUnderItsName)
     for (const auto& [format, name] : formats) {
         ImportFixture f({"c.mov"});
         f.store->setLangZh(format == "ale");
-        QList<ExportItem> items = {ExportItem::fromRow(f.row(0), f.row(0).fields)};
+        QList<ExportItem> items = {BinExport::exportItem(f.row(0), f.row(0).fields)};
         items[0].f.durSec = 2;
         items[0].f.fps = 25;
         const QString text = format == "csv"    ? Exporter::csv(items, std::nullopt)
@@ -214,6 +216,80 @@ TEST(BinImport, EveryReaderFeedsTheMergeUnderItsName)
         f.importBytes(text.toUtf8(), format);
         EXPECT_EQ(f.store->status(), importedStatus(format == "ale", name, 1, 0)) << format.toStdString();
     }
+}
+
+// Files other tools write, and what the merge says of each: every clip taken by its file, what
+// was passed over counted, a document of another kind refused by name.
+TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
+{
+    const QByteArray fcpxml =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.10\"><resources>"
+        "<asset id=\"r2\" name=\"A001\"><media-rep kind=\"original-media\" src=\"file:///m/A001.mov\"/></asset>"
+        "<asset id=\"r3\" name=\"B002\"><media-rep kind=\"original-media\" src=\"file:///m/B002.mov\"/></asset>"
+        "</resources><library><event><project><sequence><spine>"
+        "<asset-clip ref=\"r2\" name=\"one\"/><clip name=\"two\"><video ref=\"r3\"/></clip>"
+        "</spine></sequence></project></event></library></fcpxml>";
+    const QByteArray fcpxml18 =
+        "<fcpxml version=\"1.8\"><resources><asset id=\"r2\" name=\"A001\" src=\"file:///m/A001.mov\"/>"
+        "<asset id=\"r4\" name=\"gone\"/><effect id=\"e1\" name=\"Basic Title\"/></resources>"
+        "<library><event><project><sequence><spine><asset-clip ref=\"r2\"/><asset-clip ref=\"r2\"/>"
+        "<title ref=\"e1\"/><asset-clip ref=\"r4\"/></spine></sequence></project></event></library></fcpxml>";
+    const QByteArray xmeml = "<xmeml version=\"5\"><clipitem><file id=\"f\"><pathurl>file://localhost/m/A001.mov"
+                             "</pathurl></file></clipitem></xmeml>";
+    const QByteArray ale = "Heading\nFIELD_DELIM\tTABS\nFPS\t25\n\nColumn\n\nName\tTracks\tSource File\n\nData\n\n"
+                           "Clip A\tV\tA001.mov\nC003\tV\t\n\tV\t\n";
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* file;
+        const char* format;
+        const char* en;
+        const char* zh;
+        QStringList names;  // the bin's rows after it
+    };
+    const QStringList bin = {"A001.mov", "B002.mov", " lead.mov"};
+    const QList<Case> cases = {
+        {"fcpxml clips by their files", fcpxml, "a.fcpxml", "fcpxml",
+         "Imported FCPXML — filled 2, added 0 offline row(s). Use Relink to link files.",
+         "已导入 FCPXML —— 填充 2 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+        {"fcpxml 1.8 with clips passed over", fcpxml18, "a.fcpxml", "fcpxml",
+         "Imported FCPXML — filled 1, added 0 offline row(s). Use Relink to link files. Read 2 clip(s); passed over "
+         "2: 1 with no media file, 1 generator(s) or title(s).",
+         "已导入 FCPXML —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。 读取 2 个片段;跳过 2 个:1 "
+         "个没有媒体文件,1 个生成器或字幕。",
+         bin},
+        {"xmeml to the fcpxml import", xmeml, "a.xml", "fcpxml", "This is an FCP7 XML file — use Import ▸ XML (FCP 7).",
+         "这是 FCP7 XML 文件 —— 请用 导入 ▸ XML (FCP 7)。", bin},
+        {"fcpxml to the xml import", fcpxml, "a.fcpxml", "xml7", "This is an FCPXML file — use Import ▸ FCPXML.",
+         "这是 FCPXML 文件 —— 请用 导入 ▸ FCPXML。", bin},
+        {"other xml to the xml import", "<plist/>", "a.xml", "xml7", "Not an FCP7 XML (xmeml) file.",
+         "不是 FCP7 XML(xmeml)文件。", bin},
+        {"other xml to the fcpxml import", "<plist/>", "a.xml", "fcpxml", "Not an FCPXML file.", "不是 FCPXML 文件。",
+         bin},
+        {"ale rows named by Name, one with neither", ale, "a.ale", "ale",
+         "Imported ALE — filled 1, added 1 offline row(s). Use Relink to link files. Passed over 1 row(s) with no "
+         "file name: row(s) 3.",
+         "已导入 ALE —— 填充 1 个,新增 1 个离线行。用「关联文件」关联文件。 跳过 1 个没有文件名的行:第 3 行。",
+         bin + QStringList{"C003"}},
+        {"a .tsv file", "File Name\tTitle\nA001.mov\tT, too\n", "a.tsv", "csv",
+         "Imported CSV — filled 1, added 0 offline row(s). Use Relink to link files.",
+         "已导入 CSV —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+        {"a tab-separated .csv file", "File Name\tTitle\nB002.mov\tT\n", "a.csv", "csv",
+         "Imported CSV — filled 1, added 0 offline row(s). Use Relink to link files.",
+         "已导入 CSV —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+        {"a name with a leading blank is matched as written", "File Name,Title\n lead.mov,x\n A001.mov ,y\n", "a.csv",
+         "csv", "Imported CSV — filled 2, added 0 offline row(s). Use Relink to link files.",
+         "已导入 CSV —— 填充 2 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+    };
+    for (const bool zh : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (zh ? " zh" : " en"));
+            ImportFixture f(bin);
+            f.store->setLangZh(zh);
+            BinImport::importFile(*f.store, f.env.makeFile(c.file, c.bytes), c.format);
+            EXPECT_EQ(f.store->status(), QString::fromUtf8(zh ? c.zh : c.en));
+            EXPECT_EQ(f.column("name"), c.names);
+        }
 }
 
 TEST(BinImport, AMergeIsOneUndoableEditKeptAsDraftsAcrossModes)

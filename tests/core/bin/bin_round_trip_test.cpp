@@ -233,4 +233,63 @@ TEST(BinRoundTrip, EditedCellsComeBackIntoTheirColumns)
     }
 }
 
+// Start TCs at every common rate, drop-frame and not, names with leading blanks, clip names and
+// titles: each export format read back fills every row, adds no offline row and no column.
+TEST(BinRoundTrip, StartTimecodesAndLeadingBlanksComeBackIntoTheSameRows)
+{
+    const struct {
+        const char* name;
+        double fps;
+        const char* startTC;
+        const char* clipName;
+        const char* title;
+    } files[] = {
+        {" lead 23976.mov", 23.976, "01:00:00:00", "Lead", ""},
+        {"b25.mov", 25, "23:59:59:24", "", "Title B"},
+        {"  c2997df.mov", 29.97, "01:00:00;00", "C drop", "Title C"},
+        {"d2997ndf.mov", 29.97, "01:00:00:00", "", ""},
+        {"e5994df.mov", 59.94, "00:10:00;00", "E", ""},
+    };
+    const struct {
+        const char* format;
+        const char* name;
+    } formats[] = {{"csv", "CSV"}, {"ale", "ALE"}, {"fcpxml", "FCPXML"}, {"xml7", "XML"}};
+    for (const auto& format : formats) {
+        SCOPED_TRACE(format.format);
+        BinFixture f;
+        QStringList names;
+        for (const auto& file : files)
+            names << file.name;
+        f.list(names);
+        f.bin().onAppear();
+        ASSERT_TRUE(f.settle());
+        f.bin().setCustomCols({"Start TC", "Scene"});
+        f.bin().editRows([&files](QList<BinRow>& rows) {
+            QList<int> all;
+            for (int i = 0; i < rows.size(); ++i) {
+                MetaFields& m = rows[i].fields;
+                m.fps = files[i].fps;
+                m.durSec = 10.01;
+                m.clipName = QString::fromUtf8(files[i].clipName);
+                m.title = QString::fromUtf8(files[i].title);
+                m.custom.insert("Start TC", QString::fromUtf8(files[i].startTC));
+                m.custom.insert("Scene", QString::number(i + 1));
+                all << i;
+            }
+            return all;
+        });
+        const QList<BinRow> before = f.bin().rows();
+        const QString text = BinExport::render(before, format.format).text;
+        BinImport::importFile(*f.store, f.env.makeFile(QStringLiteral("back.") + format.format, text.toUtf8()),
+                              format.format);
+        EXPECT_EQ(f.store->status(),
+                  QStringLiteral("Imported %1 — filled 5, added 0 offline row(s). Use Relink to link files.")
+                      .arg(format.name));
+        EXPECT_EQ(f.bin().customCols(), QStringList({"Start TC", "Scene"}));
+        ASSERT_EQ(f.bin().rows().size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            EXPECT_EQ(f.bin().rows()[i].fields, before[i].fields) << before[i].name.toStdString();
+    }
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 #include "bin/bin_row.h"
-#include "bin/parse_flag.h"
 #include "platform/lang.h"
+#include "platform/parse_flag.h"
 
 #include <gtest/gtest.h>
 

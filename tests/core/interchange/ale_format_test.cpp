@@ -63,7 +63,11 @@ TEST(AleWriter, StartEndAndDurationPerRowRate)
         {50, 1.5, "10:00:00:49", "10:00:00:49", "10:00:02:24", "00:00:01:25"},
         {24, 2, "00:59:59:23", "00:59:59:23", "01:00:01:23", "00:00:02:00"},
         {23.976, 10, std::nullopt, "00:00:00:00", "00:00:10:00", "00:00:10:00"},
-        {29.97, 10, "01:00:00;00", "01:00:00;00", "01:00:10:00", "00:00:10:00"},
+        {29.97, 10, "01:00:00;00", "01:00:00;00", "01:00:10;00", "00:00:10:00"},
+        // a drop-frame Start gives a drop-frame End: 2 h 30 min of labels end 9 s later
+        {29.97, 270000 / 29.97, "10:00:00;00", "10:00:00;00", "12:30:09;00", "02:30:00:00"},
+        {59.94, 60, "00:09:59;56", "00:09:59;56", "00:10:59;52", "00:00:59:56"},
+        {29.97, 10, "01:00:00:00", "01:00:00:00", "01:00:10:00", "00:00:10:00"},
         {59.94, 0.5, std::nullopt, "00:00:00:00", "00:00:00:30", "00:00:00:30"},
         // an hour of 29.97 media holds 107892 frames, not 108000
         {29.97, 3600, std::nullopt, "00:00:00:00", "00:59:56:12", "00:59:56:12"},
@@ -159,4 +163,36 @@ TEST(AleReader, Table)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Exporter::importALE(QString::fromUtf8(c.text)), c.expected) << c.text;
+}
+
+// Logs as other tools write them: blank lines around the header line and before the first
+// row, and clips logged from an edit list with no file in Source File.
+TEST(AleReader, FilesFromOtherTools)
+{
+    const QString head = QStringLiteral("Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\t1080\nFPS\t23.976\n\n");
+    struct Case {
+        const char* what;
+        const char* body;
+        ImportedTable expected;
+    } cases[] = {
+        {"blank lines around the header and after Data",
+         "Column\n\n\nName\tTracks\tSource File\n\n\nData\n\n\nclip\tV\tA001.mov\n\n",
+         {{"File Name", "Name", "Tracks", "Source File"}, {{"A001.mov", "clip", "V", "A001.mov"}}}},
+        {"blank lines with blanks in them",
+         "Column\n \t \nName\tSource File\n \nData\n\t\nn\t/m/B.mov\n",
+         {{"File Name", "Name", "Source File"}, {{"B.mov", "n", "/m/B.mov"}}}},
+        {"an empty Source File takes the Name, a row with neither keeps an empty file name",
+         "Column\nName\tTracks\tStart\tSource File\n\nData\nA001C003\tV\t01:00:00:00\t\n"
+         "B002\tV\t01:00:00:00\t  \n\tV\t02:00:00:00\t\nC003\tV\t01:00:00:00\tC003.mov\n",
+         {{"File Name", "Name", "Tracks", "Start", "Source File"},
+          {{"A001C003", "A001C003", "V", "01:00:00:00", ""},
+           {"B002", "B002", "V", "01:00:00:00", "  "},
+           {"", "", "V", "02:00:00:00", ""},
+           {"C003.mov", "C003", "V", "01:00:00:00", "C003.mov"}}}},
+        {"a row too short for Source File keeps its first cell",
+         "Column\nName\tTape\tSource File\n\nData\nx\tT\n",
+         {{"File Name", "Name", "Tape", "Source File"}, {{"x", "x", "T"}}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Exporter::importALE(head + QString::fromUtf8(c.body)), c.expected) << c.what;
 }

@@ -146,3 +146,23 @@ TEST(CsvRoundTrip, WrittenItemsReadBackCellForCell)
                           {{"A001_C002.mov", "say \"hi\"\nnow", "a,b", " leading blank"},
                            {"外景_日落.jpg", "", "line\rbreak", "夕阳\r\n海边\ttab\x07"}}));
 }
+
+TEST(TsvReader, TabSeparatedTextByTheSameRules)
+{
+    const std::pair<const char*, ImportedTable> cases[] = {
+        {"File Name\tTitle\n a.mov\t\"x\ty\"\n", table({"File Name", "Title"}, {{" a.mov", "x\ty"}})},
+        {"File Name\tNote\nb.mov\tone, two\n", table({"File Name", "Note"}, {{"b.mov", "one, two"}})},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(Exporter::importCSV(QString::fromUtf8(text), u'\t'), expected) << text;
+    const std::pair<const char*, bool> headers[] = {
+        {"File Name\tTitle\na,b\tc\n", true},
+        {"\xEF\xBB\xBF\n\nFile Name\tTitle", true},
+        {"File Name,Title\tx\n", false},
+        {"File Name,Title\na\tb\n", false},
+        {"File Name\n", false},
+        {"", false},
+    };
+    for (const auto& [text, tabs] : headers)
+        EXPECT_EQ(Exporter::isTabSeparated(QString::fromUtf8(text)), tabs) << text;
+}

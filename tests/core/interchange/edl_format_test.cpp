@@ -41,7 +41,8 @@ TEST(EdlWriter, TwoVideosEndToEnd)
                              "* COMMENT: note with tab\n"
                              "* KEYWORDS: k1, k2\n\n"
                              "002  AX       V     C        00:00:00:00 00:00:05:00 00:00:10:00 00:00:15:00\n"
-                             "* FROM CLIP NAME: Clip Name x\n\n"));
+                             "* FROM CLIP NAME: Clip Name x\n"
+                             "* SOURCE FILE: B002.mov\n\n"));
     EXPECT_EQ(Exporter::edl({stillItem("s.jpg"), stillItem("d.pdf", MetaKind::pdf)}),
               QStringLiteral("TITLE: Wendlethorpe Export\nFCM: NON-DROP FRAME\n\n"));
 }
@@ -161,4 +162,25 @@ TEST(EdlWriter, EventNumbersGrowPastThreeDigits)
     EXPECT_EQ(e[0].number, QStringLiteral("001"));
     EXPECT_EQ(e[999].number, QStringLiteral("1000"));
     EXPECT_EQ(e[999].recordOut, QStringLiteral("00:00:40:00"));
+}
+
+TEST(EdlWriter, AClipNameNamesTheSourceFileToo)
+{
+    struct Case {
+        const char* clipName;
+        const char* comments;  // the lines after the event line
+    } cases[] = {
+        {"", "* FROM CLIP NAME: A 01 .mov\n"},
+        {"A 01\t.mov", "* FROM CLIP NAME: A 01 .mov\n"},
+        {"A 01 .mov", "* FROM CLIP NAME: A 01 .mov\n"},
+        {"Wide\nshot", "* FROM CLIP NAME: Wide shot\n* SOURCE FILE: A 01 .mov\n"},
+    };
+    for (const Case& c : cases) {
+        ExportItem v = videoItem(QStringLiteral("A 01\t.mov"), 25, 1);
+        v.f.clipName = QString::fromUtf8(c.clipName);
+        v.f.title = QStringLiteral("T");
+        const QString edl = Exporter::edl({v});
+        const QString after = edl.section('\n', 4);
+        EXPECT_EQ(after, QString::fromUtf8(c.comments) + QStringLiteral("* CLIP TITLE: T\n\n")) << c.clipName;
+    }
 }

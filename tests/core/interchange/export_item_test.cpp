@@ -1,7 +1,8 @@
+#include "bin/bin_export.h"
 #include "bin/bin_row.h"
-#include "bin/parse_flag.h"
 #include "interchange/export_item.h"
 #include "interchange_support.h"
+#include "platform/parse_flag.h"
 
 TEST(ExportValue, BuiltInKeysReadTheFieldOfTheItemsKind)
 {
@@ -69,14 +70,14 @@ TEST(ExportItemFromRow, OfflineRowsGetAPathThatNeverDependsOnTheWorkingFolder)
     row.pendingName = "renamed.mov";
     MetaFields resolved;
     resolved.clipName = "expanded";
-    ExportItem item = ExportItem::fromRow(row, resolved);
+    ExportItem item = BinExport::exportItem(row, resolved);
     EXPECT_EQ(item.name, QStringLiteral("A001.mov"));
     EXPECT_EQ(item.url, QStringLiteral("/A001.mov"));
     EXPECT_EQ(item.f.clipName, QStringLiteral("expanded"));
     row.fields.custom.insert(QStringLiteral("Source Path"), QStringLiteral("/cards/A/A001.mov"));
-    EXPECT_EQ(ExportItem::fromRow(row, resolved).url, QStringLiteral("/cards/A/A001.mov"));
+    EXPECT_EQ(BinExport::exportItem(row, resolved).url, QStringLiteral("/cards/A/A001.mov"));
     row.url = QStringLiteral("/shoot/A001.mov");
-    EXPECT_EQ(ExportItem::fromRow(row, resolved).url, QStringLiteral("/shoot/A001.mov"));
+    EXPECT_EQ(BinExport::exportItem(row, resolved).url, QStringLiteral("/shoot/A001.mov"));
 }
 
 TEST(ParseFlag, FalseOnlyForTheNoWords)

@@ -126,7 +126,9 @@ TEST(Fcp7XmlRoundTrip, ChineseAndControlCharactersSurvive)
     EXPECT_EQ(back.header,
               QStringList({"File Name", "Clip Name", "Reel", "Scene", "Take", "Log Note", "Good", "Description"}));
     ASSERT_EQ(back.rows.size(), 2);
-    EXPECT_EQ(back.rows[0], QStringList({"镜头 01.mov", "名 & <称>", "卷\t1", "场", "3", "注\r\n释", "TRUE", "描述"}));
+    // The file name comes from the path URL, which keeps what a name element cannot carry.
+    EXPECT_EQ(back.rows[0],
+              QStringList({"镜头 01\x01.mov", "名 & <称>", "卷\t1", "场", "3", "注\r\n释", "TRUE", "描述"}));
     EXPECT_EQ(back.rows[1], QStringList({"b.mov", "b.mov", "", "", "", "", "FALSE", ""}));
     EXPECT_XMLLINT_ACCEPTS(doc);
 }
@@ -164,5 +166,87 @@ TEST(Fcp7XmlReader, Table)
                 expected.rows << r.split('|');
         }
         EXPECT_EQ(Exporter::importFCP7XML(QString::fromUtf8(c.text)), expected) << c.text;
+    }
+}
+
+TEST(Fcp7XmlWriter, TheFileCarriesItsSourceTimecode)
+{
+    struct Case {
+        double fps;
+        const char* startTC;   // nullptr: no entry
+        const char* timecode;  // the file's timecode element; empty when none
+    } cases[] = {
+        {25, nullptr, ""},
+        {25, "not a timecode", ""},
+        {25, "23:59:59:24",
+         "<timecode><rate><timebase>25</timebase><ntsc>FALSE</ntsc></rate><string>23:59:59:24</string>"
+         "<frame>2159999</frame><displayformat>NDF</displayformat></timecode>"},
+        {23.976, "01:00:00:00",
+         "<timecode><rate><timebase>24</timebase><ntsc>TRUE</ntsc></rate><string>01:00:00:00</string>"
+         "<frame>86400</frame><displayformat>NDF</displayformat></timecode>"},
+        {29.97, "01:00:00;00",
+         "<timecode><rate><timebase>30</timebase><ntsc>TRUE</ntsc></rate><string>01:00:00;00</string>"
+         "<frame>107892</frame><displayformat>DF</displayformat></timecode>"},
+        {29.97, "1:0:0:0",
+         "<timecode><rate><timebase>30</timebase><ntsc>TRUE</ntsc></rate><string>01:00:00:00</string>"
+         "<frame>108000</frame><displayformat>NDF</displayformat></timecode>"},
+        {59.94, "00:10:00;00",
+         "<timecode><rate><timebase>60</timebase><ntsc>TRUE</ntsc></rate><string>00:10:00;00</string>"
+         "<frame>35964</frame><displayformat>DF</displayformat></timecode>"},
+    };
+    for (const Case& c : cases) {
+        QMap<QString, QString> custom;
+        if (c.startTC)
+            custom.insert("Start TC", c.startTC);
+        const QString doc = Exporter::fcp7XML({videoItem("a.mov", c.fps, 1, custom)});
+        const QString expected = QString::fromUtf8(c.timecode);
+        const QString file = doc.section("<file id=\"file-1\">\n", 1).section("</file>", 0, 0);
+        if (expected.isEmpty())
+            EXPECT_FALSE(file.contains("<timecode>")) << c.startTC;
+        else
+            EXPECT_TRUE(file.contains("</duration>\n                    " + expected + "\n")) << file.toStdString();
+        EXPECT_XMLLINT_ACCEPTS(doc);
+    }
+}
+
+// Documents written by hand after the format's description: the file named by its path URL,
+// generators (a file with a media source and no path) passed over, and another kind refused.
+TEST(Fcp7XmlReader, FilesByPathUrlAndGeneratorsPassedOver)
+{
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* rows;  // rows joined with "\n", cells with "|"; "-" for an empty table
+        ImportNotes::Kind kind;
+        int clips, generators;
+    } cases[] = {
+        {"the path URL before the name",
+         "<xmeml version=\"5\"><sequence><media><video><track>"
+         "<clipitem id=\"c1\"><name>A160C005</name><file id=\"f1\"><name>A160C005_171213_R0MN</name>"
+         "<pathurl>file://localhost/Volumes/R/A160C005_171213_R0MN.mxf</pathurl></file></clipitem>"
+         "<clipitem id=\"c2\"><name>A160C005 again</name><file id=\"f1\"/></clipitem>"
+         "<clipitem id=\"c3\"><name>Slug</name><file id=\"f2\"><name>Slug</name>"
+         "<mediaSource>Slug</mediaSource></file></clipitem>"
+         "<clipitem id=\"c4\"><name>Bars</name><file id=\"f3\"><name>Bars and Tone</name>"
+         "<mediaSource>Bars</mediaSource></file></clipitem>"
+         "<clipitem id=\"c5\"><file id=\"f3\"/></clipitem>"
+         "<clipitem id=\"c6\"><name>b</name><file id=\"f4\"><name>b roll.mov</name></file></clipitem>"
+         "</track></video></media></sequence></xmeml>",
+         "A160C005_171213_R0MN.mxf|A160C005||||||\nb roll.mov|b||||||", ImportNotes::Kind::expected, 3, 3},
+        {"an FCPXML document", "<fcpxml version=\"1.10\"><resources/></fcpxml>", "-", ImportNotes::Kind::fcpxml, -1, 0},
+        {"another XML", "<plist><dict/></plist>", "-", ImportNotes::Kind::otherXml, -1, 0},
+    };
+    for (const Case& c : cases) {
+        ImportNotes notes;
+        const ImportedTable table = Exporter::importFCP7XML(QString::fromUtf8(c.text), &notes);
+        QList<QStringList> rows;
+        if (QLatin1String(c.rows) != QLatin1String("-"))
+            for (const QString& r : QString::fromUtf8(c.rows).split('\n', Qt::SkipEmptyParts))
+                rows << r.split('|');
+        EXPECT_EQ(table.rows, rows) << c.what;
+        EXPECT_EQ(table.header.isEmpty(), QLatin1String(c.rows) == QLatin1String("-")) << c.what;
+        EXPECT_EQ(notes.kind, c.kind) << c.what;
+        EXPECT_EQ(notes.clips, c.clips) << c.what;
+        EXPECT_EQ(notes.generators, c.generators) << c.what;
     }
 }

@@ -148,14 +148,14 @@ TEST(FcpxmlReader, Table)
         {"not xml at all", "-"},
         {"<fcpxml><resources>", "-"},
         {"<fcpxml/>", ""},
-        {"<fcpxml><asset-clip ref=\"zz\" name=\"Named\"/></fcpxml>", "Named|Named|||||||||"},
+        {"<fcpxml><asset-clip ref=\"zz\" name=\"Named\"/></fcpxml>", ""},
         {"<fcpxml><asset id=\"a1\" name=\"n.mov\"><media-rep src=\"not a url\"/></asset>"
-         "<asset id=\"a1\" name=\"m.mov\"/><x><asset-clip ref=\"a1\"><note>n<b>o</b>te</note>"
+         "<asset id=\"a1\" name=\"m\" src=\"file:///v/m.mov\"/><x><asset-clip ref=\"a1\"><note>n<b>o</b>te</note>"
          "<keyword value=\"k1\"/><keyword/><keyword value=\"k2\"/>"
          "<metadata><md key=\"com.apple.proapps.studio.take\" value=\"1\"/><md value=\"orphan\"/>"
          "<md key=\"com.apple.proapps.studio.take\"><value>2</value></md></metadata></asset-clip></x>"
          "<asset-clip ref=\"a1\" name=\"again\"/></fcpxml>",
-         "m.mov||note|k1, k2|||2||||\nm.mov|again|||||||||"},
+         "m.mov|again|note|k1, k2|||2||||"},
         {"<fcpxml><asset id=\"a\" name=\"x\"><media-rep src=\"file:///v/%E4%B8%AD.mov\"/></asset>"
          "<asset-clip ref=\"a\" name=\"c\"/></fcpxml>",
          "中.mov|c|||||||||"},
@@ -168,5 +168,120 @@ TEST(FcpxmlReader, Table)
                 expected.rows << r.split('|');
         }
         EXPECT_EQ(Exporter::importFCPXML(QString::fromUtf8(c.text)), expected) << c.text;
+    }
+}
+
+// The asset and its clip start at the row's Start TC, in frames of the row's rate; a
+// drop-frame label counts the frames drop-frame numbering skips.
+TEST(FcpxmlWriter, SourceTimecodeStartsTheAssetAndItsClip)
+{
+    struct Case {
+        double fps;
+        const char* startTC;  // nullptr: no entry
+        const char* start;    // the asset's start; the clip has none for "0s"
+        bool dropFrame;
+    } cases[] = {
+        {25, nullptr, "0s", false},
+        {25, "take two", "0s", false},
+        {25, "01:00:00:00", "90000/25s", false},
+        {25, "01:00:00;00", "90000/25s", false},
+        {23.976, "23:59:59:23", "2075672599/24000s", false},
+        {29.97, "01:00:00:00", "108108000/30000s", false},
+        {29.97, "01:00:00;00", "107999892/30000s", true},
+        {59.94, "00:10:00;00", "35999964/60000s", true},
+    };
+    for (const Case& c : cases) {
+        QMap<QString, QString> custom;
+        if (c.startTC)
+            custom.insert("Start TC", c.startTC);
+        ExportItem v = videoItem("a.mov", c.fps, 1, custom);
+        v.f.keywords = QStringLiteral("k");
+        const QString doc = Exporter::fcpxml({v});
+        const QString start = QString::fromUtf8(c.start);
+        EXPECT_TRUE(lineWith(doc, "<asset ").contains(" start=\"" + start + "\" ")) << c.startTC;
+        const QString clip = lineWith(doc, "<asset-clip");
+        EXPECT_EQ(clip.contains(" start=\"" + start + "\" "), start != "0s") << clip.toStdString();
+        EXPECT_EQ(clip.endsWith(" tcFormat=\"DF\">"), c.dropFrame) << clip.toStdString();
+        EXPECT_TRUE(lineWith(doc, "<keyword").startsWith("<keyword start=\"" + start + "\" ")) << c.startTC;
+        EXPECT_XMLLINT_ACCEPTS(doc);
+    }
+}
+
+// Documents written by hand after the format's own description, 1.8 (the file on the asset)
+// and 1.10 (the file on a media-rep), with the clip kinds an edit holds.
+TEST(FcpxmlReader, EveryClipIsReadByItsMediaFile)
+{
+    const QString header =
+        "File Name|Clip Name|Description|Keywords|Scene|Shot|Take|Reel|Camera|Camera Roll|Sound Roll";
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* rows;  // rows joined with "\n", cells with "|"
+        int clips, noMedia, generators;
+    } cases[] = {
+        {"1.10: asset-clip and clip through its video",
+         "<fcpxml version=\"1.10\"><resources>"
+         "<asset id=\"r2\" name=\"A001\"><media-rep kind=\"original-media\" src=\"file:///m/A001.mov\"/></asset>"
+         "<asset id=\"r3\" name=\"B002\"><media-rep kind=\"proxy-media\" src=\"file:///p/B002_proxy.mov\"/>"
+         "<media-rep kind=\"original-media\" src=\"file:///m/B002.mov\"/></asset></resources>"
+         "<library><event><project><sequence><spine>"
+         "<asset-clip ref=\"r2\" name=\"Wide\"/>"
+         "<clip name=\"Close\"><note>n</note><video ref=\"r3\"/><audio ref=\"r3\"/></clip>"
+         "</spine></sequence></project></event></library></fcpxml>",
+         "A001.mov|Wide|||||||||\nB002.mov|Close|n||||||||", 2, 0, 0},
+        {"1.8: the file on the asset, named without its extension",
+         "<fcpxml version=\"1.8\"><resources><format id=\"r1\"/>"
+         "<asset id=\"r2\" name=\"IMG_0715\" src=\"file:///Users/a/IMG_0715.MOV\"/>"
+         "<asset id=\"r3\" name=\"IMG 0716\" src=\"file:///Users/a/IMG%200716.MOV\"/></resources>"
+         "<library><event><project><sequence><spine>"
+         "<asset-clip ref=\"r2\" name=\"IMG_0715\"><keyword value=\"k\"/></asset-clip>"
+         "<asset-clip ref=\"r2\" name=\"again\"><note>later</note></asset-clip>"
+         "<clip name=\"c\"><video ref=\"r3\"/></clip>"
+         "</spine></sequence></project></event></library></fcpxml>",
+         "IMG_0715.MOV|IMG_0715|later|k|||||||\nIMG 0716.MOV|c|||||||||", 3, 0, 0},
+        {"sync, multicam and compound clips, connected clips, generators and titles",
+         "<fcpxml version=\"1.10\"><resources>"
+         "<asset id=\"a1\" src=\"file:///m/A.mov\"/><asset id=\"a2\" src=\"file:///m/B.wav\"/>"
+         "<asset id=\"a3\" src=\"file:///m/C.mov\"/><asset id=\"a4\" name=\"no file\"/>"
+         "<effect id=\"e1\" name=\"Basic Title\"/><effect id=\"e2\" name=\"Solid\"/>"
+         "<media id=\"m1\"><sequence><spine><asset-clip ref=\"a3\" name=\"inside\"/></spine></sequence></media>"
+         "<media id=\"m2\"><multicam><mc-angle><asset-clip ref=\"a1\" name=\"angle\"/></mc-angle></multicam></media>"
+         "</resources><library><event><project><sequence><spine>"
+         "<sync-clip name=\"s\"><asset-clip ref=\"a1\" name=\"synced\"/><audio ref=\"a2\" name=\"sound\"/></sync-clip>"
+         "<clip name=\"with music\"><video ref=\"a1\"/><audio lane=\"-1\" ref=\"a2\" name=\"music\"/></clip>"
+         "<ref-clip ref=\"m1\" name=\"compound\"/><mc-clip ref=\"m2\" name=\"multi\"/>"
+         "<title ref=\"e1\" name=\"Title\"/><video ref=\"e2\" name=\"Solid\"/>"
+         "<gap><asset-clip lane=\"1\" ref=\"a4\" name=\"offline\"/></gap>"
+         "</spine></sequence></project></event></library></fcpxml>",
+         "C.mov|inside|||||||||\nA.mov|angle|||||||||\nB.wav|sound|||||||||", 6, 1, 2},
+        {"a clip whose ref names no asset", "<fcpxml><asset-clip ref=\"zz\" name=\"Named\"/></fcpxml>", "", 0, 1, 0},
+    };
+    for (const Case& c : cases) {
+        ImportNotes notes;
+        const ImportedTable table = Exporter::importFCPXML(QString::fromUtf8(c.text), &notes);
+        EXPECT_EQ(table.header, header.split('|')) << c.what;
+        QList<QStringList> rows;
+        for (const QString& r : QString::fromUtf8(c.rows).split('\n', Qt::SkipEmptyParts))
+            rows << r.split('|');
+        EXPECT_EQ(table.rows, rows) << c.what;
+        EXPECT_EQ(notes.kind, ImportNotes::Kind::expected) << c.what;
+        EXPECT_EQ(notes.clips, c.clips) << c.what;
+        EXPECT_EQ(notes.noMedia, c.noMedia) << c.what;
+        EXPECT_EQ(notes.generators, c.generators) << c.what;
+    }
+}
+
+TEST(FcpxmlReader, ADocumentOfAnotherKindIsNamed)
+{
+    const std::pair<const char*, ImportNotes::Kind> cases[] = {
+        {"<xmeml version=\"5\"><clipitem/></xmeml>", ImportNotes::Kind::xmeml},
+        {"<html><body/></html>", ImportNotes::Kind::otherXml},
+        {"<fcpxml version=\"1.10\"/>", ImportNotes::Kind::expected},
+    };
+    for (const auto& [text, kind] : cases) {
+        ImportNotes notes;
+        const ImportedTable table = Exporter::importFCPXML(QString::fromUtf8(text), &notes);
+        EXPECT_EQ(notes.kind, kind) << text;
+        EXPECT_EQ(table.header.isEmpty(), kind != ImportNotes::Kind::expected) << text;
     }
 }

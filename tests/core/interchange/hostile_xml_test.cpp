@@ -55,16 +55,19 @@ TEST(HostileXml, BillionLaughsIsNotExpanded)
 TEST(HostileXml, HundredMegabyteDocumentIsReadToTheEnd)
 {
     const int clips = 100'000;
-    QString doc = QStringLiteral("<fcpxml><resources><asset id=\"a\" name=\"big.mov\"/></resources>");
+    QString doc = QStringLiteral("<fcpxml><resources><asset id=\"a\" src=\"file:///big.mov\"/>"
+                                 "<asset id=\"b\" src=\"file:///last.mov\"/></resources>");
     doc.reserve(1050 * clips + 100);
     const QString clip = QStringLiteral("<asset-clip ref=\"a\" name=\"c\"><note>%1</note></asset-clip>\n")
                              .arg(QString(1000, QLatin1Char('n')));
     for (int i = 0; i < clips; ++i)
         doc += clip;
-    doc += QStringLiteral("<asset-clip ref=\"a\" name=\"last\"/></fcpxml>");
+    doc += QStringLiteral("<asset-clip ref=\"b\" name=\"last\"/></fcpxml>");
     ASSERT_GE(doc.size(), 100'000'000);
-    const ImportedTable t = Exporter::importFCPXML(doc);
-    ASSERT_EQ(t.rows.size(), clips + 1);
+    ImportNotes notes;
+    const ImportedTable t = Exporter::importFCPXML(doc, &notes);
+    EXPECT_EQ(notes.clips, clips + 1);
+    ASSERT_EQ(t.rows.size(), 2);
     EXPECT_EQ(t.rows.back()[1], QStringLiteral("last"));
 }
 
