@@ -335,13 +335,18 @@ QString clipsNote(const ImportNotes& notes, qsizetype rows)
     const QString clips = QString::number(notes.clips);
     if (passed == 0)
         return L(QStringLiteral(" Read %1 clip(s).").arg(clips), QString::fromUtf8(" 读取 %1 个片段。").arg(clips));
+    QStringList en, zh;  // the reasons that occurred
+    if (notes.noMedia > 0) {
+        en << QStringLiteral("%1 with no media file").arg(notes.noMedia);
+        zh << QString::fromUtf8("%1 个没有媒体文件").arg(notes.noMedia);
+    }
+    if (notes.generators > 0) {
+        en << QStringLiteral("%1 generator(s) or title(s)").arg(notes.generators);
+        zh << QString::fromUtf8("%1 个生成器或字幕").arg(notes.generators);
+    }
     const QString all = QString::number(passed);
-    const QString noMedia = QString::number(notes.noMedia);
-    const QString generators = QString::number(notes.generators);
-    return L(QStringLiteral(" Read %1 clip(s); passed over %2: %3 with no media file, %4 generator(s) or title(s).")
-                 .arg(clips, all, noMedia, generators),
-             QString::fromUtf8(" 读取 %1 个片段;跳过 %2 个:%3 个没有媒体文件,%4 个生成器或字幕。")
-                 .arg(clips, all, noMedia, generators));
+    return L(QStringLiteral(" Read %1 clip(s); passed over %2: %3.").arg(clips, all, en.join(QLatin1String(", "))),
+             QString::fromUtf8(" 读取 %1 个片段;跳过 %2 个:%3。").arg(clips, all, zh.join(QLatin1String(","))));
 }
 
 // Rows without a file name are passed over, and said so by their numbers.

@@ -258,6 +258,14 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
          "已导入 FCPXML —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。 读取 2 个片段;跳过 2 个:1 "
          "个没有媒体文件,1 个生成器或字幕。",
          bin},
+        {"fcpxml with a title only passed over",
+         QByteArray(fcpxml).replace("<clip name=\"two\"><video ref=\"r3\"/></clip>", "<title ref=\"e9\"/>"), "a.fcpxml",
+         "fcpxml",
+         "Imported FCPXML — filled 1, added 0 offline row(s). Use Relink to link files. Read 1 clip(s); passed over "
+         "1: 1 generator(s) or title(s).",
+         "已导入 FCPXML —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。 读取 1 个片段;跳过 1 个:1 "
+         "个生成器或字幕。",
+         bin},
         {"xmeml to the fcpxml import", xmeml, "a.xml", "fcpxml", "This is an FCP7 XML file — use Import ▸ XML (FCP 7).",
          "这是 FCP7 XML 文件 —— 请用 导入 ▸ XML (FCP 7)。", bin},
         {"fcpxml to the xml import", fcpxml, "a.fcpxml", "xml7", "This is an FCPXML file — use Import ▸ FCPXML.",
