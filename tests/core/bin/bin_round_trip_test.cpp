@@ -289,6 +289,12 @@ TEST(BinRoundTrip, StartTimecodesAndLeadingBlanksComeBackIntoTheSameRows)
         ASSERT_EQ(f.bin().rows().size(), before.size());
         for (qsizetype i = 0; i < before.size(); ++i)
             EXPECT_EQ(f.bin().rows()[i].fields, before[i].fields) << before[i].name.toStdString();
+        // The EDL has no reader; it names every file, as the clip name or beside it.
+        const QString edl = BinExport::render(before, "edl").text;
+        for (const BinRow& row : before)
+            EXPECT_TRUE(edl.contains("* FROM CLIP NAME: " + row.name + "\n")
+                        || edl.contains("* SOURCE FILE: " + row.name + "\n"))
+                << row.name.toStdString();
     }
 }
 
