@@ -42,13 +42,8 @@ renamed() { for _ in $(seq 100); do [ "$(ls "$tmp/in" | grep -c _PRORES)" = 24 ]
             echo "not renamed:"; ls "$tmp/in"; return 1; }
 clip() { xclip -o -selection clipboard 2> /dev/null; }
 e2e_launch "$tmp/app.log" $(cat "$tmp/before.txt") || exit 1
-# Smart Rename: "Keep file extension", "Use Loaded Files" (more than 20 files: built in steps).
-xdotool key ctrl+4
-sleep 1
-xdotool mousemove 1038 215 click 1
-sleep 0.3
-xdotool mousemove 143 214 click 1
-sleep 2
+# More than 20 files: the rows are built in steps.
+smart_rows_showing_ext 2
 # Variants ▸ ProRes, applied to every row.
 xdotool mousemove 865 449 click 1
 sleep 0.5
