@@ -58,11 +58,16 @@ std::optional<Availability> AvailabilityCache::lastKnown() const
 
 Reason AvailabilityCache::reason(Availability state) const
 {
+    return probe(state).reason;
+}
+
+Probe AvailabilityCache::probe(Availability state) const
+{
     QMutexLocker lock(&m_lock);
     // After new settings the old reason would be told of them.
     if (!m_entry || m_stale || m_entry->probe.state != state)
-        return Reason::unknown;
-    return m_entry->probe.reason;
+        return state;
+    return m_entry->probe;
 }
 
 void AvailabilityCache::invalidate()

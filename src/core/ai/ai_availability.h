@@ -15,15 +15,18 @@ enum class Reason {
     noAnswer,        // nothing answers at the address (refused, unknown host, silent, hung up)
     notAChatServer,  // something answers, but not as a chat model server does
     modelMissing,    // the server does not list the model named in the settings
+    errorStatus,     // the server answered the model list with an error status
+    noModel,         // the server lists no model at all
 };
 
 // One answer to "can the model answer now?".
 struct Probe {
     Availability state;
     Reason reason = Reason::unknown;
+    int httpStatus = 0;  // the error status, for errorStatus
 
     // Implicit: a bare state is an answer without more to tell.
-    Probe(Availability s, Reason r = Reason::unknown) : state(s), reason(r) {}
+    Probe(Availability s, Reason r = Reason::unknown, int status = 0) : state(s), reason(r), httpStatus(status) {}
 };
 
 // One process-wide answer with the time it was found, measured on a monotonic clock so that a
@@ -46,6 +49,8 @@ public:
     // Why the stored answer (however old, but found with the current settings) is what it is, when
     // it is `state`; unknown otherwise.
     Reason reason(Availability state) const;
+    // The stored answer with all it told, when it is `state` (as for reason()); else `state` alone.
+    Probe probe(Availability state) const;
     // The next read asks afresh (the server settings changed). An answer still being computed
     // for the old settings is not stored, and the stored one's reason is no longer told.
     void invalidate();

@@ -178,19 +178,22 @@ Availability availability()
 
 Probe status()
 {
-    const Availability state = availability();
-    return {state, availabilityCache().reason(state)};
+    return availabilityCache().probe(availability());
 }
 
 QString unavailableMessage()
 {
-    const Probe now = status();
-    return unavailableMessage(now.state, now.reason);
+    return unavailableMessage(status());
 }
 
 QString unavailableMessage(Availability state)
 {
-    return unavailableMessage(state, availabilityCache().reason(state));
+    return unavailableMessage(availabilityCache().probe(state));
+}
+
+QString unavailableMessage(const Probe& probe)
+{
+    return unavailableMessage(probe.state, probe.reason, probe.httpStatus);
 }
 
 namespace {
@@ -201,7 +204,7 @@ QString serverAddress()
 }
 }  // namespace
 
-QString unavailableMessage(Availability state, Reason reason)
+QString unavailableMessage(Availability state, Reason reason, int httpStatus)
 {
     if (state == Availability::unavailable) {
         switch (reason) {
@@ -223,6 +226,18 @@ QString unavailableMessage(Availability state, Reason reason)
                                     "Server Settings…"),
                      QStringLiteral("AI 不可用:%1 上的服务没有名为「%2」的模型。请在「AI 服务设置…」里另选一个。"))
                 .arg(serverAddress(), serverConfig().model);
+        case Reason::errorStatus:
+            return L(QStringLiteral("AI unavailable: the server at %1 answered with an error (HTTP %2). Check the "
+                                    "server's log, or its address in AI Server Settings…"),
+                     QStringLiteral("AI 不可用:%1 上的服务返回了错误(HTTP %2)。请查看模型服务的日志,"
+                                    "或在「AI 服务设置…」里检查地址。"))
+                .arg(serverAddress(), QString::number(httpStatus));
+        case Reason::noModel:
+            return L(QStringLiteral("AI unavailable: the server at %1 offers no model. Load a model into it, or "
+                                    "choose another server in AI Server Settings…"),
+                     QStringLiteral("AI 不可用:%1 上的服务没有提供任何模型。请先在服务里加载一个模型,"
+                                    "或在「AI 服务设置…」里换一个服务。"))
+                .arg(serverAddress());
         }
     }
     switch (state) {

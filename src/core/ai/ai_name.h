@@ -48,7 +48,8 @@ QString unavailableMessage();
 QString unavailableMessage(Availability state);
 // The text for `state` with what the server's answer told beyond it; the address and the model
 // named are those of the current server settings.
-QString unavailableMessage(Availability state, Reason reason);
+QString unavailableMessage(Availability state, Reason reason, int httpStatus = 0);
+QString unavailableMessage(const Probe& probe);
 
 // ---- content text (ai_content.h holds the blocking forms) ----
 // Asynchronous: `done` runs later on the thread of `context` (never when `context` is gone),

@@ -7,12 +7,21 @@
 namespace {
 // The files the model server failed on, apart from those without readable text, with what went
 // wrong the last time; it follows the summary, after a blank in English and none in Chinese.
-QString failureSentence(int failed, const ModelServer::Failure& last)
+QString failureSentence(const QList<AINamingRunner::Failed>& failed)
 {
-    const QString n = QString::number(failed);
-    return L(QStringLiteral(" The model server failed on %1 file(s) (last error: %2).")
-                 .arg(n, ModelServer::failureText(last)),
-             QStringLiteral("模型服务处理 %1 个文件失败(最后一次错误:%2)。").arg(n, ModelServer::failureText(last)));
+    const QString n = QString::number(failed.size());
+    const QString last = ModelServer::failureText(failed.last().failure);
+    return L(QStringLiteral(" The model server failed on %1 file(s) (last error: %2).").arg(n, last),
+             QStringLiteral("模型服务处理 %1 个文件失败（最后一次错误：%2）。").arg(n, last));
+}
+
+// Each failed file with what went wrong, one a line: the status line's tooltip.
+QString failureList(const QList<AINamingRunner::Failed>& failed)
+{
+    QStringList lines;
+    for (const AINamingRunner::Failed& f : failed)
+        lines << f.path + L(": ", "：") + ModelServer::failureText(f.failure);
+    return lines.join(u'\n');
 }
 }  // namespace
 
@@ -38,7 +47,7 @@ void AINamingRunner::run()
         return;
     const AIName::Probe probe = m_services.availability();
     if (probe.state != AIName::Availability::available) {
-        m_store.setStatus(AIName::unavailableMessage(probe.state, probe.reason));
+        m_store.sayStatus([probe] { return AIName::unavailableMessage(probe); });
         return;
     }
     if (m_store.items().isEmpty())
@@ -54,8 +63,7 @@ void AINamingRunner::run()
     m_index = 0;
     m_named = 0;
     m_skipped = 0;
-    m_failed = 0;
-    m_lastFailure = {};
+    m_failed.clear();
     next();
 }
 
@@ -87,11 +95,12 @@ void AINamingRunner::next()
         const QString progress = QString::number(m_index + 1) + '/' + QString::number(n);
         m_store.editActivity([&](Activity& a) { a.aiProgress = progress; });
         // The last run's summary would otherwise stand for this run until it ends.
-        m_store.setStatus(L(m_store.langZh(), "AI naming ", "AI 命名中 ") + progress + QStringLiteral("…"));
+        m_store.sayStatus([progress] { return L("AI naming ", "AI 命名中 ") + progress + u'…'; });
         const QUuid id = m_ids.at(m_index);
         const FileItem* item = itemById(id);
         if (!item)
             continue;  // removed before its turn: counts nowhere
+        m_path = item->url;
         m_services.contentText(item->url, this, [this, id](std::optional<QString> text) {
             if (stopping())
                 return finish(true);
@@ -122,8 +131,7 @@ void AINamingRunner::askName(const QUuid& id, const QString& text)
 void AINamingRunner::store(const QUuid& id, const AIName::Reply& reply)
 {
     if (!reply.text && reply.failure.failed()) {
-        ++m_failed;
-        m_lastFailure = reply.failure;
+        m_failed << Failed{m_path, reply.failure};
         return;
     }
     const std::optional<QString>& answer = reply.text;
@@ -147,22 +155,14 @@ void AINamingRunner::store(const QUuid& id, const AIName::Reply& reply)
 
 void AINamingRunner::finish(bool stopped)
 {
-    const bool zh = m_store.langZh();
-    const QString named = QString::number(m_named);
-    const QString skipped = QString::number(m_skipped);
     m_store.editSections([&](NameSections& s) { s.useAIName = m_named > 0; });
-    if (m_skipped == 0)
-        m_store.setStatus(L(zh, "AI named ", "AI 命名 ") + named + L(zh, " file(s)", " 个") + L(zh, ".", "。"));
-    else
-        m_store.setStatus(L(zh, "AI named ", "AI 命名 ") + named + L(zh, " file(s)", " 个") + L(zh, ", ", ",跳过 ")
-                          + skipped + L(zh, " skipped (no readable text).", " 个(无可读文本)。"));
-    if (stopped) {
-        const QString rest = QString::number(m_ids.size() - m_index);
-        m_store.setStatus(L(zh, "Stopped. AI named ", "已停止。AI 命名 ") + named + L(zh, " file(s); ", " 个,剩余 ")
-                          + rest + L(zh, " not done.", " 个未处理。"));
-    }
-    if (m_failed > 0)
-        m_store.setStatus(m_store.status() + failureSentence(m_failed, m_lastFailure));
+    const std::optional<int> rest = stopped ? std::optional<int>(int(m_ids.size()) - m_index) : std::nullopt;
+    m_store.setStatus([named = m_named, skipped = m_skipped, rest, failed = m_failed] {
+        QString text = summary(named, skipped, rest);
+        if (failed.isEmpty())
+            return std::pair(text, QString());
+        return std::pair(text + failureSentence(failed), failureList(failed));
+    });
     m_store.editActivity([](Activity& a) {
         a.aiBusy = false;
         a.aiProgress.clear();
@@ -170,4 +170,16 @@ void AINamingRunner::finish(bool stopped)
     m_running = false;
     m_ids.clear();
     emit finished();
+}
+
+QString AINamingRunner::summary(int named, int skipped, std::optional<int> rest)
+{
+    const QString n = QString::number(named);
+    if (rest)
+        return L("Stopped. AI named ", "已停止。AI 命名 ") + n + L(" file(s); ", " 个,剩余 ") + QString::number(*rest)
+             + L(" not done.", " 个未处理。");
+    if (skipped == 0)
+        return L("AI named ", "AI 命名 ") + n + L(" file(s)", " 个") + L(".", "。");
+    return L("AI named ", "AI 命名 ") + n + L(" file(s)", " 个") + L(", ", ",跳过 ") + QString::number(skipped)
+         + L(" skipped (no readable text).", " 个(无可读文本)。");
 }

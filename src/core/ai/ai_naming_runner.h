@@ -40,6 +40,14 @@ public:
     void stop();
     bool running() const { return m_running; }
 
+    // A file the model server failed on, and how.
+    struct Failed {
+        QString path;
+        ModelServer::Failure failure;
+    };
+    // The run's summary: named and skipped, or, when it was stopped, named and the `rest` not done.
+    static QString summary(int named, int skipped, std::optional<int> rest);
+
 signals:
     void finished();
 
@@ -58,6 +66,6 @@ private:
     int m_index = 0;
     int m_named = 0;
     int m_skipped = 0;
-    int m_failed = 0;  // files the model server failed on
-    ModelServer::Failure m_lastFailure;
+    QString m_path;  // the file in hand
+    QList<Failed> m_failed;
 };

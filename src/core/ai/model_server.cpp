@@ -123,12 +123,11 @@ AIName::Probe check(const ModelServerConfig& config)
     if (answer.status >= 400 && answer.status < 500)
         return {Availability::unavailable, Reason::notAChatServer};  // no such API there
     if (answer.status != 200)
-        return Availability::unavailable;
+        return {Availability::unavailable, Reason::errorStatus, answer.status};
     const QJsonArray models = listedModels(answer.body);
     if (models.isEmpty())
-        return QJsonDocument::fromJson(answer.body).isObject()
-                 ? Probe(Availability::notReady)
-                 : Probe(Availability::unavailable, Reason::notAChatServer);
+        return {Availability::unavailable,
+                QJsonDocument::fromJson(answer.body).isObject() ? Reason::noModel : Reason::notAChatServer};
     if (config.model.isEmpty())
         return Availability::available;
     for (const QJsonValue& m : models)

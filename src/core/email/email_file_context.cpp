@@ -38,28 +38,19 @@ QString fileSafeForm(QString s)
 
 }  // namespace
 
-QMap<QString, QString> EmailFileContext::tokens() const
-{
-    return {{"original_name", originalName},
-            {"corrected_name", correctedName},
-            {"code", code},
-            {"spotname", spotName},
-            {"cuttype", cutType},
-            {"timing", timing},
-            {"version", version}};
-}
+namespace EmailFiles {
 
-void EmailFileContext::followFile(const QString& to)
+void followFile(EmailFileContext& c, const QString& to)
 {
     const QString name = PathText::lastComponent(to);
-    correctedName = SmartRename::followExtension(correctedName, PathText::extension(PathText::lastComponent(path)),
-                                                 PathText::extension(name), false);
-    originalName = name;
-    path = to;
+    c.correctedName = SmartRename::followExtension(c.correctedName,
+                                                   PathText::extension(PathText::lastComponent(c.path)),
+                                                   PathText::extension(name), false);
+    c.originalName = name;
+    c.path = to;
 }
 
-EmailFileContext EmailFileContext::fromResult(const QString& originalName, const QString& ext,
-                                              const SmartRename::Result& r)
+EmailFileContext fromResult(const QString& originalName, const QString& ext, const SmartRename::Result& r)
 {
     EmailFileContext c;
     c.originalName = originalName;
@@ -72,10 +63,9 @@ EmailFileContext EmailFileContext::fromResult(const QString& originalName, const
     return c;
 }
 
-EmailFileContext EmailFileContext::fromFile(const FileItem& item, SmartRenameStyle style,
-                                            const QList<SmartRename::CutType>& cutTypes,
-                                            const SmartRename::CustomNamingConfig& config,
-                                            const QMap<QString, QStringList>& learnedSplits)
+EmailFileContext fromFile(const FileItem& item, SmartRenameStyle style, const QList<SmartRename::CutType>& cutTypes,
+                          const SmartRename::CustomNamingConfig& config,
+                          const QMap<QString, QStringList>& learnedSplits)
 {
     const QString cleaned = SmartRename::cleanInput(item.stem);
     auto parse = [&](const QString& name, bool noProductionCode) {
@@ -110,3 +100,5 @@ EmailFileContext EmailFileContext::fromFile(const FileItem& item, SmartRenameSty
     c.path = item.url;
     return c;
 }
+
+}  // namespace EmailFiles

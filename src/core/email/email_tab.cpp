@@ -4,6 +4,8 @@
 #include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
+#include "platform/path_text.h"
+#include "platform/safe_move.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +36,7 @@ QList<EmailFileContext> followed(QList<EmailFileContext> contexts, const MoveBat
     const QStringList now = remapMovedURLs(paths, moves);
     for (qsizetype k = 0; k < fromFiles.size(); ++k)
         if (now[k] != paths[k]) {
-            contexts[fromFiles[k]].followFile(now[k]);
+            EmailFiles::followFile(contexts[fromFiles[k]], now[k]);
             changed = true;
         }
     return contexts;
@@ -175,20 +177,44 @@ void EmailTab::generate()
     const auto t = selectedTemplate();
     if (!t || state().contexts.isEmpty())
         return;
+    // A file moved or deleted by another program is not followed: an e-mail must not name it.
+    QList<EmailFileContext> present;
+    QStringList gone;
+    for (const EmailFileContext& c : state().contexts) {
+        if (c.path.isEmpty() || SafeMove::exists(c.path))
+            present << c;
+        else
+            gone << c.path;
+    }
     // One date for the whole rendering, so a batch never straddles midnight.
     const QString date = emailDate();
     edit([&](EmailTabState& s) {
         if (t->mode == EmailTemplate::Mode::perFile) {
             s.batchResult.clear();
             s.perFileResults.clear();
-            for (const EmailFileContext& c : s.contexts)
+            for (const EmailFileContext& c : present)
                 s.perFileResults << RenderedEmail{QUuid::createUuid(), c.correctedName,
                                                   t->renderPerFile(c, s.customValues, date)};
         } else {
-            s.batchResult = t->renderBatch(s.contexts, s.customValues, date);
+            s.batchResult = present.isEmpty() ? QString() : t->renderBatch(present, s.customValues, date);
             s.perFileResults.clear();
         }
     });
+    if (!gone.isEmpty())
+        m_store.setStatus([gone] { return std::pair(goneStatus(gone), gone.join(u'\n')); });
+}
+
+QString EmailTab::goneStatus(const QStringList& paths)
+{
+    constexpr int shown = 3;
+    QStringList names;
+    for (const QString& p : paths.mid(0, shown))
+        names << PathText::lastComponent(p);
+    const QString n = QString::number(paths.size());
+    const QString more = paths.size() > shown ? QStringLiteral("…") : QString();
+    return L(
+        QStringLiteral("%1 file(s) left out of the e-mail, no longer on disk: %2%3.").arg(n, names.join(", "), more),
+        QStringLiteral("%1 个文件已不在磁盘上，未写入邮件：%2%3。").arg(n, names.join(u'、'), more));
 }
 
 void EmailTab::clearResults()
@@ -240,8 +266,8 @@ void EmailTab::useLoadedFiles()
     const SmartSettings& smart = m_store.smart();
     QList<EmailFileContext> contexts;
     for (const FileItem& item : m_store.items())
-        contexts << EmailFileContext::fromFile(item, sections.smartRenameStyle, smart.customCutTypes,
-                                               smart.customNamingConfig, smart.learnedWordSplits);
+        contexts << EmailFiles::fromFile(item, sections.smartRenameStyle, smart.customCutTypes,
+                                         smart.customNamingConfig, smart.learnedWordSplits);
     const QString label = contexts.isEmpty() ? L("No files loaded.", "还没有加载文件。")
                                              : L(QStringLiteral("Using %1 loaded file(s)").arg(contexts.size()),
                                                  QStringLiteral("使用 %1 个已加载文件").arg(contexts.size()));
@@ -308,24 +334,27 @@ void EmailTab::importTemplates(const QString& path)
     if (file.open(QIODevice::ReadOnly))
         imported = importedTemplates(file.readAll());
     if (!imported) {
-        m_store.setStatus(L("Import failed — not a valid template file.", "导入失败 —— 不是有效的模板文件。"));
+        m_store.sayStatus(
+            [] { return L("Import failed — not a valid template file.", "导入失败 —— 不是有效的模板文件。"); });
         return;
     }
     setTemplates(m_store.email().emailTemplates + *imported);
     select(imported->first().id);
-    m_store.setStatus(L(QStringLiteral("Imported %1 template(s).").arg(imported->size()),
-                        QStringLiteral("已导入 %1 个模板。").arg(imported->size())));
+    m_store.sayStatus([n = imported->size()] {
+        return L(QStringLiteral("Imported %1 template(s).").arg(n), QStringLiteral("已导入 %1 个模板。").arg(n));
+    });
 }
 
 void EmailTab::exportTemplates(const QString& path)
 {
     const QString error = writeAtomically(path, encodeEmailTemplates(m_store.email().emailTemplates));
     if (!error.isEmpty()) {
-        m_store.setStatus(L("Export failed.", "导出失败。"));
+        m_store.sayStatus([] { return L("Export failed.", "导出失败。"); });
         return;
     }
     const QString name = QFileInfo(path).fileName();
-    m_store.setStatus(L(QStringLiteral("Exported %1").arg(name), QStringLiteral("已导出 %1").arg(name)));
+    m_store.sayStatus(
+        [name] { return L(QStringLiteral("Exported %1").arg(name), QStringLiteral("已导出 %1").arg(name)); });
 }
 
 void EmailTab::resetAllTemplates()

@@ -1,7 +1,7 @@
 #pragma once
 // E-mail template records, their stored JSON form and their rendering. Rendering is pure text
 // work: it reads no files and cannot fail.
-#include "email/email_file_context.h"
+#include "model/email_file_context.h"
 
 #include "platform/lang.h"
 

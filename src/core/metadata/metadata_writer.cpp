@@ -12,7 +12,7 @@ namespace {
 bool finish(bool ok, const QString& path, const QString& reason, QString* status)
 {
     if (!ok && status)
-        *status = L("Metadata not written to %1: %2. The file is unchanged.", "元数据未写入 %1: %2. 文件未改动.")
+        *status = L("Metadata not written to %1: %2. The file is unchanged.", "元数据未写入 %1：%2。文件未改动。")
                       .arg(QFileInfo(path).fileName(), reason);
     return ok;
 }

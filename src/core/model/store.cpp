@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QLocale>
 #include <QStandardPaths>
+#include <tuple>
 
 namespace {
 QString settingsDamageMessage(const SettingsDamage& damage)
@@ -215,10 +216,28 @@ void Store::setPresetNames(QStringList names)
 
 void Store::setStatus(const QString& text, const QString& detail)
 {
+    m_statusSayer = {};
     // The launch's news about damaged files must not vanish behind the first report after it.
     const QString held = std::exchange(m_heldNotice, QString());
     m_activity.status = held.isEmpty() || text.isEmpty() ? text + held : text + QLatin1Char(' ') + held;
     m_activity.statusDetail = detail;
+    publish(Group::Activity);
+}
+
+void Store::setStatus(StatusSayer say)
+{
+    const auto [text, detail] = say();
+    setStatus(text, detail);
+    m_statusSayer = std::move(say);
+}
+
+void Store::setLangZh(bool on)
+{
+    const bool switched = on != m_prefs.langZh;
+    setPersistedFlag(&AppPrefs::langZh, on, SettingKeys::langZh);
+    if (!switched || !m_statusSayer)
+        return;
+    std::tie(m_activity.status, m_activity.statusDetail) = m_statusSayer();
     publish(Group::Activity);
 }
 

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class Settings;
 class MetadataReader;
@@ -206,6 +207,14 @@ public:
     const Activity& activity() const { return m_activity; }
     // `detail`: the items behind the status's counts, one a line; cleared by the next status.
     void setStatus(const QString& text, const QString& detail = {});
+    // A status that is said again in the new language after a language switch: `say` gives the
+    // text and its detail, built with L() in the language of the moment.
+    using StatusSayer = std::function<std::pair<QString, QString>()>;
+    void setStatus(StatusSayer say);
+    void sayStatus(const std::function<QString()>& text)
+    {
+        setStatus([text] { return std::pair(text(), QString()); });
+    }
     // News about lost or set-aside data: the next status is shown beside it, not instead of it.
     void setLastingStatus(const QString& text);
     template <typename F> void editActivity(F&& f)
@@ -228,7 +237,7 @@ public:
     void setMediaDriveMode(bool on) { setPersistedFlag(&AppPrefs::mediaDriveMode, on, SettingKeys::mediaDriveMode); }
     void setShowRestoreAll(bool on) { setPersistedFlag(&AppPrefs::showRestoreAll, on, SettingKeys::showRestoreAll); }
     void setQuickEditMode(bool on) { setPersistedFlag(&AppPrefs::quickEditMode, on, SettingKeys::quickEditMode); }
-    void setLangZh(bool on) { setPersistedFlag(&AppPrefs::langZh, on, SettingKeys::langZh); }
+    void setLangZh(bool on);
     void setSmartRenameKeepExt(bool on);
     void setSmartRenameIgnoreText(const QString& text);
     void setSmartRenameInputText(const QString& text);
@@ -366,7 +375,8 @@ private:
     void restoreSettings();
 
     QList<FileItem> m_fileBackup;
-    QString m_heldNotice;  // a launch message about set-aside files, joined to the next status
+    StatusSayer m_statusSayer;  // how the current status is said again in another language
+    QString m_heldNotice;       // a launch message about set-aside files, joined to the next status
 
     std::shared_ptr<SupportLock> m_supportLock;  // taken before anything reads the support folder
 

@@ -11,7 +11,7 @@ constexpr int kEmailTab = 4;
 
 namespace SmartRename {
 
-RenamePlan renamePlan(const QList<SmartRenameRow>& rows, bool keepExtension)
+RenamePlan renamePlan(const QList<SmartRenameRow>& rows)
 {
     RenamePlan plan;
     for (const SmartRenameRow& row : rows) {
@@ -19,8 +19,10 @@ RenamePlan renamePlan(const QList<SmartRenameRow>& rows, bool keepExtension)
             continue;
         const FileItem& item = *row.sourceItem;
         QString name = row.corrected.trimmed();
+        // Whether the name was shown with its extension depends on the box when the row was
+        // built, not now: the ending is cut off whatever the box says, so no file gets it twice.
         const QString shownExt = u'.' + item.ext;
-        if (keepExtension && !item.ext.isEmpty() && name.endsWith(shownExt, Qt::CaseInsensitive))
+        if (!item.ext.isEmpty() && name.endsWith(shownExt, Qt::CaseInsensitive))
             name.chop(shownExt.size());
         const QString ext = row.variantExt ? cleanExtensionText(*row.variantExt) : item.ext;
         plan.insert(item.id, ext.isEmpty() ? name : name + u'.' + ext);
@@ -40,9 +42,11 @@ EmailFileContext emailContext(const SmartRenameRow& row)
 
 void SmartRenameHandOff::applyRename()
 {
-    const SmartSettings& s = m_store.smart();
-    m_store.renamer().applyRenames(SmartRename::renamePlan(s.smartRenameRows, s.smartRenameKeepExt));
-    m_store.smartRun().useLoadedFiles();
+    // The rows as they were: the names before the rename, which the Store's rows no longer hold
+    // once they have followed the moves.
+    const QList<SmartRenameRow> before = m_store.smart().smartRenameRows;
+    m_store.renamer().applyRenames(SmartRename::renamePlan(before));
+    m_store.smartRun().useLoadedFilesKeeping(SmartRename::rowsByFile(before));
 }
 
 void SmartRenameHandOff::generateEmail()

@@ -67,4 +67,25 @@ void followFile(SmartRenameRow& row, const FileItem& item, bool showExt)
     row.sourceItem = item;
 }
 
+QHash<QUuid, SmartRenameRow> rowsByFile(const QList<SmartRenameRow>& rows)
+{
+    QHash<QUuid, SmartRenameRow> byFile;
+    for (const SmartRenameRow& row : rows)
+        if (row.sourceItem)
+            byFile.insert(row.sourceItem->id, row);
+    return byFile;
+}
+
+void settleRow(SmartRenameRow& row, const FileItem& item, bool showExt)
+{
+    if (row.sourceItem && row.sourceItem->url != item.url) {
+        row.original = row.sourceItem->name;
+        row.corrected = showExt ? item.name : item.stem;
+        row.variantName.reset();
+        row.preVariantName.reset();
+        row.variantExt.reset();
+    }
+    row.sourceItem = item;
+}
+
 }  // namespace SmartRename

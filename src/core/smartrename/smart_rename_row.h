@@ -3,6 +3,7 @@
 // no Store, any thread.
 #include "model/file_item.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -43,5 +44,13 @@ QString followExtension(const QString& name, const QString& oldExt, const QStrin
 // The row points at `item`, where its file is now: the original name, the names to apply and
 // the e-mail hand-off follow it; the recognised parts, edits and variants stay.
 void followFile(SmartRenameRow& row, const FileItem& item, bool showExt);
+
+// The rows from files by the file's item id, the last row of a file winning (as in the plan).
+QHash<QUuid, SmartRenameRow> rowsByFile(const QList<SmartRenameRow>& rows);
+// A row kept for `item` across Apply Rename. When the rename moved its file, the name it was
+// given is its delivery name, as on disk (shown with the extension when `showExt`), and the name
+// before is its original: applying it again renames nothing. Its recognised parts stay for the
+// e-mail; its variant is spent.
+void settleRow(SmartRenameRow& row, const FileItem& item, bool showExt);
 
 }  // namespace SmartRename

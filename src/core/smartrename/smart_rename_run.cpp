@@ -128,12 +128,19 @@ void SmartRenameRun::recognize()
     });
 }
 
-void SmartRenameRun::useLoadedFiles()
+void SmartRenameRun::useLoadedFilesKeeping(const QHash<QUuid, SmartRenameRow>& kept)
 {
     const SmartCorrector corrector = makeCorrector();
     const QList<FileItem> items = m_store.items();
-    run(int(items.size()), [this, items, corrector](int i) {
-        return makeRowFromItem(items.at(i), corrector, m_store.smart().smartRenameKeepExt);
+    run(int(items.size()), [this, items, corrector, kept](int i) {
+        const FileItem& item = items.at(i);
+        const bool showExt = m_store.smart().smartRenameKeepExt;
+        const auto it = kept.constFind(item.id);
+        if (it == kept.cend())
+            return makeRowFromItem(item, corrector, showExt);
+        SmartRenameRow row = *it;
+        SmartRename::settleRow(row, item, showExt);
+        return row;
     });
 }
 

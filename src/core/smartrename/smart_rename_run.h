@@ -9,6 +9,7 @@
 #include "smartrename/smart_rename_row.h"
 #include "smartrename/smart_rename_types.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -42,7 +43,10 @@ public:
     // Recognises the pasted text, one name per non-blank line.
     void recognize();
     // Recognises the names of the loaded files; the rows keep their items.
-    void useLoadedFiles();
+    void useLoadedFiles() { useLoadedFilesKeeping({}); }
+    // The same, but a file with a row in `kept` (by item id) keeps that row, settled on the file
+    // as it is now, and is not recognised again.
+    void useLoadedFilesKeeping(const QHash<QUuid, SmartRenameRow>& kept);
     // Empties the pasted text and the results.
     void clear();
 

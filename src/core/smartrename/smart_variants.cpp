@@ -97,8 +97,10 @@ std::optional<GUIPreset> SmartVariants::currentRulesOrRefuse()
     const GUIPreset rules = m_store.presets().current();
     if (!rules.summary().isEmpty())
         return rules;
-    m_store.setStatus(L("Batch Rules has nothing switched on — turn some rules on first.",
-                        "Batch Rules 里没有开启任何规则 —— 先开启一些规则。"));
+    m_store.sayStatus([] {
+        return L("Batch Rules has nothing switched on — turn some rules on first.",
+                 "Batch Rules 里没有开启任何规则 —— 先开启一些规则。");
+    });
     return std::nullopt;
 }
 
@@ -114,7 +116,7 @@ void SmartVariants::saveCurrentRulesAsVariant(const std::function<std::optional<
     QList<SmartVariant> list = m_store.smart().smartVariants;
     list.append({QUuid::createUuid(), name, *rules});
     m_store.setSmartVariants(list);
-    m_store.setStatus(L("Saved variant: ", "已保存变体:") + name);
+    m_store.sayStatus([name] { return L("Saved variant: ", "已保存变体:") + name; });
 }
 
 void SmartVariants::copyPresetAsVariant(const QString& presetName)
@@ -168,7 +170,9 @@ void SmartVariants::applyRules(const QString& name, const GUIPreset& rules, cons
                                                                   m_store.rules().batchRuleOrder);
     const int total = int(applied.rows.size());
     m_store.setSmartRenameRows(std::move(applied.rows));
-    m_store.setStatus(SmartRename::appliedStatus(name, total, rowId.has_value(), applied.todayFallbacks));
+    m_store.sayStatus([name, total, oneRow = rowId.has_value(), today = applied.todayFallbacks] {
+        return SmartRename::appliedStatus(name, total, oneRow, today);
+    });
 }
 
 void SmartVariants::applySavedPreset(const QString& presetName, const std::optional<QUuid>& rowId)

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -165,8 +166,9 @@ TEST(AINamingRunner, StopEndsARequestThatNeverAnswersAndSaysWhatIsLeft)
 }
 
 // A server that fails is not a file without text: the status counts the failures apart and says
-// what went wrong last.
-TEST(AINamingRunner, ServerFailuresAreCountedApartWithTheLastError)
+// what went wrong last; its detail lists every failed file with what went wrong, and it is said
+// again in the other language after a switch.
+TEST(AINamingRunner, ServerFailuresAreCountedApartWithTheLastErrorAndListed)
 {
     const auto failing = [](const FakeRequest& r) {
         if (r.path == "/v1/models")
@@ -184,17 +186,26 @@ TEST(AINamingRunner, ServerFailuresAreCountedApartWithTheLastError)
         QStringList files;
         const char* en;
         const char* zh;
+        const char* enDetail;  // "%1" stands for the files' folder
+        const char* zhDetail;
     } cases[] = {
         {{"a.txt", "error.txt", "garbage.txt", "dropped.txt", "photo.bin"},
          "AI named 1 file(s), 1 skipped (no readable text). The model server failed on 3 file(s) (last error: the "
          "connection was dropped).",
-         "AI 命名 1 个,跳过 1 个(无可读文本)。模型服务处理 3 个文件失败(最后一次错误:连接中断)。"},
+         "AI 命名 1 个,跳过 1 个(无可读文本)。模型服务处理 3 个文件失败（最后一次错误：连接中断）。",
+         "%1/error.txt: the server answered HTTP 500\n%1/garbage.txt: the answer was not a chat reply\n"
+         "%1/dropped.txt: the connection was dropped",
+         "%1/error.txt：服务返回 HTTP 500\n%1/garbage.txt：回复不是有效的对话应答\n%1/dropped.txt：连接中断"},
         {{"garbage.txt", "error.txt"},
          "AI named 0 file(s). The model server failed on 2 file(s) (last error: the server answered HTTP 500).",
-         "AI 命名 0 个。模型服务处理 2 个文件失败(最后一次错误:服务返回 HTTP 500)。"},
+         "AI 命名 0 个。模型服务处理 2 个文件失败（最后一次错误：服务返回 HTTP 500）。",
+         "%1/garbage.txt: the answer was not a chat reply\n%1/error.txt: the server answered HTTP 500",
+         "%1/garbage.txt：回复不是有效的对话应答\n%1/error.txt：服务返回 HTTP 500"},
         {{"error.txt", "garbage.txt"},
          "AI named 0 file(s). The model server failed on 2 file(s) (last error: the answer was not a chat reply).",
-         "AI 命名 0 个。模型服务处理 2 个文件失败(最后一次错误:回复不是有效的对话应答)。"},
+         "AI 命名 0 个。模型服务处理 2 个文件失败（最后一次错误：回复不是有效的对话应答）。",
+         "%1/error.txt: the server answered HTTP 500\n%1/garbage.txt: the answer was not a chat reply",
+         "%1/error.txt：服务返回 HTTP 500\n%1/garbage.txt：回复不是有效的对话应答"},
     };
     for (const auto& c : cases)
         for (bool zh : {false, true}) {
@@ -202,7 +213,13 @@ TEST(AINamingRunner, ServerFailuresAreCountedApartWithTheLastError)
             run.store->setLangZh(zh);
             run.list(c.files);
             run.runAndWait();
-            EXPECT_EQ(run.store->status(), u8(zh ? c.zh : c.en)) << c.files.join(' ').toStdString();
+            const std::string files = c.files.join(' ').toStdString();
+            const QString folder = QFileInfo(run.store->items().first().url).path();
+            EXPECT_EQ(run.store->status(), u8(zh ? c.zh : c.en)) << files;
+            EXPECT_EQ(run.store->statusDetail(), u8(zh ? c.zhDetail : c.enDetail).arg(folder)) << files;
+            run.store->setLangZh(!zh);
+            EXPECT_EQ(run.store->status(), u8(zh ? c.en : c.zh)) << files;
+            EXPECT_EQ(run.store->statusDetail(), u8(zh ? c.enDetail : c.zhDetail).arg(folder)) << files;
         }
 }
 

@@ -53,6 +53,7 @@ TEST(ModelServer, AvailabilityFollowsWhatTheServerAnswers)
         QString model;
         Availability expected;
         Reason reason = Reason::unknown;
+        int status = 0;
     };
     const QList<Case> cases{
         {"a listed model", FakeModelServer::models({"qwen"}), {}, Availability::available},
@@ -60,9 +61,9 @@ TEST(ModelServer, AvailabilityFollowsWhatTheServerAnswers)
         {"the named model is missing", FakeModelServer::models({"a"}), "qwen", Availability::unavailable,
          Reason::modelMissing},
         {"loading its model", {503, R"({"error":{"message":"Loading model"}})"}, {}, Availability::notReady},
-        {"no model loaded", FakeModelServer::models({}), {}, Availability::notReady},
+        {"no model loaded", FakeModelServer::models({}), {}, Availability::unavailable, Reason::noModel},
         {"garbage", {200, "<html>hello</html>"}, {}, Availability::unavailable, Reason::notAChatServer},
-        {"an error status", {500, "{}"}, {}, Availability::unavailable},
+        {"an error status", {500, "{}"}, {}, Availability::unavailable, Reason::errorStatus, 500},
         {"not this kind of server", {404, "not found"}, {}, Availability::unavailable, Reason::notAChatServer},
         {"stalls", {200, {}, true}, {}, Availability::unavailable, Reason::noAnswer},
         {"hangs up mid-answer",
@@ -79,6 +80,7 @@ TEST(ModelServer, AvailabilityFollowsWhatTheServerAnswers)
         const AIName::Probe probe = ModelServer::check(config);
         EXPECT_EQ(probe.state, c.expected) << c.name;
         EXPECT_EQ(probe.reason, c.reason) << c.name;
+        EXPECT_EQ(probe.httpStatus, c.status) << c.name;
         ASSERT_FALSE(server.requests().isEmpty()) << c.name;
         EXPECT_EQ(server.requests().first().path, "/v1/models") << c.name;
     }
@@ -286,44 +288,55 @@ TEST(AIAvailability, MessagesTellTheUserWhatToDoInBothLanguages)
     settings.model = "qwen";
     AIName::setServerConfig(settings);
     const struct {
-        Availability state;
-        Reason reason;
+        AIName::Probe probe;
         const char* en;
         const char* zh;
     } cases[] = {
-        {Availability::available, Reason::unknown, "", ""},
-        {Availability::notReady, Reason::unknown, "AI model is still downloading. Try again later.",
+        {{Availability::available, Reason::unknown}, "", ""},
+        {{Availability::notReady, Reason::unknown},
+         "AI model is still downloading. Try again later.",
          "AI 模型正在下载,请稍后再试。"},
-        {Availability::unavailable, Reason::unknown, "AI is currently unavailable.", "AI 当前不可用。"},
-        {ModelServer::probe(off), Reason::unknown,
+        {{Availability::unavailable, Reason::unknown}, "AI is currently unavailable.", "AI 当前不可用。"},
+        {{ModelServer::probe(off), Reason::unknown},
          "AI unavailable: the model server is switched off. Turn on “Use a language model server” in AI Server "
          "Settings…",
          "AI 不可用:模型服务已关闭。请在「AI 服务设置…」里开启「使用语言模型服务」。"},
-        {ModelServer::probe(configFor(" ")), Reason::unknown,
+        {{ModelServer::probe(configFor(" ")), Reason::unknown},
          "AI naming needs a local model server (OpenAI-compatible). Start one, or set its address in AI server "
          "settings.",
          "AI 命名需要本机模型服务(兼容 OpenAI)。请启动一个,或在 AI 服务设置里填写其地址。"},
-        {Availability::unavailable, Reason::noAnswer,
+        {{Availability::unavailable, Reason::noAnswer},
          "AI unavailable: nothing answers at http://127.0.0.1:8080. Start the model server, or change its address "
          "in AI Server Settings…",
          "AI 不可用:http://127.0.0.1:8080 没有应答。请启动模型服务,或在「AI 服务设置…」里更改地址。"},
-        {Availability::unavailable, Reason::notAChatServer,
+        {{Availability::unavailable, Reason::notAChatServer},
          "AI unavailable: what answers at http://127.0.0.1:8080 is not a chat model server (OpenAI-compatible). "
          "Check the address in AI Server Settings…",
          "AI 不可用:http://127.0.0.1:8080 上应答的不是对话模型服务(兼容 OpenAI)。请在「AI 服务设置…」里检查地址。"},
-        {Availability::unavailable, Reason::modelMissing,
+        {{Availability::unavailable, Reason::modelMissing},
          "AI unavailable: the server at http://127.0.0.1:8080 has no model named “qwen”. Choose another in AI "
          "Server Settings…",
          "AI 不可用:http://127.0.0.1:8080 上的服务没有名为「qwen」的模型。请在「AI 服务设置…」里另选一个。"},
+        {{Availability::unavailable, Reason::errorStatus, 500},
+         "AI unavailable: the server at http://127.0.0.1:8080 answered with an error (HTTP 500). Check the server's "
+         "log, or its address in AI Server Settings…",
+         "AI 不可用:http://127.0.0.1:8080 上的服务返回了错误(HTTP 500)。请查看模型服务的日志,"
+         "或在「AI 服务设置…」里检查地址。"},
+        {{Availability::unavailable, Reason::noModel},
+         "AI unavailable: the server at http://127.0.0.1:8080 offers no model. Load a model into it, or choose "
+         "another server in AI Server Settings…",
+         "AI 不可用:http://127.0.0.1:8080 上的服务没有提供任何模型。请先在服务里加载一个模型,"
+         "或在「AI 服务设置…」里换一个服务。"},
         // A reason belongs to the unavailable state only.
-        {Availability::notReady, Reason::noAnswer, "AI model is still downloading. Try again later.",
+        {{Availability::notReady, Reason::noAnswer},
+         "AI model is still downloading. Try again later.",
          "AI 模型正在下载,请稍后再试。"},
     };
     for (const auto& c : cases) {
         Lang::setZh(false);
-        EXPECT_EQ(AIName::unavailableMessage(c.state, c.reason), QString::fromUtf8(c.en));
+        EXPECT_EQ(AIName::unavailableMessage(c.probe), QString::fromUtf8(c.en));
         Lang::setZh(true);
-        EXPECT_EQ(AIName::unavailableMessage(c.state, c.reason), QString::fromUtf8(c.zh));
+        EXPECT_EQ(AIName::unavailableMessage(c.probe), QString::fromUtf8(c.zh));
     }
     Lang::setZh(false);
     EXPECT_FALSE(AIName::unavailableMessage(Availability::notEligible).contains("Apple"));

@@ -268,7 +268,7 @@ TEST(SmartRenameFollowsMoves, RowsShowTheNamesOnDiskAfterApplyAndUndo)
     EXPECT_EQ(f.store->smart().smartRenameRows[0].original, "Z_a.jpg");
     const QString recognised = f.store->smart().smartRenameRows[0].corrected;
     f.store->history().undoLast();
-    EXPECT_EQ(f.store->smart().smartRenameRows[0].original, applied[0].original);
+    EXPECT_EQ(f.store->smart().smartRenameRows[0].original, applied[0].sourceItem->name);
     EXPECT_EQ(f.store->smart().smartRenameRows[0].corrected, recognised);
     EXPECT_EQ(f.store->smart().smartRenameRows[0].sourceItem->url, applied[0].sourceItem->url);
 }
@@ -324,9 +324,10 @@ TEST(SmartRenameFollowsMoves, NoApplyRenameDoublesAnExtension)
             const QString inner = PathText::extension(PathText::withoutExtension(name));
             EXPECT_FALSE(QStringList({"txt", "mov", "mp4"}).contains(inner, Qt::CaseInsensitive)) << name.toStdString();
         }
+        // After Apply Rename each row's delivery name is its file's name on disk.
         for (const SmartRenameRow& row : store->smart().smartRenameRows) {
             EXPECT_TRUE(QFileInfo::exists(row.sourceItem->url));
-            EXPECT_EQ(row.original, row.sourceItem->name);
+            EXPECT_EQ(row.corrected, row.sourceItem->name);
         }
     }
 }

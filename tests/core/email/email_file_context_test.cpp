@@ -51,7 +51,7 @@ TEST(EmailFileContexts, ListedFilesAreReadWithBothRetries)
         const FileItem item = FileItem::file(QString("/tmp/") + c.file);
         EmailFileContext expected = c.expected;
         expected.path = item.url;
-        EXPECT_EQ(EmailFileContext::fromFile(item, c.style, SmartRename::builtInCutTypes(), c.config, {}), expected)
+        EXPECT_EQ(EmailFiles::fromFile(item, c.style, SmartRename::builtInCutTypes(), c.config, {}), expected)
             << c.what;
     }
 }

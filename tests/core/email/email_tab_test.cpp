@@ -206,6 +206,35 @@ TEST_F(EmailTabFixture, LoadedFilesBecomeContextsWhenNothingIsHandedOver)
     EXPECT_EQ(state().sourceLabel, "No files loaded.");
 }
 
+// A file moved away by another program (no announced move to follow) is left out of the e-mail
+// and named in the status, in either language; the e-mail names only what is there.
+TEST_F(EmailTabFixture, GenerateLeavesOutFilesThatAreGoneAndSaysWhich)
+{
+    store->setItems({FileItem::file(env.makeFile("abc_darkwaters_trailer_30_v1.mov")),
+                     FileItem::file(env.makeFile("abc_spot_v2"))});
+    store->setEmailTemplates({batch()});
+    tab.enter();
+    ASSERT_EQ(state().contexts.size(), 2);
+    ASSERT_TRUE(QFile::rename(env.path("abc_spot_v2"), env.path("abc_spot_v3_moved")));
+    const EmailFileContext pasted{"pasted_v1", "Pasted_V1", "", "Pasted", "", "", "1"};
+    store->setPendingEmailContexts(state().contexts + QList{pasted});
+    tab.takePendingContexts();
+    EXPECT_FALSE(state().batchResult.contains("abc_spot") || state().batchResult.contains("Abc_Spot")
+                 || state().batchResult.contains("ABC_Spot"))
+        << state().batchResult.toStdString();
+    EXPECT_TRUE(state().batchResult.startsWith("2:")) << state().batchResult.toStdString();
+    EXPECT_TRUE(state().batchResult.contains("Pasted_V1"));
+    EXPECT_EQ(store->status(), "1 file(s) left out of the e-mail, no longer on disk: abc_spot_v2.");
+    EXPECT_EQ(store->statusDetail(), env.path("abc_spot_v2"));
+    store->setLangZh(true);
+    EXPECT_EQ(store->status(), QString::fromUtf8("1 个文件已不在磁盘上，未写入邮件：abc_spot_v2。"));
+
+    store->setEmailTemplates({perFile()});
+    tab.generate();
+    ASSERT_EQ(state().perFileResults.size(), 2);
+    EXPECT_EQ(state().perFileResults[1].title, "Pasted_V1");
+}
+
 TEST_F(EmailTabFixture, NewDuplicateDeleteAndResetInBothLanguages)
 {
     for (const bool zh : {false, true}) {

@@ -253,7 +253,7 @@ TEST(ImageWriterFiles, RefusedFilesAreLeftByteForByte)
     Lang::setZh(true);
     EXPECT_FALSE(MetadataWriter::writeImageOrPDF(imageRecord(), text, &status));
     Lang::setZh(false);
-    EXPECT_EQ(status, QString::fromUtf8("元数据未写入 c.txt: 此类文件不在此写入. 文件未改动."));
+    EXPECT_EQ(status, QString::fromUtf8("元数据未写入 c.txt：此类文件不在此写入。文件未改动。"));
 }
 
 // exiftool's view of a HEIC's fields, as the reader of this program sees them too.

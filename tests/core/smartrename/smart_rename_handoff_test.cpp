@@ -1,6 +1,7 @@
 // Apply Rename on real files and the hand-off of names to the Email tab.
 #include "files/history.h"
 #include "model/store.h"
+#include "platform/path_text.h"
 #include "smartrename/smart_rename_handoff.h"
 #include "smartrename/smart_rename_run.h"
 #include "smartrename/smart_variants.h"
@@ -8,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,25 +29,28 @@ TEST(SmartRenamePlan, ExtensionsOfTheNewNames)
 {
     const FileItem mov = FileItem::file("/m/clip.MOV");
     const FileItem bare = FileItem::file("/m/clip");
+    const FileItem bak = FileItem::file("/m/clip.mov.bak");
+    // Whether the box was ticked when the row was built or is now: a shown extension is never
+    // the file's second one.
     const struct {
         SmartRenameRow row;
-        bool keepExt;
         QString planned;
     } cases[] = {
-        {row(" Spot_V1.mov\n", mov), true, "Spot_V1.MOV"},   // the item's own extension
-        {row("Spot_V1.mp4", mov), true, "Spot_V1.mp4.MOV"},  // a typed ending stays in the stem
-        {row("Spot_V1.mov", mov), false, "Spot_V1.mov.MOV"},
-        {row("Spot_V1", mov), false, "Spot_V1.MOV"},
-        {row("Spot_V1", mov, QString(".mp4 ")), false, "Spot_V1.mp4"},
-        {row("Spot_V1.mov", mov, QString("")), true, "Spot_V1"},
-        {row("Spot_V1", bare), true, "Spot_V1"},
+        {row(" Spot_V1.mov\n", mov), "Spot_V1.MOV"},   // the item's own extension
+        {row("Spot_V1.mp4", mov), "Spot_V1.mp4.MOV"},  // a typed ending stays in the stem
+        {row("Spot_V1", mov), "Spot_V1.MOV"},
+        {row("Spot_V1", mov, QString(".mp4 ")), "Spot_V1.mp4"},
+        {row("Spot_V1.mov", mov, QString("")), "Spot_V1"},
+        {row("Spot_V1", bare), "Spot_V1"},
+        {row("Spot_V1.mov.bak", bak), "Spot_V1.mov.bak"},
+        {row("Spot_V1.mov", bak), "Spot_V1.mov.bak"},
     };
     for (const auto& c : cases) {
-        const RenamePlan plan = SmartRename::renamePlan({c.row}, c.keepExt);
+        const RenamePlan plan = SmartRename::renamePlan({c.row});
         EXPECT_EQ(plan.value(c.row.sourceItem->id), c.planned) << c.row.corrected.toStdString();
     }
     // Pasted rows are never planned; a later row for the same file wins.
-    const RenamePlan plan = SmartRename::renamePlan({row("Pasted"), row("First", mov), row("Second", mov)}, false);
+    const RenamePlan plan = SmartRename::renamePlan({row("Pasted"), row("First", mov), row("Second", mov)});
     EXPECT_EQ(plan.size(), 1);
     EXPECT_EQ(plan.value(mov.id), "Second.MOV");
 }
@@ -86,7 +91,8 @@ TEST_F(SmartRenameHandOffTest, ApplyRenameMovesTheFilesRebuildsTheRowsAndCanBeUn
     EXPECT_EQ(onDisk(), QStringList({"ABC_Spot_30_V1.MOV", "XYZ_Other.mp4.mov", "keep.mov"}));
     EXPECT_EQ(store->status(), "Renamed 2.");
     ASSERT_EQ(rows().size(), 3);  // rebuilt from the loaded files; the pasted row is gone
-    EXPECT_EQ(rows().at(0).original, "ABC_Spot_30_V1.MOV");
+    EXPECT_EQ(rows().at(0).original, "abc_spot_30_v1.MOV");
+    EXPECT_EQ(rows().at(0).corrected, "ABC_Spot_30_V1.MOV");
     EXPECT_EQ(rows().at(0).sourceItem->url, env.path("work/ABC_Spot_30_V1.MOV"));
     ASSERT_EQ(store->historyState().undoStack.size(), 1);
     EXPECT_EQ(store->historyState().renameLog.size(), 2);
@@ -126,6 +132,72 @@ TEST_F(SmartRenameHandOffTest, AVariantOnNamesShownWithTheirExtensionNumbersTheS
     EXPECT_EQ(rows().at(0).corrected, "clip_01.mov");
     store->smartHandOff().applyRename();
     EXPECT_EQ(onDisk(), QStringList({"clip_01.mp4", "shot_02.MOV"}));
+}
+
+// After Apply Rename each row's delivery name is its file's name on disk and its original the
+// name before, with or without the extension shown: the e-mail names what was delivered, and a
+// second Apply Rename renames nothing.
+TEST_F(SmartRenameHandOffTest, AfterApplyRenameTheRowsNameWhatIsOnDisk)
+{
+    for (bool keepExt : {true, false}) {
+        SCOPED_TRACE(keepExt);
+        store->setSmartRenameKeepExt(keepExt);
+        const QStringList before{"abc_darkwaters_clip_60_v2.mov", "xyz_spot_15_v1.mp4", "notes_misc"};
+        QDir(env.path("work")).removeRecursively();
+        load(before);
+        const QList<SmartRenameRow> recognised = rows();
+        GUIPreset prores;
+        prores.suffixEnabled = true;
+        prores.suffixText = "_PRORES";
+        store->variants().applyRules("ProRes", prores);
+        store->smartHandOff().applyRename();
+        EXPECT_EQ(store->status(), "Renamed 3.");
+        const QStringList delivered = onDisk();
+        ASSERT_EQ(rows().size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            const SmartRenameRow& r = rows().at(i);
+            EXPECT_EQ(r.original, before[i]);
+            EXPECT_EQ(r.corrected, keepExt ? r.sourceItem->name : r.sourceItem->stem);
+            EXPECT_TRUE(r.sourceItem->stem.endsWith("_PRORES")) << r.sourceItem->name.toStdString();
+            EXPECT_TRUE(QFileInfo::exists(r.sourceItem->url));
+            EXPECT_EQ(r.code, recognised.at(i).code);  // the parts the e-mail's tokens name
+            EXPECT_EQ(r.version, recognised.at(i).version);
+        }
+        store->smartHandOff().generateEmail();
+        ASSERT_TRUE(store->email().pendingEmailContexts);
+        for (const EmailFileContext& c : *store->email().pendingEmailContexts) {
+            EXPECT_TRUE(before.contains(c.originalName)) << c.originalName.toStdString();
+            EXPECT_TRUE(delivered.contains(keepExt ? c.correctedName : PathText::lastComponent(c.path)));
+            EXPECT_TRUE(PathText::lastComponent(c.path).startsWith(c.correctedName));
+        }
+
+        const QList<SmartRenameRow> settled = rows();
+        store->smartHandOff().applyRename();
+        EXPECT_EQ(store->status(), "No changes to apply.");
+        EXPECT_EQ(onDisk(), delivered);
+        EXPECT_EQ(rows(), settled);
+    }
+}
+
+// Keep file extension ticked while the rows are built and unticked before Apply Rename: every
+// file keeps exactly its one real extension, and the rows rebuilt after propose nothing more.
+TEST_F(SmartRenameHandOffTest, UntickingKeepFileExtensionNeverDoublesOne)
+{
+    store->setSmartRenameKeepExt(true);
+    load({"abc_darkwaters_trailer_30_v1.mov", "abc_spot_v2", "abc_promo_15_v1.mov.bak"});
+    store->setSmartRenameKeepExt(false);
+    store->smartHandOff().applyRename();
+    const QStringList names = onDisk();
+    ASSERT_EQ(names.size(), 3);
+    EXPECT_TRUE(names.contains("ABC_DarkWaters_Trlr_30_V1.mov")) << names.join(' ').toStdString();
+    for (const QString& n : names) {
+        EXPECT_FALSE(n.endsWith(".mov.mov") || n.endsWith(".bak.bak") || n.endsWith(".bak.mov")) << n.toStdString();
+        EXPECT_EQ(PathText::extension(n), n.endsWith(".bak") ? "bak" : n.endsWith(".mov") ? "mov" : "");
+    }
+    EXPECT_EQ(std::count_if(names.cbegin(), names.cend(), [](const QString& n) { return n.contains('.'); }), 2);
+    store->smartHandOff().applyRename();
+    EXPECT_EQ(store->status(), "No changes to apply.");
+    EXPECT_EQ(onDisk(), names);
 }
 
 TEST_F(SmartRenameHandOffTest, NothingToChangeSaysSoInBothLanguages)

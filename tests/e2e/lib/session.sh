@@ -44,3 +44,17 @@ e2e_launch() {  # log, files: starts the application in $tmp/in with the files, 
   wid="$(window)"
   xdotool windowfocus --sync "$wid"
 }
+
+e2e_has() {  # name: waits up to 10 s for a file of that name in $tmp/in
+  for _ in $(seq 100); do [ -e "$tmp/in/$1" ] && return 0; sleep 0.1; done
+  echo "no $1"; ls "$tmp/in"; cat "$tmp/app.log"; return 1
+}
+
+smart_rows_showing_ext() {  # Smart Rename (Ctrl+4): tick "Keep file extension", then "Use Loaded Files"
+  xdotool key ctrl+4
+  sleep 1
+  xdotool mousemove 1038 215 click 1
+  sleep 0.3
+  xdotool mousemove 143 214 click 1
+  sleep "${1:-1}"
+}

@@ -161,7 +161,8 @@ TEST(SmartRenameHandOffView, ApplyRenameRenamesLoadedFilesAndEmailTakesOneRow)
     ui::click(f.bar().applyRenameButton());
     EXPECT_TRUE(QFileInfo::exists(f.env.path(corrected + ".mov")));
     EXPECT_FALSE(QFileInfo::exists(path));
-    EXPECT_EQ(f.rows().first().original, corrected + ".mov");
+    EXPECT_EQ(f.rows().first().original, "abc_spot_30_v1.mov");  // the name before
+    EXPECT_EQ(f.rows().first().corrected, corrected);            // the name given
     ui::click(f.bar().applyRenameButton());
     EXPECT_EQ(f.store->status(), "No changes to apply.");
 

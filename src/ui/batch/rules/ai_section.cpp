@@ -84,6 +84,12 @@ AISection::AISection(RuleControls& bound, Dialogs& dialogs, QWidget* parent)
     setWarningColour(message);
     layout->addWidget(message);
 
+    // AI names already stored keep driving the preview while the server is away: their switch
+    // stays within reach.
+    QCheckBox* inUse = m_c.checkBox(m_c.section(&NameSections::useAIName), "Use AI names", "使用 AI 名称", true);
+    inUse->setObjectName("aiInUseWhileUnavailable");
+    layout->addWidget(inUse);
+
     // The naming controls show only once the model answers, which it cannot before the first
     // frame: they are built after it.
     auto* controls = new QWidget;
@@ -94,13 +100,14 @@ AISection::AISection(RuleControls& bound, Dialogs& dialogs, QWidget* parent)
         controlsLayout->addWidget(m_c.guarded(buildControls()));
         m_c.syncAll();
     });
-    m_c.onSync([this, message, controls] {
+    m_c.onSync([this, message, controls, inUse] {
         const AIName::Probe probe = m_services.availability();
         const bool available = probe.state == AIName::Availability::available;
         message->setVisible(!available);
-        message->setText(AIName::unavailableMessage(probe.state, probe.reason));
+        message->setText(AIName::unavailableMessage(probe));
         // Left out, not disabled, while the model can't answer.
         controls->setVisible(available);
+        inUse->setVisible(!available && m_c.store().sections().useAIName);
     });
     // A probe started by a screen reports back here.
     connect(&AIName::AvailabilityNotifier::instance(), &AIName::AvailabilityNotifier::availabilityChanged, w,
@@ -164,8 +171,18 @@ QWidget* AISection::buildControls()
     });
     layout->addWidget(checkRow);
 
-    layout->addWidget(m_c.smallHelp("On-device, from each file's content (text & PDF). Rules below still apply.",
-                                    "在本机根据每个文件内容生成(文本与 PDF)。下方规则仍会叠加。"));
+    // Where the names come from: the server of the settings, on this computer or elsewhere.
+    const auto origin = [] {
+        const QString address = AIName::serverConfig().address.trimmed();
+        return L(QStringLiteral("From the model server at %1, using each file's content (text & PDF). Rules below "
+                                "still apply."),
+                 QStringLiteral("由 %1 上的模型服务根据每个文件内容生成(文本与 PDF)。下方规则仍会叠加。"))
+            .arg(address);
+    };
+    QLabel* help = m_c.smallHelp(origin);
+    help->setObjectName("aiOrigin");
+    m_c.onSync([help, origin] { help->setText(origin()); });
+    layout->addWidget(help);
     return w;
 }
 

@@ -686,7 +686,7 @@ TEST_F(RulesFormTest, AISectionShowsItsControlsOnlyWhileTheModelCanAnswer)
     auto* checkRow = form->findChild<QWidget*>("aiCheckRows");
     store->editItems([](QList<FileItem>& list) { list[0].aiName = QString("Invoice March"); });
     EXPECT_FALSE(checkRow->isVisible());
-    tick(toggle("Use AI names"));
+    tick(ui::findByText<QCheckBox>(controls, "Use AI names"));
     EXPECT_TRUE(store->sections().useAIName);
     EXPECT_TRUE(checkRow->isVisible());
     ui::click(ui::findByText<QPushButton>(checkRow, "None"));
@@ -702,7 +702,10 @@ TEST_F(RulesFormTest, AISectionShowsItsControlsOnlyWhileTheModelCanAnswer)
     EXPECT_EQ(suggest->text(), "为全部生成名称");
     EXPECT_NE(ui::findByText<QCheckBox>(controls, "使用 AI 名称"), nullptr);
     EXPECT_NE(ui::findByText<QLabel>(controls, "命名语言"), nullptr);
-    EXPECT_NE(ui::findByText<QLabel>(controls, "在本机根据每个文件内容生成(文本与 PDF)。下方规则仍会叠加。"), nullptr);
+    EXPECT_NE(ui::findByText<QLabel>(
+                  controls,
+                  "由 http://127.0.0.1:8080 上的模型服务根据每个文件内容生成(文本与 PDF)。下方规则仍会叠加。"),
+              nullptr);
     store->editItems([](QList<FileItem>& list) { list[0].aiName = QString("Invoice March"); });
     EXPECT_NE(ui::findByText<QLabel>(checkRow, "勾选要应用的文件:"), nullptr);
     EXPECT_NE(ui::findByText<QPushButton>(checkRow, "全不选"), nullptr);
@@ -711,6 +714,30 @@ TEST_F(RulesFormTest, AISectionShowsItsControlsOnlyWhileTheModelCanAnswer)
     store->setLangZh(false);
     EXPECT_FALSE(controls->isVisible());
     EXPECT_EQ(form->findChild<QLabel*>("aiUnavailable")->text(), "AI model is still downloading. Try again later.");
+}
+
+// AI names switched on keep driving the preview while the server is away: their switch stays
+// within reach, and turning it off hides it again.
+TEST_F(RulesFormTest, AINamesInUseKeepTheirSwitchWhileTheServerIsAway)
+{
+    AIName::Availability state = AIName::Availability::available;
+    form->setAIServices({[&] { return state; }, {}});
+    auto* inUse = form->findChild<QCheckBox*>("aiInUseWhileUnavailable");
+    ASSERT_NE(inUse, nullptr);
+    store->editSections([](NameSections& s) { s.useAIName = true; });
+    EXPECT_FALSE(inUse->isVisible());  // the naming controls hold the switch
+    EXPECT_NE(ui::findByText<QLabel>(form.get(), "From the model server at http://127.0.0.1:8080, using each file's "
+                                                 "content (text & PDF). Rules below still apply."),
+              nullptr);
+
+    state = AIName::Availability::notEnabled;
+    store->editSections([](NameSections&) {});
+    EXPECT_FALSE(form->findChild<QWidget*>("aiControls")->isVisible());
+    ASSERT_TRUE(inUse->isVisible());
+    EXPECT_TRUE(inUse->isChecked());
+    tick(inUse);
+    EXPECT_FALSE(store->sections().useAIName);
+    EXPECT_FALSE(inUse->isVisible());
 }
 
 TEST_F(RulesFormTest, ChineseLabelsReplaceTheEnglishOnes)
