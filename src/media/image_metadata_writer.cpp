@@ -153,6 +153,35 @@ void setXmp(Exiv2::XmpData& xmp, Exiv2::XmpData::iterator it, Exiv2::TypeId type
     xmp.add(key, &v);
 }
 
+// XMP's form of a coordinate: whole degrees, minutes to the millionth, and the direction.
+QString xmpCoordinate(double degrees, char positive, char negative)
+{
+    const qint64 perDegree = qint64(60) * 1000000;
+    const qint64 microMinutes = std::llround(std::fabs(degrees) * double(perDegree));
+    return QString::asprintf("%lld,%02lld.%06lld%c", microMinutes / perDegree, (microMinutes % perDegree) / 1000000,
+                             microMinutes % 1000000, degrees >= 0 ? positive : negative);
+}
+
+// The capture date and the position, in the XMP properties the file holds them in.
+bool followDateAndPlace(const MetaFields& f, const QList<EditedField>& changes, Exiv2::XmpData& xmp)
+{
+    QList<std::pair<const char*, QString>> texts;
+    if (const QString text = f.date ? xmpDateText(*f.date) : QString(); changes.contains(F::date) && !text.isEmpty())
+        texts = {{"Xmp.exif.DateTimeOriginal", text}, {"Xmp.photoshop.DateCreated", text}};
+    if (const auto point = MetadataWriter::parseGps(f.gps); changes.contains(F::gps) && point)
+        texts << std::pair{"Xmp.exif.GPSLatitude", xmpCoordinate(point->latitude, 'N', 'S')}
+              << std::pair{"Xmp.exif.GPSLongitude", xmpCoordinate(point->longitude, 'E', 'W')};
+    bool changed = false;
+    for (const auto& [key, text] : texts) {
+        const auto it = xmp.findKey(Exiv2::XmpKey(key));
+        if (it != xmp.end()) {
+            setXmp(xmp, it, Exiv2::xmpText, {text});
+            changed = true;
+        }
+    }
+    return changed;
+}
+
 // Where the file already carries a changed field as XMP, that is changed too: most photo tools
 // show XMP before IPTC, and would keep showing the old texts. No XMP is added. True when any
 // property changed.
@@ -166,17 +195,39 @@ bool followInXmp(const MetaFields& f, const QList<EditedField>& changes, Exiv2::
             changed = true;
         }
     }
-    if (!changes.contains(F::date) || !f.date)
-        return changed;
-    const QString text = xmpDateText(*f.date);
-    for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"}) {
-        const auto it = xmp.findKey(Exiv2::XmpKey(key));
-        if (it != xmp.end()) {
-            setXmp(xmp, it, Exiv2::xmpText, {text});
-            changed = true;
-        }
+    return followDateAndPlace(f, changes, xmp) || changed;
+}
+
+// The IPTC creation date and time, where the file has them, follow the capture date. The time
+// keeps the zone it was given, unless the date typed has a zone of its own.
+void followInIptcDates(const QDateTime& date, Exiv2::IptcData& iptc)
+{
+    const auto day = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.DateCreated"));
+    if (day != iptc.end()) {
+        Exiv2::DateValue value;
+        Exiv2::DateValue::Date d;
+        d.year = date.date().year();
+        d.month = date.date().month();
+        d.day = date.date().day();
+        value.setDate(d);
+        day->setValue(&value);
     }
-    return changed;
+    const auto time = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.TimeCreated"));
+    if (time == iptc.end())
+        return;
+    Exiv2::TimeValue value;
+    Exiv2::TimeValue::Time t;
+    if (const auto* old = dynamic_cast<const Exiv2::TimeValue*>(&time->value()))
+        t = old->getTime();
+    t.hour = date.time().hour();
+    t.minute = date.time().minute();
+    t.second = date.time().second();
+    if (date.timeSpec() != Qt::LocalTime && date.isValid()) {
+        t.tzHour = date.offsetFromUtc() / 3600;
+        t.tzMinute = date.offsetFromUtc() % 3600 / 60;
+    }
+    value.setTime(t);
+    time->setValue(&value);
 }
 
 // Degrees, minutes and seconds to the millionth of a second, so that reading back to six
@@ -249,6 +300,8 @@ QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const
         image->readMetadata();
         writeExif(f, changes, image->exifData());
         writeIptc(f, changes, image->iptcData());
+        if (changes.contains(F::date) && f.date && !exifDateText(*f.date).isEmpty())
+            followInIptcDates(*f.date, image->iptcData());
         // A packet with nothing changed goes back byte for byte, not as exiv2 would encode it.
         image->writeXmpFromPacket(!followInXmp(f, changes, image->xmpData()));
         image->writeMetadata();

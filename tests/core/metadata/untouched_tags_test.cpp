@@ -1,6 +1,7 @@
 // A save of one field onto files whose tags other tools wrote: every tag but those of the changed
 // field reads the same to exiftool afterwards.
 #include "media_tools.h"
+#include "metadata/file_metadata_reader.h"
 #include "metadata/metadata_writer.h"
 #include "test_support.h"
 
@@ -49,12 +50,13 @@ QString text(const QJsonValue& value)
     return QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
 }
 
-// Set by the file system on any rewrite, whatever was written.
-bool fileSystemTag(const QString& key)
+// Set by the file system on any rewrite, whatever was written, or made by exiftool from the
+// tags that are compared themselves.
+bool fileSystemOrComposite(const QString& key)
 {
     static const QStringList tags{"System:FileSize", "System:FileModifyDate", "System:FileAccessDate",
                                   "System:FileInodeChangeDate"};
-    return tags.contains(key);
+    return tags.contains(key) || key.startsWith("Composite:");
 }
 
 struct Tag {
@@ -165,13 +167,18 @@ QList<Case> cases()
          "One, Two",
          {{"IPTC:Keywords", QJsonArray{"One", "Two"}}, {"XMP-dc:Subject", QJsonArray{"One", "Two"}}},
          kBoth},
-        {"a date typed in Berlin's DST gap is written as typed",
+        {"a date typed in Berlin's DST gap is written as typed, IPTC date and time too",
          "a.jpg",
-         {{"-EXIF:DateTimeOriginal=2020:01:01 10:00:00", "-IPTC:Keywords=Smith, John"}},
+         {{"-EXIF:DateTimeOriginal=2020:01:01 10:00:00", "-IPTC:Keywords=Smith, John", "-IPTC:DateCreated=2020:01:01",
+           "-IPTC:TimeCreated=10:00:00+01:00", "-XMP-photoshop:DateCreated=2020:01:01 10:00:00"}},
          "Europe/Berlin",
          F::date,
          "2021-03-28 02:30:00",
-         {{"ExifIFD:DateTimeOriginal", "2021:03:28 02:30:00"}}},
+         {{"ExifIFD:DateTimeOriginal", "2021:03:28 02:30:00"},
+          {"IPTC:DateCreated", "2021:03:28"},
+          {"IPTC:TimeCreated", "02:30:00+01:00"},
+          {"XMP-photoshop:DateCreated", "2021:03:28 02:30:00"}},
+         kBoth},
         {"a date typed in New York's DST gap is written as typed, XMP date too",
          "a.jpg",
          {{"-EXIF:DateTimeOriginal=2020:01:01 10:00:00", "-XMP-exif:DateTimeOriginal=2020:01:01 10:00:00.25+01:00",
@@ -180,6 +187,21 @@ QList<Case> cases()
          F::date,
          "2021-03-14 02:30:00",
          {{"ExifIFD:DateTimeOriginal", "2021:03:14 02:30:00"}, {"XMP-exif:DateTimeOriginal", "2021:03:14 02:30:00"}},
+         kXmpRewrite},
+        {"a position typed goes into EXIF and the XMP that holds one",
+         "a.jpg",
+         {{"-GPSLatitude=10.5", "-GPSLatitudeRef=S", "-GPSLongitude=20.25", "-GPSLongitudeRef=E",
+           "-XMP-exif:GPSLatitude=10.5 S", "-XMP-exif:GPSLongitude=20.25 E", "-IPTC:By-line=Alice",
+           "-IPTC:By-line=Bob"}},
+         nullptr,
+         F::gps,
+         "51.5, -0.25",
+         {{"GPS:GPSLatitude", "51 deg 30' 0.00\""},
+          {"GPS:GPSLatitudeRef", "North"},
+          {"GPS:GPSLongitude", "0 deg 15' 0.00\""},
+          {"GPS:GPSLongitudeRef", "West"},
+          {"XMP-exif:GPSLatitude", "51 deg 30' 0.00\" N"},
+          {"XMP-exif:GPSLongitude", "0 deg 15' 0.00\" W"}},
          kXmpRewrite},
         {"a PDF title leaves an author held only in XMP",
          "a.pdf",
@@ -198,7 +220,9 @@ QList<Case> cases()
     };
 }
 
-class UntouchedTags : public ::testing::TestWithParam<int> {};
+// Each case twice: with the change named, as the bin's Save writes, and found by comparing the
+// file's record with a copy changed in that field, as the editor's saves do.
+class UntouchedTags : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 // The file another tool wrote: exiftool's runs, and for a PDF a rewrite by qpdf, which folds
 // exiftool's incremental update into one document with object streams.
@@ -224,7 +248,7 @@ MetaFields valuesOf(const Case& c)
         return values;
     }
     MetaFields text;
-    text.caption = text.byline = text.copyright = text.keywords = text.title = text.city = c.value;
+    text.caption = text.byline = text.copyright = text.keywords = text.title = text.city = text.gps = c.value;
     copyField(values, text, c.field);
     return values;
 }
@@ -233,7 +257,8 @@ TEST_P(UntouchedTags, OneFieldChangedLeavesEveryOtherTag)
 {
     if (const QString m = missingTool({"ffmpeg", "exiftool", "qpdf"}); !m.isEmpty())
         GTEST_SKIP() << m.toStdString();
-    const Case c = cases().at(GetParam());
+    const Case c = cases().at(std::get<0>(GetParam()));
+    const bool asEditor = std::get<1>(GetParam());
     SCOPED_TRACE(c.name);
     TestEnv env;
     const QString path = env.path(c.file);
@@ -242,7 +267,11 @@ TEST_P(UntouchedTags, OneFieldChangedLeavesEveryOtherTag)
     ASSERT_FALSE(before.isEmpty());
     {
         const Zone zone(c.zone);
-        const auto out = MetadataWriter::writeChanges(path, {c.field}, valuesOf(c));
+        MetaFields record = FileMetadataReader::readNow(path, false);
+        MetaFields edited = record;
+        copyField(edited, valuesOf(c), c.field);
+        const auto out = asEditor ? MetadataWriter::writeChanges(path, record, edited)
+                                  : MetadataWriter::writeChanges(path, {c.field}, valuesOf(c));
         ASSERT_EQ(out.result, MetadataWriter::WriteOutcome::Result::written) << out.status.toStdString();
     }
     const QJsonObject after = allTags(path);
@@ -255,12 +284,13 @@ TEST_P(UntouchedTags, OneFieldChangedLeavesEveryOtherTag)
     QStringList keys = before.keys() + after.keys();
     keys.removeDuplicates();
     for (const QString& key : keys) {
-        if (!fileSystemTag(key) && !expected.contains(key)) {
+        if (!fileSystemOrComposite(key) && !expected.contains(key)) {
             EXPECT_EQ(text(after.value(key)), text(before.value(key))) << key.toStdString();
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UntouchedTags, ::testing::Range(0, int(cases().size())));
+INSTANTIATE_TEST_SUITE_P(Cases, UntouchedTags,
+                         ::testing::Combine(::testing::Range(0, int(cases().size())), ::testing::Bool()));
 
 }  // namespace
