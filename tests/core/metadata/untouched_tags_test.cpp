@@ -203,6 +203,17 @@ QList<Case> cases()
           {"XMP-exif:GPSLatitude", "51 deg 30' 0.00\" N"},
           {"XMP-exif:GPSLongitude", "0 deg 15' 0.00\" W"}},
          kXmpRewrite},
+        {"a HEIC's city leaves its other XMP and EXIF",
+         "a.heic",
+         {{"-XMP-dc:Subject=Smith, John", "-XMP-dc:Subject=Crew", "-XMP-dc:Creator=Alice", "-XMP-dc:Creator=Bob",
+           "-XMP-dc:Description=  Leading blanks\n", "-XMP-dc:Description-de-DE=Deutsch", "-XMP-photoshop:City=Lyon",
+           "-EXIF:DateTimeOriginal=2021:03:28 02:30:00"}},
+         "Europe/Berlin",
+         F::city,
+         "Berlin",
+         {{"XMP-photoshop:City", "Berlin"}},
+         // A HEIC keeps its XMP item in the media data, which grows with it.
+         kXmpRewrite + QStringList{"QuickTime:MediaDataSize"}},
         {"a PDF title leaves an author held only in XMP",
          "a.pdf",
          {pdfXmpOnlyAuthor},
@@ -229,8 +240,11 @@ class UntouchedTags : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 bool makeFile(const Case& c, const QString& path, const TestEnv& env)
 {
     const bool pdf = QString(c.file).endsWith(".pdf");
+    const bool heic = QString(c.file).endsWith(".heic");
     const QString made = pdf ? env.makeFile("made.pdf", handWrittenPdf("/Producer (Hand)")) : path;
-    if (!pdf && !makeImage(path))
+    if (heic && !runTool("convert", {"-size", "32x32", "xc:red", path}).ok())
+        return false;
+    if (!pdf && !heic && !makeImage(path))
         return false;
     for (const QStringList& run : c.tools)
         if (!runTool("exiftool", QStringList{"-q", "-overwrite_original"} + run + QStringList{made}).ok())
@@ -255,7 +269,7 @@ MetaFields valuesOf(const Case& c)
 
 TEST_P(UntouchedTags, OneFieldChangedLeavesEveryOtherTag)
 {
-    if (const QString m = missingTool({"ffmpeg", "exiftool", "qpdf"}); !m.isEmpty())
+    if (const QString m = missingTool({"ffmpeg", "exiftool", "qpdf", "convert"}); !m.isEmpty())
         GTEST_SKIP() << m.toStdString();
     const Case c = cases().at(std::get<0>(GetParam()));
     const bool asEditor = std::get<1>(GetParam());
