@@ -112,8 +112,9 @@ bool FileSwap::writeAll(int fd, const QByteArray& data)
 bool FileSwap::syncFolder(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder we may write in but not list can't be opened to sync; the write stands as made.
     if (fd < 0)
-        return false;
+        return errno == EACCES || errno == EPERM;
     // Some file systems cannot sync a folder at all; they say so with EINVAL.
     const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
     const int code = errno;

@@ -60,6 +60,21 @@ bool carried(MetaKind kind, const MetaFields& edited, EditedField field)
         return parseGps(edited.gps).has_value();
     return true;
 }
+
+// The changes a writer of `kind` takes, each once.
+QList<EditedField> taken(MetaKind kind, const QList<EditedField>& changes, const MetaFields& fields)
+{
+    QList<EditedField> out;
+    for (EditedField field : changes)
+        if (writesField(kind, field) && carried(kind, fields, field) && !out.contains(field))
+            out << field;
+    return out;
+}
+
+bool notWrittenHere(const QString& path, QString* status)
+{
+    return finish(false, path, L("this kind of file is not written here", "此类文件不在此写入"), status);
+}
 }  // namespace
 
 QList<EditedField> writtenChanges(MetaKind kind, const MetaFields& baseline, const MetaFields& edited)
@@ -85,7 +100,8 @@ WriteOutcome writeChanges(const QString& path, const QList<EditedField>& changes
                           FileSwap* swap)
 {
     WriteOutcome out;
-    if (changes.isEmpty())
+    const MetaKind kind = metaKindForPath(path);
+    if (changes.isEmpty() || (kind != MetaKind::unsupported && taken(kind, changes, values).isEmpty()))
         return out;
     out.written = FileMetadataReader::readNow(path, Lang::zh());
     for (EditedField field : changes)
@@ -94,23 +110,6 @@ WriteOutcome writeChanges(const QString& path, const QList<EditedField>& changes
     out.result = ok ? WriteOutcome::Result::written : WriteOutcome::Result::failed;
     return out;
 }
-
-namespace {
-// The changes a writer of `kind` takes, each once.
-QList<EditedField> taken(MetaKind kind, const QList<EditedField>& changes, const MetaFields& fields)
-{
-    QList<EditedField> out;
-    for (EditedField field : changes)
-        if (writesField(kind, field) && carried(kind, fields, field) && !out.contains(field))
-            out << field;
-    return out;
-}
-
-bool notWrittenHere(const QString& path, QString* status)
-{
-    return finish(false, path, L("this kind of file is not written here", "此类文件不在此写入"), status);
-}
-}  // namespace
 
 bool writeFields(const QList<EditedField>& changes, const MetaFields& fields, const QString& path, QString* status,
                  FileSwap* swap)
