@@ -214,6 +214,15 @@ QList<Case> cases()
          {{"XMP-photoshop:City", "Berlin"}},
          // A HEIC keeps its XMP item in the media data, which grows with it.
          kXmpRewrite + QStringList{"QuickTime:MediaDataSize"}},
+        {"a movie's title leaves its other tags",
+         "a.mov",
+         {},
+         nullptr,
+         F::title,
+         "New title",
+         {{"Keys:Title", "New title"}},
+         // The remux writes the media data after a header of its own length.
+         {"QuickTime:MediaDataOffset"}},
         {"a PDF title leaves an author held only in XMP",
          "a.pdf",
          {pdfXmpOnlyAuthor},
@@ -241,10 +250,13 @@ bool makeFile(const Case& c, const QString& path, const TestEnv& env)
 {
     const bool pdf = QString(c.file).endsWith(".pdf");
     const bool heic = QString(c.file).endsWith(".heic");
+    const bool movie = QString(c.file).endsWith(".mov");
+    if (movie && !makeMovie(path, {"title=Old", "artist=Ann", "comment=Scene 4", "copyright=(c) Old"}))
+        return false;
     const QString made = pdf ? env.makeFile("made.pdf", handWrittenPdf("/Producer (Hand)")) : path;
     if (heic && !runTool("convert", {"-size", "32x32", "xc:red", path}).ok())
         return false;
-    if (!pdf && !heic && !makeImage(path))
+    if (!pdf && !heic && !movie && !makeImage(path))
         return false;
     for (const QStringList& run : c.tools)
         if (!runTool("exiftool", QStringList{"-q", "-overwrite_original"} + run + QStringList{made}).ok())
