@@ -32,20 +32,29 @@ void setList(QStringList& args, const char* tag, const QStringList& values)
 }
 
 // The same fields as the other images, in the same places where HEIC has them: the capture
-// date and position in EXIF, the texts in XMP (HEIC has no IPTC). An empty text clears its
-// item, an absent date or a position that isn't one leaves the file's own.
-QStringList tagArguments(const MetaFields& f)
+// date and position in EXIF, the texts in XMP (HEIC has no IPTC). Only the changed fields are
+// named. An empty text clears its item (a text in several languages keeps its others), an
+// absent date or a position that isn't one leaves the file's own.
+QStringList tagArguments(const MetaFields& f, const QList<EditedField>& changes)
 {
+    using F = EditedField;
     QStringList args;
-    setTag(args, "XMP-dc:Description", f.caption);
-    setList(args, "XMP-dc:Creator", f.byline.isEmpty() ? QStringList() : QStringList{f.byline});
-    setTag(args, "XMP-dc:Rights", f.copyright);
-    setList(args, "XMP-dc:Subject", MetadataWriter::keywordList(f.keywords));
-    setTag(args, "XMP-photoshop:City", f.city);
-    setTag(args, "XMP-photoshop:Country", f.country);
-    if (f.date && f.date->isValid())
+    auto text = [&](F field, const char* tag, const QString& value) {
+        if (changes.contains(field))
+            setTag(args, tag, value);
+    };
+    text(F::caption, "XMP-dc:Description", f.caption);
+    if (changes.contains(F::byline))
+        setList(args, "XMP-dc:Creator", f.byline.isEmpty() ? QStringList() : QStringList{f.byline});
+    text(F::copyright, "XMP-dc:Rights", f.copyright);
+    if (changes.contains(F::keywords))
+        setList(args, "XMP-dc:Subject", MetadataWriter::keywordList(f.keywords));
+    text(F::city, "XMP-photoshop:City", f.city);
+    text(F::country, "XMP-photoshop:Country", f.country);
+    if (changes.contains(F::date) && f.date && !exifDateText(*f.date).isEmpty())
         setTag(args, "ExifIFD:DateTimeOriginal", exifDateText(*f.date));
-    if (const auto point = MetadataWriter::parseGps(f.gps)) {
+    const auto point = MetadataWriter::parseGps(f.gps);
+    if (changes.contains(F::gps) && point) {
         setTag(args, "GPS:GPSLatitude", QString::number(std::fabs(point->latitude), 'g', 15));
         setTag(args, "GPS:GPSLatitudeRef", point->latitude >= 0 ? "N" : "S");
         setTag(args, "GPS:GPSLongitude", QString::number(std::fabs(point->longitude), 'g', 15));
@@ -55,11 +64,12 @@ QStringList tagArguments(const MetaFields& f)
 }
 
 // exiftool writes `out` as a new file from `source`, which it never changes; empty when it did.
-QString runExiftool(const QString& exiftool, const QString& source, const QString& out, const MetaFields& f, bool zh)
+QString runExiftool(const QString& exiftool, const QString& source, const QString& out, const QStringList& tags,
+                    bool zh)
 {
     // No user configuration file: it could add or redefine tags.
     QStringList args{"-config", "", "-q", "-q", "-charset", "utf8", "-o", out};
-    args << tagArguments(f) << source;
+    args << tags << source;
     QProcess p;
     // exiftool ends with us: a write left running after a crash would finish a file nobody
     // swaps in. Should we have died before the signal was asked for, it ends at once.
@@ -83,7 +93,8 @@ QString runExiftool(const QString& exiftool, const QString& source, const QStrin
 
 }  // namespace
 
-bool writeHeifMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason)
+bool writeHeifMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                       bool zh, QString* reason)
 {
     const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     if (exiftool.isEmpty()) {
@@ -101,7 +112,7 @@ bool writeHeifMetadata(const MetaFields& fields, const QString& path, FileSwap& 
     const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(), zh, reason);
     if (temp.isEmpty())
         return false;
-    if (const QString error = runExiftool(exiftool, real, temp, fields, zh); !error.isEmpty()) {
+    if (const QString error = runExiftool(exiftool, real, temp, tagArguments(fields, changes), zh); !error.isEmpty()) {
         QFile::remove(temp);
         *reason = error;
         return false;

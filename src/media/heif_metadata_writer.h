@@ -3,8 +3,11 @@
 // file beside the image that is then swapped in.
 #include "metadata/meta_fields.h"
 
+#include <QList>
 #include <QString>
 
 class FileSwap;
 
-bool writeHeifMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
+// Only the `changes` fields are given to exiftool; it leaves every other tag as it is.
+bool writeHeifMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                       bool zh, QString* reason);

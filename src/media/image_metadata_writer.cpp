@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
 
@@ -34,6 +35,39 @@ void recodeLatin1Texts(Exiv2::IptcData& iptc)
     }
 }
 
+using F = EditedField;
+
+// Where each text field lives in an image: one IPTC dataset (repeated for a list) and one XMP
+// property. A changed field is set in both; an unchanged one is left as the file holds it.
+struct Place {
+    EditedField field;
+    const char* iptc;
+    const char* xmp;
+    Exiv2::TypeId xmpType;
+};
+constexpr Place kPlaces[] = {
+    {F::caption, "Iptc.Application2.Caption", "Xmp.dc.description", Exiv2::langAlt},
+    {F::byline, "Iptc.Application2.Byline", "Xmp.dc.creator", Exiv2::xmpSeq},
+    {F::copyright, "Iptc.Application2.Copyright", "Xmp.dc.rights", Exiv2::langAlt},
+    {F::keywords, "Iptc.Application2.Keywords", "Xmp.dc.subject", Exiv2::xmpBag},
+    {F::city, "Iptc.Application2.City", "Xmp.photoshop.City", Exiv2::xmpText},
+    {F::country, "Iptc.Application2.CountryName", "Xmp.photoshop.Country", Exiv2::xmpText},
+};
+
+// The keywords are the one text typed as a list; every other text is one value, as typed.
+QStringList valuesOf(const MetaFields& f, EditedField field)
+{
+    switch (field) {
+    case F::keywords: return MetadataWriter::keywordList(f.keywords);
+    case F::caption: return {f.caption};
+    case F::byline: return {f.byline};
+    case F::copyright: return {f.copyright};
+    case F::city: return {f.city};
+    case F::country: return {f.country};
+    default: return {};
+    }
+}
+
 void setIptc(Exiv2::IptcData& iptc, const char* key, const QStringList& values)
 {
     const Exiv2::IptcKey k(key);
@@ -48,71 +82,152 @@ void setIptc(Exiv2::IptcData& iptc, const char* key, const QStringList& values)
     }
 }
 
-void writeIptc(const MetaFields& f, Exiv2::IptcData& iptc)
+bool isAscii(const QStringList& texts)
 {
-    if (!hasUtf8Marker(iptc))
+    return std::all_of(texts.cbegin(), texts.cend(), [](const QString& t) {
+        return std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    });
+}
+
+void writeIptc(const MetaFields& f, const QList<EditedField>& changes, Exiv2::IptcData& iptc)
+{
+    bool any = false;
+    bool ascii = true;
+    for (const Place& p : kPlaces)
+        if (changes.contains(p.field)) {
+            any = true;
+            ascii = ascii && isAscii(valuesOf(f, p.field));
+        }
+    if (!any)
+        return;
+    // New texts in plain ASCII read the same in any character set: the block stays as it is
+    // marked. Others need the UTF-8 marker, and the texts already there then become UTF-8.
+    if (!ascii && !hasUtf8Marker(iptc)) {
         recodeLatin1Texts(iptc);
-    iptc["Iptc.Envelope.CharacterSet"] = std::string(kUtf8Marker);
-    setIptc(iptc, "Iptc.Application2.Caption", {f.caption});
-    setIptc(iptc, "Iptc.Application2.Byline", {f.byline});
-    setIptc(iptc, "Iptc.Application2.Copyright", {f.copyright});
-    setIptc(iptc, "Iptc.Application2.Keywords", MetadataWriter::keywordList(f.keywords));
-    setIptc(iptc, "Iptc.Application2.City", {f.city});
-    setIptc(iptc, "Iptc.Application2.CountryName", {f.country});
+        iptc["Iptc.Envelope.CharacterSet"] = std::string(kUtf8Marker);
+    }
+    for (const Place& p : kPlaces)
+        if (changes.contains(p.field))
+            setIptc(iptc, p.iptc, valuesOf(f, p.field));
     // A block holding nothing but the marker would add an empty IPTC segment to the file.
-    if (iptc.count() == 1)
+    if (iptc.count() == 1 && hasUtf8Marker(iptc))
         iptc.clear();
 }
 
-bool hasXmp(const Exiv2::XmpData& xmp, const char* key)
+// The default-language text of a text in several languages; the other languages stay, and the
+// property goes when no language is left.
+void setDefaultLanguage(Exiv2::XmpData& xmp, Exiv2::XmpData::iterator it, const QString& text)
 {
-    return xmp.findKey(Exiv2::XmpKey(key)) != xmp.end();
-}
-
-void eraseXmp(Exiv2::XmpData& xmp, const char* key)
-{
-    const auto it = xmp.findKey(Exiv2::XmpKey(key));
-    if (it != xmp.end())
+    Exiv2::LangAltValue value;
+    if (it->typeId() == Exiv2::langAlt)
+        value.value_ = static_cast<const Exiv2::LangAltValue&>(it->value()).value_;
+    value.value_.erase("x-default");
+    if (!text.isEmpty())
+        value.value_["x-default"] = text.toStdString();
+    if (value.value_.empty())
         xmp.erase(it);
+    else
+        it->setValue(&value);
 }
 
-void setXmp(Exiv2::XmpData& xmp, const char* key, Exiv2::TypeId type, const QStringList& values)
+void setXmp(Exiv2::XmpData& xmp, Exiv2::XmpData::iterator it, Exiv2::TypeId type, const QStringList& values)
 {
-    eraseXmp(xmp, key);
+    if (type == Exiv2::langAlt) {
+        setDefaultLanguage(xmp, it, values.value(0));
+        return;
+    }
+    const Exiv2::XmpKey key(it->key());
+    xmp.erase(it);
     if (values.isEmpty() || (values.size() == 1 && values[0].isEmpty()))
         return;
-    Exiv2::Value::AutoPtr v = Exiv2::Value::create(type);
+    if (type == Exiv2::xmpText) {
+        // Set, not read: a text read would take a leading "type=" as the kind of property.
+        Exiv2::XmpTextValue v;
+        v.value_ = values.join(QStringLiteral(", ")).toStdString();
+        xmp.add(key, &v);
+        return;
+    }
+    Exiv2::XmpArrayValue v(type);
     for (const QString& text : values)
-        v->read(type == Exiv2::langAlt ? "lang=x-default " + text.toStdString() : text.toStdString());
-    xmp.add(Exiv2::XmpKey(key), v.get());
+        v.read(text.toStdString());
+    xmp.add(key, &v);
 }
 
-// Where the file already carries the same texts as XMP, those are changed too: most photo tools
-// show XMP before IPTC, and would keep showing the old texts. No XMP is added.
-void followInXmp(const MetaFields& f, Exiv2::XmpData& xmp)
+// XMP's form of a coordinate: whole degrees, minutes to the millionth, and the direction.
+QString xmpCoordinate(double degrees, char positive, char negative)
 {
-    struct Item {
-        const char* key;
-        Exiv2::TypeId type;
-        QStringList values;
-    };
-    const Item items[] = {
-        {"Xmp.dc.description", Exiv2::langAlt, {f.caption}},
-        {"Xmp.dc.creator", Exiv2::xmpSeq, {f.byline}},
-        {"Xmp.dc.rights", Exiv2::langAlt, {f.copyright}},
-        {"Xmp.dc.subject", Exiv2::xmpBag, MetadataWriter::keywordList(f.keywords)},
-        {"Xmp.photoshop.City", Exiv2::xmpText, {f.city}},
-        {"Xmp.photoshop.Country", Exiv2::xmpText, {f.country}},
-    };
-    for (const Item& item : items)
-        if (hasXmp(xmp, item.key))
-            setXmp(xmp, item.key, item.type, item.values);
-    if (f.date && f.date->isValid()) {
-        const QString iso = f.date->toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-        for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"})
-            if (hasXmp(xmp, key))
-                setXmp(xmp, key, Exiv2::xmpText, {iso});
+    const qint64 perDegree = qint64(60) * 1000000;
+    const qint64 microMinutes = std::llround(std::fabs(degrees) * double(perDegree));
+    return QString::asprintf("%lld,%02lld.%06lld%c", microMinutes / perDegree, (microMinutes % perDegree) / 1000000,
+                             microMinutes % 1000000, degrees >= 0 ? positive : negative);
+}
+
+// The capture date and the position, in the XMP properties the file holds them in.
+bool followDateAndPlace(const MetaFields& f, const QList<EditedField>& changes, Exiv2::XmpData& xmp)
+{
+    QList<std::pair<const char*, QString>> texts;
+    if (const QString text = f.date ? xmpDateText(*f.date) : QString(); changes.contains(F::date) && !text.isEmpty())
+        texts = {{"Xmp.exif.DateTimeOriginal", text}, {"Xmp.photoshop.DateCreated", text}};
+    if (const auto point = MetadataWriter::parseGps(f.gps); changes.contains(F::gps) && point)
+        texts << std::pair{"Xmp.exif.GPSLatitude", xmpCoordinate(point->latitude, 'N', 'S')}
+              << std::pair{"Xmp.exif.GPSLongitude", xmpCoordinate(point->longitude, 'E', 'W')};
+    bool changed = false;
+    for (const auto& [key, text] : texts) {
+        const auto it = xmp.findKey(Exiv2::XmpKey(key));
+        if (it != xmp.end()) {
+            setXmp(xmp, it, Exiv2::xmpText, {text});
+            changed = true;
+        }
     }
+    return changed;
+}
+
+// Where the file already carries a changed field as XMP, that is changed too: most photo tools
+// show XMP before IPTC, and would keep showing the old texts. No XMP is added. True when any
+// property changed.
+bool followInXmp(const MetaFields& f, const QList<EditedField>& changes, Exiv2::XmpData& xmp)
+{
+    bool changed = false;
+    for (const Place& p : kPlaces) {
+        const auto it = xmp.findKey(Exiv2::XmpKey(p.xmp));
+        if (changes.contains(p.field) && it != xmp.end()) {
+            setXmp(xmp, it, p.xmpType, valuesOf(f, p.field));
+            changed = true;
+        }
+    }
+    return followDateAndPlace(f, changes, xmp) || changed;
+}
+
+// The IPTC creation date and time, where the file has them, follow the capture date. The time
+// keeps the zone it was given, unless the date typed has a zone of its own.
+void followInIptcDates(const QDateTime& date, Exiv2::IptcData& iptc)
+{
+    const auto day = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.DateCreated"));
+    if (day != iptc.end()) {
+        Exiv2::DateValue value;
+        Exiv2::DateValue::Date d;
+        d.year = date.date().year();
+        d.month = date.date().month();
+        d.day = date.date().day();
+        value.setDate(d);
+        day->setValue(&value);
+    }
+    const auto time = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.TimeCreated"));
+    if (time == iptc.end())
+        return;
+    Exiv2::TimeValue value;
+    Exiv2::TimeValue::Time t;
+    if (const auto* old = dynamic_cast<const Exiv2::TimeValue*>(&time->value()))
+        t = old->getTime();
+    t.hour = date.time().hour();
+    t.minute = date.time().minute();
+    t.second = date.time().second();
+    if (date.timeSpec() != Qt::LocalTime && date.isValid()) {
+        t.tzHour = date.offsetFromUtc() / 3600;
+        t.tzMinute = date.offsetFromUtc() % 3600 / 60;
+    }
+    value.setTime(t);
+    time->setValue(&value);
 }
 
 // Degrees, minutes and seconds to the millionth of a second, so that reading back to six
@@ -148,9 +263,9 @@ void writeGps(const MetaFields& f, Exiv2::ExifData& exif)
     exif["Exif.GPSInfo.GPSLongitude"] = lon;
 }
 
-void writeExif(const MetaFields& f, Exiv2::ExifData& exif)
+void writeExif(const MetaFields& f, const QList<EditedField>& changes, Exiv2::ExifData& exif)
 {
-    if (f.date && f.date->isValid()) {
+    if (changes.contains(F::date) && f.date && !exifDateText(*f.date).isEmpty()) {
         // An EXIF block made here for the date says which EXIF it is, as readers expect.
         if (exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion")) == exif.end()) {
             Exiv2::Value::AutoPtr version = Exiv2::Value::create(Exiv2::undefined);
@@ -159,7 +274,8 @@ void writeExif(const MetaFields& f, Exiv2::ExifData& exif)
         }
         exif["Exif.Photo.DateTimeOriginal"] = exifDateText(*f.date).toStdString();
     }
-    writeGps(f, exif);
+    if (changes.contains(F::gps))
+        writeGps(f, exif);
 }
 
 bool isHeif(const QString& path)
@@ -169,7 +285,8 @@ bool isHeif(const QString& path)
 }
 
 // The whole new file, built in memory; empty with *reason set when exiv2 refuses the file.
-QByteArray rebuilt(const MetaFields& f, const QByteArray& original, bool zh, QString* reason)
+QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const QByteArray& original, bool zh,
+                   QString* reason)
 {
     try {
         auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(original.constData()),
@@ -181,9 +298,12 @@ QByteArray rebuilt(const MetaFields& f, const QByteArray& original, bool zh, QSt
             return {};
         }
         image->readMetadata();
-        writeExif(f, image->exifData());
-        writeIptc(f, image->iptcData());
-        followInXmp(f, image->xmpData());
+        writeExif(f, changes, image->exifData());
+        writeIptc(f, changes, image->iptcData());
+        if (changes.contains(F::date) && f.date && !exifDateText(*f.date).isEmpty())
+            followInIptcDates(*f.date, image->iptcData());
+        // A packet with nothing changed goes back byte for byte, not as exiv2 would encode it.
+        image->writeXmpFromPacket(!followInXmp(f, changes, image->xmpData()));
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0 || io.seek(0, Exiv2::BasicIo::beg) != 0)
@@ -199,10 +319,11 @@ QByteArray rebuilt(const MetaFields& f, const QByteArray& original, bool zh, QSt
 
 }  // namespace
 
-bool Media::writeImage(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason)
+bool Media::writeImage(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                       bool zh, QString* reason)
 {
     if (isHeif(path))
-        return writeHeifMetadata(fields, path, swap, zh, reason);
+        return writeHeifMetadata(fields, changes, path, swap, zh, reason);
     prepareExiv2();
     QFile file(FileSwap::resolveTarget(path));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
@@ -213,7 +334,7 @@ bool Media::writeImage(const MetaFields& fields, const QString& path, FileSwap& 
     file.close();
     if (!FileSwap::mayRewrite(file.fileName(), zh, reason))
         return false;
-    const QByteArray data = rebuilt(fields, original, zh, reason);
+    const QByteArray data = rebuilt(fields, changes, original, zh, reason);
     if (data.isEmpty()) {
         if (reason->isEmpty())
             *reason = L(zh, "the image can't be rebuilt", "无法重建图像");

@@ -4,6 +4,7 @@
 #include "metadata/meta_fields.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -15,9 +16,12 @@ void prepareExiv2();
 void readImage(const QString& path, MetaFields& fields);
 void readPdf(const QString& path, MetaFields& fields);
 MetaFields readVideo(const QString& path, bool zh);
-bool writeImage(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
-bool writePdf(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
-bool writeVideo(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
+bool writeImage(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                bool zh, QString* reason);
+bool writePdf(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap, bool zh,
+              QString* reason);
+bool writeVideo(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                bool zh, QString* reason);
 std::optional<QString> pdfText(const QString& path);
 std::optional<QString> describeImage(const QString& path);
 QImage firstVideoFrame(const QString& path, const QSize& maxSize);

@@ -9,6 +9,7 @@
 // takes whatever else a call needs as arguments: the language of its texts, the swap to use.
 #include "metadata/meta_fields.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -19,7 +20,7 @@ class QSize;
 namespace MediaModule {
 
 // Raised with every change to the table, so that a module left from another build is refused.
-constexpr int version = 3;
+constexpr int version = 4;
 
 struct Table {
     int version;
@@ -27,9 +28,13 @@ struct Table {
     void (*readImage)(const QString& path, MetaFields& fields);
     void (*readPdf)(const QString& path, MetaFields& fields);
     MetaFields (*readVideo)(const QString& path, bool zh);
-    bool (*writeImage)(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
-    bool (*writePdf)(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
-    bool (*writeVideo)(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason);
+    // The writers write the `changes` fields of `fields` and leave every other tag as it is.
+    bool (*writeImage)(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                       bool zh, QString* reason);
+    bool (*writePdf)(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                     bool zh, QString* reason);
+    bool (*writeVideo)(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                       bool zh, QString* reason);
     std::optional<QString> (*pdfText)(const QString& path);
     std::optional<QString> (*describeImage)(const QString& path);
     // The previews fill in the caller's image (a null one when there is nothing to draw): the

@@ -17,9 +17,27 @@ void setInfo(QPDFObjectHandle& info, const char* key, const QString& value)
     info.replaceKey(key, QPDFObjectHandle::newUnicodeString(value.toStdString()));
 }
 
+using F = EditedField;
+
+// The changed texts; the others stay as the document holds them.
+PdfXmpTexts changedTexts(const MetaFields& f, const QList<EditedField>& changes, const QString& oldSubject)
+{
+    PdfXmpTexts texts;
+    if (changes.contains(F::title))
+        texts.title = f.title;
+    if (changes.contains(F::author))
+        texts.author = f.author;
+    if (changes.contains(F::subject))
+        texts.subject = f.subject;
+    if (changes.contains(F::keywords))
+        texts.keywords = MetadataWriter::keywordList(f.keywords);
+    texts.oldSubject = oldSubject;
+    return texts;
+}
+
 // The XMP packet, where the document has one, says what the information says. A packet that
 // can't be read or decoded stays as it is.
-void updateXmp(QPDF& pdf, const MetaFields& f, const QString& oldSubject)
+void updateXmp(QPDF& pdf, const PdfXmpTexts& texts)
 {
     QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
     if (!metadata.isStream())
@@ -27,14 +45,26 @@ void updateXmp(QPDF& pdf, const MetaFields& f, const QString& oldSubject)
     try {
         const std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
         const std::string packet(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
-        const PdfXmpTexts texts{f.title, f.author, f.subject, MetadataWriter::keywordList(f.keywords), oldSubject};
         if (const auto updated = updatedXmp(packet, texts))
             metadata.replaceStreamData(*updated, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
     } catch (const std::exception&) {
     }
 }
 
-QByteArray rebuilt(const MetaFields& f, const QString& real, QString* reason)
+void updateInfo(QPDFObjectHandle& info, const PdfXmpTexts& texts)
+{
+    if (texts.title)
+        setInfo(info, "/Title", *texts.title);
+    if (texts.author)
+        setInfo(info, "/Author", *texts.author);
+    if (texts.subject)
+        setInfo(info, "/Subject", *texts.subject);
+    // The Keywords entry is one text; the list goes in joined, as other readers expect.
+    if (texts.keywords)
+        setInfo(info, "/Keywords", texts.keywords->join(QStringLiteral(", ")));
+}
+
+QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const QString& real, QString* reason)
 {
     try {
         QPDF pdf;
@@ -49,12 +79,9 @@ QByteArray rebuilt(const MetaFields& f, const QString& real, QString* reason)
         const QString oldSubject = info.getKey("/Subject").isString()
                                      ? QString::fromStdString(info.getKey("/Subject").getUTF8Value())
                                      : QString();
-        setInfo(info, "/Title", f.title);
-        setInfo(info, "/Author", f.author);
-        setInfo(info, "/Subject", f.subject);
-        // The Keywords entry is one text; the list goes in joined, as other readers expect.
-        setInfo(info, "/Keywords", MetadataWriter::keywordList(f.keywords).join(QStringLiteral(", ")));
-        updateXmp(pdf, f, oldSubject);
+        const PdfXmpTexts texts = changedTexts(f, changes, oldSubject);
+        updateInfo(info, texts);
+        updateXmp(pdf, texts);
 
         QPDFWriter writer(pdf);
         writer.setOutputMemory();
@@ -73,7 +100,8 @@ QByteArray rebuilt(const MetaFields& f, const QString& real, QString* reason)
 
 }  // namespace
 
-bool Media::writePdf(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason)
+bool Media::writePdf(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                     bool zh, QString* reason)
 {
     const QString real = FileSwap::resolveTarget(path);
     if (real.isEmpty()) {
@@ -82,7 +110,7 @@ bool Media::writePdf(const MetaFields& fields, const QString& path, FileSwap& sw
     }
     if (!FileSwap::mayRewrite(real, zh, reason))
         return false;
-    const QByteArray data = rebuilt(fields, real, reason);
+    const QByteArray data = rebuilt(fields, changes, real, reason);
     if (data.isEmpty()) {
         if (reason->isEmpty())
             *reason = L(zh, "the document can't be rebuilt", "无法重建文档");

@@ -96,6 +96,37 @@ void fill(pugi::xml_node element, const Property& p, const std::string& rdf)
     }
 }
 
+// A text in several languages given a new default: the other languages stay. False, with nothing
+// changed, when the element holds no other language.
+bool setDefaultLanguage(pugi::xml_node element, const QStringList& values, const std::string& rdf)
+{
+    pugi::xml_node list;
+    for (const pugi::xml_node child : element.children())
+        if (child.type() == pugi::node_element && isNamed(child, child.name(), kRdf, "Alt"))
+            list = child;
+    auto isDefault = [](pugi::xml_node li) {
+        const pugi::xml_attribute lang = li.attribute("xml:lang");
+        return !lang || std::strcmp(lang.value(), "x-default") == 0;
+    };
+    std::vector<pugi::xml_node> defaults;
+    bool others = false;
+    for (const pugi::xml_node li : list.children())
+        if (li.type() == pugi::node_element && isDefault(li))
+            defaults.push_back(li);
+        else if (li.type() == pugi::node_element)
+            others = true;
+    if (!others)
+        return false;
+    for (pugi::xml_node li : defaults)
+        list.remove_child(li);
+    if (!values.isEmpty()) {
+        pugi::xml_node li = list.prepend_child((rdf + ":li").c_str());
+        li.append_attribute("xml:lang") = "x-default";
+        li.append_child(pugi::node_pcdata).set_value(values.front().toStdString().c_str());
+    }
+    return true;
+}
+
 // The property written once, in place of every form the packet held it in (an element or an
 // attribute of any description).
 void setProperty(pugi::xml_node rdf, const Property& p)
@@ -122,6 +153,8 @@ void setProperty(pugi::xml_node rdf, const Property& p)
     }
     for (pugi::xml_node e : extra)
         e.parent().remove_child(e);
+    if (p.shape == Shape::alt && kept && setDefaultLanguage(kept, p.values, prefixOf(rdf.name())))
+        return;
     if ((p.onlyWhereThere && !kept && !home) || p.values.isEmpty()) {
         if (kept)
             kept.parent().remove_child(kept);
@@ -154,12 +187,12 @@ QStringList itemsOf(pugi::xml_node rdf, const char* uri, const char* local)
 }
 
 // dc:subject holds the keywords to the XMP standard, but some writers put a document's subject
-// there: it follows whichever of the two it held.
-QStringList dcSubject(pugi::xml_node rdf, const PdfXmpTexts& texts)
+// there: it follows whichever of the two it held, when that one changed.
+std::optional<QStringList> dcSubject(pugi::xml_node rdf, const PdfXmpTexts& texts)
 {
     const QStringList held = itemsOf(rdf, kDc, "subject");
     if (!texts.oldSubject.isEmpty() && held == QStringList{texts.oldSubject})
-        return listOf(texts.subject);
+        return texts.subject ? std::optional<QStringList>(listOf(*texts.subject)) : std::nullopt;
     return texts.keywords;
 }
 
@@ -175,15 +208,20 @@ std::optional<std::string> updatedXmp(const std::string& packet, const PdfXmpTex
         [](pugi::xml_node n) { return n.type() == pugi::node_element && isNamed(n, n.name(), kRdf, "RDF"); });
     if (!rdf)
         return std::nullopt;
-    const QString keywords = texts.keywords.join(QStringLiteral(", "));
-    const Property properties[] = {
-        {kDc, "title", "dc", Shape::alt, listOf(texts.title)},
-        {kDc, "creator", "dc", Shape::seq, listOf(texts.author)},
-        {kDc, "description", "dc", Shape::alt, listOf(texts.subject)},
-        {kPdf, "Keywords", "pdf", Shape::simple, listOf(keywords)},
-        {kPdf, "Author", "pdf", Shape::simple, listOf(texts.author), true},
-        {kDc, "subject", "dc", Shape::bag, dcSubject(rdf, texts), true},
-    };
+    std::vector<Property> properties;
+    if (texts.title)
+        properties.push_back({kDc, "title", "dc", Shape::alt, listOf(*texts.title)});
+    if (texts.author) {
+        properties.push_back({kDc, "creator", "dc", Shape::seq, listOf(*texts.author)});
+        properties.push_back({kPdf, "Author", "pdf", Shape::simple, listOf(*texts.author), true});
+    }
+    if (texts.subject)
+        properties.push_back({kDc, "description", "dc", Shape::alt, listOf(*texts.subject)});
+    if (texts.keywords)
+        properties.push_back(
+            {kPdf, "Keywords", "pdf", Shape::simple, listOf(texts.keywords->join(QStringLiteral(", ")))});
+    if (const auto subject = dcSubject(rdf, texts))
+        properties.push_back({kDc, "subject", "dc", Shape::bag, *subject, true});
     for (const Property& p : properties)
         setProperty(rdf, p);
     std::ostringstream out;

@@ -1,21 +1,23 @@
 #pragma once
 // A PDF document's XMP packet (the catalog's /Metadata stream) holds its own title, author,
-// subject and keywords, which many readers prefer to the document information. A write of the
-// information changes them too, so that every reader sees the same values.
+// subject and keywords, which many readers prefer to the document information. A write of a field
+// of the information changes it there too, so that every reader sees the same values.
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <string>
 
+// The changed texts; an absent one is left as the packet holds it.
 struct PdfXmpTexts {
-    QString title;
-    QString author;
-    QString subject;
-    QStringList keywords;
+    std::optional<QString> title;
+    std::optional<QString> author;
+    std::optional<QString> subject;
+    std::optional<QStringList> keywords;
     QString oldSubject;  // the document's subject before the write
 };
 
 // The packet with dc:title, dc:creator, dc:description and pdf:Keywords (and pdf:Author and
-// dc:subject where it has them) set to the texts; an empty text removes its property. Every other
-// part of the packet stays. Nothing when the packet is not XMP that can be read.
+// dc:subject where it has them) set to the changed texts; an empty text removes its property, a
+// text in several languages keeps its other languages. Every other part of the packet stays.
+// Nothing when the packet is not XMP that can be read.
 std::optional<std::string> updatedXmp(const std::string& packet, const PdfXmpTexts& texts);

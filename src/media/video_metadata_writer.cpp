@@ -153,17 +153,23 @@ void applyDate(AVDictionary** dict, const QDateTime& date, TagBoxes boxes)
         setOrRemove(dict, "date", iso);
 }
 
-// The movie's metadata as it was, with only the five fields changed; an empty field removes
-// its item, an absent date leaves the date items as they were.
-void applyFields(AVDictionary** dict, const MetaFields& f, TagBoxes boxes)
+// The movie's metadata as it was, with only the changed fields set; an empty field removes its
+// item, a date that is no instant leaves the date items as they were.
+void applyFields(AVDictionary** dict, const MetaFields& f, const QList<EditedField>& changes, TagBoxes boxes)
 {
-    setOrRemove(dict, "title", f.title);
-    setOrRemove(dict, "artist", f.author);
-    if (has(*dict, "author"))
-        setOrRemove(dict, "author", f.author);
-    applyDescription(dict, f.desc, boxes);
-    setOrRemove(dict, "copyright", f.copyright);
-    if (f.date && f.date->isValid())
+    using F = EditedField;
+    if (changes.contains(F::title))
+        setOrRemove(dict, "title", f.title);
+    if (changes.contains(F::author)) {
+        setOrRemove(dict, "artist", f.author);
+        if (has(*dict, "author"))
+            setOrRemove(dict, "author", f.author);
+    }
+    if (changes.contains(F::desc))
+        applyDescription(dict, f.desc, boxes);
+    if (changes.contains(F::copyright))
+        setOrRemove(dict, "copyright", f.copyright);
+    if (changes.contains(F::date) && f.date && f.date->isValid())
         applyDate(dict, *f.date, boxes);
 }
 
@@ -179,11 +185,13 @@ struct Remux {
     Output out;
     std::vector<int> map;  // input stream -> output stream, -1 when dropped
 
-    QString open(const QString& source, const QString& target, const char* format, const MetaFields& f);
+    QString open(const QString& source, const QString& target, const char* format, const MetaFields& f,
+                 const QList<EditedField>& changes);
     QString copyPackets();
 };
 
-QString Remux::open(const QString& source, const QString& target, const char* format, const MetaFields& f)
+QString Remux::open(const QString& source, const QString& target, const char* format, const MetaFields& f,
+                    const QList<EditedField>& changes)
 {
     AVFormatContext* ic = nullptr;
     int rc = avformat_open_input(&ic, QFile::encodeName(source).constData(), nullptr, nullptr);
@@ -208,7 +216,7 @@ QString Remux::open(const QString& source, const QString& target, const char* fo
     av_dict_copy(&oc->metadata, ic->metadata, 0);
     dropMuxerTags(&oc->metadata);
     const TagBoxes boxes = tagBoxesFor(source, strcmp(format, "mov") == 0, oc->metadata);
-    applyFields(&oc->metadata, f, boxes);
+    applyFields(&oc->metadata, f, changes, boxes);
     if ((rc = avio_open(&oc->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE)) < 0)
         return avText(rc);
     AVDictionary* options = nullptr;
@@ -255,7 +263,8 @@ bool writable(const QString& path)
 
 }  // namespace
 
-bool Media::writeVideo(const MetaFields& fields, const QString& path, FileSwap& swap, bool zh, QString* reason)
+bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                       bool zh, QString* reason)
 {
     if (!writable(path)) {
         *reason = L(zh, "only MOV, MP4 and M4V movies can be written", "只能写入 MOV, MP4 和 M4V 影片");
@@ -281,7 +290,7 @@ bool Media::writeVideo(const MetaFields& fields, const QString& path, FileSwap& 
     QString error;
     {
         Remux remux;
-        error = remux.open(real, temp, format, fields);
+        error = remux.open(real, temp, format, fields, changes);
         if (error.isEmpty())
             error = remux.copyPackets();
     }

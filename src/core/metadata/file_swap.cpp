@@ -106,7 +106,21 @@ bool FileSwap::writeAll(int fd, const QByteArray& data)
         p += n;
         left -= n;
     }
-    return ::fsync(fd) == 0;
+    return true;
+}
+
+bool FileSwap::syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder we may write in but not list can't be opened to sync; the write stands as made.
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM;
+    // Some file systems cannot sync a folder at all; they say so with EINVAL.
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return ok;
 }
 
 bool FileSwap::renameOver(const QString& from, const QString& to)
@@ -133,7 +147,7 @@ bool FileSwap::replaceContent(const QString& target, const QByteArray& data, QSt
         fail(error, errnoText(errno));
         return false;
     }
-    bool ok = writeAll(fd, data) && copyModeAndOwner(fd, original);
+    bool ok = writeAll(fd, data) && copyModeAndOwner(fd, original) && ::fsync(fd) == 0;
     int code = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -149,7 +163,15 @@ bool FileSwap::replaceContent(const QString& target, const QByteArray& data, QSt
         ::unlink(tempName.constData());
         return false;
     }
-    return true;
+    return folderSynced(real, error);
+}
+
+bool FileSwap::folderSynced(const QString& real, QString* error)
+{
+    if (syncFolder(QFileInfo(real).absolutePath()))
+        return true;
+    fail(error, errnoText(errno));
+    return false;
 }
 
 bool FileSwap::swapIn(const QString& tempPath, const QString& target, QString* error, bool zh)
@@ -167,7 +189,7 @@ bool FileSwap::swapIn(const QString& tempPath, const QString& target, QString* e
         return false;
     }
     const int fd = ::open(tempName.constData(), O_RDONLY | O_CLOEXEC);
-    const bool ready = fd >= 0 && ::fsync(fd) == 0 && copyModeAndOwner(fd, original);
+    const bool ready = fd >= 0 && copyModeAndOwner(fd, original) && ::fsync(fd) == 0;
     const int code = errno;
     if (fd >= 0)
         ::close(fd);
@@ -176,5 +198,5 @@ bool FileSwap::swapIn(const QString& tempPath, const QString& target, QString* e
         ::unlink(tempName.constData());
         return false;
     }
-    return true;
+    return folderSynced(real, error);
 }

@@ -30,6 +30,9 @@ public:
     QString newTemporary(const QString& real, TemporaryFiles::Kind kind, const QString& suffix, bool zh,
                          QString* error);
 
+    // Both give the target its new content only once the new file and, after the swap, its folder
+    // are on the disk, so that a power cut after a write that counts as done cannot bring the old
+    // content back.
     // Gives `target` the new content. On failure *error says why and the target is untouched.
     bool replaceContent(const QString& target, const QByteArray& data, QString* error = nullptr, bool zh = false);
     // Moves a finished temporary file (in the target's folder) over `target`, with the target's
@@ -40,8 +43,12 @@ protected:
     // The two steps that touch the disk, replaceable in tests; on failure they leave errno set.
     virtual bool writeAll(int fd, const QByteArray& data);
     virtual bool renameOver(const QString& from, const QString& to);
+    virtual bool syncFolder(const QString& folder);
 
 private:
+    // After the rename: false with *error when the folder could not be synced.
+    bool folderSynced(const QString& real, QString* error);
+
     mutable std::mutex m_lock;
     QString m_recordFolder;
 };

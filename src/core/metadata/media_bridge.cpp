@@ -38,32 +38,35 @@ MetaFields readVideo(const QString& path, bool zh)
 
 namespace {
 
-using Writer = bool (*)(const MetaFields&, const QString&, FileSwap&, bool zh, QString*);
+using Writer = bool (*)(const MetaFields&, const QList<EditedField>&, const QString&, FileSwap&, bool zh, QString*);
 
-bool write(Writer MediaModule::Table::*writer, const MetaFields& fields, const QString& path, FileSwap& swap,
-           QString* reason)
+bool write(Writer MediaModule::Table::*writer, const MetaFields& fields, const QList<EditedField>& changes,
+           const QString& path, FileSwap& swap, QString* reason)
 {
     if (const MediaModule::Table* media = MediaModule::table())
-        return (media->*writer)(fields, path, swap, Lang::zh(), reason);
+        return (media->*writer)(fields, changes, path, swap, Lang::zh(), reason);
     *reason = MediaModule::unavailableReason();
     return false;
 }
 
 }  // namespace
 
-bool writeImageMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason)
+bool writeImageMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path,
+                        FileSwap& swap, QString* reason)
 {
-    return write(&MediaModule::Table::writeImage, fields, path, swap, reason);
+    return write(&MediaModule::Table::writeImage, fields, changes, path, swap, reason);
 }
 
-bool writePdfMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason)
+bool writePdfMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                      QString* reason)
 {
-    return write(&MediaModule::Table::writePdf, fields, path, swap, reason);
+    return write(&MediaModule::Table::writePdf, fields, changes, path, swap, reason);
 }
 
-bool writeVideoMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason)
+bool writeVideoMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path,
+                        FileSwap& swap, QString* reason)
 {
-    return write(&MediaModule::Table::writeVideo, fields, path, swap, reason);
+    return write(&MediaModule::Table::writeVideo, fields, changes, path, swap, reason);
 }
 
 std::optional<QString> MediaContent::pdfText(const QString& path)

@@ -4,6 +4,7 @@
 // gives and a write fails with the reason. Safe from any thread.
 #include "metadata/meta_fields.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -32,17 +33,23 @@ void readPdf(const QString& path, MetaFields& fields);
 // caller for the whole read.
 MetaFields readVideo(const QString& path, bool zh);
 
-// The writers behind MetadataWriter. Each builds the new file apart and gives it to `swap`; false
-// with *reason (current language) when the file could not be rewritten, and it is then untouched.
-// Images (exiv2): new EXIF, IPTC and GPS data, the pixels, further pages of a TIFF and other tags
-// as they were.
-bool writeImageMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
+// The writers behind MetadataWriter. Each writes the fields named in `changes`, with their values
+// from `fields`, into every place of the file that holds them, and leaves every other tag as it
+// is; it builds the new file apart and gives it to `swap`. False with *reason (current language)
+// when the file could not be rewritten, and it is then untouched.
+// Images (exiv2): EXIF, IPTC and the XMP the file already has; the pixels, further pages of a
+// TIFF and other tags as they were.
+bool writeImageMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path,
+                        FileSwap& swap, QString* reason);
 // PDF documents (qpdf, which must never write onto its input): the document information's Title,
-// Author, Subject and Keywords; encryption, streams and every other object as they were.
-bool writePdfMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
+// Author, Subject and Keywords and their XMP; encryption, streams and every other object as they
+// were.
+bool writePdfMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
+                      QString* reason);
 // Movies (libavformat): a stream-copy remux, no re-encoding, into a hidden ".rnvid_" file beside
 // the movie, which is gone again when the write fails.
-bool writeVideoMetadata(const MetaFields& fields, const QString& path, FileSwap& swap, QString* reason);
+bool writeVideoMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path,
+                        FileSwap& swap, QString* reason);
 
 namespace MediaContent {
 

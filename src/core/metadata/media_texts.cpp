@@ -1,6 +1,7 @@
 #include "media_texts.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -79,7 +80,25 @@ std::optional<QDateTime> exifDateFromText(const QString& text)
 
 QString exifDateText(const QDateTime& date)
 {
-    if (!date.isValid())
+    // date() and time() keep what was set even where the local zone skips that time.
+    if (!date.date().isValid() || !date.time().isValid())
         return {};
-    return date.toLocalTime().toString(kExifPattern);
+    return date.date().toString(QStringLiteral("yyyy:MM:dd ")) + date.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString xmpDateText(const QDateTime& date)
+{
+    if (!date.date().isValid() || !date.time().isValid())
+        return {};
+    QString text = date.date().toString(QStringLiteral("yyyy-MM-ddT"))
+                 + date.time().toString(QStringLiteral("HH:mm:ss"));
+    if (date.time().msec() != 0)
+        text += date.time().toString(QStringLiteral(".zzz"));
+    if (date.timeSpec() == Qt::LocalTime || !date.isValid())
+        return text;
+    const int offset = date.offsetFromUtc();
+    if (offset == 0 && date.timeSpec() == Qt::UTC)
+        return text + u'Z';
+    const int minutes = std::abs(offset) / 60;
+    return text + QString::asprintf("%c%02d:%02d", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
 }

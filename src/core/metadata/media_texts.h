@@ -28,7 +28,12 @@ QString shutterText(double seconds);
 
 }  // namespace ImagePdfReader
 
-// EXIF date texts ("yyyy:MM:dd HH:mm:ss") in the local time zone, read by the image reader and
-// written by the image writer.
+// EXIF date texts ("yyyy:MM:dd HH:mm:ss"), read by the image reader in the local time zone.
 std::optional<QDateTime> exifDateFromText(const QString& text);
+// The date and time of day `date` holds, as the image writers write them: never moved through a
+// time zone, so that a time the local zone skips is written as it was typed. Empty when the
+// date or the time is not one.
 QString exifDateText(const QDateTime& date);
+// The same in XMP's form ("yyyy-MM-ddTHH:mm:ss", milliseconds where there are any), with the
+// offset where `date` has one of its own rather than the local zone's.
+QString xmpDateText(const QDateTime& date);

@@ -46,13 +46,34 @@ QList<EditedField> writtenFields(MetaKind kind)
 }
 
 namespace {
-bool carried(const MetaFields& edited, EditedField field)
+// Images and documents take a date as the wall-clock time it holds, also one the local zone
+// skips at a change to summer time; a movie's date is an instant.
+bool carried(MetaKind kind, const MetaFields& edited, EditedField field)
 {
-    if (field == EditedField::date)
-        return edited.date && edited.date->isValid();
+    if (field == EditedField::date) {
+        if (!edited.date)
+            return false;
+        return kind == MetaKind::video ? edited.date->isValid()
+                                       : edited.date->date().isValid() && edited.date->time().isValid();
+    }
     if (field == EditedField::gps)
         return parseGps(edited.gps).has_value();
     return true;
+}
+
+// The changes a writer of `kind` takes, each once.
+QList<EditedField> taken(MetaKind kind, const QList<EditedField>& changes, const MetaFields& fields)
+{
+    QList<EditedField> out;
+    for (EditedField field : changes)
+        if (writesField(kind, field) && carried(kind, fields, field) && !out.contains(field))
+            out << field;
+    return out;
+}
+
+bool notWrittenHere(const QString& path, QString* status)
+{
+    return finish(false, path, L("this kind of file is not written here", "此类文件不在此写入"), status);
 }
 }  // namespace
 
@@ -60,17 +81,14 @@ QList<EditedField> writtenChanges(MetaKind kind, const MetaFields& baseline, con
 {
     QList<EditedField> out;
     for (EditedField field : writtenFields(kind))
-        if (fieldDiffers(baseline, edited, field) && carried(edited, field))
+        if (fieldDiffers(baseline, edited, field) && carried(kind, edited, field))
             out << field;
     return out;
 }
 
 bool hasWrittenChange(MetaKind kind, const MetaFields& baseline, const MetaFields& edited)
 {
-    for (EditedField field : writtenFields(kind))
-        if (fieldDiffers(baseline, edited, field) && carried(edited, field))
-            return true;
-    return false;
+    return !writtenChanges(kind, baseline, edited).isEmpty();
 }
 
 WriteOutcome writeChanges(const QString& path, const MetaFields& baseline, const MetaFields& edited, FileSwap* swap)
@@ -82,36 +100,50 @@ WriteOutcome writeChanges(const QString& path, const QList<EditedField>& changes
                           FileSwap* swap)
 {
     WriteOutcome out;
-    if (changes.isEmpty())
-        return out;
     const MetaKind kind = metaKindForPath(path);
+    if (changes.isEmpty() || (kind != MetaKind::unsupported && taken(kind, changes, values).isEmpty()))
+        return out;
     out.written = FileMetadataReader::readNow(path, Lang::zh());
     for (EditedField field : changes)
         copyField(out.written, values, field);
-    const bool ok = kind == MetaKind::video ? writeVideo(out.written, path, &out.status, swap)
-                                            : writeImageOrPDF(out.written, path, &out.status, swap);
+    const bool ok = writeFields(changes, values, path, &out.status, swap);
     out.result = ok ? WriteOutcome::Result::written : WriteOutcome::Result::failed;
     return out;
 }
 
-bool writeImageOrPDF(const MetaFields& fields, const QString& path, QString* status, FileSwap* swap)
+bool writeFields(const QList<EditedField>& changes, const MetaFields& fields, const QString& path, QString* status,
+                 FileSwap* swap)
 {
     FileSwap& s = swap ? *swap : FileSwap::standard();
+    const MetaKind kind = metaKindForPath(path);
+    const QList<EditedField> fieldsTaken = taken(kind, changes, fields);
     QString reason;
-    switch (metaKindForPath(path)) {
-    case MetaKind::image: return finish(writeImageMetadata(fields, path, s, &reason), path, reason, status);
-    case MetaKind::pdf: return finish(writePdfMetadata(fields, path, s, &reason), path, reason, status);
+    switch (kind) {
+    case MetaKind::image:
+        return finish(writeImageMetadata(fields, fieldsTaken, path, s, &reason), path, reason, status);
+    case MetaKind::pdf: return finish(writePdfMetadata(fields, fieldsTaken, path, s, &reason), path, reason, status);
     case MetaKind::video:
+        return finish(writeVideoMetadata(fields, fieldsTaken, path, s, &reason), path, reason, status);
     case MetaKind::unsupported: break;
     }
-    return finish(false, path, L("this kind of file is not written here", "此类文件不在此写入"), status);
+    return notWrittenHere(path, status);
+}
+
+bool writeImageOrPDF(const MetaFields& fields, const QString& path, QString* status, FileSwap* swap)
+{
+    const MetaKind kind = metaKindForPath(path);
+    if (kind == MetaKind::video)
+        return notWrittenHere(path, status);
+    return writeFields(writtenFields(kind), fields, path, status, swap);
 }
 
 bool writeVideo(const MetaFields& fields, const QString& path, QString* status, FileSwap* swap)
 {
+    // Any other kind of file goes to the movie writer too, which names why it refuses it.
     FileSwap& s = swap ? *swap : FileSwap::standard();
     QString reason;
-    return finish(writeVideoMetadata(fields, path, s, &reason), path, reason, status);
+    const QList<EditedField> fieldsTaken = taken(MetaKind::video, writtenFields(MetaKind::video), fields);
+    return finish(writeVideoMetadata(fields, fieldsTaken, path, s, &reason), path, reason, status);
 }
 
 }  // namespace MetadataWriter

@@ -13,12 +13,19 @@ namespace MetadataWriter {
 
 // Images: EXIF capture date, IPTC caption, by-line, copyright, keywords, city, country, and GPS.
 // PDF documents: title, author, subject and keywords of the document information.
+// Every field the kind takes is written from `fields` (an absent date and a text that is no
+// position excepted).
 bool writeImageOrPDF(const MetaFields& fields, const QString& path, QString* status = nullptr,
                      FileSwap* swap = nullptr);
 // mov, mp4 and m4v movies: title, author, description, copyright and date, by a stream-copy
 // remux into a hidden file beside the movie that is then swapped in. Other metadata, every
 // audio and video packet and the timecode track are kept. Blocks until done.
 bool writeVideo(const MetaFields& fields, const QString& path, QString* status = nullptr, FileSwap* swap = nullptr);
+// Only the `changes` fields, with their values from `fields`, by the writer of the file's kind.
+// Each is set in every place the file holds it (IPTC, XMP and EXIF; the document information and
+// its XMP); every other tag stays as the file holds it.
+bool writeFields(const QList<EditedField>& changes, const MetaFields& fields, const QString& path,
+                 QString* status = nullptr, FileSwap* swap = nullptr);
 
 // Which field the writers put into which kind of file: the one rule behind what a save writes,
 // what counts as unsaved and what a screen promises to write. Logging and custom values, the
@@ -38,9 +45,10 @@ struct WriteOutcome {
     QString status;      // when failed: the writer's message, naming the file and the reason
     MetaFields written;  // when written: what the file holds now, as read before and changed
 };
-// Writes the changed fields into the file onto what it holds at this moment: the file is read on
-// the calling thread, the changed fields are laid over and the writer of its kind writes the
-// record. A file with nothing to write is neither read nor rewritten.
+// Writes the changed fields into the file onto what it holds at this moment, and nothing else:
+// the writer of its kind sets the tags of those fields and leaves every other tag as it is. The
+// file is read on the calling thread for `written` alone. A file with nothing to write is
+// neither read nor rewritten.
 WriteOutcome writeChanges(const QString& path, const MetaFields& baseline, const MetaFields& edited,
                           FileSwap* swap = nullptr);
 // The same with the changes named and their values taken from `values` (a bin row compares

@@ -93,6 +93,46 @@ TEST(FileSwap, AFailedWriteOrRenameLeavesTheOriginalAndNoTemporaryFile)
     }
 }
 
+// Records each folder synced; with `failure` set the sync fails with it after the rename.
+class FolderSyncs : public FileSwap {
+public:
+    int failure = 0;
+    QStringList synced;
+
+protected:
+    bool syncFolder(const QString& folder) override
+    {
+        synced << folder;
+        if (failure == 0)
+            return FileSwap::syncFolder(folder);
+        errno = failure;
+        return false;
+    }
+};
+
+TEST(FileSwap, AWriteCountsAsDoneOnlyOnceItsFolderIsSynced)
+{
+    if (const QString m = missingTool({"ffmpeg"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString pdf = env.makeFile("a.pdf", handWrittenPdf("/Title (Old)"));
+    const QString jpg = env.path("b.jpg");
+    const QString mov = env.path("c.mov");
+    ASSERT_TRUE(makeImage(jpg));
+    ASSERT_TRUE(makeMovie(mov, {"title=Old"}));
+    FolderSyncs swap;
+    EXPECT_TRUE(MetadataWriter::writeImageOrPDF(someFields(), pdf, nullptr, &swap));
+    EXPECT_TRUE(MetadataWriter::writeImageOrPDF(someFields(), jpg, nullptr, &swap));
+    EXPECT_TRUE(MetadataWriter::writeVideo(someFields(), mov, nullptr, &swap));
+    const QString folder = QFileInfo(pdf).canonicalPath();
+    EXPECT_EQ(swap.synced, (QStringList{folder, folder, folder}));
+
+    swap.failure = EIO;
+    QString status;
+    EXPECT_FALSE(MetadataWriter::writeImageOrPDF(someFields(), jpg, &status, &swap));
+    EXPECT_TRUE(status.contains(qt_error_string(EIO))) << status.toStdString();
+}
+
 TEST(FileSwap, AFullDiskLeavesTheOriginalAndNoTemporaryFile)
 {
     TestEnv env;

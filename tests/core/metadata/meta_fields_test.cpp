@@ -1,6 +1,8 @@
 #include "metadata/media_texts.h"
 #include "metadata/meta_fields.h"
 
+#include <QDateTime>
+#include <ctime>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,6 +63,33 @@ TEST(ExifDateTest, ParsesLocalDateAndWritesItBack)
     for (const char* bad : {"2024-05-01 13:45:00", "", "2024:13:01 00:00:00", "garbage"})
         EXPECT_FALSE(exifDateFromText(QString::fromUtf8(bad))) << bad;
     EXPECT_EQ(exifDateText(QDateTime()), "");
+}
+
+// Dates are written with the date and time they hold, in no zone but their own.
+TEST(ExifDateTest, WritesTheTimeHeldWithoutMovingItThroughTheLocalZone)
+{
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    ::tzset();
+    // 02:30 does not exist in Berlin on that day: Qt calls it invalid but keeps what was set.
+    const QDateTime gap(QDate(2021, 3, 28), QTime(2, 30));
+    const QDateTime offset(QDate(2021, 3, 28), QTime(2, 30, 0, 789), Qt::OffsetFromUTC, 2 * 3600);
+    const QDateTime west(QDate(2021, 3, 14), QTime(2, 30), Qt::OffsetFromUTC, -(3 * 3600 + 1800));
+    const QDateTime utc(QDate(2021, 3, 28), QTime(2, 30), Qt::UTC);
+    EXPECT_EQ(exifDateText(gap), "2021:03:28 02:30:00");
+    EXPECT_EQ(xmpDateText(gap), "2021-03-28T02:30:00");
+    EXPECT_EQ(exifDateText(offset), "2021:03:28 02:30:00");
+    EXPECT_EQ(xmpDateText(offset), "2021-03-28T02:30:00.789+02:00");
+    EXPECT_EQ(xmpDateText(west), "2021-03-14T02:30:00-03:30");
+    EXPECT_EQ(exifDateText(utc), "2021:03:28 02:30:00");
+    EXPECT_EQ(xmpDateText(utc), "2021-03-28T02:30:00Z");
+    EXPECT_EQ(xmpDateText(QDateTime()), "");
+    if (hadZone)
+        qputenv("TZ", zone);
+    else
+        qunsetenv("TZ");
+    ::tzset();
 }
 
 }  // namespace
