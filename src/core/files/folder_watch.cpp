@@ -4,6 +4,7 @@
 #include "files/folder_watch.h"
 
 #include "files/history.h"
+#include "files/item_bookkeeping.h"
 #include "files/scoped_access.h"
 #include "files/watch_rules.h"
 #include "model/name_validation.h"
@@ -11,9 +12,12 @@
 #include "platform/lang.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -25,6 +29,7 @@ void FolderWatch::startWatching(const QString& folder, bool recursive)
     for (const WatchScanEntry& e : listFolderFiles(root, recursive))
         m_watchKnown.insert(e.path);
     m_watchPending.clear();
+    m_store.access().noteMadePaths(true);
     m_watchTimer = new QTimer(this);
     m_watchTimer->setInterval(2000);
     m_watchTimer->setTimerType(Qt::CoarseTimer);  // lets the system bundle wake-ups
@@ -52,6 +57,7 @@ void FolderWatch::stopWatching()
         m_watchTimer->deleteLater();
         m_watchTimer = nullptr;
     }
+    m_store.access().noteMadePaths(false);
     m_store.editWatch([](FolderWatchState& w) { w.watchFolder.reset(); });
 }
 
@@ -81,6 +87,7 @@ void FolderWatch::processWatchScan(const QList<WatchScanEntry>& entries, const Q
     m_watchScanning = false;
     if (m_store.watchState().watchFolder != folder)
         return;  // stopped or moved on while the listing ran
+    knowMadePaths();
     QHash<QString, qint64> next;
     for (const WatchScanEntry& e : entries) {
         if (m_watchKnown.contains(e.path))
@@ -94,6 +101,21 @@ void FolderWatch::processWatchScan(const QList<WatchScanEntry>& entries, const Q
         next.insert(e.path, e.size);
     }
     m_watchPending = std::move(next);
+}
+
+// The names the application itself gave since the last poll are never taken for arrivals: a
+// renamed folder brings the files it holds with it.
+void FolderWatch::knowMadePaths()
+{
+    for (const QString& made : m_store.access().takeMadePaths()) {
+        const QString path = PathText::standardized(made);
+        if (const QFileInfo info(path); info.isDir() && !info.isSymLink()) {
+            for (const WatchScanEntry& e : listFolderFiles(path, true))
+                m_watchKnown.insert(e.path);
+        } else {
+            m_watchKnown.insert(path);
+        }
+    }
 }
 
 void FolderWatch::autoRenameFile(const QString& path)
@@ -111,6 +133,14 @@ void FolderWatch::autoRenameFile(const QString& path)
         return;  // failed: the file keeps its name, silently
     m_watchKnown.insert(target);
     m_store.editWatch([](FolderWatchState& w) { ++w.watchCount; });
-    m_store.history().appendRenameLog({Move{path, target}}, RenameLogEntry::Action::automatic);
+    const Move move{path, target};
+    m_store.history().appendRenameLog({move}, RenameLogEntry::Action::automatic);
+    // Not an undo step, but every view of files follows it, as it follows any other move.
+    const auto listed = [&](const QList<FileItem>& items) {
+        return std::any_of(items.cbegin(), items.cend(), [&](const FileItem& f) { return f.url == path; });
+    };
+    if (listed(m_store.items()) || listed(m_store.fileBackup()))
+        m_store.bookkeeping().commitRenamed({move});
+    m_store.history().announce({move});
     m_store.setStatus(L("Auto-renamed ", "自动重命名 ") + item.name + QStringLiteral(" → ") + newName);
 }
