@@ -16,9 +16,6 @@ bin="$1"; tmp="$2"
 source "$3"
 e2e_env
 cd "$tmp/in"
-shot() { [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/$1.png"; return 0; }
-has() { for _ in $(seq 100); do [ -e "$tmp/in/$1" ] && return 0; sleep 0.1; done
-        echo "no $1"; ls "$tmp/in"; cat "$tmp/app.log"; return 1; }
 e2e_launch "$tmp/app.log" abc_darkwaters_trailer_30_v1.mov notes_misc.txt || exit 1
 # Batch Rules: the rules panel scrolled down to "Sequential number", switched on.
 xdotool mousemove 900 500

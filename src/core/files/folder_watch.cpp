@@ -103,12 +103,47 @@ void FolderWatch::processWatchScan(const QList<WatchScanEntry>& entries, const Q
     m_watchPending = std::move(next);
 }
 
+namespace {
+// The list may reach the watched folder by another way (through a link): a path it names is
+// spelled here as the watch's listing spells it.
+class ListedSpelling {
+public:
+    explicit ListedSpelling(const QString& root)
+        : m_inside(root.endsWith('/') ? root : root + '/'), m_realRoot(QFileInfo(root).canonicalFilePath() + '/')
+    {}
+    const QString& inside() const { return m_inside; }
+    QString of(const QString& path) const
+    {
+        if (path.startsWith(m_inside) || m_realRoot.size() == 1)
+            return path;
+        const QString parent = PathText::parent(path);
+        auto it = m_realFolders.find(parent);
+        if (it == m_realFolders.end())
+            it = m_realFolders.insert(parent, QFileInfo(parent).canonicalFilePath());
+        const QString real = *it + '/' + PathText::lastComponent(path);
+        return !it->isEmpty() && real.startsWith(m_realRoot) ? m_inside + real.mid(m_realRoot.size()) : path;
+    }
+
+private:
+    QString m_inside;
+    QString m_realRoot;
+    mutable QHash<QString, QString> m_realFolders;
+};
+}  // namespace
+
 // The names the application itself gave since the last poll are never taken for arrivals: a
 // renamed folder brings the files it holds with it.
 void FolderWatch::knowMadePaths()
 {
-    for (const QString& made : m_store.access().takeMadePaths()) {
-        const QString path = PathText::standardized(made);
+    const QStringList made = m_store.access().takeMadePaths();
+    if (made.isEmpty() || !m_store.watchState().watchFolder)
+        return;
+    const ListedSpelling spelling(*m_store.watchState().watchFolder);
+    const QString& inside = spelling.inside();
+    for (const QString& each : made) {
+        const QString path = spelling.of(PathText::standardized(each));
+        if (!path.startsWith(inside))
+            continue;  // a listing of the watched folder never holds it
         if (const QFileInfo info(path); info.isDir() && !info.isSymLink()) {
             for (const WatchScanEntry& e : listFolderFiles(path, true))
                 m_watchKnown.insert(e.path);

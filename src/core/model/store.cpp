@@ -105,9 +105,9 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
         recovered = m_undoHistory->recoverJournals();
     }
     if (const auto damage = settings().damage())
-        setLastingStatus(sentences(settingsDamageMessage(*damage), m_heldNotice));
+        setLastingStatus(settingsDamageMessage(*damage));
     if (!writesSupportFiles())
-        setLastingStatus(sentences(supportFolderInUseNotice(), m_heldNotice));
+        setLastingStatus(supportFolderInUseNotice());
     // What recovery did is told once, at launch; news of damaged or set-aside files stays beside
     // the next report as well.
     if (!recovered.isEmpty()) {
@@ -235,7 +235,7 @@ void Store::setStatus(const QString& text, const QString& detail)
 void Store::setLastingStatus(const QString& text)
 {
     setStatus(text);
-    m_heldNotice = text;
+    m_heldNotice = m_activity.status;  // with the news held before it
 }
 
 void Store::setPersistedFlag(bool AppPrefs::*flag, bool value, const SettingKey<bool>& key)

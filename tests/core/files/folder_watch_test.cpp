@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -202,7 +203,7 @@ TEST_F(FolderWatchTest, ListingSkipsLinksAndNamesThatAreNotUtf8)
 // renamed, logged as "auto", announced, and followed by the list.
 TEST_F(FolderWatchTest, NamesTheApplicationGivesAreNeverTakenForArrivals)
 {
-    for (const char* name : {"a.mov", "b.mov", "c.mov", "sub/d.mov"})
+    for (const char* name : {"a.mov", "b.mov", "c.mov", "sub/d.mov", "e.mov"})
         env.makeFile(QStringLiteral("watched/") + name);
     store->editRules([](RuleSettings& r) { r.numberEnabled = true; });
     store->watch().startWatching(watched, true);
@@ -226,7 +227,7 @@ TEST_F(FolderWatchTest, NamesTheApplicationGivesAreNeverTakenForArrivals)
     tick();
     tick();
     tick();
-    EXPECT_EQ(files(), (QStringList{"A_02.mov", "B_01.mov", "C_01.mov"}));
+    EXPECT_EQ(files(), (QStringList{"A_02.mov", "B_01.mov", "C_01.mov", "e.mov"}));
     EXPECT_EQ(files("sub2"), QStringList{"d.mov"});
 
     store->history().undoLast();
@@ -235,7 +236,7 @@ TEST_F(FolderWatchTest, NamesTheApplicationGivesAreNeverTakenForArrivals)
     tick();
     tick();
     tick();
-    EXPECT_EQ(files(), (QStringList{"C_01.mov", "a.mov", "b.mov"}));
+    EXPECT_EQ(files(), (QStringList{"C_01.mov", "a.mov", "b.mov", "e.mov"}));
     EXPECT_EQ(files("sub"), QStringList{"d.mov"});
     EXPECT_EQ(store->watchState().watchCount, 0);
     for (const RenameLogEntry& e : store->historyState().renameLog)
@@ -246,11 +247,21 @@ TEST_F(FolderWatchTest, NamesTheApplicationGivesAreNeverTakenForArrivals)
     announced.clear();
     tick();
     tick();
-    EXPECT_EQ(files(), (QStringList{"C_01.mov", "a.mov", "b.mov", "copied_01.mov"}));
+    EXPECT_EQ(files(), (QStringList{"C_01.mov", "a.mov", "b.mov", "copied_01.mov", "e.mov"}));
     const Move autoMove{watched + "/copied.mov", watched + "/copied_01.mov"};
     EXPECT_EQ(announced, QList<MoveBatch>{MoveBatch{autoMove}});
     EXPECT_EQ(store->items().last().url, autoMove.to);
     EXPECT_EQ(store->items().last().name, "copied_01.mov");
     EXPECT_EQ(store->historyState().renameLog.last().action, RenameLogEntry::Action::automatic);
     EXPECT_TRUE(store->historyState().undoStack.isEmpty());
+
+    // The list reaches the watched folder through a link.
+    const QString link = env.path("link");
+    ASSERT_EQ(::symlink(QFile::encodeName(watched).constData(), QFile::encodeName(link).constData()), 0);
+    const FileItem e = FileItem::file(link + "/e.mov");
+    store->editItems([&](QList<FileItem>& list) { list << e; });
+    ASSERT_TRUE(store->renamer().renameOne(e.id, "E_07.mov"));
+    tick();
+    tick();
+    EXPECT_EQ(files(), (QStringList{"C_01.mov", "E_07.mov", "a.mov", "b.mov", "copied_01.mov"}));
 }

@@ -64,3 +64,21 @@ TEST(LaunchNotice, WhatRecoveryFoundIsToldOnceAtLaunch)
         EXPECT_FALSE(store->status().contains(c.recovered)) << store->status().toStdString();
     }
 }
+
+TEST(LaunchNotice, LastingNewsAddsUpOnceEachAndJoinsChineseWithoutABlank)
+{
+    TestEnv env;
+    auto store = env.makeStore();
+    store->setLastingStatus("A lost.");
+    store->setLastingStatus("B lost.");
+    EXPECT_EQ(store->status(), "B lost. A lost.");
+    store->setStatus("Done.");
+    EXPECT_EQ(store->status(), "Done. B lost. A lost.");
+    store->setStatus("Next.");
+    EXPECT_EQ(store->status(), "Next.");
+
+    store->setLangZh(true);
+    store->setLastingStatus("甲已丢失。");
+    store->setStatus("完成。");
+    EXPECT_EQ(store->status(), "完成。甲已丢失。");
+}
