@@ -17,13 +17,7 @@ source "$3"
 e2e_env
 cd "$tmp/in"
 e2e_launch "$tmp/app.log" abc_darkwaters_trailer_30_v1.mov notes_misc.txt || exit 1
-# Smart Rename: "Keep file extension", then "Use Loaded Files".
-xdotool key ctrl+4
-sleep 1
-xdotool mousemove 1038 215 click 1
-sleep 0.3
-xdotool mousemove 143 214 click 1
-sleep 1
+smart_rename_rows
 # One by One: "Edit extension", the extension field, "mp4", Return renames.
 xdotool key ctrl+2
 sleep 1

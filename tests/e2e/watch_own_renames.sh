@@ -31,13 +31,8 @@ xdotool type --delay 10 "$tmp/in"
 xdotool key Return
 wait_for "status: Watching “in”" "$tmp/app.log" || exit 1
 xdotool windowfocus --sync "$wid"
-# Smart Rename: "Keep file extension", "Use Loaded Files", Apply Rename.
-xdotool key ctrl+4
-sleep 1
-xdotool mousemove 1038 215 click 1
-sleep 0.3
-xdotool mousemove 143 214 click 1
-sleep 1
+smart_rename_rows
+# Apply Rename.
 xdotool mousemove 395 449 click 1
 has ABC_DarkWaters_Trlr_30_V1.mov || exit 1
 has NOTES_Misc.txt || exit 1

@@ -40,6 +40,16 @@ has() {  # name: waits up to 10 s for a file of that name in $tmp/in; the log is
   echo "no $1"; ls "$tmp/in"; cat "$tmp/app.log"; return 1
 }
 
+smart_rename_rows() {  # Smart Rename (Ctrl+4) in the default window: "Keep file extension", then
+  # "Use Loaded Files" makes the rows
+  xdotool key ctrl+4
+  sleep 1
+  xdotool mousemove 1038 215 click 1
+  sleep 0.3
+  xdotool mousemove 143 214 click 1
+  sleep 1
+}
+
 window() { xdotool search --sync --onlyvisible --name '^Brindlecove$' | head -1; }
 
 e2e_launch() {  # log, files: starts the application in $tmp/in with the files, waits until it
