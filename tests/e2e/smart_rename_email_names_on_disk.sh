@@ -37,13 +37,12 @@ bin="$1"; tmp="$2"
 source "$3"
 e2e_env
 shift 3
-shot() { [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/$1.png"; return 0; }
 renamed() { for _ in $(seq 100); do [ "$(ls "$tmp/in" | grep -c _PRORES)" = 24 ] && return 0; sleep 0.1; done
             echo "not renamed:"; ls "$tmp/in"; return 1; }
 clip() { xclip -o -selection clipboard 2> /dev/null; }
 e2e_launch "$tmp/app.log" $(cat "$tmp/before.txt") || exit 1
 # More than 20 files: the rows are built in steps.
-smart_rows_showing_ext 2
+smart_rename_rows 2
 # Variants ▸ ProRes, applied to every row.
 xdotool mousemove 865 449 click 1
 sleep 0.5

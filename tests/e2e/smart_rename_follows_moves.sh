@@ -16,9 +16,8 @@ bin="$1"; tmp="$2"
 source "$3"
 e2e_env
 cd "$tmp/in"
-shot() { [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/$1.png"; return 0; }
 e2e_launch "$tmp/app.log" abc_darkwaters_trailer_30_v1.mov notes_misc.txt || exit 1
-smart_rows_showing_ext
+smart_rename_rows
 # One by One: "Edit extension", the extension field, "mp4", Return renames.
 xdotool key ctrl+2
 sleep 1
@@ -28,20 +27,20 @@ xdotool mousemove 816 382 click 1
 xdotool key ctrl+a
 xdotool type --delay 20 mp4
 xdotool key Return
-e2e_has abc_darkwaters_trailer_30_v1.mp4 || exit 1
+has abc_darkwaters_trailer_30_v1.mp4 || exit 1
 # Smart Rename: Apply Rename.
 xdotool key ctrl+4
 sleep 1
 xdotool mousemove 395 449 click 1
-e2e_has ABC_DarkWaters_Trlr_30_V1.mp4 || exit 1
-e2e_has NOTES_Misc.txt || exit 1
+has ABC_DarkWaters_Trlr_30_V1.mp4 || exit 1
+has NOTES_Misc.txt || exit 1
 sleep 0.5
 shot applied
 # Email: Ctrl+Z undoes Apply Rename, then Generate.
 xdotool key ctrl+5
 sleep 1
 xdotool key ctrl+z
-e2e_has abc_darkwaters_trailer_30_v1.mp4 || exit 1
+has abc_darkwaters_trailer_30_v1.mp4 || exit 1
 sleep 0.5
 xdotool mousemove 57 266 click 1
 sleep 1

@@ -16,15 +16,14 @@ set -u
 bin="$1"; tmp="$2"
 source "$3"
 e2e_env
-shot() { [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/$1.png"; return 0; }
 e2e_launch "$tmp/app.log" abc_darkwaters_trailer_30_v1.mov abc_spot_v2 abc_promo_15_v1.mov.bak || exit 1
-smart_rows_showing_ext
+smart_rename_rows
 shot rows
 # Untick "Keep file extension", Apply Rename.
 xdotool mousemove 1038 215 click 1
 sleep 0.3
 xdotool mousemove 395 449 click 1
-e2e_has ABC_DarkWaters_Trlr_30_V1.mov || exit 1
+has ABC_DarkWaters_Trlr_30_V1.mov || exit 1
 sleep 1
 shot applied
 ls "$tmp/in" > "$tmp/applied.txt"

@@ -4,6 +4,7 @@
 #include "files/folder_watch.h"
 
 #include "files/history.h"
+#include "files/item_bookkeeping.h"
 #include "files/scoped_access.h"
 #include "files/watch_rules.h"
 #include "model/name_validation.h"
@@ -11,9 +12,12 @@
 #include "platform/lang.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -25,6 +29,7 @@ void FolderWatch::startWatching(const QString& folder, bool recursive)
     for (const WatchScanEntry& e : listFolderFiles(root, recursive))
         m_watchKnown.insert(e.path);
     m_watchPending.clear();
+    m_store.access().noteMadePaths(true);
     m_watchTimer = new QTimer(this);
     m_watchTimer->setInterval(2000);
     m_watchTimer->setTimerType(Qt::CoarseTimer);  // lets the system bundle wake-ups
@@ -52,6 +57,7 @@ void FolderWatch::stopWatching()
         m_watchTimer->deleteLater();
         m_watchTimer = nullptr;
     }
+    m_store.access().noteMadePaths(false);
     m_store.editWatch([](FolderWatchState& w) { w.watchFolder.reset(); });
 }
 
@@ -81,6 +87,7 @@ void FolderWatch::processWatchScan(const QList<WatchScanEntry>& entries, const Q
     m_watchScanning = false;
     if (m_store.watchState().watchFolder != folder)
         return;  // stopped or moved on while the listing ran
+    knowMadePaths();
     QHash<QString, qint64> next;
     for (const WatchScanEntry& e : entries) {
         if (m_watchKnown.contains(e.path))
@@ -94,6 +101,56 @@ void FolderWatch::processWatchScan(const QList<WatchScanEntry>& entries, const Q
         next.insert(e.path, e.size);
     }
     m_watchPending = std::move(next);
+}
+
+namespace {
+// The list may reach the watched folder by another way (through a link): a path it names is
+// spelled here as the watch's listing spells it.
+class ListedSpelling {
+public:
+    explicit ListedSpelling(const QString& root)
+        : m_inside(root.endsWith('/') ? root : root + '/'), m_realRoot(QFileInfo(root).canonicalFilePath() + '/')
+    {}
+    const QString& inside() const { return m_inside; }
+    QString of(const QString& path) const
+    {
+        if (path.startsWith(m_inside) || m_realRoot.size() == 1)
+            return path;
+        const QString parent = PathText::parent(path);
+        auto it = m_realFolders.find(parent);
+        if (it == m_realFolders.end())
+            it = m_realFolders.insert(parent, QFileInfo(parent).canonicalFilePath());
+        const QString real = *it + '/' + PathText::lastComponent(path);
+        return !it->isEmpty() && real.startsWith(m_realRoot) ? m_inside + real.mid(m_realRoot.size()) : path;
+    }
+
+private:
+    QString m_inside;
+    QString m_realRoot;
+    mutable QHash<QString, QString> m_realFolders;
+};
+}  // namespace
+
+// The names the application itself gave since the last poll are never taken for arrivals: a
+// renamed folder brings the files it holds with it.
+void FolderWatch::knowMadePaths()
+{
+    const QStringList made = m_store.access().takeMadePaths();
+    if (made.isEmpty() || !m_store.watchState().watchFolder)
+        return;
+    const ListedSpelling spelling(*m_store.watchState().watchFolder);
+    const QString& inside = spelling.inside();
+    for (const QString& each : made) {
+        const QString path = spelling.of(PathText::standardized(each));
+        if (!path.startsWith(inside))
+            continue;  // a listing of the watched folder never holds it
+        if (const QFileInfo info(path); info.isDir() && !info.isSymLink()) {
+            for (const WatchScanEntry& e : listFolderFiles(path, true))
+                m_watchKnown.insert(e.path);
+        } else {
+            m_watchKnown.insert(path);
+        }
+    }
 }
 
 void FolderWatch::autoRenameFile(const QString& path)
@@ -111,6 +168,14 @@ void FolderWatch::autoRenameFile(const QString& path)
         return;  // failed: the file keeps its name, silently
     m_watchKnown.insert(target);
     m_store.editWatch([](FolderWatchState& w) { ++w.watchCount; });
-    m_store.history().appendRenameLog({Move{path, target}}, RenameLogEntry::Action::automatic);
+    const Move move{path, target};
+    m_store.history().appendRenameLog({move}, RenameLogEntry::Action::automatic);
+    // Not an undo step, but every view of files follows it, as it follows any other move.
+    const auto listed = [&](const QList<FileItem>& items) {
+        return std::any_of(items.cbegin(), items.cend(), [&](const FileItem& f) { return f.url == path; });
+    };
+    if (listed(m_store.items()) || listed(m_store.fileBackup()))
+        m_store.bookkeeping().commitRenamed({move});
+    m_store.history().announce({move});
     m_store.setStatus(L("Auto-renamed ", "自动重命名 ") + item.name + QStringLiteral(" → ") + newName);
 }

@@ -28,6 +28,8 @@ public:
     bool watchTimerActive() const;
 
 private:
+    void knowMadePaths();
+
     Store& m_store;
     QTimer* m_watchTimer = nullptr;
     QSet<QString> m_watchKnown;

@@ -5,16 +5,6 @@
 
 class RenameJournal;
 
-// Listed items a batch moves: moves[k] takes the item at positions[k] of the list the batch
-// started from, from where its file was to where it is now (or, before the batch is carried out,
-// to where it is to go). The two lists are kept apart so that the moves can double as the
-// batch's record of what it did, shared rather than copied.
-struct ItemMoves {
-    MoveBatch moves;
-    QList<qsizetype> positions;
-    qsizetype size() const { return moves.size(); }
-};
-
 class ItemBookkeeping {
 public:
     explicit ItemBookkeeping(Store& store) : m_store(store) {}

@@ -1,9 +1,9 @@
 #include "files/media_drive_scan.h"
 
 #include "files/dir_walk.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/natural_sort.h"
+#include "platform/path_text.h"
 
 #include <QFile>
 #include <QRegularExpression>

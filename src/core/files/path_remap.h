@@ -1,13 +1,10 @@
 #pragma once
-// Following moved files and folders through a batch of moves.
+// Bringing a moved item's names in line with its new path (clean() and
+// remapUnderRenamedFolder() live beside Move, in model/move.h).
 #include "model/file_item.h"
 #include "model/move.h"
 
 namespace PathRemap {
-// Absolute, clean form of a path; cheap for paths that are already absolute.
-QString clean(const QString& path);
-// The path rebased under the moves' destinations, the moves applied in order.
-QString remapUnderRenamedFolder(const QString& path, const MoveBatch& moves);
 // Brings an item's name, stem and extension in line with its path.
 void refreshNames(FileItem& item);
 // The same for the usual file (a name with an extension the item already has), written over the

@@ -4,8 +4,8 @@
 // temporary name to free a target.
 // The batch asks a BatchDisk about the disk and has it move; with a SimulatedDisk it only plans,
 // so the moves can be checked and measured without a Store or a file system.
-#include "files/item_bookkeeping.h"
-#include "model/store.h"
+#include "model/file_item.h"
+#include "model/move.h"
 #include "platform/safe_move.h"
 
 #include <QHash>

@@ -3,6 +3,7 @@
 #include "model/name_validation.h"
 #include "platform/in_parts.h"
 #include "platform/lang.h"
+#include "platform/path_text.h"
 
 #include <QHash>
 #include <QScopeGuard>

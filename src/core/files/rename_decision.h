@@ -6,7 +6,7 @@
 // (files are copied to cards and shares that fold case), and a target is taken unless a listed
 // file that really moves away leaves exactly that path (same letters, same case).
 #include "files/folder_listings.h"
-#include "model/store.h"
+#include "model/move.h"
 
 #include <QFuture>
 #include <QHash>

@@ -96,7 +96,7 @@ QString trimDotsAndBlanks(const QString& text)
 }
 }  // namespace
 
-void Renamer::applyInScope(const QSet<QUuid>& selection)
+void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* shown)
 {
     const QList<FileItem>& items = m_store.items();
     if (items.isEmpty())
@@ -106,17 +106,23 @@ void Renamer::applyInScope(const QSet<QUuid>& selection)
                             "未选中文件 —— 请在列表中选择文件,或把范围切换为「全部文件」。"));
         return;
     }
-    // The rows the names were not worked out for in time stay in the plan under their own names,
-    // so that they hold those names against the others, as in the preview.
-    NameSnapshot snapshot = m_store.preview().snapshot(selection);
-    const QList<QString> names = *snapshotNames(snapshot);
+    // Working the names out again could give up on other rows than the preview did, and rename
+    // rows the preview could not name.
+    PreviewNames own;
+    if (!shown || shown->names.size() != items.size()) {
+        NameSnapshot snapshot = m_store.preview().snapshot(selection);
+        own = {*snapshotNames(snapshot), std::move(snapshot.tooSlow)};
+        shown = &own;
+    }
+    // The rows given up on stay in the plan under their own names, so that they hold those names
+    // against the others, as in the preview.
     RenamePlan plan;
     plan.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
-        plan.insert(items[i].id, names[i]);
+        plan.insert(items[i].id, shown->names[i]);
     SkippedRows tooSlow;
-    if (!snapshot.tooSlow.isEmpty())
-        tooSlow = {int(snapshot.tooSlow.size()), regexTooSlowReason()};
+    if (!shown->tooSlow.isEmpty())
+        tooSlow = {int(shown->tooSlow.size()), regexTooSlowReason()};
     applyRenames(plan, tooSlow);
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 class Store;
+struct PreviewNames;
 
 // Rows a caller gave up on before making its plan, counted among the skipped with their reason.
 struct SkippedRows {
@@ -20,10 +21,11 @@ class Renamer {
 public:
     explicit Renamer(Store& store) : m_store(store) {}
 
-    // The new names of the current rules for the listed items in scope, worked out as the
-    // preview does: within the time a regular expression may take over the list, rows not
-    // reached by then keep their names and are counted as skipped, saying why.
-    void applyInScope(const QSet<QUuid>& selection);
+    // Renames the listed items in scope to the names the preview shows, row for row: `shown`,
+    // the preview's names while nothing they depend on has changed since, else names worked out
+    // here as the preview does. A row the preview gave up on (its regular expression ran out of
+    // time) keeps its name and is counted as skipped, saying why.
+    void applyInScope(const QSet<QUuid>& selection, const PreviewNames* shown = nullptr);
     void applyRenames(const RenamePlan& plan, const SkippedRows& skipped = {});
 
     bool renameOne(const QUuid& id, const QString& typedName);

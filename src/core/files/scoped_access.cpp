@@ -6,6 +6,7 @@
 #include "platform/open_folder.h"
 
 #include <cerrno>
+#include <utility>
 
 FolderAccess& ScopedAccess::folderAccess() const
 {
@@ -32,14 +33,53 @@ std::optional<MoveError> ScopedAccess::coordinatedMove(const QString& from, cons
 {
     if (!folderAccess().mayMove(from, to))
         return MoveError{EPERM, from, to};
-    return SafeMove::move(from, to);
+    noteMade(to);
+    std::optional<MoveError> err = SafeMove::move(from, to);
+    if (err)
+        forgetMade(to);
+    return err;
 }
 
 std::optional<MoveError> ScopedAccess::coordinatedMove(const QString& from, const QString& to, OpenFolder& near)
 {
     if (!folderAccess().mayMove(from, to))
         return MoveError{EPERM, from, to};
-    return near.move(from, to);
+    noteMade(to);
+    std::optional<MoveError> err = near.move(from, to);
+    if (err)
+        forgetMade(to);
+    return err;
+}
+
+void ScopedAccess::noteMadePaths(bool on)
+{
+    const QMutexLocker lock(&m_madeLock);
+    m_notingMade = on;
+    m_made.clear();
+}
+
+QStringList ScopedAccess::takeMadePaths()
+{
+    const QMutexLocker lock(&m_madeLock);
+    return std::exchange(m_made, {});
+}
+
+void ScopedAccess::noteMade(const QString& to)
+{
+    if (!m_notingMade.load(std::memory_order_relaxed))
+        return;
+    const QMutexLocker lock(&m_madeLock);
+    if (m_notingMade)
+        m_made << to;
+}
+
+void ScopedAccess::forgetMade(const QString& to)
+{
+    if (!m_notingMade.load(std::memory_order_relaxed))
+        return;
+    const QMutexLocker lock(&m_madeLock);
+    if (const qsizetype i = m_made.lastIndexOf(to); i >= 0)
+        m_made.removeAt(i);
 }
 
 bool ScopedAccess::requestFolderAccess(const QString& from, const QString& to, const std::optional<MoveError>& error)

@@ -3,9 +3,11 @@
 // move primitive, and the access prompt that a refused move may raise.
 #include "platform/safe_move.h"
 
+#include <QMutex>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <optional>
 
 class FolderAccess;
@@ -30,10 +32,22 @@ public:
     // when the item is now at `to`.
     bool requestFolderAccess(const QString& from, const QString& to, const std::optional<MoveError>& error);
 
+    // While on, the path every move is about to make is noted, until the moves of this run are
+    // taken: the folder watch then never mistakes a name the application gave for a new arrival.
+    // Noted before the move is made (a listing running meanwhile may already see the new name)
+    // and let go of when it fails. Moves may run on a worker (a bin save): hence the lock.
+    void noteMadePaths(bool on);
+    QStringList takeMadePaths();
+
 private:
     FolderAccess& folderAccess() const;
+    void noteMade(const QString& to);
+    void forgetMade(const QString& to);
 
     Store& m_store;
     QStringList m_scopedFolderRoots;
     QSet<QString> m_declinedAccessFolders;
+    std::atomic<bool> m_notingMade = false;
+    QMutex m_madeLock;
+    QStringList m_made;
 };

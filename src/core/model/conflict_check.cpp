@@ -69,11 +69,11 @@ void ConflictCheck::checkNow()
     cancelRunning();
     m_runningGeneration = 0;
     if (m_store.items().isEmpty()) {
-        hand({}, 0, m_generation);
+        hand({}, 0, {}, m_generation);
         return;
     }
     NamePreview::ConflictResult r = m_store.preview().conflictReasons(m_selection());
-    hand(std::move(r.reasons), r.willRename, m_generation);
+    hand(std::move(r.reasons), r.willRename, std::move(r.names), m_generation);
 }
 
 void ConflictCheck::start()
@@ -103,13 +103,15 @@ void ConflictCheck::start()
         if (!outcome.result || outcome.generation != m_generation)
             return;  // given up, or something changed meanwhile: a newer check follows
         m_store.preview().keepResults(*outcome.result);
-        hand(std::move(outcome.result->reasons), outcome.result->willRename, outcome.generation);
+        hand(std::move(outcome.result->reasons), outcome.result->willRename, std::move(outcome.result->names),
+             outcome.generation);
     });
     watcher->setFuture(QtConcurrent::run(&checkPool(), std::move(work)));
 }
 
-void ConflictCheck::hand(QHash<QUuid, QString> reasons, int willRename, quint64 generation)
+void ConflictCheck::hand(QHash<QUuid, QString> reasons, int willRename, PreviewNames names, quint64 generation)
 {
     m_checkedGeneration = generation;
+    m_shownNames = std::move(names);
     emit checked(std::move(reasons), willRename);
 }

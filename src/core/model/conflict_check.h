@@ -3,6 +3,8 @@
 // after the last of a burst of changes, on a worker thread, from a snapshot of what the names
 // depend on; one given up for a newer check stops at its next name; and a result is handed on
 // only while nothing it depends on has changed since its snapshot.
+#include "model/name_preview.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -37,6 +39,9 @@ public:
     void checkNow();
     // The last result handed on belongs to the current inputs.
     bool current() const { return m_checkedGeneration == m_generation; }
+    // The names of the last result handed on while it is current, else null: what Apply carries
+    // out, so that it renames exactly what the preview shows.
+    const PreviewNames* shownNames() const { return current() ? &m_shownNames : nullptr; }
     // The delay after a change; a check starts when it runs out.
     QTimer* timer() const { return m_timer; }
 
@@ -45,7 +50,7 @@ signals:
     void checked(QHash<QUuid, QString> reasons, int willRename);
 
 private:
-    void hand(QHash<QUuid, QString> reasons, int willRename, quint64 generation);
+    void hand(QHash<QUuid, QString> reasons, int willRename, PreviewNames names, quint64 generation);
     void cancelRunning();
 
     Store& m_store;
@@ -56,4 +61,5 @@ private:
     quint64 m_checkedGeneration = 0;
     quint64 m_runningGeneration = 0;  // of the check on the worker, 0 when none
     std::shared_ptr<std::atomic<bool>> m_cancel;
+    PreviewNames m_shownNames;
 };

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // One move of a batch, in the order carried out. Paths are plain file-system paths.
 struct Move {
@@ -12,6 +13,23 @@ struct Move {
     bool operator==(const Move&) const = default;
 };
 using MoveBatch = QList<Move>;
+
+// Listed items a batch moves: moves[k] takes the item at positions[k] of the list the batch
+// started from, from where its file was to where it is now (or, before the batch is carried out,
+// to where it is to go). The two lists are kept apart so that the moves can double as the
+// batch's record of what it did, shared rather than copied.
+struct ItemMoves {
+    MoveBatch moves;
+    QList<qsizetype> positions;
+    qsizetype size() const { return moves.size(); }
+};
+
+namespace PathRemap {
+// Absolute, clean form of a path; cheap for paths that are already absolute.
+QString clean(const QString& path);
+// The path rebased under the moves' destinations, the moves applied in order.
+QString remapUnderRenamedFolder(const QString& path, const MoveBatch& moves);
+}  // namespace PathRemap
 
 // Where each of `paths` is after `moves`, carried out in order: a moved file takes its new path,
 // a path under a moved folder moves with it, any other path stays (in clean absolute form).

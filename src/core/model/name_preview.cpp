@@ -276,7 +276,6 @@ checkConflicts(NameSnapshot snapshot, const std::shared_ptr<FolderListings>& lis
         for (qsizetype i = begin; i < end; ++i)
             row[i] = RenameCandidate{items.at(i).url, items.at(i).name, std::move(name[i])};
     });
-    names.reset();
     const RenameDecision decision = previewDecision(rows, listings.get());
     NamePreview::ConflictResult result;
     for (qsizetype i = 0; i < items.size(); ++i) {
@@ -288,9 +287,13 @@ checkConflicts(NameSnapshot snapshot, const std::shared_ptr<FolderListings>& lis
         result.reasons.insert(items.at(i).id, regexTooSlowReason());
     result.willRename = decision.willRename;
     inParts(items.size(), [&](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i)
+        for (qsizetype i = begin; i < end; ++i) {
+            name[i] = std::move(row[i].proposed);
             row[i] = RenameCandidate();
+        }
     });
+    // Apply carries out these very names: a row given up on here is not renamed there either.
+    result.names = {std::move(*names), std::move(snapshot.tooSlow)};
     result.smartFixCache = std::move(snapshot.smartFixCache);
     result.smartFixGeneration = snapshot.smartFixGeneration;
     result.dates = std::move(snapshot.foundDates);

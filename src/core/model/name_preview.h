@@ -24,6 +24,13 @@
 class FolderListings;
 class Store;
 
+// The new names a check worked out, row for row in the list's order, and the rows it gave up on
+// because the find rule's regular expression had used up its time (those keep their names).
+struct PreviewNames {
+    QList<QString> names;
+    QList<qsizetype> tooSlow;
+};
+
 // Everything the new names depend on, copied at one moment, so that another thread can work on
 // it while the Store moves on. The copies share their data with the Store's until either side
 // changes them.
@@ -60,6 +67,7 @@ public:
     struct ConflictResult {
         QHash<QUuid, QString> reasons;  // why an item can't be renamed
         int willRename = 0;
+        PreviewNames names;  // the names the reasons were decided on
         // The Smart Rename results the check's names were read through, grown by it.
         QHash<QString, QString> smartFixCache;
         quint64 smartFixGeneration = 0;

@@ -32,6 +32,14 @@
 #include <tuple>
 
 namespace {
+// Two reports one after the other: Chinese sentences follow each other without a blank.
+QString sentences(const QString& first, const QString& second)
+{
+    if (first.isEmpty() || second.isEmpty())
+        return first + second;
+    return first + L(" ", "") + second;
+}
+
 QString settingsDamageMessage(const SettingsDamage& damage)
 {
     if (damage.error.isEmpty())
@@ -88,22 +96,25 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     m_smartHandOff = std::make_unique<SmartRenameHandOff>(*this);
     m_smartEditors = std::make_unique<SmartRenameEditors>(*this);
     Lang::setZh(m_prefs.langZh);
+    QString recovered;
     if (m_services.loadHistoryOnStart) {
         m_undoHistory->loadHistory();
         if (writesSupportFiles()) {
             TemporaryFiles::removeRecorded(supportFolder());
             FileSwap::standard().setRecordFolder(supportFolder());
         }
-        if (const QString recovered = m_undoHistory->recoverJournals(); !recovered.isEmpty())
-            setLastingStatus(recovered + (m_heldNotice.isEmpty() ? QString() : ' ' + m_heldNotice));
+        recovered = m_undoHistory->recoverJournals();
     }
-    if (const auto damage = settings().damage()) {
-        const QString earlier = m_heldNotice;
-        setLastingStatus(settingsDamageMessage(*damage) + (earlier.isEmpty() ? QString() : ' ' + earlier));
-    }
-    if (!writesSupportFiles()) {
-        const QString earlier = m_heldNotice;
-        setLastingStatus(supportFolderInUseNotice() + (earlier.isEmpty() ? QString() : ' ' + earlier));
+    if (const auto damage = settings().damage())
+        setLastingStatus(settingsDamageMessage(*damage));
+    if (!writesSupportFiles())
+        setLastingStatus(supportFolderInUseNotice());
+    // What recovery did is told once, at launch; news of damaged or set-aside files stays beside
+    // the next report as well.
+    if (!recovered.isEmpty()) {
+        const QString held = m_heldNotice;
+        setStatus(recovered);
+        m_heldNotice = held;
     }
     m_bin = std::make_unique<BinController>(*this);
 }
@@ -218,8 +229,7 @@ void Store::setStatus(const QString& text, const QString& detail)
 {
     m_statusSayer = {};
     // The launch's news about damaged files must not vanish behind the first report after it.
-    const QString held = std::exchange(m_heldNotice, QString());
-    m_activity.status = held.isEmpty() || text.isEmpty() ? text + held : text + QLatin1Char(' ') + held;
+    m_activity.status = sentences(text, std::exchange(m_heldNotice, QString()));
     m_activity.statusDetail = detail;
     publish(Group::Activity);
 }
@@ -244,7 +254,7 @@ void Store::setLangZh(bool on)
 void Store::setLastingStatus(const QString& text)
 {
     setStatus(text);
-    m_heldNotice = text;
+    m_heldNotice = m_activity.status;  // with the news held before it
 }
 
 void Store::setPersistedFlag(bool AppPrefs::*flag, bool value, const SettingKey<bool>& key)

@@ -728,8 +728,8 @@ void BatchView::applyAction()
         refreshConflicts();
     if (!confirmLargeRename())
         return;
-    // Apply decides again on its own, from the disk as it is now.
-    m_store.renamer().applyInScope(m_selection);
+    // Apply takes the shown names and decides again on them, from the disk as it is now.
+    m_store.renamer().applyInScope(m_selection, m_check->shownNames());
     startConflictCheck();
 }
 

@@ -1,4 +1,7 @@
 #include "files/folder_watch.h"
+#include "files/history.h"
+#include "files/renamer.h"
+#include "files/scoped_access.h"
 #include "files/watch_scan.h"
 #include "files_test_util.h"
 #include "test_support.h"
@@ -7,6 +10,8 @@
 #include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -190,4 +195,73 @@ TEST_F(FolderWatchTest, ListingSkipsLinksAndNamesThatAreNotUtf8)
     const QList<WatchScanEntry> listed = listFolderFiles(watched, false);
     EXPECT_EQ(listed, (QList<WatchScanEntry>{{watched + "/a.mov", 5}}));
     EXPECT_TRUE(listFolderFiles(env.path("missing"), true).isEmpty());
+}
+
+// The watch acts on what arrives from outside, never on a name the application itself gave: an
+// apply (a folder among its rows), a typed rename, a move still under way on a worker (a bin save
+// announces its batch only at its end), undo and Restore all. An arrival from outside is still
+// renamed, logged as "auto", announced, and followed by the list.
+TEST_F(FolderWatchTest, NamesTheApplicationGivesAreNeverTakenForArrivals)
+{
+    for (const char* name : {"a.mov", "b.mov", "c.mov", "sub/d.mov", "e.mov"})
+        env.makeFile(QStringLiteral("watched/") + name);
+    store->editRules([](RuleSettings& r) { r.numberEnabled = true; });
+    store->watch().startWatching(watched, true);
+    QList<FileItem> items;
+    for (const char* name : {"a.mov", "b.mov"})
+        items << FileItem::file(watched + "/" + name);
+    items << FileItem::folder(watched + "/sub");
+    store->setItems(items);
+    QList<MoveBatch> announced;
+    QObject::connect(store.get(), &Store::filesMoved, [&](const MoveBatch& m) { announced << m; });
+
+    store->renamer().applyRenames({{items[0].id, "A_01.mov"}, {items[1].id, "B_01.mov"}, {items[2].id, "sub2"}});
+    tick();
+    ASSERT_TRUE(store->renamer().renameOne(items[0].id, "A_02.mov"));
+    MoveBatch onWorker;
+    std::thread([&] {
+        if (!store->access().coordinatedMove(watched + "/c.mov", watched + "/C_01.mov"))
+            onWorker << Move{watched + "/c.mov", watched + "/C_01.mov"};
+    }).join();
+    ASSERT_EQ(onWorker.size(), 1);
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(files(), (QStringList{"A_02.mov", "B_01.mov", "C_01.mov", "e.mov"}));
+    EXPECT_EQ(files("sub2"), QStringList{"d.mov"});
+
+    store->history().undoLast();
+    tick();
+    store->history().restoreAll();
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(files(), (QStringList{"C_01.mov", "a.mov", "b.mov", "e.mov"}));
+    EXPECT_EQ(files("sub"), QStringList{"d.mov"});
+    EXPECT_EQ(store->watchState().watchCount, 0);
+    for (const RenameLogEntry& e : store->historyState().renameLog)
+        EXPECT_NE(e.action, RenameLogEntry::Action::automatic) << e.to.toStdString();
+
+    env.makeFile("watched/copied.mov");
+    store->editItems([&](QList<FileItem>& list) { list << FileItem::file(watched + "/copied.mov"); });
+    announced.clear();
+    tick();
+    tick();
+    EXPECT_EQ(files(), (QStringList{"C_01.mov", "a.mov", "b.mov", "copied_01.mov", "e.mov"}));
+    const Move autoMove{watched + "/copied.mov", watched + "/copied_01.mov"};
+    EXPECT_EQ(announced, QList<MoveBatch>{MoveBatch{autoMove}});
+    EXPECT_EQ(store->items().last().url, autoMove.to);
+    EXPECT_EQ(store->items().last().name, "copied_01.mov");
+    EXPECT_EQ(store->historyState().renameLog.last().action, RenameLogEntry::Action::automatic);
+    EXPECT_TRUE(store->historyState().undoStack.isEmpty());
+
+    // The list reaches the watched folder through a link.
+    const QString link = env.path("link");
+    ASSERT_EQ(::symlink(QFile::encodeName(watched).constData(), QFile::encodeName(link).constData()), 0);
+    const FileItem e = FileItem::file(link + "/e.mov");
+    store->editItems([&](QList<FileItem>& list) { list << e; });
+    ASSERT_TRUE(store->renamer().renameOne(e.id, "E_07.mov"));
+    tick();
+    tick();
+    EXPECT_EQ(files(), (QStringList{"C_01.mov", "E_07.mov", "a.mov", "b.mov", "copied_01.mov"}));
 }

@@ -1,6 +1,9 @@
+#include "files/history.h"
 #include "files/intake.h"
+#include "files/rename_journal.h"
 #include "test_support.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 TEST(LaunchNotice, ADamageMessageAtLaunchStaysBesideTheFirstReport)
@@ -15,4 +18,67 @@ TEST(LaunchNotice, ADamageMessageAtLaunchStaysBesideTheFirstReport)
     EXPECT_EQ(store->status(), "1 file(s). " + damage);
     store->intake().addURLs({env.makeFile("in/b.mov")});
     EXPECT_EQ(store->status(), "2 file(s).");  // told once; later reports stand alone
+}
+
+// What recovery found is said at launch and not again: the next report (an undo) stands alone,
+// while the news of a damaged file still stays beside it; Chinese sentences join without a blank.
+TEST(LaunchNotice, WhatRecoveryFoundIsToldOnceAtLaunch)
+{
+    struct Case {
+        const char* language;
+        bool damagedLog;
+        QString recovered;
+        QString undone;
+    };
+    const QList<Case> cases = {
+        {"en-US", false, "A save was interrupted; 1 completed rename(s) were recovered and can be undone.",
+         "Undid 1 rename(s)."},
+        {"zh-Hans", false, "上次保存被中断;已找回 1 个已完成的重命名,可以撤销。", "已撤销 1 个重命名。"},
+        {"zh-Hans", true, "上次保存被中断;已找回 1 个已完成的重命名,可以撤销。", "已撤销 1 个重命名。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.damagedLog ? " damaged log" : ""));
+        TestEnv env;
+        const QString from = env.makeFile("in/a.mov");
+        const QString to = env.path("in/b.mov");
+        {
+            RenameJournal journal(RenameJournal::newPathIn(env.path("support")));
+            ASSERT_TRUE(journal.begin({{from, to}}, RenameJournal::Kind::binSave));
+            ASSERT_FALSE(
+                journal.move(from, to, [](const QString& f, const QString& t) { return SafeMove::move(f, t); }));
+            journal.finish();
+        }  // a kill before the batch is stored
+        if (c.damagedLog)
+            env.makeFile("support/rename-log.json", "not json");
+        auto store = env.makeStore({c.language});
+        const QString launch = store->status();
+        EXPECT_TRUE(launch.startsWith(c.recovered)) << launch.toStdString();
+        const QString damage = launch.mid(c.recovered.size());
+        EXPECT_EQ(damage.isEmpty(), !c.damagedLog) << launch.toStdString();
+        EXPECT_FALSE(damage.startsWith(' ')) << launch.toStdString();
+
+        store->history().undoLast();
+        EXPECT_EQ(store->status(), c.undone + damage);
+        EXPECT_TRUE(QFileInfo::exists(from));
+        store->history().restoreAll();
+        EXPECT_FALSE(store->status().contains(c.recovered)) << store->status().toStdString();
+    }
+}
+
+TEST(LaunchNotice, LastingNewsAddsUpOnceEachAndJoinsChineseWithoutABlank)
+{
+    TestEnv env;
+    auto store = env.makeStore();
+    store->setLastingStatus("A lost.");
+    store->setLastingStatus("B lost.");
+    EXPECT_EQ(store->status(), "B lost. A lost.");
+    store->setStatus("Done.");
+    EXPECT_EQ(store->status(), "Done. B lost. A lost.");
+    store->setStatus("Next.");
+    EXPECT_EQ(store->status(), "Next.");
+
+    store->setLangZh(true);
+    store->setLastingStatus("甲已丢失。");
+    store->setStatus("完成。");
+    EXPECT_EQ(store->status(), "完成。甲已丢失。");
 }

@@ -1,6 +1,8 @@
 #include "files/history.h"
 #include "files/renamer.h"
 #include "files_fixture.h"
+#include "model/conflict_check.h"
+#include "model/name_preview.h"
 
 class ApplyRenames : public FilesTest {
 protected:
@@ -361,6 +363,74 @@ TEST_F(ApplyRenames, ASlowPatternRenamesWhatItReachedInTimeAndSkipsTheRestSaying
                                    ? QStringLiteral("Renamed %1, skipped %2: %3").arg(renamed).arg(kept).arg(why)
                                    : QStringLiteral("Nothing renamed. %1 skipped: %2").arg(kept).arg(why));
     EXPECT_EQ(names("slow").size(), kFiles);
+}
+
+// The preview gives up on some rows of a slow pattern; Apply must not name those rows itself (a
+// second try reaches other rows in the time) but carry out exactly what the preview showed. Once
+// the rules change after the check, Apply works the names out itself.
+TEST_F(ApplyRenames, ApplyCarriesOutThePreviewsNamesRowForRowAndSkipsTheRowsItGaveUpOn)
+{
+    constexpr int kFiles = 10000;
+    const auto oldName = [](int i) {
+        return QStringLiteral("aaaaaaaaaaaaaaaaaaaaaa_%1.txt").arg(i, 5, 10, QChar('0'));
+    };
+    dir("slow");
+    QList<FileItem> items;
+    for (int i = 0; i < kFiles; ++i) {
+        QFile f(work("slow/" + oldName(i)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        items << FileItem::file(work("slow/" + oldName(i)));
+    }
+    store->setItems(items);
+    store->editRules([](RuleSettings& r) {
+        r.findEnabled = true;
+        r.useRegex = true;
+        r.find = QStringLiteral("a*a*a*a*a*b|_0");
+        r.replace = "-";
+    });
+    const QString why = QStringLiteral("regular expression too slow");
+    auto check = std::make_unique<ConflictCheck>(*store, [] { return QSet<QUuid>(); });
+    QHash<QUuid, QString> reasons;
+    QObject::connect(check.get(), &ConflictCheck::checked, [&](const QHash<QUuid, QString>& r, int) { reasons = r; });
+    check->checkNow();
+    ASSERT_NE(check->shownNames(), nullptr);
+    const PreviewNames shown = *check->shownNames();
+    ASSERT_EQ(shown.names.size(), kFiles);
+    ASSERT_FALSE(shown.tooSlow.isEmpty()) << "the pattern is not slow enough here to test this";
+
+    store->renamer().applyInScope({}, check->shownNames());
+
+    int skipped = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString now = store->items().at(i).name;
+        if (reasons.value(items[i].id) == why) {
+            ++skipped;
+            ASSERT_EQ(now, oldName(i)) << i;
+        } else {
+            ASSERT_EQ(now, shown.names[i]) << i;
+        }
+        ASSERT_TRUE(QFile::exists(work("slow/" + now))) << now.toStdString();
+    }
+    EXPECT_EQ(skipped, shown.tooSlow.size());
+    EXPECT_EQ(store->status(),
+              QStringLiteral("Renamed %1, skipped %2: %3").arg(kFiles - skipped).arg(skipped).arg(why));
+
+    // Rules changed after the check: its names are out of date, and Apply names the rows itself.
+    check.reset();
+    startOver();
+    file("c_1");
+    add("c_1");
+    store->editRules([](RuleSettings& r) {
+        r.prefixEnabled = true;
+        r.prefixText = "old_";
+    });
+    check = std::make_unique<ConflictCheck>(*store, [] { return QSet<QUuid>(); });
+    check->checkNow();
+    ASSERT_NE(check->shownNames(), nullptr);
+    store->editRules([](RuleSettings& r) { r.prefixText = "new_"; });
+    EXPECT_EQ(check->shownNames(), nullptr);
+    store->renamer().applyInScope({}, check->shownNames());
+    EXPECT_EQ(names(), QStringList{"new_c_1"});
 }
 
 // The occupant's own target is held by an entry whose move fails: parking the occupant would

@@ -31,6 +31,25 @@ wait_gone() {  # pid: up to 10 s
   echo "still running"; kill -KILL "$1"; return 1
 }
 
+shot() {  # name: a screenshot of the screen in $E2E_SHOTS, when it is set
+  [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/$1.png"; return 0
+}
+
+has() {  # name: waits up to 10 s for a file of that name in $tmp/in; the log is $tmp/app.log
+  for _ in $(seq 100); do [ -e "$tmp/in/$1" ] && return 0; sleep 0.1; done
+  echo "no $1"; ls "$tmp/in"; cat "$tmp/app.log"; return 1
+}
+
+smart_rename_rows() {  # [seconds] Smart Rename (Ctrl+4) in the default window: "Keep file
+  # extension", then "Use Loaded Files" makes the rows; waits a second unless told
+  xdotool key ctrl+4
+  sleep 1
+  xdotool mousemove 1038 215 click 1
+  sleep 0.3
+  xdotool mousemove 143 214 click 1
+  sleep "${1:-1}"
+}
+
 window() { xdotool search --sync --onlyvisible --name '^Brindlecove$' | head -1; }
 
 e2e_launch() {  # log, files: starts the application in $tmp/in with the files, waits until it
@@ -45,16 +64,4 @@ e2e_launch() {  # log, files: starts the application in $tmp/in with the files, 
   xdotool windowfocus --sync "$wid"
 }
 
-e2e_has() {  # name: waits up to 10 s for a file of that name in $tmp/in
-  for _ in $(seq 100); do [ -e "$tmp/in/$1" ] && return 0; sleep 0.1; done
-  echo "no $1"; ls "$tmp/in"; cat "$tmp/app.log"; return 1
-}
 
-smart_rows_showing_ext() {  # Smart Rename (Ctrl+4): tick "Keep file extension", then "Use Loaded Files"
-  xdotool key ctrl+4
-  sleep 1
-  xdotool mousemove 1038 215 click 1
-  sleep 0.3
-  xdotool mousemove 143 214 click 1
-  sleep "${1:-1}"
-}

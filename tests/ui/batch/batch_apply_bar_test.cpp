@@ -248,3 +248,38 @@ TEST(BatchEmptyState, DoubleClickOpensTheFilePanelAndSamplesFillTheList)
     qputenv("TMPDIR", oldTmp);
     EXPECT_EQ(f.store->items().size(), 6);
 }
+
+// A pattern too slow for the whole list: Apply renames exactly the rows the screen shows a new
+// name for, and skips every row it shows as too slow, with that reason.
+TEST(BatchApplyBar, ApplyRenamesWhatTheScreenShowsOfASlowPattern)
+{
+    BatchFixture f;
+    QStringList names;
+    for (int i = 0; i < 10000; ++i)
+        names << QStringLiteral("aaaaaaaaaaaaaaaaaaaaaa_%1.txt").arg(i, 5, 10, QChar('0'));
+    const QList<FileItem> items = f.list(names);
+    f.store->editRules([](RuleSettings& r) {
+        r.findEnabled = true;
+        r.useRegex = true;
+        r.find = QStringLiteral("a*a*a*a*a*b|_0");
+        r.replace = "-";
+    });
+    f.view->refreshConflicts();
+    const QString why = QStringLiteral("regular expression too slow");
+    const QHash<QUuid, QString> shown = f.view->conflicts();
+    const qsizetype slow = shown.values().count(why);
+    ASSERT_GT(slow, 0) << "the pattern is not slow enough here to test this";
+    ASSERT_EQ(slow, shown.size());
+
+    f.dialogs.answerAlert(0);  // "Rename"
+    f.view->applyAction();
+
+    for (int i = 0; i < items.size(); ++i) {
+        const QString now = f.store->items().at(i).name;
+        if (shown.contains(items[i].id))
+            ASSERT_EQ(now, names[i]) << i;
+        else
+            ASSERT_EQ(now, QString(names[i]).replace("_0", "-")) << i;
+    }
+    EXPECT_EQ(f.store->status(), QStringLiteral("Renamed %1, skipped %2: %3").arg(10000 - slow).arg(slow).arg(why));
+}
