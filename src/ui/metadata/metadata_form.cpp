@@ -59,6 +59,17 @@ QString shortLabel(const QString& label)
     return label.left(cut);
 }
 
+// A group box whose title is in caption size.
+QGroupBox* captionBox(const QString& title, const char* name, QWidget* parent)
+{
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(name);
+    QFont f = group->font();
+    f.setPointSizeF(f.pointSizeF() * kCaption);
+    group->setFont(f);
+    return group;
+}
+
 }  // namespace
 
 QLabel* MetadataForm::smallLabel(const QString& text, double scale, QWidget* parent, bool secondary)
@@ -327,13 +338,9 @@ QWidget* MetadataForm::fieldRow(const QString& label, std::function<QString(cons
 
 QWidget* MetadataForm::buildCustomBox()
 {
-    auto* group = new QGroupBox(L("Logging / custom — editable, synced with Bin (exported, not written to file)",
-                                  "场记 / 自定义 —— 可编辑,与 Bin 同步(用于导出,不写入文件)"),
-                                this);
-    group->setObjectName("customBox");
-    QFont f = group->font();
-    f.setPointSizeF(f.pointSizeF() * kCaption);
-    group->setFont(f);
+    auto* group = captionBox(L("Logging / custom — editable, synced with Bin (exported, not written to file)",
+                               "场记 / 自定义 —— 可编辑,与 Bin 同步(用于导出,不写入文件)"),
+                             "customBox", this);
     auto* v = new QVBoxLayout(group);
     v->setSpacing(8);
     v->setContentsMargins(8, 2 + 8, 8, 8);
@@ -361,11 +368,7 @@ QWidget* MetadataForm::buildCustomBox()
 
 QWidget* MetadataForm::buildTechnicalBox(const QStringList& keys)
 {
-    auto* group = new QGroupBox(L("Technical — read-only", "技术信息 —— 只读"), this);
-    group->setObjectName("technicalBox");
-    QFont f = group->font();
-    f.setPointSizeF(f.pointSizeF() * kCaption);
-    group->setFont(f);
+    auto* group = captionBox(L("Technical — read-only", "技术信息 —— 只读"), "technicalBox", this);
     auto* v = new QVBoxLayout(group);
     v->setSpacing(3);
     v->setContentsMargins(8, 2 + 8, 8, 8);
