@@ -15,14 +15,9 @@
 #include <memory>
 #include <optional>
 
+// The form's widgets (QLineEdit, QPushButton…) are declared with the form.
 class Dialogs;
 class MetadataFileListModel;
-class QCheckBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTreeView;

@@ -314,9 +314,10 @@ QWidget* MetadataForm::fieldRow(const QString& label, std::function<QString(cons
     m_textRows.append({label, edit, get});
     connect(edit, &QLineEdit::textEdited, this, [this, edit, label, set, refuse](const QString& text) {
         // A value the file cannot hold never reaches the draft; the field says so until it can.
-        const bool refused = refuse && !refuse(text).isEmpty();
-        edit->setStyleSheet(refused ? QStringLiteral("color: #d70015;") : QString());
-        if (refused)
+        const QString why = refuse ? refuse(text) : QString();
+        edit->setStyleSheet(why.isEmpty() ? QString() : QStringLiteral("color: #d70015;"));
+        edit->setToolTip(why);
+        if (!why.isEmpty())
             return;
         MetaFields d = m_draft;
         set(d, text);
@@ -330,6 +331,7 @@ QWidget* MetadataForm::fieldRow(const QString& label, std::function<QString(cons
             if (why.isEmpty())
                 return;
             edit->setStyleSheet(QString());
+            edit->setToolTip(QString());
             edit->setText(get(m_draft));
             m_store.setStatus(why);
         });

@@ -386,6 +386,8 @@ TEST(MetadataTab, GpsTheFileCannotHoldIsRefusedAsInTheBin)
         f.type(label, QString::fromUtf8(c.typed));
         QLineEdit* gps = f.ed().field(label);
         ASSERT_TRUE(gps);
+        // While typed, the field tells why it is not taken.
+        EXPECT_EQ(gps->toolTip(), QString::fromUtf8(c.kept).isEmpty() ? QString::fromUtf8(c.status) : QString());
         QTest::keyClick(gps, Qt::Key_Tab);  // leaves the field
         EXPECT_EQ(f.ed().draft().gps, QString::fromUtf8(c.kept));
         EXPECT_EQ(gps->text(), QString::fromUtf8(c.kept));
