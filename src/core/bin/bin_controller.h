@@ -1,7 +1,8 @@
 #pragma once
 // The bin table without widgets: its rows kept in step with the Store's file list, the
-// selection, background metadata reads and the whole-table undo of its edits. The Store owns
-// it, so it outlives a switch of modes and a load it started is neither lost nor run twice.
+// selection, background metadata reads (bin_controller_reads.cpp) and the undo of its edits. The
+// Store owns it, so it outlives a switch of modes and a load it started is neither lost nor run
+// twice.
 // Each group of operations (column tools, row actions, custom columns, presets, the file tools)
 // is a class of its own, owned here; they change rows only through editRows/writeRow, which
 // store every changed row's fields as its draft through the Store's edit path.
