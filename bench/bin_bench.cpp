@@ -4,6 +4,7 @@
 #include "app_bench_support.h"
 #include "bin/bin_controller.h"
 #include "bin/bin_save.h"
+#include "memory_figures.h"
 #include "metadata/file_metadata_reader.h"
 #include "metadata/metadata_writer.h"
 #include "model/store.h"
@@ -20,6 +21,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+
+#include <malloc.h>
 
 namespace {
 
@@ -254,8 +257,73 @@ void BM_BinSave5k(benchmark::State& state)
     state.counters["idle_longest_gap_ms"] = idleStall;
 }
 
+// Every listed file reads as a still with a few texts and technical facts; nothing is on disk.
+class FilledReader : public MetadataReader {
+public:
+    MetaFields readImageOrPDF(const QString& path) const override
+    {
+        MetaFields f;
+        f.kind = MetaKind::image;
+        f.caption = QStringLiteral("Caption of ") + path;
+        f.keywords = QStringLiteral("harbour, dawn, wide");
+        f.custom.insert(QStringLiteral("Format"), QStringLiteral("JPEG"));
+        f.custom.insert(QStringLiteral("Source Path"), path);
+        return f;
+    }
+    QFuture<MetaFields> read(const QString& path) const override
+    {
+        return QtFuture::makeReadyFuture(readImageOrPDF(path));
+    }
+    bool isGone(const QString&) const override { return false; }
+};
+
+qint64 residentKiB()
+{
+    malloc_trim(0);  // what was freed counts as freed
+    return statusKiB("VmRSS:");
+}
+
+// The bin's undo memory: a bin of N rows, read, then 100 cell edits, each in a row of its own and
+// so each its own undo step. "per_step_kb" is the growth of resident memory per step;
+// "after_vs_before" the resident memory after the edits over that before them.
+void BM_BinUndoMemory(benchmark::State& state)
+{
+    ensureApplication();
+    constexpr int edits = 100;
+    const int count = int(state.range(0));
+    QStringList paths;
+    paths.reserve(count);
+    for (int i = 0; i < count; ++i)
+        paths.append(QStringLiteral("/media/card/A%1_C%2.jpg")
+                         .arg(i / 1000, 3, 10, QChar('0'))
+                         .arg(i % 1000, 3, 10, QChar('0')));
+    qint64 before = 0, after = 0;
+    for (auto _ : state) {
+        QTemporaryDir support;
+        auto store = makeStore(support, std::make_shared<FilledReader>());
+        BinController& bin = store->bin();
+        store->setItems(itemsFor(paths));
+        bin.onAppear();
+        waitForLoads(bin);
+        before = residentKiB();
+        const QList<BinRow>& rows = bin.rows();
+        for (int k = 0; k < edits; ++k)
+            bin.commitFieldEdit(QStringLiteral("Edit %1").arg(k), rows[k * (count / edits)].id,
+                                QStringLiteral("title"));
+        after = residentKiB();
+        if (bin.metaHistory().size() != edits)
+            state.SkipWithError("each edit is not its own step");
+    }
+    state.counters["rows"] = count;
+    state.counters["rss_before_mb"] = before / 1024.0;
+    state.counters["rss_after_mb"] = after / 1024.0;
+    state.counters["per_step_kb"] = double(after - before) / edits;
+    state.counters["after_vs_before"] = double(after) / double(before);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BinUndoMemory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BinSave5k)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BinSync10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BinLoad10k)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -7,6 +7,7 @@
 // against its resident memory just before, the files listed; the aim is at most 1.2.
 #include "files/history.h"
 #include "files/renamer.h"
+#include "memory_figures.h"
 #include "model/store.h"
 #include "plain_rename_loop.h"
 #include "platform/settings.h"
@@ -33,25 +34,6 @@ void ensureApp()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv);
-}
-
-// Resident memory now and at its peak since the last reset (kernel figures, in KiB).
-qint64 statusKiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ').first().toLongLong();
-    return 0;
-}
-
-void resetPeakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 void BM_RenameFolder(benchmark::State& state)

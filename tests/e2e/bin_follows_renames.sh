@@ -31,21 +31,12 @@ sleep 0.5
 xdotool key ctrl+Return
 for _ in $(seq 100); do [ -e "$tmp/in/CLIP_20.mov" ] && break; sleep 0.1; done
 [ -e "$tmp/in/CLIP_20.mov" ] || { echo "not renamed"; ls "$tmp/in"; cat "$tmp/app.log"; exit 1; }
-# Back in the bin (the tab opens in its editor mode): Import / Export ▸ Export ▸ FCPXML, saved
-# under a typed path.
+# Back in the bin (the tab opens in its editor mode), exported as FCPXML.
 xdotool key ctrl+3
 sleep 1
 xdotool mousemove 605 120 click 1
 sleep 1
-xdotool mousemove 512 156 click 1
-sleep 0.5
-xdotool mousemove 495 200 click 1
-sleep 0.5
-xdotool mousemove 625 244 click 1
-sleep 1.5
-xdotool type --delay 10 "$tmp/bin.fcpxml"
-xdotool key Return
-wait_for "status: Exported bin.fcpxml" "$tmp/app.log" || exit 1
+bin_export 244 bin.fcpxml || exit 1
 # An unsaved Title: the first row's Info cell, three cells right.
 xdotool windowfocus --sync "$wid"
 xdotool mousemove 300 228 click 1

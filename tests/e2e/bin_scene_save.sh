@@ -18,14 +18,8 @@ e2e_env
 e2e_launch "$tmp/app.log" A001_C001.mov || exit 1
 xdotool key ctrl+3
 sleep 1
-# The default 1200x760 window sits at 0,0 (no window manager): "Bin (table)", Columns ▸
-# "Add logging columns (Scene/Take…)", then the first row's Info cell, which has no editor.
-xdotool mousemove 605 120 click 1
-sleep 1
-xdotool mousemove 195 156 click 1
-sleep 0.5
-xdotool mousemove 290 222 click 1
-wait_for "status: Added 15 columns." "$tmp/app.log" || exit 1
+bin_add_logging_columns || exit 1
+# The first row's Info cell, which has no editor.
 xdotool mousemove 300 228 click 1
 sleep 0.3
 # Info, Date, Clip Name, Title, Author, Extra, Ext, Tape, Reel, Scene.
@@ -35,16 +29,7 @@ xdotool key Return
 sleep 0.5
 xdotool mousemove 1114 156 click 1
 wait_for "status: Saved 0 file(s)." "$tmp/app.log" || exit 1
-# Import / Export ▸ Export ▸ "ALE (Avid)", saved under a typed path.
-xdotool mousemove 512 156 click 1
-sleep 0.5
-xdotool mousemove 495 200 click 1
-sleep 0.5
-xdotool mousemove 625 222 click 1
-sleep 1.5
-xdotool type --delay 10 "$tmp/clips.ale"
-xdotool key Return
-wait_for "status: Exported clips.ale" "$tmp/app.log" || exit 1
+bin_export 222 clips.ale || exit 1
 xdotool windowfocus --sync "$wid"
 xdotool key ctrl+q
 wait_gone "$app" || exit 1

@@ -21,12 +21,9 @@
 #include "model/store.h"
 #include "platform/lang.h"
 
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
 namespace {
-using Results = QList<QPair<QUuid, MetaFields>>;
-
 MetaFields emptyFields(MetaKind kind)
 {
     MetaFields f;
@@ -210,7 +207,7 @@ MoveBatch BinController::movesSince(quint64 mark) const
 
 void BinController::dropMovesBeforeOldestSnapshot()
 {
-    const quint64 oldest = m_snapshotMarks.isEmpty() ? m_batchesSeen : m_snapshotMarks.first();
+    const quint64 oldest = m_metaHistory.isEmpty() ? m_batchesSeen : m_metaHistory.first().mark;
     const quint64 first = m_batchesSeen - quint64(m_recentMoves.size());
     if (oldest > first)
         m_recentMoves.remove(0, qsizetype(std::min(oldest - first, quint64(m_recentMoves.size()))));
@@ -301,6 +298,7 @@ void BinController::commitFieldEdit(const QString& text, const QUuid& id, const 
         pushMetaHistory();
         m_lastEditKey = editKey;
     }
+    recordTouched(index);
     BinRow& row = m_rows[index];
     row.setValue(text, column);
     m_store.editMeta([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
@@ -324,9 +322,8 @@ void BinController::cancelCellEdit(const CellEdit& edit)
     const BinRow typed = row;
     row.restoreValue(edit.before, edit.column);
     const bool typingStartedAStep = m_snapshotsTaken > edit.snapshotsBefore;
-    if (typingStartedAStep && !m_metaHistory.isEmpty() && m_metaHistory.last() == m_rows) {
+    if (typingStartedAStep && !m_metaHistory.isEmpty() && newestStepUndone()) {
         m_metaHistory.removeLast();
-        m_snapshotMarks.removeLast();
         dropMovesBeforeOldestSnapshot();
         m_lastEditKey = edit.lastEditKeyBefore;
     }
@@ -343,6 +340,7 @@ void BinController::commitCellEdit(bool on, const QUuid& id, const QString& colu
         return;
     pushMetaHistory();
     m_lastEditKey.reset();
+    recordTouched(index);
     BinRow& row = m_rows[index];
     row.setValue(on ? QStringLiteral("1") : QString(), column);
     m_store.editMeta([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
@@ -370,7 +368,7 @@ void BinController::onAppear()
         resetRows();
     } else {
         // Edits made in the other modes while the bin was hidden reached only the drafts.
-        m_rows = mergeDraftsIntoRows();
+        mergeDraftsIntoRows();
         syncRows();
     }
     m_presets->refreshBinPresetNames();
@@ -381,25 +379,37 @@ void BinController::onDisappear()
     m_shown = false;
 }
 
-QList<BinRow> BinController::mergeDraftsIntoRows() const
+// A row whose draft was dropped meanwhile (the editor's Revert) starts over from its file.
+void BinController::mergeDraftsIntoRows()
 {
-    QList<BinRow> rows = m_rows;
     const auto& drafts = m_store.meta().metaDraft;
-    for (BinRow& row : rows) {
+    QList<int> dropped;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const BinRow& row = m_rows.at(i);
         if (row.isOffline())
             continue;
         const auto draft = drafts.constFind(row.id);
-        if (draft != drafts.cend() && *draft != row.fields)
-            row.fields = *draft;
+        if (draft == drafts.cend())
+            dropped << i;
+        else if (*draft != row.fields)
+            m_rows[i].fields = *draft;
     }
-    return rows;
+    if (dropped.isEmpty())
+        return;
+    SyncQueues queues;
+    m_store.editMeta([&](MetaDrafts& meta) {
+        for (int i : dropped) {
+            m_rows[i].fields = emptyFields(m_rows[i].kind);
+            startOver(m_rows[i], meta, queues);
+        }
+    });
+    enqueue(std::move(queues));
 }
 
 void BinController::resetRows()
 {
     m_rows.clear();
     m_metaHistory.clear();
-    m_snapshotMarks.clear();
     m_recentMoves.clear();
     m_lastEditKey.reset();
     syncRows();
@@ -465,14 +475,21 @@ void BinController::addRowsFor(const QList<FileItem>& items, QSet<QUuid>& rowIds
         const auto draft = meta.metaDraft.constFind(item.id);
         const bool hadDraft = draft != meta.metaDraft.cend();
         row.fields = hadDraft ? *draft : emptyFields(row.kind);
-        if (!meta.metaOriginal.contains(item.id))
+        if (!hadDraft)
+            startOver(row, meta, queues);
+        else if (!meta.metaOriginal.contains(item.id))
             meta.metaOriginal.insert(item.id, row.fields);
-        if (!hadDraft) {
-            meta.metaDraft.insert(item.id, row.fields);
-            queueRead(row, queues);
-        }
         m_rows.append(std::move(row));
     }
+}
+
+// A row without a draft shows what its file holds: empty until the read lands, and never an edit,
+// whatever record was kept for the file before (a blank nobody typed must not be saved).
+void BinController::startOver(const BinRow& row, MetaDrafts& meta, SyncQueues& queues)
+{
+    meta.metaOriginal.insert(row.id, row.fields);
+    meta.metaDraft.insert(row.id, row.fields);
+    queueRead(row, queues);
 }
 
 void BinController::queueRead(const BinRow& row, SyncQueues& queues)
@@ -582,151 +599,6 @@ void BinController::loadMediaDrive()
     syncRows();
 }
 
-// ---- background reads ----
-
-void BinController::enqueue(SyncQueues queues)
-{
-    bool startStills = false;
-    {
-        QMutexLocker lock(&m_readMutex);
-        const auto add = [this](QList<ReadJob>& queue, const QList<ReadJob>& jobs) {
-            for (const ReadJob& job : jobs)
-                if (!m_queued.contains(job.first)) {
-                    m_queued.insert(job.first);
-                    queue.append(job);
-                }
-        };
-        add(m_stillQueue, queues.stills);
-        add(m_videoQueue, queues.videos);
-        startStills = !m_stillQueue.isEmpty() && !m_stillWorker;
-        m_stillWorker = m_stillWorker || startStills;
-    }
-    if (startStills) {
-        m_readingStills = true;
-        // The worker reports through queued calls; nothing waits on the future.
-        (void)QtConcurrent::run(&m_stillPool,
-                                [this, reader = m_store.services().metadataReader] { readStills(*reader); });
-    }
-    if (!m_readingVideo)
-        readNextVideo();
-}
-
-bool BinController::loading() const
-{
-    return m_readingStills || m_readingVideo;
-}
-
-// On the worker: one slice at a time until the queue is empty. Each slice goes to the GUI thread
-// as soon as it is read, so the next one need not wait for it to be applied.
-void BinController::readStills(const MetadataReader& reader)
-{
-    for (;;) {
-        QList<ReadJob> slice;
-        {
-            QMutexLocker lock(&m_readMutex);
-            if (m_stopping || m_stillQueue.isEmpty()) {
-                m_stillWorker = false;
-                break;
-            }
-            slice = m_stillQueue.mid(0, kSliceSize);
-            m_stillQueue.remove(0, slice.size());
-            for (const ReadJob& job : slice)
-                m_queued.remove(job.first);
-        }
-        Results results;
-        results.reserve(slice.size());
-        QSet<QUuid> gone;
-        for (const ReadJob& job : slice) {
-            if (reader.isGone(job.second))
-                gone.insert(job.first);
-            else
-                results.append({job.first, reader.readImageOrPDF(job.second)});
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, results, gone] {
-                applyBatch(results);
-                takeOffline(gone);
-            },
-            Qt::QueuedConnection);
-    }
-    // Queued after the last slice's results, so loading() turns false only once they are in.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QMutexLocker lock(&m_readMutex);
-            m_readingStills = m_stillWorker;
-        },
-        Qt::QueuedConnection);
-}
-
-void BinController::readNextVideo()
-{
-    ReadJob job;
-    {
-        QMutexLocker lock(&m_readMutex);
-        m_readingVideo = !m_videoQueue.isEmpty();
-        if (!m_readingVideo)
-            return;
-        job = m_videoQueue.takeFirst();
-        m_queued.remove(job.first);
-    }
-    if (m_store.metadataReader().isGone(job.second)) {
-        takeOffline({job.first});
-        // From the event loop, so that a long run of gone files does not nest calls.
-        QMetaObject::invokeMethod(this, &BinController::readNextVideo, Qt::QueuedConnection);
-        return;
-    }
-    m_store.metadataReader()
-        .read(job.second)
-        .then(this,
-              [this, id = job.first](const MetaFields& fields) {
-                  applyBatch({{id, fields}});
-                  readNextVideo();
-              })
-        .onCanceled(this, [this] { readNextVideo(); });
-}
-
-void BinController::applyLoadedMetadata(const QUuid& id, const MetaFields& loaded)
-{
-    applyBatch({{id, loaded}});
-}
-
-void BinController::applyBatch(const QList<QPair<QUuid, MetaFields>>& results)
-{
-    QList<QUuid> applied;
-    m_store.editMeta([&](MetaDrafts& m) {
-        for (const auto& [id, loaded] : results)
-            if (applyOne(id, loaded, m.metaOriginal, m.metaDraft))
-                applied.append(id);
-    });
-    if (!applied.isEmpty())
-        emit rowsLoaded(applied);
-}
-
-bool BinController::applyOne(const QUuid& id, const MetaFields& loaded, QHash<QUuid, MetaFields>& originals,
-                             QHash<QUuid, MetaFields>& drafts)
-{
-    const int index = indexOf(id);
-    const bool relinked = m_relinked.remove(id);
-    if (index < 0 || m_rows[index].isOffline())
-        return false;
-    BinRow& row = m_rows[index];
-    if (relinked) {
-        row.fields = overlaidBy(loaded, row.fields);
-        originals.insert(id, loaded);
-        drafts.insert(id, row.fields);
-        return true;
-    }
-    const auto original = originals.constFind(id);
-    if (original == originals.cend() || *original != row.fields)
-        return false;  // edited since the row was built: the edit wins
-    row.fields = loaded;
-    originals.insert(id, loaded);
-    drafts.insert(id, loaded);
-    return true;
-}
-
 int BinController::indexOf(const QUuid& id) const
 {
     // Results come in table order, so the search starts where the last one was found.
@@ -741,22 +613,79 @@ int BinController::indexOf(const QUuid& id) const
     return -1;
 }
 
-// ---- edits and the whole-table undo ----
+// ---- edits and their undo ----
 
 void BinController::pushMetaHistory()
 {
-    m_metaHistory.append(m_rows);
-    m_snapshotMarks.append(m_batchesSeen);
+    m_metaHistory.append(BinUndoStep{{}, {}, {}, m_batchesSeen});
     ++m_snapshotsTaken;
     if (m_metaHistory.size() > kHistoryLimit) {
         m_metaHistory.removeFirst();
-        m_snapshotMarks.removeFirst();
         dropMovesBeforeOldestSnapshot();
     }
 }
 
+namespace {
+void keepRow(BinUndoStep& step, const BinRow& row, int index)
+{
+    if (step.before.contains(row.id) || step.added.contains(row.id))
+        return;
+    step.before.insert(row.id, row);
+    step.at.insert(row.id, index);
+}
+}  // namespace
+
+void BinController::recordTouched(int index)
+{
+    if (!m_metaHistory.isEmpty())
+        keepRow(m_metaHistory.last(), m_rows.at(index), index);
+}
+
+void BinController::recordEdit(const QList<BinRow>& before, const QList<int>& changed)
+{
+    BinUndoStep& step = m_metaHistory.last();
+    const auto keep = [&step, &before](int i) { keepRow(step, before.at(i), i); };
+    const bool sameRows = before.size() == m_rows.size()
+                       && std::equal(before.cbegin(), before.cend(), m_rows.cbegin(),
+                                     [](const BinRow& a, const BinRow& b) { return a.id == b.id; });
+    if (sameRows) {
+        for (int i : changed)
+            keep(i);
+        return;
+    }
+    QHash<QUuid, int> beforeAt;
+    for (int i = 0; i < before.size(); ++i)
+        beforeAt.insert(before[i].id, i);
+    for (int i : changed)
+        if (const auto at = beforeAt.constFind(m_rows.at(i).id); at != beforeAt.cend())
+            keep(*at);
+    QSet<QUuid> now;
+    for (const BinRow& row : std::as_const(m_rows)) {
+        now.insert(row.id);
+        if (!beforeAt.contains(row.id) && !step.before.contains(row.id))
+            step.added.insert(row.id);
+    }
+    for (int i = 0; i < before.size(); ++i)
+        if (!now.contains(before[i].id))
+            keep(i);
+}
+
+bool BinController::newestStepUndone() const
+{
+    const BinUndoStep& step = m_metaHistory.last();
+    if (!step.added.isEmpty())
+        return false;
+    for (auto it = step.before.cbegin(); it != step.before.cend(); ++it) {
+        const int index = indexOf(it.key());
+        if (index < 0 || m_rows[index] != *it)
+            return false;
+    }
+    return true;
+}
+
 void BinController::writeRow(int index, const BinRow& row)
 {
+    recordTouched(index);
     m_rows[index] = row;
     m_store.editMeta([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
     emit rowsChanged();
@@ -779,21 +708,38 @@ void BinController::undoMetaEdit()
         setStatus(L("No metadata edit to undo.", "无元数据编辑可撤销。"));
         return;
     }
-    // A file moved since the snapshot stays where it is: undo takes back cells, not moves, and a
-    // row pointing at the old place would lose its file.
+    const BinUndoStep step = m_metaHistory.takeLast();
+    if (!step.added.isEmpty())
+        m_rows.removeIf([&step](const BinRow& r) { return step.added.contains(r.id); });
+    // A file moved since the step stays where it is: undo takes back cells, not moves, and a row
+    // pointing at the old place would lose its file.
     QHash<QUuid, std::optional<QString>> currentURL;
-    for (const BinRow& row : m_rows)
-        currentURL.insert(row.id, row.url);
-    const quint64 mark = m_snapshotMarks.takeLast();
-    m_rows = m_metaHistory.takeLast();
-    followMovesSince(mark, m_rows, currentURL);
+    QHash<QUuid, int> at;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (step.before.contains(m_rows[i].id)) {
+            currentURL.insert(m_rows[i].id, m_rows[i].url);
+            at.insert(m_rows[i].id, i);
+        }
+    QList<BinRow> restored = step.before.values();
+    followMovesSince(step.mark, restored, currentURL);
+    // A row that has left the table since goes back where it was.
+    QList<QPair<int, BinRow>> takenOut;
+    for (BinRow& row : restored) {
+        if (const auto i = at.constFind(row.id); i != at.cend())
+            m_rows[*i] = std::move(row);
+        else
+            takenOut.append({step.at.value(row.id), std::move(row)});
+    }
+    std::sort(takenOut.begin(), takenOut.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [index, row] : takenOut)
+        m_rows.insert(std::min(index, int(m_rows.size())), std::move(row));
     dropMovesBeforeOldestSnapshot();
     m_lastEditKey.reset();
-    QList<int> all;
-    all.reserve(m_rows.size());
+    QList<int> touched;
     for (int i = 0; i < m_rows.size(); ++i)
-        all.append(i);
-    writeRows(all);
+        if (step.before.contains(m_rows[i].id))
+            touched.append(i);
+    writeRows(touched);
     setStatus(L("Undid metadata edit.", "已撤销元数据编辑。"));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The bin table without widgets: its rows kept in step with the Store's file list, the
-// selection, background metadata reads and the whole-table undo of its edits. The Store owns
-// it, so it outlives a switch of modes and a load it started is neither lost nor run twice.
+// selection, background metadata reads (bin_controller_reads.cpp) and the undo of its edits. The
+// Store owns it, so it outlives a switch of modes and a load it started is neither lost nor run
+// twice.
 // Each group of operations (column tools, row actions, custom columns, presets, the file tools)
 // is a class of its own, owned here; they change rows only through editRows/writeRow, which
 // store every changed row's fields as its draft through the Store's edit path.
@@ -40,6 +41,17 @@ class BinProxies;
 class BinLogging;
 struct FileItem;
 struct MetaDrafts;
+
+// One step of the bin's metadata undo: only what it changed, so that memory grows with the edits
+// and not with the table. Each row it touched as it was before the step first touched it, with its
+// place in the table then (where undo puts back a row that has left the table since), and the rows
+// it put in.
+struct BinUndoStep {
+    QHash<QUuid, BinRow> before;
+    QHash<QUuid, int> at;
+    QSet<QUuid> added;
+    quint64 mark = 0;  // how many move batches had been seen when the step began
+};
 
 class BinController : public QObject {
     Q_OBJECT
@@ -104,7 +116,7 @@ public:
     // The columns CSV export writes; none means the automatic columns.
     const std::optional<QList<Exporter::CSVFieldMap>>& csvFields() const { return m_csvFields; }
     void setCsvFields(std::optional<QList<Exporter::CSVFieldMap>> fields) { m_csvFields = std::move(fields); }
-    const QList<QList<BinRow>>& metaHistory() const { return m_metaHistory; }
+    const QList<BinUndoStep>& metaHistory() const { return m_metaHistory; }
     const std::optional<QString>& lastEditKey() const { return m_lastEditKey; }
     void setLastEditKey(std::optional<QString> key) { m_lastEditKey = std::move(key); }
     const QSet<QString>& defaultHidden() const { return m_defaultHidden; }
@@ -163,7 +175,11 @@ public:
     // as writeRows does.
     template <typename F> void editRows(F&& change)
     {
+        // Shared with m_rows until the change writes: the rows it touched are kept from it.
+        const QList<BinRow> before = m_metaHistory.isEmpty() ? QList<BinRow>() : m_rows;
         const QList<int> changed = change(m_rows);
+        if (!m_metaHistory.isEmpty())
+            recordEdit(before, changed);
         writeRows(changed);
     }
     void undoMetaEdit();
@@ -186,6 +202,11 @@ private:
         QList<ReadJob> videos;
     };
 
+    // The newest undo step keeps the row at this index as it is now, unless it already holds it.
+    void recordTouched(int index);
+    void recordEdit(const QList<BinRow>& before, const QList<int>& changed);
+    // The table as the newest step found it, in every row that step touched.
+    bool newestStepUndone() const;
     void followMoves(const MoveBatch& moves);
     // The moves seen since the snapshot with this mark, oldest first.
     MoveBatch movesSince(quint64 mark) const;
@@ -194,9 +215,10 @@ private:
     QSet<QUuid> goneRowIds() const;
     bool confirmReload() const;
     static void moveRow(BinRow& row, const QString& path);
-    QList<BinRow> mergeDraftsIntoRows() const;
+    void mergeDraftsIntoRows();
     void addRowsFor(const QList<FileItem>& items, QSet<QUuid>& rowIds, MetaDrafts& meta, SyncQueues& queues);
     void relinkOffline(int index, const FileItem& item, MetaDrafts& meta, SyncQueues& queues);
+    static void startOver(const BinRow& row, MetaDrafts& meta, SyncQueues& queues);
     static void queueRead(const BinRow& row, SyncQueues& queues);
     void enqueue(SyncQueues queues);
     void readStills(const MetadataReader& reader);
@@ -219,10 +241,9 @@ private:
     QJsonObject m_colcust;
     int m_tableID = 0;
     std::optional<QList<Exporter::CSVFieldMap>> m_csvFields;
-    QList<QList<BinRow>> m_metaHistory;
-    // For each snapshot, how many move batches had been seen when it was taken; the batches seen
-    // since the oldest snapshot, kept to bring rows it restores to where their files are now.
-    QList<quint64> m_snapshotMarks;
+    QList<BinUndoStep> m_metaHistory;
+    // The move batches seen since the oldest step began, kept to bring rows it restores to where
+    // their files are now.
     quint64 m_batchesSeen = 0;
     QList<MoveBatch> m_recentMoves;
     quint64 m_snapshotsTaken = 0;

@@ -84,6 +84,21 @@ FieldChanges changedFields(const MetaFields& before, const MetaFields& after)
     return out;
 }
 
+FieldChanges carriedChanges(const MetaFields& original, const MetaFields& loaded, const MetaFields& draft)
+{
+    const FieldChanges sinceSaved = changedFields(original, draft);
+    const FieldChanges sinceLoaded = changedFields(loaded, draft);
+    FieldChanges out;
+    for (int i = int(EditedField::date); i <= int(EditedField::clipName); ++i) {
+        const auto field = EditedField(i);
+        const bool written = MetadataWriter::writesField(draft.kind, field);
+        if ((written ? sinceSaved : sinceLoaded).fields.contains(field))
+            out.fields << field;
+    }
+    out.customKeys = sinceLoaded.customKeys;
+    return out;
+}
+
 MetaFields withChanges(MetaFields own, const MetaFields& edited, const FieldChanges& changes)
 {
     for (EditedField field : changes.fields)
@@ -165,8 +180,10 @@ MetadataDrafts::Loaded MetadataDrafts::load(const FileItem& item)
 {
     m_shown = item.id;
     const auto entry = m_store.meta().metaDraft.constFind(item.id);
-    if (entry != m_store.meta().metaDraft.cend())
+    if (entry != m_store.meta().metaDraft.cend()) {
+        m_loadedAs.insert(item.id, *entry);
         return {*entry, false};
+    }
     if (metaKindForPath(item.url) == MetaKind::video) {
         MetaFields placeholder;
         placeholder.kind = MetaKind::video;
@@ -183,6 +200,7 @@ MetadataDrafts::Loaded MetadataDrafts::load(const FileItem& item)
         m.metaDraft.insert(item.id, read);
         m.metaOriginal.insert(item.id, read);
     });
+    m_loadedAs.insert(item.id, read);
     return {read, false};
 }
 
@@ -195,6 +213,7 @@ void MetadataDrafts::finishRead(const QUuid& id, const MetaFields& fields)
         m.metaDraft.insert(id, fields);
         m.metaOriginal.insert(id, fields);
     });
+    m_loadedAs.insert(id, fields);
     emit draftRead(id);
 }
 
@@ -213,12 +232,24 @@ void MetadataDrafts::storeDraft(const QUuid& id, const MetaFields& draft)
     m_store.editMeta([&](MetaDrafts& m) { m.metaDraft.insert(id, draft); });
 }
 
+// The original goes too: kept alone it would outlive what the file holds, and a draft built
+// later from nothing would count as edits against it.
 void MetadataDrafts::revert(const QSet<QUuid>& ids)
 {
     m_store.editMeta([&](MetaDrafts& m) {
-        for (const QUuid& id : ids)
+        for (const QUuid& id : ids) {
             m.metaDraft.remove(id);
+            m.metaOriginal.remove(id);
+        }
     });
+    for (const QUuid& id : ids)
+        m_loadedAs.remove(id);
+}
+
+FieldChanges MetadataDrafts::changesToCarry(const QUuid& shownId, const MetaFields& draft) const
+{
+    const MetaFields original = m_store.meta().metaOriginal.value(shownId, draft);
+    return carriedChanges(original, m_loadedAs.value(shownId, original), draft);
 }
 
 void MetadataDrafts::rememberCustomKey(const QString& key)
@@ -260,6 +291,7 @@ void MetadataDrafts::start(Job job)
     // Taken now: the shown file's original becomes its draft once it is written, and the
     // files after it must still get only what was changed.
     job.original = m_store.meta().metaOriginal.value(job.shownId, job.draft);
+    job.loaded = m_loadedAs.value(job.shownId, job.original);
     m_job = std::move(job);
     emit busyChanged(true);
     writeNext();
@@ -290,7 +322,7 @@ void MetadataDrafts::writeNext()
         if (const auto entry = meta.metaOriginal.constFind(file.id); entry != meta.metaOriginal.cend())
             baseline = *entry;
     }
-    const FieldChanges changes = changedFields(job.original, draft);
+    const FieldChanges changes = carriedChanges(job.original, job.loaded, draft);
     const bool hasEntry = meta.metaDraft.contains(file.id) || meta.metaOriginal.contains(file.id);
     const bool readBack = !shown && (!job.apply || hasEntry);
     const bool video = metaKindForPath(file.url) == MetaKind::video;
@@ -335,8 +367,7 @@ void MetadataDrafts::recordWritten(const FileItem& file, const MetaFields& draft
     using Result = MetadataWriter::WriteOutcome::Result;
     const bool shown = file.id == m_job->shownId;
     if (outcome.write.result == Result::failed) {
-        if (m_job->failure.isEmpty())
-            m_job->failure = outcome.write.status;
+        m_job->failures << outcome.write.status;
         return;
     }
     if (outcome.write.result == Result::nothingToWrite) {
@@ -399,8 +430,13 @@ void MetadataDrafts::finishJob()
     if (job.unchanged > 0 && job.unchanged < n)
         status += L(QStringLiteral(" %1 file(s) had nothing to write.").arg(job.unchanged),
                     QStringLiteral("%1 个文件没有要写入的内容。").arg(job.unchanged));
-    if (!job.failure.isEmpty())
-        status += (Lang::zh() ? QString() : QStringLiteral(" ")) + job.failure;
-    m_store.setStatus(status);
+    // As the bin's Save does: the count on the line, every file with its reason behind it. The
+    // first reason stays on the line, so one failure reads in full.
+    if (!job.failures.isEmpty())
+        status += L(QStringLiteral(" %1 file(s) could not be written. ").arg(job.failures.size()),
+                    QStringLiteral("%1 个文件未能写入。").arg(job.failures.size()))
+                + job.failures.first();
+    m_loadedAs.insert(job.shownId, job.draft);
+    m_store.setStatus(status, job.failures.join(QLatin1Char('\n')));
     emit busyChanged(false);
 }

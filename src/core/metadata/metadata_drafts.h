@@ -37,6 +37,11 @@ struct FieldChanges {
 // What the user changed: the edited fields of `after` that differ from `before` (technical
 // texts never count).
 FieldChanges changedFields(const MetaFields& before, const MetaFields& after);
+// What a save carries from the shown file's `draft` to other files: the fields the writer of its
+// kind writes where they differ from `original` (as read or saved), and the fields that live only
+// in the drafts (clip name, logging and custom values) where they differ from `loaded` (as the
+// editor showed them first), so a value kept in the bin for that one file stays with it.
+FieldChanges carriedChanges(const MetaFields& original, const MetaFields& loaded, const MetaFields& draft);
 // `own` taking from `edited` exactly the changed fields; a custom key `edited` lacks is removed.
 MetaFields withChanges(MetaFields own, const MetaFields& edited, const FieldChanges& changes);
 
@@ -78,8 +83,11 @@ public:
     // An edited draft of a file. Nothing is stored while the file's read runs: its placeholder
     // must never stand in for what the movie holds.
     void storeDraft(const QUuid& id, const MetaFields& draft);
-    // Drops the drafts of the files; the next load reads them again.
+    // Drops the drafts of the files, and what was last read or saved with them; the next load, and
+    // the bin, read them again.
     void revert(const QSet<QUuid>& ids);
+    // carriedChanges for the shown file's draft now.
+    FieldChanges changesToCarry(const QUuid& shownId, const MetaFields& draft) const;
     // Adds a logging or custom key to the bin's custom columns when it is not there yet.
     void rememberCustomKey(const QString& key);
 
@@ -110,10 +118,11 @@ private:
         QUuid shownId;
         MetaFields draft;     // the shown file's draft when it has no entry
         MetaFields original;  // the shown file's record as read or saved when the job began
+        MetaFields loaded;    // the shown file's record as the editor loaded it, when the job began
         qsizetype next = 0;
         int ok = 0;
-        int unchanged = 0;  // files with nothing to write
-        QString failure;    // the first failed file's message
+        int unchanged = 0;     // files with nothing to write
+        QStringList failures;  // each failed file's message, naming the file and the reason
     };
     struct Outcome {
         MetaFields base;    // the file's own record: its draft, else as read
@@ -131,6 +140,8 @@ private:
 
     Store& m_store;
     std::optional<QUuid> m_shown;
+    // The shown files' records as the editor loaded them (or last saved them from there).
+    QHash<QUuid, MetaFields> m_loadedAs;
     QSet<QUuid> m_reading;
     std::optional<Job> m_job;
     QThreadPool m_writer;  // one file at a time

@@ -36,102 +36,11 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-struct MetadataEditor::Shape {
-    std::optional<QUuid> primary;
-    QString primaryName;
-    QString kindLabel;
-    int targets = 0;
-    MetaKind kind = MetaKind::unsupported;
-    bool infoShown = false;
-    QStringList customKeys;
-    QStringList checkboxKeys;
-    QStringList technical;
-    bool zh = false;
-    bool operator==(const Shape&) const = default;
-};
-
 namespace {
-
-QLabel* smallLabel(const QString& text, double scale, QWidget* parent, bool secondary = true)
-{
-    auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    label->setWordWrap(true);
-    if (secondary)
-        label->setStyleSheet("color: palette(mid);");
-    return label;
-}
-
-constexpr double kCaption = 0.85;
-constexpr double kCaption2 = 0.75;
 
 QString trimmedName(const QString& s)
 {
     return s.trimmed();
-}
-
-// The label of a field's row, as the form of a kind shows it.
-QString fieldLabel(EditedField field, MetaKind kind)
-{
-    switch (field) {
-    case EditedField::date:
-        return kind == MetaKind::video ? L("Creation date", "创建日期") : L("Capture date (EXIF)", "拍摄日期(EXIF)");
-    case EditedField::caption: return L("Description", "描述");
-    case EditedField::byline: return L("Author (By-line)", "作者");
-    case EditedField::copyright: return L("Copyright", "版权");
-    case EditedField::keywords: return L("Keywords (comma-separated)", "关键词(逗号分隔)");
-    case EditedField::title: return L("Title", "标题");
-    case EditedField::author: return kind == MetaKind::video ? L("Artist", "艺术家") : L("Author", "作者");
-    case EditedField::subject: return L("Subject", "主题");
-    case EditedField::city: return L("City", "城市");
-    case EditedField::country: return L("Country", "国家");
-    case EditedField::gps: return L("GPS (lat, long)", "GPS(纬度, 经度)");
-    case EditedField::desc: return L("Description", "描述");
-    case EditedField::clipName:
-        return L("Clip Name (Avid/Premiere display name; never renames the file)",
-                 "剪辑名(Avid/Premiere 显示名;不改文件名)");
-    }
-    return {};
-}
-
-// A label without its note in brackets, to be listed with others: "Keywords", "GPS".
-QString shortLabel(const QString& label)
-{
-    qsizetype cut = label.size();
-    for (const QString& open : {QStringLiteral(" ("), QStringLiteral("(")})
-        if (const qsizetype at = label.indexOf(open); at > 0)
-            cut = std::min(cut, at);
-    return label.left(cut);
-}
-
-// "Save writes: Description, Copyright": what a save to several files changes in each of them.
-// Changed values the writers do not put into files of the kind are named apart.
-QString saveWritesText(const MetaFields& original, const MetaFields& draft)
-{
-    const MetaKind kind = draft.kind;
-    const QList<EditedField> written = MetadataWriter::writtenChanges(kind, original, draft);
-    QStringList names, kept;
-    for (EditedField f : written)
-        names << shortLabel(fieldLabel(f, kind));
-    const FieldChanges changes = changedFields(original, draft);
-    for (EditedField f : changes.fields)
-        if (!written.contains(f))
-            kept << shortLabel(fieldLabel(f, kind));
-    kept << changes.customKeys;
-    const bool zh = Lang::zh();
-    const QString sep = zh ? QStringLiteral("、") : QStringLiteral(", ");
-    if (names.isEmpty() && kept.isEmpty())
-        return L("Save writes: no field changed yet", "保存将写入:尚无更改的字段");
-    if (names.isEmpty())
-        return L("Save writes: nothing into the files (kept for the bin and exports: ",
-                 "保存将写入:不写入文件(仅保留在 Bin 和导出中:")
-             + kept.join(sep) + QStringLiteral(")");
-    QString text = L("Save writes: ", "保存将写入:") + names.join(sep);
-    if (!kept.isEmpty())
-        text += L(" (not into the files: ", "(不写入文件:") + kept.join(sep) + QStringLiteral(")");
-    return text;
 }
 
 }  // namespace
@@ -149,7 +58,7 @@ MetadataEditor::MetadataEditor(Store& store, Dialogs& dialogs, QWidget* parent)
     auto* undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), this);
     undo->setContext(Qt::WindowShortcut);
     connect(undo, &QShortcut::activated, this, [this] {
-        if (m_undoButton && m_undoButton->isEnabled())
+        if (undoButton() && undoButton()->isEnabled())
             undoMetaEdit();
     });
 
@@ -193,7 +102,7 @@ QWidget* MetadataEditor::buildPlaceholder()
     text->setStyleSheet("color: palette(mid);");
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    auto* hint = smallLabel({}, kCaption, m_placeholder);
+    auto* hint = MetadataForm::smallLabel({}, MetadataForm::kCaption, m_placeholder);
     hint->setObjectName("emptyListHint");
     hint->setEnabled(false);
     hint->setAlignment(Qt::AlignCenter);
@@ -476,9 +385,9 @@ QStringList MetadataEditor::shownTechnicalKeys() const
     return keys;
 }
 
-MetadataEditor::Shape MetadataEditor::currentShape() const
+MetadataForm::Shape MetadataEditor::currentShape() const
 {
-    Shape s;
+    MetadataForm::Shape s;
     s.zh = Lang::zh();
     const auto p = primary();
     if (!p)
@@ -499,9 +408,9 @@ MetadataEditor::Shape MetadataEditor::currentShape() const
 
 void MetadataEditor::refresh()
 {
-    Shape shape = currentShape();
+    MetadataForm::Shape shape = currentShape();
     if (!m_shape || !(*m_shape == shape)) {
-        m_shape = std::make_unique<Shape>(std::move(shape));
+        m_shape = std::move(shape);
         rebuildForm();
     }
     syncValues();
@@ -510,17 +419,6 @@ void MetadataEditor::refresh()
 
 void MetadataEditor::rebuildForm()
 {
-    m_textRows.clear();
-    m_flags.clear();
-    m_technical.clear();
-    m_infoLabels.clear();
-    m_nameField = nullptr;
-    m_renameButton = nullptr;
-    m_saveWrites = nullptr;
-    m_dateSwitch = nullptr;
-    m_datePicker = nullptr;
-    m_saveButton = m_applyButton = m_revertButton = m_undoButton = nullptr;
-    m_progress = nullptr;
     if (m_form) {
         // A focused field that disappears hands the focus on to the next one, and the scroll
         // area scrolls to show it: the pane itself takes the focus instead.
@@ -539,32 +437,9 @@ void MetadataEditor::rebuildForm()
     m_selectPrompt->setVisible(!p);
     if (!p)
         return;
-
-    m_form = new QWidget(m_paneLayout->parentWidget());
+    m_form = new MetadataForm(m_store, *m_shape, *p, m_paneLayout->parentWidget());
     m_form->setObjectName("editorForm");
-    auto* v = new QVBoxLayout(m_form);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(12);
-    v->addWidget(buildHeader(*p, m_shape->targets));
-    v->addWidget(buildKindSection());
-    auto* divider = new QFrame(m_form);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    v->addWidget(divider);
-    v->addWidget(fieldRow(
-        fieldLabel(EditedField::clipName, m_draft.kind), [](const MetaFields& f) { return f.clipName; },
-        [](MetaFields& f, const QString& t) { f.clipName = t; }));
-    v->addWidget(buildCustomBox());
-    if (!m_shape->technical.isEmpty())
-        v->addWidget(buildTechnicalBox(m_shape->technical));
-    if (m_draft.kind != MetaKind::unsupported) {
-        v->addWidget(buildActionBar());
-        auto* note = smallLabel(L("“Apply to all” overwrites these fields on every file of the same type.",
-                                  "「应用到全部」会用这些字段覆盖所有同类型文件。"),
-                                kCaption2, m_form);
-        note->setObjectName("applyNote");
-        v->addWidget(note);
-    }
+    connectForm();
     m_paneLayout->insertWidget(0, m_form);
     // Ctrl+Shift+Z is the editor's undo even while a field has the focus (the field would take
     // it as its redo); each field has already stored what was typed in it.
@@ -575,164 +450,29 @@ void MetadataEditor::rebuildForm()
     m_form->show();  // at once, not when the layout gets round to it
 }
 
-QWidget* MetadataEditor::buildHeader(const FileItem& item, int targetCount)
+void MetadataEditor::connectForm()
 {
-    auto* box = new QWidget(m_form);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(4);
-    if (targetCount < 2) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(6);
-        m_nameField = new QLineEdit(box);
-        m_nameField->setObjectName("fileNameField");
-        m_nameField->setPlaceholderText(L("File name", "文件名"));
-        QFont f = m_nameField->font();
-        f.setBold(true);
-        f.setPointSizeF(f.pointSizeF() * 1.1);
-        m_nameField->setFont(f);
-        m_renameButton = new QPushButton(L("Rename", "重命名"), box);
-        m_renameButton->setObjectName("renameButton");
-        m_renameButton->setAutoDefault(false);
-        connect(m_nameField, &QLineEdit::textEdited, this, [this](const QString& t) {
-            m_nameDraft = t;
-            updateActions();
-        });
-        connect(m_nameField, &QLineEdit::returnPressed, this, [this] {
-            if (m_renameButton->isEnabled())
-                renameConfirmation();
-        });
-        connect(m_renameButton, &QPushButton::clicked, this, &MetadataEditor::renameConfirmation);
-        row->addWidget(m_nameField, 1);
-        row->addWidget(m_renameButton);
-        v->addLayout(row);
-        auto* note = smallLabel(L("Renames the actual file on disk — not just this app's display.",
-                                  "会更改磁盘上的实际文件名,不只是本 app 里的显示。"),
-                                kCaption2, box);
-        note->setObjectName("renameNote");
-        v->addWidget(note);
-        return box;
-    }
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto* icon = new QLabel(box);
-    icon->setPixmap(symbolIcon("square.stack.3d.up.fill").pixmap(14, 14));
-    const QString kind = m_shape->kindLabel;
-    auto* text = smallLabel(
-        Lang::zh() ? QStringLiteral("正在编辑 %1 个%2文件 —— 保存会应用到所有所选。").arg(targetCount).arg(kind)
-                   : QStringLiteral("Editing %1 %2 files — Save applies to all selected.").arg(targetCount).arg(kind),
-        kCaption, box, false);
-    text->setObjectName("multiHeader");
-    text->setStyleSheet("color: palette(highlight);");
-    row->addWidget(icon);
-    row->addWidget(text, 1);
-    v->addLayout(row);
-    auto* name = new QLabel(box);
-    name->setObjectName("multiHeaderName");
-    name->setStyleSheet("color: palette(mid);");
-    name->setText(name->fontMetrics().elidedText(item.name, Qt::ElideMiddle, 420));
-    name->setToolTip(item.name);
-    v->addWidget(name);
-    // The other files keep everything else they hold; the user sees what they will take.
-    m_saveWrites = smallLabel(QString(), kCaption, box, false);
-    m_saveWrites->setObjectName("saveWritesLine");
-    m_saveWrites->setStyleSheet("color: palette(highlight);");
-    v->addWidget(m_saveWrites);
-    return box;
-}
-
-QWidget* MetadataEditor::buildKindSection()
-{
-    auto* box = new QWidget(m_form);
-    auto* v = new QVBoxLayout(box);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(8);
-    using F = MetaFields;
-    using E = EditedField;
-    const MetaKind kind = m_draft.kind;
-    auto row = [&](E edited, QString F::*field) {
-        v->addWidget(fieldRow(
-            fieldLabel(edited, kind), [field](const F& f) { return f.*field; },
-            [field](F& f, const QString& t) { f.*field = t; }));
-    };
-    switch (kind) {
-    case MetaKind::image:
-        v->addWidget(buildDateRow(fieldLabel(E::date, kind)));
-        row(E::caption, &F::caption);
-        row(E::byline, &F::byline);
-        row(E::copyright, &F::copyright);
-        row(E::keywords, &F::keywords);
-        if (m_shape->infoShown)
-            v->addWidget(infoLine(kCaption));
-        row(E::city, &F::city);
-        row(E::country, &F::country);
-        // The pixel size once: a second line under GPS read as a row shown twice.
-        row(E::gps, &F::gps);
-        break;
-    case MetaKind::pdf:
-        row(E::title, &F::title);
-        row(E::author, &F::author);
-        row(E::subject, &F::subject);
-        row(E::keywords, &F::keywords);
-        break;
-    case MetaKind::video: {
-        if (m_shape->infoShown)
-            v->addWidget(infoLine(kCaption));
-        v->addWidget(buildDateRow(fieldLabel(E::date, kind)));
-        row(E::title, &F::title);
-        row(E::author, &F::author);
-        row(E::desc, &F::desc);
-        row(E::copyright, &F::copyright);
-        auto* note = smallLabel(L("Saving a video re-exports it (fast, no re-encode; mp4/mov only).",
-                                  "保存视频会重新导出(快速、不重新编码;仅 mp4/mov)。"),
-                                kCaption2, box);
-        note->setObjectName("videoNote");
-        v->addWidget(note);
-        break;
-    }
-    case MetaKind::unsupported: {
-        auto* note = smallLabel(L("File metadata can't be written for this type, but the Bin fields below are "
-                                  "still editable & exportable.",
-                                  "此类型无法写回文件元数据,但下方 Bin 字段仍可编辑并导出。"),
-                                kCaption, box);
-        note->setObjectName("unsupportedNote");
-        v->addWidget(note);
-        break;
-    }
-    }
-    return box;
-}
-
-QWidget* MetadataEditor::infoLine(double scale)
-{
-    auto* label = smallLabel(QString(), scale, m_form);
-    label->setObjectName("infoLine");
-    m_infoLabels << label;
-    return label;
-}
-
-QWidget* MetadataEditor::buildDateRow(const QString& label)
-{
-    auto* group = new QGroupBox(m_form);
-    group->setObjectName("dateRow");
-    auto* v = new QVBoxLayout(group);
-    m_dateSwitch = new QCheckBox(label, group);
-    m_dateSwitch->setObjectName("dateSwitch");
-    m_datePicker = new QDateTimeEdit(group);
-    m_datePicker->setObjectName("datePicker");
-    m_datePicker->setDisplayFormat("yyyy-MM-dd HH:mm");
-    m_datePicker->setCalendarPopup(true);
-    connect(m_dateSwitch, &QCheckBox::clicked, this, &MetadataEditor::switchDate);
-    connect(m_datePicker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& dt) {
-        if (m_syncing)
-            return;
-        MetaFields d = m_draft;
-        d.date = dt;
-        setDraft(d);
+    connect(m_form, &MetadataForm::textEdited, this, [this](const QString& label, const MetaFields& edited) {
+        // A run of changes in one row is one undo step.
+        if (m_lastFieldKey != label) {
+            pushDraftHistory();
+            m_lastFieldKey = label;
+        }
+        setDraft(edited);
+        updateActions();
     });
-    v->addWidget(m_dateSwitch, 0, Qt::AlignLeft);
-    v->addWidget(m_datePicker, 0, Qt::AlignLeft);
-    return group;
+    connect(m_form, &MetadataForm::dateEdited, this, &MetadataEditor::setDraft);
+    connect(m_form, &MetadataForm::dateSwitched, this, &MetadataEditor::switchDate);
+    connect(m_form, &MetadataForm::flagClicked, this, &MetadataEditor::editCustomFlag);
+    connect(m_form, &MetadataForm::nameEdited, this, [this](const QString& name) {
+        m_nameDraft = name;
+        updateActions();
+    });
+    connect(m_form, &MetadataForm::renameRequested, this, &MetadataEditor::renameConfirmation);
+    connect(m_form, &MetadataForm::saveRequested, this, &MetadataEditor::saveSelected);
+    connect(m_form, &MetadataForm::applyRequested, this, &MetadataEditor::applyToFiles);
+    connect(m_form, &MetadataForm::revertRequested, this, &MetadataEditor::revertDraft);
+    connect(m_form, &MetadataForm::undoRequested, this, &MetadataEditor::undoMetaEdit);
 }
 
 void MetadataEditor::switchDate(bool on)
@@ -748,69 +488,6 @@ void MetadataEditor::switchDate(bool on)
     updateActions();
 }
 
-QWidget* MetadataEditor::fieldRow(const QString& label, std::function<QString(const MetaFields&)> get,
-                                  std::function<void(MetaFields&, const QString&)> set)
-{
-    auto* row = new QWidget(m_form);
-    auto* v = new QVBoxLayout(row);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(2);
-    auto* caption = smallLabel(label, kCaption, row);
-    caption->setWordWrap(false);
-    auto* edit = new QLineEdit(row);
-    edit->setObjectName("fieldRow");
-    edit->setAccessibleName(label);
-    v->addWidget(caption);
-    v->addWidget(edit);
-    m_textRows.append({label, edit, get});
-    connect(edit, &QLineEdit::textEdited, this, [this, label, set](const QString& text) {
-        // A run of changes in one row is one undo step.
-        if (m_lastFieldKey != label) {
-            pushDraftHistory();
-            m_lastFieldKey = label;
-        }
-        MetaFields d = m_draft;
-        set(d, text);
-        setDraft(d);
-        updateActions();
-    });
-    return row;
-}
-
-QWidget* MetadataEditor::buildCustomBox()
-{
-    auto* group = new QGroupBox(L("Logging / custom — editable, synced with Bin (exported, not written to file)",
-                                  "场记 / 自定义 —— 可编辑,与 Bin 同步(用于导出,不写入文件)"),
-                                m_form);
-    group->setObjectName("customBox");
-    QFont f = group->font();
-    f.setPointSizeF(f.pointSizeF() * kCaption);
-    group->setFont(f);
-    auto* v = new QVBoxLayout(group);
-    v->setSpacing(8);
-    v->setContentsMargins(8, 2 + 8, 8, 8);
-    for (const QString& key : m_shape->customKeys) {
-        if (m_shape->checkboxKeys.contains(key)) {
-            auto* box = new QCheckBox(key, group);
-            box->setObjectName("customFlag");
-            box->setFont(font());
-            connect(box, &QCheckBox::clicked, this, [this, key](bool on) { editCustomFlag(key, on); });
-            m_flags.append({key, box});
-            v->addWidget(box, 0, Qt::AlignLeft);
-            continue;
-        }
-        QWidget* row = fieldRow(
-            key, [key](const MetaFields& d) { return d.custom.value(key); },
-            [this, key](MetaFields& d, const QString& t) {
-                d.custom.insert(key, t);
-                m_store.metaDrafts().rememberCustomKey(key);
-            });
-        row->setFont(font());
-        v->addWidget(row);
-    }
-    return group;
-}
-
 void MetadataEditor::editCustomFlag(const QString& key, bool on)
 {
     pushDraftHistory();
@@ -822,106 +499,15 @@ void MetadataEditor::editCustomFlag(const QString& key, bool on)
     updateActions();
 }
 
-QWidget* MetadataEditor::buildTechnicalBox(const QStringList& keys)
-{
-    auto* group = new QGroupBox(L("Technical — read-only", "技术信息 —— 只读"), m_form);
-    group->setObjectName("technicalBox");
-    QFont f = group->font();
-    f.setPointSizeF(f.pointSizeF() * kCaption);
-    group->setFont(f);
-    auto* v = new QVBoxLayout(group);
-    v->setSpacing(3);
-    v->setContentsMargins(8, 2 + 8, 8, 8);
-    for (const QString& key : keys) {
-        auto* row = new QHBoxLayout;
-        auto* name = smallLabel(key, 1.0, group);
-        name->setWordWrap(false);
-        name->setMinimumWidth(110);
-        auto* value = smallLabel(QString(), 1.0, group, false);
-        value->setObjectName("technicalValue");
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(name);
-        row->addWidget(value, 1);
-        v->addLayout(row);
-        m_technical.append({key, value});
-    }
-    return group;
-}
-
-QWidget* MetadataEditor::buildActionBar()
-{
-    auto* bar = new QWidget(m_form);
-    auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(0, 0, 0, 0);
-    const int n = m_shape->targets;
-    m_saveButton = new QPushButton(symbolIcon("square.and.arrow.down"),
-                                   n < 2 ? L("Save to file", "保存到文件")
-                                         : L(QStringLiteral("Save to %1 selected").arg(n),
-                                             QStringLiteral("保存到 %1 个所选").arg(n)),
-                                   bar);
-    m_saveButton->setObjectName("saveButton");
-    m_saveButton->setDefault(true);
-    m_applyButton = new QPushButton(symbolIcon("square.stack.3d.up"),
-                                    L(QStringLiteral("Apply to all ") + m_shape->kindLabel,
-                                      QStringLiteral("应用到全部") + m_shape->kindLabel),
-                                    bar);
-    m_applyButton->setObjectName("applyButton");
-    m_revertButton = new QPushButton(symbolIcon("arrow.uturn.backward"), L("Revert", "还原"), bar);
-    m_revertButton->setObjectName("revertButton");
-    m_undoButton = new QPushButton(symbolIcon("arrow.uturn.backward.circle"), L("Undo edit", "撤销编辑"), bar);
-    m_undoButton->setObjectName("undoEditButton");
-    m_undoButton->setToolTip(
-        L("Undo the last metadata field edit (Ctrl+Shift+Z).", "撤销上一次元数据字段编辑(Ctrl+Shift+Z)。"));
-    m_progress = new QProgressBar(bar);
-    m_progress->setObjectName("busyIndicator");
-    m_progress->setRange(0, 0);
-    m_progress->setTextVisible(false);
-    m_progress->setFixedSize(60, 12);
-    for (QPushButton* b : {m_applyButton, m_revertButton, m_undoButton})
-        b->setAutoDefault(false);
-    connect(m_saveButton, &QPushButton::clicked, this, &MetadataEditor::saveSelected);
-    connect(m_applyButton, &QPushButton::clicked, this, &MetadataEditor::applyToFiles);
-    connect(m_revertButton, &QPushButton::clicked, this, &MetadataEditor::revertDraft);
-    connect(m_undoButton, &QPushButton::clicked, this, &MetadataEditor::undoMetaEdit);
-    h->addWidget(m_saveButton);
-    h->addWidget(m_applyButton);
-    h->addWidget(m_revertButton);
-    h->addWidget(m_undoButton);
-    h->addWidget(m_progress);
-    h->addStretch(1);
-    return bar;
-}
-
 void MetadataEditor::syncValues()
 {
     if (!m_form)
         return;
-    m_syncing = true;
-    for (const TextRow& r : m_textRows) {
-        const QString value = r.get(m_draft);
-        if (r.edit->text() != value)
-            r.edit->setText(value);
-    }
-    for (const auto& [key, box] : m_flags)
-        box->setChecked(parseFlag(m_draft.custom.value(key)));
-    for (const auto& [key, label] : m_technical)
-        label->setText(m_draft.custom.value(key));
-    for (QLabel* info : m_infoLabels)
-        info->setText(m_draft.info);
-    if (m_nameField && m_nameField->text() != m_nameDraft)
-        m_nameField->setText(m_nameDraft);
-    if (m_saveWrites)
-        m_saveWrites->setText(saveWritesText(shownOriginal(), m_draft));
-    if (m_dateSwitch) {
-        m_dateSwitch->setChecked(m_draft.date.has_value());
-        m_datePicker->setVisible(m_draft.date.has_value());
-        const QDateTime shown = m_draft.date.value_or(QDateTime::currentDateTime());
-        if (m_datePicker->dateTime() != shown)
-            m_datePicker->setDateTime(shown);
-    }
+    const auto p = primary();
+    const FieldChanges carried = p ? m_store.metaDrafts().changesToCarry(p->id, m_draft) : FieldChanges{};
     // The movie's placeholder stands for nothing yet: neither edited nor saved until read.
-    m_form->setEnabled(!m_reading);
-    m_syncing = false;
+    m_form->showValues(
+        {m_draft, m_nameDraft, MetadataForm::saveWritesText(shownOriginal(), m_draft, carried), !m_reading});
 }
 
 MetaFields MetadataEditor::shownOriginal() const
@@ -932,49 +518,30 @@ MetaFields MetadataEditor::shownOriginal() const
 
 void MetadataEditor::updateActions()
 {
-    const bool busy = m_store.metaDrafts().busy();
-    if (m_renameButton) {
-        const QString trimmed = trimmedName(m_nameDraft);
-        const auto p = primary();
-        m_renameButton->setEnabled(!trimmed.isEmpty() && p && m_nameDraft != p->name);
-    }
-    for (QPushButton* b : {m_saveButton, m_applyButton, m_revertButton})
-        if (b)
-            b->setEnabled(!busy);
-    if (m_undoButton)
-        m_undoButton->setEnabled(!m_history.isEmpty());
-    if (m_progress)
-        m_progress->setVisible(busy);
+    if (!m_form)
+        return;
+    const auto p = primary();
+    const QString trimmed = trimmedName(m_nameDraft);
+    m_form->showActions(
+        {m_store.metaDrafts().busy(), !trimmed.isEmpty() && p && m_nameDraft != p->name, !m_history.isEmpty()});
 }
 
 QLineEdit* MetadataEditor::field(const QString& label) const
 {
-    for (const TextRow& r : m_textRows)
-        if (r.label == label)
-            return r.edit;
-    return nullptr;
+    return m_form ? m_form->field(label) : nullptr;
 }
 
 QCheckBox* MetadataEditor::flag(const QString& key) const
 {
-    for (const auto& [k, box] : m_flags)
-        if (k == key)
-            return box;
-    return nullptr;
+    return m_form ? m_form->flag(key) : nullptr;
 }
 
 QStringList MetadataEditor::fieldLabels() const
 {
-    QStringList out;
-    for (const TextRow& r : m_textRows)
-        out << r.label;
-    return out;
+    return m_form ? m_form->fieldLabels() : QStringList();
 }
 
 QStringList MetadataEditor::technicalKeys() const
 {
-    QStringList out;
-    for (const auto& [k, label] : m_technical)
-        out << k;
-    return out;
+    return m_form ? m_form->technicalKeys() : QStringList();
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The Metadata tab's editor mode: the listed files on the left and, on the right, the form that
-// edits the draft of the first selected file, with its rows and the action bar. The draft, the
-// selection and the undo history of field edits are this screen's state; the drafts of every
+// The Metadata tab's editor mode: the listed files on the left and, on the right, the form
+// (MetadataForm) of the first selected file. The draft, the selection and the undo history of
+// field edits are this screen's state, and it carries out what the form asks; the drafts of every
 // file, loading and saving belong to the Store (MetadataDrafts).
 #include "metadata/meta_fields.h"
 #include "metadata/metadata_drafts.h"
+#include "metadata/metadata_form.h"
 
 #include <QPointer>
 #include <QSet>
@@ -14,14 +15,9 @@
 #include <memory>
 #include <optional>
 
+// The form's widgets (QLineEdit, QPushButton…) are declared with the form.
 class Dialogs;
 class MetadataFileListModel;
-class QCheckBox;
-class QDateTimeEdit;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QTreeView;
@@ -63,15 +59,15 @@ public:
     QWidget* emptyPlaceholder() const { return m_placeholder; }
     QWidget* form() const { return m_form; }
     QLabel* selectPrompt() const { return m_selectPrompt; }
-    QLineEdit* nameField() const { return m_nameField; }
-    QPushButton* renameButton() const { return m_renameButton; }
-    QPushButton* saveButton() const { return m_saveButton; }
-    QPushButton* applyButton() const { return m_applyButton; }
-    QPushButton* revertButton() const { return m_revertButton; }
-    QPushButton* undoButton() const { return m_undoButton; }
-    QProgressBar* progress() const { return m_progress; }
-    QCheckBox* dateSwitch() const { return m_dateSwitch; }
-    QDateTimeEdit* datePicker() const { return m_datePicker; }
+    QLineEdit* nameField() const { return m_form ? m_form->nameField() : nullptr; }
+    QPushButton* renameButton() const { return m_form ? m_form->renameButton() : nullptr; }
+    QPushButton* saveButton() const { return m_form ? m_form->saveButton() : nullptr; }
+    QPushButton* applyButton() const { return m_form ? m_form->applyButton() : nullptr; }
+    QPushButton* revertButton() const { return m_form ? m_form->revertButton() : nullptr; }
+    QPushButton* undoButton() const { return m_form ? m_form->undoButton() : nullptr; }
+    QProgressBar* progress() const { return m_form ? m_form->progress() : nullptr; }
+    QCheckBox* dateSwitch() const { return m_form ? m_form->dateSwitch() : nullptr; }
+    QDateTimeEdit* datePicker() const { return m_form ? m_form->datePicker() : nullptr; }
     // The text field of the row with this label (as shown now); nullptr when there is none.
     QLineEdit* field(const QString& label) const;
     // The checkbox of a logging or custom key shown as one; nullptr when there is none.
@@ -85,13 +81,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    struct TextRow {
-        QString label;
-        QLineEdit* edit;
-        std::function<QString(const MetaFields&)> get;
-    };
-    struct Shape;
-
     QWidget* buildPlaceholder();
     QWidget* buildSplit();
     void onListSelectionChanged();
@@ -100,22 +89,14 @@ private:
     void setDraft(const MetaFields& draft);
     void followShownFile();
     void refresh();
-    Shape currentShape() const;
+    MetadataForm::Shape currentShape() const;
     void rebuildForm();
+    void connectForm();
     void syncValues();
     void updateActions();
     // The shown file's record as last read or saved, against which its edits are counted.
     MetaFields shownOriginal() const;
 
-    QWidget* buildHeader(const FileItem& item, int targetCount);
-    QWidget* buildKindSection();
-    QWidget* buildDateRow(const QString& label);
-    QWidget* fieldRow(const QString& label, std::function<QString(const MetaFields&)> get,
-                      std::function<void(MetaFields&, const QString&)> set);
-    QWidget* infoLine(double scale);
-    QWidget* buildCustomBox();
-    QWidget* buildTechnicalBox(const QStringList& keys);
-    QWidget* buildActionBar();
     QStringList customKeys() const;
     QStringList shownTechnicalKeys() const;
     void editCustomFlag(const QString& key, bool on);
@@ -140,25 +121,8 @@ private:
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_paneLayout = nullptr;
     QLabel* m_selectPrompt = nullptr;
-    QWidget* m_form = nullptr;
+    MetadataForm* m_form = nullptr;
     QList<QPointer<QWidget>> m_retiredForms;  // replaced forms waiting for their deferred deletion
-    std::unique_ptr<Shape> m_shape;
-    bool m_syncing = false;
+    std::optional<MetadataForm::Shape> m_shape;
     bool m_restoringSelection = false;
-
-    // Widgets of the form as built last.
-    QList<TextRow> m_textRows;
-    QList<QPair<QString, QCheckBox*>> m_flags;
-    QList<QPair<QString, QLabel*>> m_technical;
-    QList<QLabel*> m_infoLabels;
-    QLineEdit* m_nameField = nullptr;
-    QPushButton* m_renameButton = nullptr;
-    QLabel* m_saveWrites = nullptr;
-    QCheckBox* m_dateSwitch = nullptr;
-    QDateTimeEdit* m_datePicker = nullptr;
-    QPushButton* m_saveButton = nullptr;
-    QPushButton* m_applyButton = nullptr;
-    QPushButton* m_revertButton = nullptr;
-    QPushButton* m_undoButton = nullptr;
-    QProgressBar* m_progress = nullptr;
 };

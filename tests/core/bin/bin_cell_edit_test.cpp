@@ -42,6 +42,43 @@ TEST(BinCellEdits, ARunOfChangesToOneCellIsOneUndoStep)
     EXPECT_EQ(f.draft(a).caption, "read a.jpg");
 }
 
+// A step keeps the rows it touched and nothing else: a cell edit one row, a tool the rows it
+// changed and the rows it put in, which its undo takes out again.
+TEST(BinCellEdits, UndoStepsKeepOnlyTheRowsTheyTouched)
+{
+    QStringList names;
+    for (int i = 0; i < 40; ++i)
+        names << QStringLiteral("c%1.jpg").arg(i);
+    CellFixture f(names);
+    f.bin().commitFieldEdit("Typed", f.row(3).id, "title");
+    f.bin().commitFieldEdit("Typed more", f.row(3).id, "title");
+    ASSERT_EQ(f.snapshots(), 1);
+    EXPECT_EQ(f.bin().metaHistory().last().before.size(), 1);
+
+    f.bin().pushToolSnapshot();
+    f.bin().editRows([](QList<BinRow>& rows) {
+        rows[5].setValue("Filled", "city");
+        rows[3].setValue("Filled", "city");
+        rows.append(BinFixture::offlineRow("X.mov"));
+        return QList<int>{3, 5, int(rows.size()) - 1};
+    });
+    const BinUndoStep& tool = f.bin().metaHistory().last();
+    EXPECT_EQ(tool.before.size(), 2);
+    EXPECT_EQ(tool.added.size(), 1);
+    EXPECT_EQ(tool.before.value(f.row(3).id).fields.caption, "Typed more");
+
+    f.bin().undoMetaEdit();
+    ASSERT_EQ(f.bin().rows().size(), 40);
+    EXPECT_EQ(f.row(3).value("city"), "");
+    EXPECT_EQ(f.row(5).value("city"), "");
+    EXPECT_EQ(f.row(3).fields.caption, "Typed more");
+    EXPECT_EQ(f.draft(f.row(5).id), f.row(5).fields);
+    f.bin().undoMetaEdit();
+    EXPECT_EQ(f.row(3).fields.caption, "read c3.jpg");
+    EXPECT_EQ(f.draft(f.row(3).id).caption, "read c3.jpg");
+    EXPECT_EQ(f.store->unsavedMetaItems(), 0);
+}
+
 // A date or a position the file cannot hold is refused where it is typed: the cell keeps what it
 // had and the status line says why, until a value that can be written is typed.
 TEST(BinCellEdits, ValuesAFileCannotHoldAreRefusedWhereTyped)

@@ -267,6 +267,7 @@ TEST(MetadataDrafts, StillIsReadOnceAndItsEditsCountAsUnsaved)
     f.drafts().revert({items[0].id, items[1].id, QUuid::createUuid()});
     EXPECT_FALSE(f.draftOf(items[0]));
     EXPECT_FALSE(f.draftOf(items[1]));
+    EXPECT_FALSE(f.originalOf(items[1]));  // nothing left to count a later draft against
     EXPECT_EQ(f.drafts().load(items[0]).draft.caption, "On the pier");
     EXPECT_EQ(f.store->unsavedMetaItems(), 0);
 }
@@ -375,7 +376,8 @@ TEST(MetadataDrafts, SaveToSeveralKeepsEachFilesOwnFacts)
     f.drafts().save(items, items[0].id, draft);  // refused while the first runs
     ASSERT_TRUE(f.waitIdle());
     EXPECT_EQ(busy.size(), 2);
-    EXPECT_TRUE(f.store->status().startsWith("Saved metadata to 2/3 selected file(s). Metadata not written to c.jpg"))
+    EXPECT_TRUE(f.store->status().startsWith(
+        "Saved metadata to 2/3 selected file(s). 1 file(s) could not be written. Metadata not written to c.jpg"))
         << f.store->status().toStdString();
     for (int i : {0, 1})
         EXPECT_EQ(exiftool(items[i].url, {"-IPTC:Caption-Abstract"}).value("Caption-Abstract").toString(),
@@ -500,6 +502,97 @@ TEST(MetadataDrafts, SaveWithNothingToWriteLeavesTheFilesAlone)
         for (qsizetype i = 0; i < items.size(); ++i)
             EXPECT_EQ(identity(items[i].url), before[i]) << i;
         EXPECT_EQ(f.store->unsavedMetaItems(), 0);
+    }
+}
+
+// Values kept only in the bin go to the other files only when changed in the editor: the shown
+// file's own Tape and Reel stay with it, another file keeps its own Tape.
+TEST(MetadataDrafts, BinValuesReachOtherFilesOnlyWhenChangedInTheEditor)
+{
+    if (const QString m = missingMediaTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    struct Case {
+        const char* language;
+        bool apply;
+        const char* typedTake;  // typed into the editor before the save; none when empty
+    };
+    const QList<Case> cases{
+        {"zh-CN", false, ""},
+        {"en-US", true, ""},
+        {"en-US", false, "7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.apply ? " apply" : " save") + " take " + c.typedTake);
+        DraftsFixture f({c.language});
+        const auto items = f.list({f.image("IMG_0001.jpg"), f.image("IMG_0002.jpg"), f.image("IMG_0003.jpg")});
+        // Typed in the bin before the editor was opened: drafts with values their originals lack.
+        for (int i : {0, 1, 2})
+            f.drafts().load(items[i]);
+        f.store->editMeta([&](MetaDrafts& m) {
+            m.metaDraft[items[0].id].custom.insert("Tape", "T01");
+            m.metaDraft[items[0].id].custom.insert("Reel", QString::fromUtf8("卷A"));
+            m.metaDraft[items[1].id].custom.insert("Tape", "T02");
+        });
+        MetaFields draft = f.drafts().load(items[0]).draft;
+        const QString take = QString::fromUtf8(c.typedTake);
+        if (!take.isEmpty()) {
+            draft.custom.insert("Take", take);
+            f.drafts().storeDraft(items[0].id, draft);
+        }
+        if (c.apply)
+            f.drafts().applyToAll(items[0].id, draft);
+        else
+            f.drafts().save(items, items[0].id, draft);
+        ASSERT_TRUE(f.waitIdle());
+        if (take.isEmpty() && !c.apply) {
+            EXPECT_EQ(f.store->status(), QString::fromUtf8("没有要写入的内容:这些文件所存的字段都未更改。"));
+        }
+        EXPECT_EQ(f.draftOf(items[0])->custom.value("Tape"), "T01");
+        EXPECT_EQ(f.draftOf(items[1])->custom.value("Tape"), "T02");
+        EXPECT_FALSE(f.draftOf(items[1])->custom.contains("Reel"));
+        EXPECT_FALSE(f.draftOf(items[2])->custom.contains("Tape"));
+        EXPECT_FALSE(f.draftOf(items[2])->custom.contains("Reel"));
+        for (int i : {1, 2})
+            EXPECT_EQ(f.draftOf(items[i])->custom.value("Take"), take) << i;
+    }
+}
+
+// Every file that could not be written is named with its reason, and counted, in both languages.
+TEST(MetadataDrafts, EveryFailedFileIsNamedAndCounted)
+{
+    if (const QString m = missingMediaTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    struct Case {
+        const char* language;
+        bool apply;
+        const char* status;  // the start of the status line
+    };
+    const QList<Case> cases{
+        {"en-US", false, "Saved metadata to 2/4 selected file(s). 2 file(s) could not be written. "},
+        {"zh-CN", false, "已保存到 2/4 个所选文件。2 个文件未能写入。"},
+        {"en-US", true, "Metadata applied to 2 file(s). 2 file(s) could not be written. "},
+        {"zh-CN", true, "元数据已应用到 2 个文件。2 个文件未能写入。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.apply ? " apply" : " save"));
+        DraftsFixture f({c.language});
+        const auto items = f.list({f.image("IMG_0001.jpg"), f.brokenImage("IMG_0002.jpg"),
+                                   f.brokenImage("IMG_0003.jpg"), f.image("IMG_0004.jpg")});
+        MetaFields draft = f.drafts().load(items[0]).draft;
+        draft.copyright = "(c) New";
+        f.drafts().storeDraft(items[0].id, draft);
+        if (c.apply)
+            f.drafts().applyToAll(items[0].id, draft);
+        else
+            f.drafts().save(items, items[0].id, draft);
+        ASSERT_TRUE(f.waitIdle());
+        const QString status = f.store->status();
+        EXPECT_TRUE(status.startsWith(QString::fromUtf8(c.status))) << status.toStdString();
+        const QStringList detail = f.store->statusDetail().split('\n');
+        ASSERT_EQ(detail.size(), 2) << f.store->statusDetail().toStdString();
+        EXPECT_TRUE(detail[0].contains("IMG_0002.jpg")) << detail[0].toStdString();
+        EXPECT_TRUE(detail[1].contains("IMG_0003.jpg")) << detail[1].toStdString();
+        EXPECT_TRUE(status.endsWith(detail[0])) << status.toStdString();
     }
 }
 

@@ -64,4 +64,24 @@ e2e_launch() {  # log, files: starts the application in $tmp/in with the files, 
   xdotool windowfocus --sync "$wid"
 }
 
+# The bin of the Metadata tab in the default 1200x760 window at 0,0 (no window manager).
+bin_add_logging_columns() {  # "Bin (table)", Columns ▸ "Add logging columns (Scene/Take…)"
+  xdotool mousemove 605 120 click 1
+  sleep 1
+  xdotool mousemove 195 156 click 1
+  sleep 0.5
+  xdotool mousemove 290 222 click 1
+  wait_for "status: Added 15 columns." "$tmp/app.log"
+}
 
+bin_export() {  # y of the format in Import / Export ▸ Export (200 CSV, 222 ALE, 244 FCPXML), file
+  xdotool mousemove 512 156 click 1
+  sleep 0.5
+  xdotool mousemove 495 200 click 1
+  sleep 0.5
+  xdotool mousemove 625 "$1" click 1
+  sleep 1.5
+  xdotool type --delay 10 "$tmp/$2"
+  xdotool key Return
+  wait_for "status: Exported $2" "$tmp/app.log"
+}

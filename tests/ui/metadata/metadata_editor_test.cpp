@@ -355,6 +355,47 @@ TEST(MetadataTab, FieldEditsUndoStepByStep)
     EXPECT_EQ(f.ed().historySize(), 0);
 }
 
+// A position the file cannot hold never reaches the draft: leaving the field puts the last one
+// back, and the status gives the bin cell's reason, in both languages.
+TEST(MetadataTab, GpsTheFileCannotHoldIsRefusedAsInTheBin)
+{
+    if (const QString m = missingMediaTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    struct Case {
+        const char* language;
+        const char* label;
+        const char* typed;
+        const char* kept;  // the draft's position afterwards
+        const char* status;
+    };
+    const QList<Case> cases{
+        {"en-US", "GPS (lat, long)", "91, 200", "",
+         "GPS out of range: latitude must be within ±90 and longitude within ±180."},
+        {"zh-CN", "GPS(纬度, 经度)", "91, 200", "", "GPS 超出范围:纬度须在 ±90 之内,经度须在 ±180 之内。"},
+        {"en-US", "GPS (lat, long)", "north", "",
+         "Not a GPS position: type latitude, longitude in decimal degrees, such as 48.8584, 2.2945."},
+        {"zh-CN", "GPS(纬度, 经度)", "48.8584, 2.2945", "48.8584, 2.2945", "before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.typed);
+        EditorFixture f({c.language});
+        f.list({f.image("a.jpg")});
+        f.open();
+        f.store->setStatus("before");
+        const QString label = QString::fromUtf8(c.label);
+        f.type(label, QString::fromUtf8(c.typed));
+        QLineEdit* gps = f.ed().field(label);
+        ASSERT_TRUE(gps);
+        // While typed, the field tells why it is not taken.
+        EXPECT_EQ(gps->toolTip(), QString::fromUtf8(c.kept).isEmpty() ? QString::fromUtf8(c.status) : QString());
+        QTest::keyClick(gps, Qt::Key_Tab);  // leaves the field
+        EXPECT_EQ(f.ed().draft().gps, QString::fromUtf8(c.kept));
+        EXPECT_EQ(gps->text(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(f.store->status(), QString::fromUtf8(c.status));
+        EXPECT_EQ(f.store->unsavedMetaItems(), QString::fromUtf8(c.kept).isEmpty() ? 0 : 1);
+    }
+}
+
 TEST(MetadataTab, SwitchingTheLanguageLeavesThePaneAtTheTop)
 {
     if (const QString m = missingMediaTools(); !m.isEmpty())
@@ -521,7 +562,8 @@ TEST(MetadataTab, SaveApplyAndRevertFromTheActionBar)
     EXPECT_TRUE(f.ed().progress()->isVisible());
     EXPECT_TRUE(f.ed().undoButton()->isEnabled());
     ASSERT_TRUE(f.waitIdle());
-    EXPECT_TRUE(f.store->status().startsWith("Saved metadata to 2/3 selected file(s). Metadata not written to c.jpg"))
+    EXPECT_TRUE(f.store->status().startsWith(
+        "Saved metadata to 2/3 selected file(s). 1 file(s) could not be written. Metadata not written to c.jpg"))
         << f.store->status().toStdString();
     EXPECT_TRUE(f.ed().saveButton()->isEnabled());
     EXPECT_FALSE(f.ed().progress()->isVisible());
@@ -542,7 +584,8 @@ TEST(MetadataTab, SaveApplyAndRevertFromTheActionBar)
     f.type("版权", "Brindle");
     ui::click(f.ed().applyButton());
     ASSERT_TRUE(f.waitIdle());
-    EXPECT_TRUE(f.store->status().startsWith(QString::fromUtf8("元数据已应用到 2 个文件。元数据未写入 c.jpg")))
+    EXPECT_TRUE(f.store->status().startsWith(
+        QString::fromUtf8("元数据已应用到 2 个文件。1 个文件未能写入。元数据未写入 c.jpg")))
         << f.store->status().toStdString();
     for (int i : {0, 1})
         EXPECT_EQ(exiftool(items[i].url, {"-IPTC:CopyrightNotice"}).value("CopyrightNotice").toString(), "Brindle");
