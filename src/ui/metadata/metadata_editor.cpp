@@ -12,7 +12,6 @@
 #include "metadata/metadata_writer.h"
 #include "model/store.h"
 #include "platform/lang.h"
-#include "platform/parse_flag.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 #include "metadata/metadata_form.h"
 
 #include "bin/bin_row.h"
-#include "bin/parse_flag.h"
 #include "common/icons.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_writer.h"
 #include "model/store.h"
 #include "platform/lang.h"
+#include "platform/parse_flag.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
