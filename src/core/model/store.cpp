@@ -89,10 +89,14 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     Lang::setZh(m_prefs.langZh);
     if (m_services.loadHistoryOnStart) {
         m_undoHistory->loadHistory();
-        if (writesSupportFiles()) {
-            TemporaryFiles::removeRecorded(supportFolder());
+        QString records;
+        if (writesSupportFiles())
+            TemporaryFiles::removeRecorded(supportFolder(), &records);
+        TemporaryFiles::recordSeparately(!writesSupportFiles());
+        if (!supportFolder().isEmpty())
             FileSwap::standard().setRecordFolder(supportFolder());
-        }
+        if (!records.isEmpty())
+            setLastingStatus(records + (m_heldNotice.isEmpty() ? QString() : ' ' + m_heldNotice));
         if (const QString recovered = m_undoHistory->recoverJournals(); !recovered.isEmpty())
             setLastingStatus(recovered + (m_heldNotice.isEmpty() ? QString() : ' ' + m_heldNotice));
     }
