@@ -520,6 +520,33 @@ protected:
         return QDir(work()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
+    // Files f0000.txt and on, the first `stills` of them stills p0000.jpg and on; their names, sorted.
+    QStringList makeFiles(int count, int stills = 0)
+    {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            if (i < stills) {
+                names << QStringLiteral("p%1.jpg").arg(i, 4, 10, QChar('0'));
+                QDir().mkpath(work());
+                EXPECT_TRUE(makeImage(work(names.last())));
+            } else {
+                names << PathText::lastComponent(file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'))));
+            }
+        }
+        names.sort();
+        return names;
+    }
+
+    // An apply (swaps), a bin save or a move into category folders over the work folder, in a helper
+    // killed where it stops.
+    bool killPartWay(const char* action, const char* point, int n)
+    {
+        if (QByteArray(action) == "apply")
+            return applyAndKill(work(), support(), point, n);
+        return runAndKill(HISTORY_CRASH_HELPER, {action, QFile::encodeName(support()), point, QByteArray::number(n),
+                                                 QFile::encodeName(work())});
+    }
+
     // The files on disk are the originals moved by the stored batch, none hidden, none lost.
     void expectAccountedFor(const QStringList& original)
     {
@@ -571,19 +598,8 @@ TEST_F(BinMovesCrashTest, AKilledBinSaveOrCategoryMoveIsRecoveredAtLaunch)
         store.reset();  // the helper takes the support folder
         QDir(work()).removeRecursively();
         QDir(support()).removeRecursively();
-        QStringList original;
-        for (int i = 0; i < (save ? kSaved : kSorted); ++i) {
-            if (save && i < kStills) {
-                original << QStringLiteral("p%1.jpg").arg(i, 4, 10, QChar('0'));
-                QDir().mkpath(work());
-                ASSERT_TRUE(makeImage(work(original.last())));
-            } else {
-                original << PathText::lastComponent(file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'))));
-            }
-        }
-        original.sort();
-        ASSERT_TRUE(runAndKill(HISTORY_CRASH_HELPER, {c.action, QFile::encodeName(support()), c.point,
-                                                      QByteArray::number(c.n), QFile::encodeName(work())}));
+        const QStringList original = save ? makeFiles(kSaved, kStills) : makeFiles(kSorted);
+        ASSERT_TRUE(killPartWay(c.action, c.point, c.n));
         ASSERT_EQ(journals().size(), 1);
 
         store = newStore();
@@ -652,13 +668,8 @@ TEST_F(BinMovesCrashTest, MovesWhoseMarksAPowerCutTookAreFoundOnTheDisk)
         store.reset();
         QDir(work()).removeRecursively();
         QDir(support()).removeRecursively();
-        QStringList original;
-        for (int i = 0; i < kFiles; ++i)
-            original << PathText::lastComponent(file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'))));
-        const bool apply = QByteArray(c.action) == "apply";
-        ASSERT_TRUE(apply ? applyAndKill(work(), support(), c.point, c.n)
-                          : runAndKill(HISTORY_CRASH_HELPER, {c.action, QFile::encodeName(support()), c.point,
-                                                              QByteArray::number(c.n), QFile::encodeName(work())}));
+        const QStringList original = makeFiles(kFiles);
+        ASSERT_TRUE(killPartWay(c.action, c.point, c.n));
         ASSERT_EQ(journals().size(), 1);
         dropMarks(journals().first());
 
@@ -770,22 +781,9 @@ TEST_F(BinMovesCrashTest, APowerCutOnAnExt4VolumeLosesNoMoveFromUndo)
         LoopVolume volume(images.filePath(QString::fromLatin1(c.action)), env.path());
         if (!volume.reason().isEmpty())
             GTEST_SKIP() << "no loop-mounted volume: " << volume.reason().toStdString();
-        QStringList original;
-        for (int i = 0; i < kFiles; ++i) {
-            if (QByteArray(c.action) == "bin-save" && i < 20) {
-                original << QStringLiteral("p%1.jpg").arg(i, 4, 10, QChar('0'));
-                QDir().mkpath(work());
-                ASSERT_TRUE(makeImage(work(original.last())));
-            } else {
-                original << PathText::lastComponent(file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'))));
-            }
-        }
-        original.sort();
+        const QStringList original = makeFiles(kFiles, QByteArray(c.action) == "bin-save" ? 20 : 0);
         ::sync();
-        const bool apply = QByteArray(c.action) == "apply";
-        ASSERT_TRUE(apply ? applyAndKill(work(), support(), c.point, c.n)
-                          : runAndKill(HISTORY_CRASH_HELPER, {c.action, QFile::encodeName(support()), c.point,
-                                                              QByteArray::number(c.n), QFile::encodeName(work())}));
+        ASSERT_TRUE(killPartWay(c.action, c.point, c.n));
         QThread::msleep(2500);  // the renames' commit, not the marks' writeback
         ASSERT_TRUE(volume.cutPower());
 
@@ -809,11 +807,8 @@ TEST_F(BinMovesCrashTest, APowerCutOnAnExt4VolumeLosesNoMoveFromUndo)
 TEST_F(BinMovesCrashTest, UndoLeavesTheEmptyFoldersTheUserMade)
 {
     store.reset();
-    QStringList original;
-    for (int i = 0; i < 6; ++i)
-        original << PathText::lastComponent(file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'))));
-    ASSERT_TRUE(runAndKill(HISTORY_CRASH_HELPER,
-                           {"categories", QFile::encodeName(support()), "after", "0", QFile::encodeName(work())}));
+    const QStringList original = makeFiles(6);
+    ASSERT_TRUE(killPartWay("categories", "after", 0));
     for (const char* folder : {"cat1", "cat2"})
         ASSERT_TRUE(QDir().mkdir(work(folder)));
     store = newStore();
