@@ -3,15 +3,13 @@
 #include "metadata/file_swap.h"
 #include "metadata/metadata_writer.h"
 #include "platform/lang.h"
+#include "platform/process_group.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cmath>
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -71,17 +69,11 @@ QString runExiftool(const QString& exiftool, const QString& source, const QStrin
     QStringList args{"-config", "", "-q", "-q", "-charset", "utf8", "-o", out};
     args << tags << source;
     QProcess p;
-    // exiftool ends with us: a write left running after a crash would finish a file nobody
-    // swaps in. Should we have died before the signal was asked for, it ends at once.
-    const pid_t parent = ::getpid();
-    p.setChildProcessModifier([parent] {
-        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
-            ::_exit(127);
-    });
-    p.start(exiftool, args);
+    // exiftool ends with us, whatever it starts: a write left running after a crash would finish
+    // a file nobody swaps in.
+    startInGroupOfItsOwn(p, exiftool, args);
     if (!p.waitForStarted() || !p.waitForFinished(kExiftoolDeadlineMs)) {
-        p.kill();
-        p.waitForFinished();
+        endGroup(p);
         return L(zh, "exiftool did not finish", "exiftool 未能完成");
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(out).size() <= 0) {

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 const QString kColumn = QStringLiteral("Category");
@@ -136,16 +137,10 @@ void BinCategories::finish()
 }
 
 namespace {
-struct Plan {
-    MoveBatch moves;
-    QStringList newFolders;  // in the order first met
-};
-
-// Where each usable row's file goes, and the folders that are not there yet, before anything moves.
-Plan planMoves(const QList<BinRow>& rows, int& skipped)
+// Where each usable row's file goes, before anything moves.
+MoveBatch planMoves(const QList<BinRow>& rows, int& skipped)
 {
-    Plan plan;
-    QSet<QString> newFolders;
+    MoveBatch plan;
     for (const BinRow& row : rows) {
         const QString name = categoryFolderName(row.value(kKey));
         if (!row.url || !isUsableCategoryFolder(name)) {
@@ -153,31 +148,56 @@ Plan planMoves(const QList<BinRow>& rows, int& skipped)
             continue;
         }
         const QString folder = QDir(PathText::parent(*row.url)).filePath(name);
-        plan.moves.append({*row.url, folder + u'/' + PathText::lastComponent(*row.url)});
-        if (!newFolders.contains(folder) && !QFileInfo(folder).isDir()) {
-            newFolders.insert(folder);
-            plan.newFolders.append(folder);
-        }
+        plan.append({*row.url, folder + u'/' + PathText::lastComponent(*row.url)});
     }
     return plan;
 }
+
+// The category folders of one run: each made at most once, and only inside the files' own folder
+// where it still is (one the user moved away mid-move is not made again).
+class CategoryFolders {
+public:
+    explicit CategoryFolders(RenameJournal& journal) : m_journal(journal) {}
+
+    bool ready(const QString& folder)
+    {
+        if (const auto it = m_ready.constFind(folder); it != m_ready.cend())
+            return *it;
+        bool ok = QFileInfo(folder).isDir();
+        if (!ok && ::mkdir(QFile::encodeName(folder).constData(), 0777) == 0) {
+            m_made << m_journal.recordMadeFolder(folder);
+            ok = true;
+        }
+        m_ready.insert(folder, ok);
+        return ok;
+    }
+    // Folders made for files that then could not move are listed too: their undo removes them
+    // once empty.
+    const MadeFolders& made() const { return m_made; }
+
+private:
+    RenameJournal& m_journal;
+    QHash<QString, bool> m_ready;
+    MadeFolders m_made;
+};
 }  // namespace
 
-// The moves are journaled like an apply, with the folders they are to make: a kill part-way
-// leaves every file under a name the next launch accounts for, and the undo of the recovered batch
-// still removes the folders.
+// The moves are journaled like an apply, and each folder made is recorded before anything moves
+// into it: a kill part-way leaves every file under a name the next launch accounts for, and the
+// undo of the recovered batch still removes the folders it made.
 void BinCategories::moveToCategoryFolders()
 {
     int moved = 0, skipped = 0;
-    const Plan plan = planMoves(m_bin.rows(), skipped);
+    const MoveBatch plan = planMoves(m_bin.rows(), skipped);
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
-    journal.begin(plan.moves, RenameJournal::Kind::categoryFolders, plan.newFolders);
+    journal.begin(plan, RenameJournal::Kind::categoryFolders);
     const RenameJournal::Mover move = [this](const QString& from, const QString& to) {
         return m_store.access().coordinatedMove(from, to);
     };
+    CategoryFolders folders(journal);
     MoveBatch batch;
-    for (const Move& m : plan.moves) {
-        if (!QDir().mkpath(PathText::parent(m.to)) || SafeMove::exists(m.to) || journal.move(m.from, m.to, move)) {
+    for (const Move& m : plan) {
+        if (!folders.ready(PathText::parent(m.to)) || SafeMove::exists(m.to) || journal.move(m.from, m.to, move)) {
             ++skipped;
             continue;
         }
@@ -185,15 +205,9 @@ void BinCategories::moveToCategoryFolders()
         ++moved;
     }
     journal.finish();
-    // Folders made for files that then could not move are listed too: their undo removes them
-    // once empty.
-    QStringList made;
-    for (const QString& folder : plan.newFolders)
-        if (QFileInfo(folder).isDir())
-            made << folder;
     // One undo batch for the run: a batch per file would push older batches out of the history.
     // The rows follow the files from its announcement.
-    m_store.bookkeeping().recordMovedFiles(batch, &journal, made);
+    m_store.bookkeeping().recordMovedFiles(batch, &journal, folders.made());
     const QString m = QString::number(moved);
     const QString k = QString::number(skipped);
     if (Lang::zh())

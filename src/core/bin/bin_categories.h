@@ -5,7 +5,8 @@
 // Classification asks the local model one file at a time without blocking the window; the bin
 // is busy meanwhile and Stop ends it before the next file. Its cells are one undo step of the
 // bin. The move is one synchronous pass whose moves are one batch of the rename undo history; the
-// folders it made go with the batch, and its undo removes them once they are empty.
+// folders it made go with the batch, and its undo removes each while it is still the folder made
+// and empty.
 #include "ai/ai_availability.h"
 #include "model/move.h"
 

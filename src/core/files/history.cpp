@@ -181,7 +181,7 @@ void History::historyDidChange(HistoryState& h, int previousCount)
             const MoveBatch& batch = h.undoStack[i];
             h.undoDates << QDateTime::currentDateTime();
             h.undoBookmarks << folderBookmarks(batch);
-            h.undoFolders << (i + 1 == count ? m_recording.madeFolders : QStringList());
+            h.undoFolders << (i + 1 == count ? m_recording.madeFolders : MadeFolders());
             if (!m_recording.logged)
                 appendRenameLog(batch, RenameLogEntry::Action::rename, m_recording.logId);
         }
@@ -472,7 +472,7 @@ History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJourn
                                               RenameJournal& journal, qsizetype first, bool logged)
 {
     m_store.dates().clearCaches();
-    const QStringList madeFolders = m_store.historyState().undoFolders.value(index);
+    const MadeFolders madeFolders = m_store.historyState().undoFolders.value(index);
     MoveBatch restored, notUndone;
     const UndoOutcome o = undoBatch(m_store, journal, first, batch, restored, notUndone);
     keepNotUndone(index, notUndone);
@@ -480,10 +480,11 @@ History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJourn
     if (!logged)
         appendRenameLog(restored, RenameLogEntry::Action::undo, batch.id);
     announce(restored);
-    // Only while empty: a folder that holds anything else stays, and one the batch did not make
-    // was never listed.
-    for (const QString& folder : madeFolders)
-        QDir().rmdir(folder);
+    // Only the folder the batch made (a user's folder put in its place stays), and only while
+    // empty: one that holds anything else stays.
+    for (const MadeFolder& folder : madeFolders)
+        if (folder.id.isAt(folder.path))
+            QDir().rmdir(folder.path);
     return o;
 }
 
@@ -588,7 +589,7 @@ QStringList History::historySummaries() const
 }
 
 void History::recordApplied(const MoveBatch& moves, const QString& journal, const QUuid& logId,
-                            const QStringList& madeFolders)
+                            const MadeFolders& madeFolders)
 {
     m_recording = {logId, false, madeFolders};
     record(moves);
@@ -623,16 +624,55 @@ void History::saveNow(const QString& journal)
 }
 
 namespace {
+// The files a record this build did not write had parked, by the names they were given (in
+// Chinese when `zh`); empty when there were none.
+QString namedFiles(const RenameJournal::Recovery& r, bool zh)
+{
+    if (r.named.isEmpty())
+        return {};
+    constexpr qsizetype kShown = 5;
+    QStringList names;
+    for (const QString& path : r.named.first(qMin(kShown, r.named.size())))
+        names << PathText::lastComponent(path);
+    const QString more = r.named.size() > kShown ? QStringLiteral("…") : QString();
+    if (zh)
+        return QStringLiteral("留在临时名称下的文件已恢复为可见名称:「%1」%2。")
+            .arg(names.join(QStringLiteral("」、「")), more);
+    return QStringLiteral("File(s) left under a temporary name were given a visible name: “%1”%2.")
+        .arg(names.join(QStringLiteral("”, “")), more);
+}
+
+QString damagedMessage(const RenameJournal::Recovery& r)
+{
+    const QString kept =
+        r.error.isEmpty()
+            ? L(QStringLiteral("The record of an interrupted apply could not be read; the file was kept "
+                               "as “%1”.")
+                    .arg(r.keptAs),
+                QStringLiteral("无法读取被中断的应用记录;该文件已保留为「%1」。").arg(r.keptAs))
+            : L(QStringLiteral("The record of an interrupted apply could not be read or set aside (%1).").arg(r.error),
+                QStringLiteral("无法读取被中断的应用记录,也无法将其移开(%1)。").arg(r.error));
+    const QString named = namedFiles(r, Lang::zh());
+    return named.isEmpty() ? kept : kept + L(" ", "") + named;
+}
+
+// A record this version does not write, its moves recovered: where it was kept (in Chinese when
+// `zh`).
+QString foreignKeptMessage(const RenameJournal::Recovery& r, bool zh)
+{
+    if (!r.error.isEmpty())
+        return zh ? QStringLiteral("其记录并非此版本所写,也无法将其移开(%1)。").arg(r.error)
+                  : QStringLiteral("Its record is not one this version writes and could not be set aside (%1).")
+                        .arg(r.error);
+    return zh ? QStringLiteral("其记录并非此版本所写;已保留为「%1」。").arg(r.keptAs)
+              : QStringLiteral("Its record is not one this version writes; it was kept as “%1”.").arg(r.keptAs);
+}
+
 QString recoveredMessage(const RenameJournal::Recovery& r)
 {
-    if (r.damaged)
-        return r.error.isEmpty()
-                 ? L(QStringLiteral("The record of an interrupted apply could not be read; the file was kept as “%1”.")
-                         .arg(r.keptAs),
-                     QStringLiteral("无法读取被中断的应用记录;该文件已保留为「%1」。").arg(r.keptAs))
-                 : L(QStringLiteral("The record of an interrupted apply could not be read or set aside (%1).")
-                         .arg(r.error),
-                     QStringLiteral("无法读取被中断的应用记录,也无法将其移开(%1)。").arg(r.error));
+    // A record not read whole that gave nothing back is told about as one that could not be read.
+    if (r.damaged || (r.foreign && r.completed == 0 && r.unhidden == 0 && r.stillHidden.isEmpty()))
+        return damagedMessage(r);
     QStringList en, zh;
     const QString n = QString::number(r.completed);
     switch (r.kind) {
@@ -651,8 +691,17 @@ QString recoveredMessage(const RenameJournal::Recovery& r)
                   .arg(n);
         zh << QStringLiteral("上次移动到分类文件夹被中断;已找回 %1 个已完成的移动,可以撤销。").arg(n);
         break;
+    case RenameJournal::Kind::other:
+        en << QStringLiteral("A batch of renames was interrupted; %1 completed rename(s) were recovered and can be "
+                             "undone.")
+                  .arg(n);
+        zh << QStringLiteral("上次一批重命名被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
+        break;
     }
-    if (r.unhidden > 0) {
+    if (r.foreign && !r.named.isEmpty()) {
+        en << namedFiles(r, false);
+        zh << namedFiles(r, true);
+    } else if (r.unhidden > 0) {
         const QString u = QString::number(r.unhidden);
         en << QStringLiteral("%1 file(s) left under a temporary name were given a visible name.").arg(u);
         zh << QStringLiteral("%1 个留在临时名称下的文件已恢复为可见名称。").arg(u);
@@ -662,6 +711,10 @@ QString recoveredMessage(const RenameJournal::Recovery& r)
         const QString first = PathText::lastComponent(r.stillHidden.first());
         en << QStringLiteral("%1 file(s) are still under a temporary name, such as “%2”.").arg(h, first);
         zh << QStringLiteral("%1 个文件仍在临时名称下,例如「%2」。").arg(h, first);
+    }
+    if (r.foreign) {
+        en << foreignKeptMessage(r, false);
+        zh << foreignKeptMessage(r, true);
     }
     return L(en.join(' '), zh.join(QString()));
 }
@@ -705,7 +758,7 @@ QString History::recoverJournals()
             }
             saveNow(path);
         }
-        if (r.completed > 0 || r.unhidden > 0 || !r.stillHidden.isEmpty())
+        if (r.completed > 0 || r.unhidden > 0 || !r.stillHidden.isEmpty() || r.foreign)
             notes << recoveredMessage(r);
     }
     return notes.join(' ');

@@ -40,9 +40,10 @@ public:
     // A batch just applied: recorded and saved at once, without waiting to merge saves. The
     // apply's journal (may be empty) is removed once the history and the log are both stored.
     // `logId`: the id the batch's last log entry is given (the journal's batchId()).
-    // `madeFolders`: folders the batch created, removed by its undo once they are empty.
+    // `madeFolders`: folders the batch created, removed by its undo while they are still those
+    // folders and empty.
     void recordApplied(const MoveBatch& moves, const QString& journal, const QUuid& logId = {},
-                       const QStringList& madeFolders = {});
+                       const MadeFolders& madeFolders = {});
 
     void loadHistory();
     // Turns the journals of applies a crash interrupted into undo batches, and finishes undos a
@@ -101,7 +102,7 @@ private:
     struct Recording {
         QUuid logId;
         bool logged = false;
-        QStringList madeFolders;
+        MadeFolders madeFolders;
     } m_recording;
     HistoryWriter m_historyWriter;
 };

@@ -58,8 +58,12 @@ std::optional<SavedBatch> decodeBatch(const QJsonValue& value)
         for (const QJsonValue& f : folders.toArray()) {
             if (!f.isString())
                 return std::nullopt;
-            batch.madeFolders << f.toString();
+            batch.madeFolders << MadeFolder{f.toString(), {}};
         }
+        // What identified each, in a key of its own that earlier versions pass over.
+        const QJsonArray ids = o.value(QLatin1String("madeFolderIds")).toArray();
+        for (qsizetype k = 0; k < ids.size() && k < batch.madeFolders.size(); ++k)
+            batch.madeFolders[k].id = FileId::fromText(ids[k].toString()).value_or(FileId{});
     }
     return batch;
 }
@@ -103,7 +107,7 @@ bool handOn(QByteArray& out, const Pieces& put, bool last)
 // Written piece by piece: a document tree of a 100,000-move batch would take several times the
 // memory of the history itself while the file is saved.
 bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                   const QList<QList<QByteArray>>& bookmarks, const QList<QStringList>& folders, const Pieces& put)
+                   const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders, const Pieces& put)
 {
     QByteArray out;
     out.reserve(kPiece + 4096);
@@ -123,12 +127,15 @@ bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
         out += ']';
         // Only batches that created folders carry the key, so that files without it stay as
         // they were.
-        if (const QStringList made = folders.value(i); !made.isEmpty()) {
-            out += ",\"madeFolders\":[";
+        if (const MadeFolders made = folders.value(i); !made.isEmpty()) {
+            out += ",\"madeFolderIds\":[";
+            for (qsizetype k = 0; k < made.size(); ++k)
+                out += (k > 0 ? ",\"" : "\"") + made[k].id.text() + '"';
+            out += "],\"madeFolders\":[";
             for (qsizetype k = 0; k < made.size(); ++k) {
                 if (k > 0)
                     out += ',';
-                Json::appendString(out, made[k]);
+                Json::appendString(out, made[k].path);
             }
             out += ']';
         }
@@ -150,7 +157,7 @@ bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
 }
 
 QByteArray encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                         const QList<QList<QByteArray>>& bookmarks, const QList<QStringList>& folders)
+                         const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders)
 {
     QByteArray out;
     encodeHistory(stack, dates, bookmarks, folders, [&out](const QByteArray& piece) {

@@ -17,7 +17,7 @@ struct SavedBatch {
     QDateTime date;
     QList<SavedMove> moves;
     QList<QByteArray> folderBookmarks;
-    QStringList madeFolders;  // optional: files of earlier versions have none
+    MadeFolders madeFolders;  // optional: files of earlier versions have none
 };
 
 namespace HistoryFile {
@@ -27,11 +27,11 @@ using Pieces = std::function<bool(const QByteArray& piece)>;
 // The texts handed on in pieces of a quarter of a megabyte, so that a large history is never
 // held whole while it is saved; false when `put` refused a piece.
 bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                   const QList<QList<QByteArray>>& bookmarks, const QList<QStringList>& folders, const Pieces& put);
+                   const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders, const Pieces& put);
 bool encodeLog(const QList<RenameLogEntry>& entries, const Pieces& put);
 
 QByteArray encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                         const QList<QList<QByteArray>>& bookmarks, const QList<QStringList>& folders = {});
+                         const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders = {});
 std::optional<QList<SavedBatch>> decodeHistory(const QByteArray& data);
 QByteArray encodeLog(const QList<RenameLogEntry>& entries);
 std::optional<QList<RenameLogEntry>> decodeLog(const QByteArray& data);

@@ -237,7 +237,7 @@ void ItemBookkeeping::commitRenamed(const MoveBatch& moves, const ItemMoves& ite
 }
 
 void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves, const RenameJournal* journal,
-                                       const QStringList& madeFolders)
+                                       const MadeFolders& madeFolders)
 {
     const QString journalPath = journal && journal->written() ? journal->path() : QString();
     if (moves.isEmpty()) {

@@ -14,9 +14,10 @@ public:
     void commitRenamed(const MoveBatch& moves, const ItemMoves& itemMoves = {});
     // Moves made outside a rename batch: followed in the list, made undoable and saved at once.
     // `journal`: the record they were made under (may be null or unwritten), removed once the
-    // batch is stored; `madeFolders`: folders they created, removed by their undo once empty.
+    // batch is stored; `madeFolders`: folders they created, removed by their undo while still
+    // those folders and empty.
     void recordMovedFiles(const MoveBatch& moves, const RenameJournal* journal = nullptr,
-                          const QStringList& madeFolders = {});
+                          const MadeFolders& madeFolders = {});
     int aiNamedItemCount() const;
     void setUseAIForNamedItems(bool on);
     void setRenameFolders(bool on);

@@ -2,6 +2,8 @@
 
 #include "files/rename_decision.h"
 #include "files/rescue_move.h"
+#include "platform/file_id.h"
+#include "platform/in_parts.h"
 #include "platform/json_util.h"
 #include "platform/safe_move.h"
 #include "platform/set_aside.h"
@@ -11,6 +13,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -135,6 +138,89 @@ bool writeMoves(int fd, const MoveBatch& plan, qsizetype& length)
     for (QFuture<QByteArray>& left : pieces)  // after a failed write: they read the plan
         left.waitForFinished();
     return ok;
+}
+
+// What identifies the file each planned move takes, as it stands before the first move: a file
+// that an earlier move of the plan brings to a move's start is that move's file. `chainFree`: no
+// move starts where an earlier one ends, so every file is asked of the disk as it is.
+QList<FileId> fileIdsOf(const MoveBatch& plan, bool chainFree)
+{
+    QList<FileId> ids(plan.size());
+    QList<qsizetype> later;  // moves whose file an earlier move brings
+    if (!chainFree) {
+        QHash<QString, qsizetype> arrived;  // path -> the move that brings a file there
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            if (arrived.contains(plan.at(i).from))
+                later << i;
+            arrived.insert(plan.at(i).to, i);
+        }
+    }
+    if (later.isEmpty()) {
+        inParts(plan.size(), [&](qsizetype begin, qsizetype end) {
+            for (qsizetype i = begin; i < end; ++i)
+                ids[i] = FileId::of(plan.at(i).from);
+        });
+        return ids;
+    }
+    QHash<QString, FileId> at;  // path -> the file there, as the plan goes on
+    for (qsizetype i = 0, k = 0; i < plan.size(); ++i) {
+        const Move& m = plan.at(i);
+        if (k < later.size() && later[k] == i) {
+            ids[i] = at.take(m.from);
+            ++k;
+        } else {
+            ids[i] = FileId::of(m.from);
+        }
+        at.insert(m.to, ids[i]);
+    }
+    return ids;
+}
+
+// The "files" key: runs of the files' ids on one device, each the device and then the inodes,
+// one a move ("" where the file could not be identified).
+QByteArray filesKey(const QList<FileId>& ids)
+{
+    QByteArray out = "\"files\":[";
+    out.reserve(ids.size() * 10);
+    std::optional<quint64> device;
+    for (const FileId& id : ids) {
+        if (!device || (id.known() && id.device != *device)) {
+            out += device ? "],[\"" : "[\"";
+            device = id.device;
+            out += QByteArray::number(id.device, 16) + '"';
+        }
+        out += ",\"";
+        if (id.known())
+            out += QByteArray::number(id.inode, 16);
+        out += '"';
+    }
+    return out + (device ? "]]," : "],");
+}
+
+// The ids of a "files" key read back; nothing when they don't make one id per planned move.
+std::optional<QList<FileId>> fileIdList(const QJsonValue& value, qsizetype planned)
+{
+    QList<FileId> out;
+    for (const QJsonValue& v : value.toArray()) {
+        const QJsonArray run = v.toArray();
+        bool ok = false;
+        const quint64 device = run.at(0).toString().toULongLong(&ok, 16);
+        if (!ok)
+            return std::nullopt;
+        for (qsizetype i = 1; i < run.size(); ++i) {
+            const QString inode = run[i].toString();
+            if (inode.isEmpty()) {
+                out << FileId{};
+                continue;
+            }
+            out << FileId{device, inode.toULongLong(&ok, 16)};
+            if (!ok || !out.last().known())
+                return std::nullopt;
+        }
+    }
+    if (out.size() != planned)
+        return std::nullopt;
+    return out;
 }
 
 // A plan written and synced under the temporary name (fd < 0: none).
@@ -333,7 +419,8 @@ struct RenameJournal::Contents {
     QUuid batchId;
     std::optional<QList<Undone>> undo;
     RenameJournal::Kind kind = RenameJournal::Kind::apply;
-    QStringList madeFolders;
+    MadeFolders madeFolders;  // earlier versions listed them in the head, without ids
+    QList<FileId> ids;        // per planned move, its file; none in journals of earlier versions
     qsizetype marksAt = 0;
     qsizetype whole = 0;  // the length up to the last line break: what a crash cut off is not kept
 };
@@ -354,7 +441,8 @@ const char* kindName(RenameJournal::Kind kind)
     switch (kind) {
     case RenameJournal::Kind::binSave: return "binSave";
     case RenameJournal::Kind::categoryFolders: return "categoryFolders";
-    case RenameJournal::Kind::apply: break;
+    case RenameJournal::Kind::apply:
+    case RenameJournal::Kind::other: break;
     }
     return nullptr;
 }
@@ -367,25 +455,13 @@ std::optional<RenameJournal::Kind> kindNamed(const QJsonValue& value)
     return std::nullopt;
 }
 
-// The key of a batch that creates folders: "madeFolders": [path, ...].
-QByteArray foldersKey(const QStringList& folders)
+std::optional<MadeFolders> folderList(const QJsonValue& value)
 {
-    QByteArray out = "\"madeFolders\":[";
-    for (const QString& folder : folders) {
-        if (!out.endsWith('['))
-            out += ',';
-        Json::appendString(out, folder);
-    }
-    return out + "],";
-}
-
-std::optional<QStringList> folderList(const QJsonValue& value)
-{
-    QStringList out;
+    MadeFolders out;
     for (const QJsonValue& v : value.toArray()) {
         if (!v.isString())
             return std::nullopt;
-        out << v.toString();
+        out << MadeFolder{v.toString(), {}};
     }
     if (!value.isArray())
         return std::nullopt;
@@ -411,12 +487,20 @@ std::optional<QList<Contents::Undone>> undoneParts(const QJsonValue& value, qsiz
     return out;
 }
 
-std::optional<Contents> readJournal(const QString& path)
+std::optional<QByteArray> readWhole(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray data = f.readAll();
+    return f.readAll();
+}
+
+std::optional<Contents> readJournal(const QString& path)
+{
+    const auto whole = readWhole(path);
+    if (!whole)
+        return std::nullopt;
+    const QByteArray& data = *whole;
     const qsizetype headEnd = data.indexOf('\n');
     if (headEnd < 0)
         return std::nullopt;
@@ -453,6 +537,9 @@ std::optional<Contents> readJournal(const QString& path)
             return std::nullopt;
         c.madeFolders = std::move(*folders);
     }
+    // Ids that can't be read only take away what the disk could add to the marks.
+    if (auto ids = fileIdList(head->value("files"), c.plan.size()))
+        c.ids = std::move(*ids);
     const qsizetype marksAt = headEnd + 1;
     c.marksAt = marksAt;
     if (data.size() < marksAt + c.plan.size() + 1 || data.at(marksAt + c.plan.size()) != '\n')
@@ -477,6 +564,12 @@ std::optional<Contents> readJournal(const QString& path)
                                  Move{o->value("from").toString(), o->value("to").toString()},
                                  {},
                                  o->value("unhides").toBool()};
+        } else if (line.startsWith('M')) {
+            const auto o = Json::parseObject(line.mid(1));
+            const auto id = o ? FileId::fromText(o->value("id").toString()) : std::nullopt;
+            if (!o || !id || !o->value("path").isString())
+                return std::nullopt;
+            c.madeFolders << MadeFolder{o->value("path").toString(), *id};
         } else if ((line == "D" || line == "F") && !c.offPlan.isEmpty() && !c.offPlan.last().done) {
             c.offPlan.last().done = line == "D";
         } else {
@@ -495,6 +588,140 @@ bool madeOnDisk(const Move& m)
 bool isTemporary(const QString& path)
 {
     return SafeMove::isTemporaryName(PathText::lastComponent(path));
+}
+
+// What can still be made out of a journal this build cannot read as it reads its own (another
+// version's or kind's, or one damaged past its head): the plan, its ids and its marks where they
+// can be read, every move unmarked where they can't. Nothing when the plan can't be read.
+std::optional<Contents> readLoosely(const QByteArray& data)
+{
+    const qsizetype headEnd = data.indexOf('\n');
+    const auto head = Json::parseObject(headEnd < 0 ? data : data.left(headEnd));
+    if (!head)
+        return std::nullopt;
+    const QJsonArray moves = head->value("moves").toArray();
+    auto plan = planMoves(moves, kVersion);
+    if (!plan)
+        plan = planMoves(moves, 1);
+    if (!plan || plan->isEmpty())
+        return std::nullopt;
+    Contents c;
+    c.plan = std::move(*plan);
+    c.date = Json::fromReferenceSeconds(head->value("date").toDouble()).value_or(QDateTime::currentDateTime());
+    c.batchId = QUuid::fromString(head->value("batch").toString());
+    // Every version wrote an apply without a kind.
+    c.kind = head->contains("kind") ? kindNamed(head->value("kind")).value_or(RenameJournal::Kind::other)
+                                    : RenameJournal::Kind::apply;
+    if (head->contains("undo"))
+        c.undo = QList<Contents::Undone>{};
+    if (auto ids = fileIdList(head->value("files"), c.plan.size()))
+        c.ids = std::move(*ids);
+    c.marks = QByteArray(c.plan.size(), kPending);
+    const QByteArray marks = headEnd < 0 ? QByteArray() : data.mid(headEnd + 1, c.plan.size());
+    auto isMark = [](char m) { return m == kPending || m == kUnderWay || m == kDone; };
+    if (marks.size() == c.plan.size() && std::all_of(marks.begin(), marks.end(), isMark))
+        c.marks = marks;
+    return c;
+}
+
+// Files parked under a temporary name that a journal names anywhere, for one whose plan can't be
+// read at all: each quoted temporary name, whole or in the folder of the run it is in, that is
+// still there, with the name before it as the one it had where that is in the same folder.
+MoveBatch parksNamedIn(const QByteArray& data)
+{
+    static const QRegularExpression quoted(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    MoveBatch out;
+    QString folder, before;
+    for (auto it = quoted.globalMatch(QString::fromUtf8(data)); it.hasNext();) {
+        const QString s =
+            QJsonDocument::fromJson(('[' + it.next().captured(0) + ']').toUtf8()).array().at(0).toString();
+        if (s.startsWith(u'/') && s.endsWith(u'/'))
+            folder = s;
+        const QString path = s.startsWith(u'/') ? s : folder + s;
+        if (path.startsWith(u'/') && isTemporary(path) && SafeMove::exists(path)) {
+            const QString home = PathText::parent(path);
+            const bool named = !before.isEmpty() && PathText::parent(before) == home && !isTemporary(before);
+            out << Move{named ? before : home + u'/' + PathText::lastComponent(path).mid(1), path};
+        }
+        before = path;
+    }
+    return out;
+}
+
+// The marks only say what was synced: a power cut can keep a move on disk and lose its mark.
+// Each file's planned moves, one after another, are followed to where the file is now: every
+// move up to there was made. A mark of a move made is kept (a file put back after a failed move
+// is where it started).
+void settleByFiles(Contents& c)
+{
+    if (c.ids.size() != c.plan.size())
+        return;
+    QList<qsizetype> next(c.plan.size(), -1);  // the move that takes the same file on
+    QList<bool> continues(c.plan.size(), false);
+    QHash<QString, qsizetype> arrived;  // path -> the move that brought a file there
+    for (qsizetype i = 0; i < c.plan.size(); ++i) {
+        const Move& m = c.plan.at(i);
+        if (const auto it = arrived.constFind(m.from); it != arrived.cend() && c.ids[*it] == c.ids[i]) {
+            next[*it] = i;
+            continues[i] = true;
+        }
+        arrived.insert(m.to, i);
+    }
+    for (qsizetype first = 0; first < c.plan.size(); ++first) {
+        if (continues[first] || !c.ids[first].known())
+            continue;
+        QList<qsizetype> way;
+        for (qsizetype i = first; i >= 0; i = next[i])
+            way << i;
+        // Where the file is: after the move way[reached - 1] (0: still at its start).
+        qsizetype reached = way.size();
+        while (reached >= 0 && !c.ids[first].isAt(reached == 0 ? c.plan[way[0]].from : c.plan[way[reached - 1]].to))
+            --reached;
+        if (reached < 0) {
+            // Rewritten since (a bin save's caption swaps in a new file): a lone move is settled
+            // as the one under way is.
+            if (way.size() == 1 && c.marks[first] != kDone)
+                c.marks[first] = madeOnDisk(c.plan[first]) ? kDone : kPending;
+            continue;
+        }
+        for (qsizetype k = 0; k < way.size(); ++k) {
+            char& mark = c.marks[way[k]];
+            if (k < reached)
+                mark = kDone;
+            else if (mark == kUnderWay)
+                mark = kPending;
+        }
+    }
+}
+
+// What the crash left under way or unmarked, settled by the disk. A file under a temporary name
+// of the plan was parked there, whatever its mark says.
+void settle(Contents& c)
+{
+    settleByFiles(c);
+    for (qsizetype i = 0; i < c.plan.size(); ++i) {
+        if (c.marks[i] == kUnderWay)
+            c.marks[i] = madeOnDisk(c.plan[i]) ? kDone : kPending;
+        if (c.marks[i] != kDone && isTemporary(c.plan[i].to) && SafeMove::exists(c.plan[i].to))
+            c.marks[i] = kDone;
+    }
+}
+
+// Brings a parked file out to `meant` (when given), else to `home` or beside it under a visible
+// name, each move recorded in `journal` as recovery's own; where it landed, or nothing when every
+// name was refused.
+std::optional<QString> unhide(RenameJournal& journal, const QString& parked, const QString& meant, const QString& home,
+                              const RenameJournal::Mover& move)
+{
+    auto tryMove = [&](const QString& to) {
+        const qsizetype token = journal.beginOffPlan(parked, to, true);
+        const bool moved = !move(parked, to);
+        journal.endMove(token, moved);
+        return moved;
+    };
+    if (!meant.isEmpty() && tryMove(meant))
+        return meant;
+    return rescueTarget(home, tryMove);
 }
 
 }  // namespace
@@ -538,9 +765,9 @@ QString RenameJournal::partPath() const
     return m_path + QStringLiteral(".part");
 }
 
-bool RenameJournal::open(MoveBatch plan, const QByteArray& keys)
+bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
 {
-    const WrittenPlan written = writePlan(partPath(), plan, keys);
+    const WrittenPlan written = writePlan(partPath(), plan, filesKey(fileIdsOf(plan, chainFree)) + keys);
     if (written.fd < 0)
         return false;
     const QByteArray part = QFile::encodeName(partPath());
@@ -584,7 +811,7 @@ RenameBatchResult RenameJournal::run(DecidedBatch decided, BatchDisk& disk)
         planned = carryOutBatch(decided, planning).moves;
         temporaries = planning.takeTemporaries();
     }
-    if (planned.isEmpty() || !open(std::move(planned), batchKey(m_batchId)))
+    if (planned.isEmpty() || !open(std::move(planned), batchKey(m_batchId), temporaries.isEmpty()))
         return carryOutBatch(std::move(decided), disk);
     JournaledDisk journaled(disk, *this, std::move(temporaries));
     RenameBatchResult result = carryOutBatch(std::move(decided), journaled);
@@ -708,16 +935,27 @@ std::optional<MoveBatch> RenameJournal::plannedMoves(const QString& path)
     return c->plan;
 }
 
-bool RenameJournal::begin(const MoveBatch& plan, Kind kind, const QStringList& madeFolders)
+bool RenameJournal::begin(const MoveBatch& plan, Kind kind)
 {
     if (m_path.isEmpty() || m_fd >= 0 || plan.isEmpty())
         return false;
     QByteArray keys = batchKey(m_batchId);
     if (const char* name = kindName(kind))
         keys += QByteArray("\"kind\":\"") + name + "\",";
-    if (!madeFolders.isEmpty())
-        keys += foldersKey(madeFolders);
     return open(plan, keys);
+}
+
+MadeFolder RenameJournal::recordMadeFolder(const QString& path)
+{
+    const MadeFolder made{path, FileId::of(path)};
+    if (m_fd >= 0) {
+        writeAll(m_fd, 'M'
+                           + QJsonDocument(QJsonObject{{"id", QString::fromLatin1(made.id.text())}, {"path", path}})
+                                 .toJson(QJsonDocument::Compact)
+                           + '\n');
+        ::fdatasync(m_fd);
+    }
+    return made;
 }
 
 std::optional<MoveError> RenameJournal::move(const QString& from, const QString& to, const Mover& mover)
@@ -768,14 +1006,11 @@ std::optional<RenameJournal::Contents> RenameJournal::reopen()
     } else if (fd >= 0) {
         ::close(fd);
     }
-    // What the crash left under way is settled by the disk, in the record too: what happens next
-    // builds on it, and a crash then finds the same.
-    for (qsizetype i = 0; i < c->plan.size(); ++i)
-        if (c->marks[i] == kUnderWay) {
-            c->marks[i] = madeOnDisk(c->plan[i]) ? kDone : kPending;
-            if (m_fd >= 0)
-                m_marks[i] = c->marks[i];
-        }
+    // What the crash left under way or unmarked is settled by the disk, in the record too: what
+    // happens next builds on it, and a crash then finds the same.
+    settle(*c);
+    if (m_fd >= 0)
+        std::copy(c->marks.cbegin(), c->marks.cend(), m_marks);
     for (qsizetype k = 0; k < c->offPlan.size(); ++k) {
         OffPlan& o = c->offPlan[k];
         if (o.done)
@@ -824,50 +1059,75 @@ RenameJournal::Recovery RenameJournal::recover(const QString& path, const Mover&
 {
     Recovery out;
     RenameJournal journal(path);
-    const auto c = journal.reopen();
+    auto c = journal.reopen();
     if (!c) {
-        const SetAside aside = setAside(path);
-        out.damaged = true;
-        out.keptAs = aside.newName;
-        out.error = aside.error;
+        recoverForeign(path, journal, move, out);
         return out;
     }
-    out.date = c->date;
-    out.batchId = c->batchId;
-    out.kind = c->kind;
-    // A folder the batch did not get to make may be someone else's by now.
-    for (const QString& folder : c->madeFolders)
-        if (QFileInfo(folder).isDir())
+    // A folder replaced since is someone else's.
+    for (const MadeFolder& folder : c->madeFolders)
+        if (folder.id.isAt(folder.path))
             out.madeFolders << folder;
     if (c->undo) {
         out.undo = true;
         return out;
     }
+    recoverMoves(*c, journal, move, out);
+    return out;
+}
+
+// A journal this build did not write as it writes them: whatever can be made out of it is
+// recovered, then it is set aside.
+void RenameJournal::recoverForeign(const QString& path, RenameJournal& journal, const Mover& move, Recovery& out)
+{
+    const QByteArray data = readWhole(path).value_or(QByteArray());
+    auto c = readLoosely(data);
+    out.foreign = true;
+    out.damaged = !c;
+    if (c) {
+        settle(*c);
+        recoverMoves(*c, journal, move, out);
+        if (c->undo) {  // its moves belong to a batch the history still holds: not recorded again
+            out.moves.clear();
+            out.completed = 0;
+        }
+    } else {
+        recoverParks(parksNamedIn(data), journal, move, out);
+    }
+    const SetAside aside = setAside(path);
+    out.keptAs = aside.newName;
+    out.error = aside.error;
+}
+
+// The moves found made, in the order made, and the files the batch parked brought out of hiding.
+void RenameJournal::recoverMoves(const Contents& c, RenameJournal& journal, const Mover& move, Recovery& out)
+{
+    out.date = c.date;
+    out.batchId = c.batchId;
+    out.kind = c.kind;
     MoveBatch& done = out.moves;
     QHash<QString, QString> unhidden;  // parked files an earlier recovery brought out: from -> to
     qsizetype next = 0;
     auto offPlanUpTo = [&](qsizetype index) {
-        for (; next < c->offPlan.size() && c->offPlan[next].after <= index; ++next) {
-            const OffPlan& o = c->offPlan[next];
+        for (; next < c.offPlan.size() && c.offPlan[next].after <= index; ++next) {
+            const OffPlan& o = c.offPlan[next];
             if (*o.done && o.unhides)
                 unhidden.insert(o.move.from, o.move.to);
             else if (*o.done)
                 done << o.move;
         }
     };
-    for (qsizetype i = 0; i < c->plan.size(); ++i) {
+    for (qsizetype i = 0; i < c.plan.size(); ++i) {
         offPlanUpTo(i);
-        if (c->marks[i] == kDone)
-            done << c->plan[i];
+        if (c.marks[i] == kDone)
+            done << c.plan[i];
     }
-    offPlanUpTo(c->plan.size());
-    for (const Move& m : std::as_const(done))
-        if (!isTemporary(m.to))
-            ++out.completed;
+    offPlanUpTo(c.plan.size());
+    out.completed = int(std::count_if(done.cbegin(), done.cend(), [](const Move& m) { return !isTemporary(m.to); }));
 
     // Files the batch parked and never moved on.
     QHash<QString, QString> intended;  // temporary path -> where the plan meant it to go
-    for (const Move& m : c->plan)
+    for (const Move& m : c.plan)
         if (isTemporary(m.from))
             intended.insert(m.from, m.to);
     QSet<QString> movedOn;
@@ -884,22 +1144,14 @@ RenameJournal::Recovery RenameJournal::recover(const QString& path, const Mover&
         if (landed->isEmpty()) {
             if (!SafeMove::exists(park.to))
                 continue;
-            auto tryMove = [&](const QString& to) {
-                const qsizetype token = journal.beginOffPlan(park.to, to, true);
-                const bool moved = !move(park.to, to);
-                journal.endMove(token, moved);
-                return moved;
-            };
-            if (const QString meant = intended.value(park.to); !meant.isEmpty() && tryMove(meant))
-                landed = meant;
-            else
-                landed = rescueTarget(park.from, tryMove);
+            landed = unhide(journal, park.to, intended.value(park.to), park.from, move);
         }
         if (!landed) {
             out.stillHidden << park.to;
             continue;
         }
         ++out.unhidden;
+        out.named << *landed;
         if (*landed == park.from)
             putBack << k;
         else
@@ -908,5 +1160,18 @@ RenameJournal::Recovery RenameJournal::recover(const QString& path, const Mover&
     std::sort(putBack.begin(), putBack.end(), std::greater<>());
     for (qsizetype k : std::as_const(putBack))
         done.removeAt(k);
-    return out;
+}
+
+// Parked files of a journal whose plan can't be read: each brought out to the name it had where
+// that is free; the moves are not recorded, since the batch they belonged to is not known.
+void RenameJournal::recoverParks(const MoveBatch& parks, RenameJournal& journal, const Mover& move, Recovery& out)
+{
+    for (const Move& park : parks) {
+        if (const auto landed = unhide(journal, park.to, {}, park.from, move)) {
+            ++out.unhidden;
+            out.named << *landed;
+        } else {
+            out.stillHidden << park.to;
+        }
+    }
 }

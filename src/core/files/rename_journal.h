@@ -8,6 +8,7 @@
 // The file goes once the batch is in the stored history; one left behind is recovered at launch,
 // and recovery records its own moves in it, so that a crash during recovery is recovered too.
 #include "files/rename_batch.h"
+#include "platform/file_id.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -35,7 +36,8 @@ public:
 
     // What made the moves, for the launch's report of a recovery. Journals of earlier versions
     // are all applies.
-    enum class Kind { apply, binSave, categoryFolders };
+    // `other`: a kind this build does not know, from a journal of another version.
+    enum class Kind { apply, binSave, categoryFolders, other };
 
     // Runs the batch on `disk`. When the plan can't be written (a full or read-only support
     // folder) the batch still runs, without a record; written() says which happened.
@@ -50,9 +52,11 @@ public:
 
     // A batch whose moves the caller makes one at a time through move() (a bin save, the move into
     // category folders). Writes and syncs `plan` before the first move; a move the plan has no place
-    // for is recorded off the plan. `madeFolders`: the folders the batch is to create, which its
-    // undo removes once they are empty. False (and no record kept) when it can't be written.
-    bool begin(const MoveBatch& plan, Kind kind, const QStringList& madeFolders = {});
+    // for is recorded off the plan. False (and no record kept) when it can't be written.
+    bool begin(const MoveBatch& plan, Kind kind);
+    // Records a folder such a batch has just made, before anything moves into it, with what
+    // identifies it: the undo of the batch removes only that folder.
+    MadeFolder recordMadeFolder(const QString& path);
     // Makes one move of such a batch through `mover`, marked in the record around it.
     std::optional<MoveError> move(const QString& from, const QString& to, const Mover& mover);
     // Syncs every mark made: called once the moves are over, before the batch is recorded.
@@ -96,13 +100,17 @@ public:
         int completed = 0;        // moves of the batch found done
         int unhidden = 0;         // parked files moved to a visible name
         QStringList stillHidden;  // parked files every visible name was refused for
-        bool damaged = false;     // the file could not be read; set aside (or not: see error)
+        bool damaged = false;     // the plan could not be read; set aside (or not: see error)
+        // Not a journal this build writes (another version or kind, or damaged): what could be
+        // made out of it was recovered, and it was set aside (or not: see error).
+        bool foreign = false;
+        QStringList named;  // where the parked files were brought out
         QString keptAs;
         QString error;
         QUuid batchId;
         bool undo = false;  // the record of an undo: recover() moved nothing, see resumeUndo()
         Kind kind = Kind::apply;
-        QStringList madeFolders;  // folders the batch created that are still there
+        MadeFolders madeFolders;  // folders the batch created that are still those folders
     };
     // Moves go through `move`; each is recorded in the journal before it is made.
     static Recovery recover(
@@ -112,19 +120,23 @@ public:
     // Tests: the moves a journal file plans (nothing when it can't be read).
     static std::optional<MoveBatch> plannedMoves(const QString& path);
 
+    // What a journal file holds, read back (defined with the reading).
+    struct Contents;
+
     // Progress bookkeeping used while the batch runs (by the disk wrapper in the .cpp).
     qsizetype beginMove(const QString& from, const QString& to);
     void endMove(qsizetype token, bool done);
 
-    // What a journal file holds, read back (defined with the reading).
-    struct Contents;
-
 private:
+    static void recoverForeign(const QString& path, RenameJournal& journal, const Mover& move, Recovery& out);
+    static void recoverMoves(const Contents& c, RenameJournal& journal, const Mover& move, Recovery& out);
+    static void recoverParks(const MoveBatch& parks, RenameJournal& journal, const Mover& move, Recovery& out);
     // Reads the journal and opens it for more marks and records; nothing when it can't be read.
     // A file that can be read but not written is still read (written() is then false).
     std::optional<Contents> reopen();
     QString partPath() const;
-    bool open(MoveBatch plan, const QByteArray& keys);
+    // `chainFree`: no planned move starts where an earlier one ends.
+    bool open(MoveBatch plan, const QByteArray& keys, bool chainFree = false);
     void syncChunk();
     void syncNow();
 

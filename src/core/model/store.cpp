@@ -99,10 +99,14 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     QString recovered;
     if (m_services.loadHistoryOnStart) {
         m_undoHistory->loadHistory();
-        if (writesSupportFiles()) {
-            TemporaryFiles::removeRecorded(supportFolder());
+        QString records;
+        if (writesSupportFiles())
+            TemporaryFiles::removeRecorded(supportFolder(), &records);
+        TemporaryFiles::recordSeparately(!writesSupportFiles());
+        if (!supportFolder().isEmpty())
             FileSwap::standard().setRecordFolder(supportFolder());
-        }
+        if (!records.isEmpty())
+            setLastingStatus(records);
         recovered = m_undoHistory->recoverJournals();
     }
     if (const auto damage = settings().damage())

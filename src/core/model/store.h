@@ -12,6 +12,7 @@
 #include "model/file_item.h"
 #include "model/move.h"
 #include "model/rule_settings.h"
+#include "platform/file_id.h"
 #include "platform/folder_access.h"
 #include "platform/safe_move.h"
 #include "platform/settings_keys.h"
@@ -139,7 +140,7 @@ struct HistoryState {
     QList<MoveBatch> undoStack;
     QList<QDateTime> undoDates;
     QList<QList<QByteArray>> undoBookmarks;  // per batch, one bookmark per folder it touched
-    QList<QStringList> undoFolders;          // per batch, the folders it created (category folders)
+    QList<MadeFolders> undoFolders;          // per batch, the folders it created (category folders)
     QList<RenameLogEntry> renameLog;
     bool historyLoaded = false;
     QStringList historyScopedFolders;

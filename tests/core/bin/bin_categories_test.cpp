@@ -257,3 +257,66 @@ TEST(BinCategories, MoveReportsInBothLanguagesAndNestsOnASecondRun)
 }
 
 }  // namespace
+
+namespace {
+
+// The user moves a folder away just as the first file is about to move.
+class MovingAwayAccess : public FolderAccess {
+public:
+    MovingAwayAccess(QString folder, QString away) : m_folder(std::move(folder)), m_away(std::move(away)) {}
+    bool mayMove(const QString&, const QString&) const override
+    {
+        if (!m_moved)
+            m_moved = QDir().rename(m_folder, m_away);
+        return true;
+    }
+
+private:
+    QString m_folder, m_away;
+    mutable bool m_moved = false;
+};
+
+}  // namespace
+
+// The files' own folder, moved away by the user mid-move, is not made again for the files after
+// it: they are skipped.
+TEST(BinCategories, AFolderMovedAwayMidMoveIsNotMadeAgain)
+{
+    CategoryFixture f;
+    StoreServices s = f.env.services();
+    s.metadataReader = f.reader;
+    s.folderAccess = std::make_shared<MovingAwayAccess>(f.env.path("shoot"), f.env.path("away"));
+    f.store.reset();
+    f.store = std::make_unique<Store>(std::move(s));
+    f.bin().setDesk(f.desk);
+    f.bin().categories().setServices({[] { return AIName::Availability::available; }, {}, {}});
+    f.files({{"shoot/a.txt", "a"}, {"shoot/b.txt", "b"}, {"shoot/c.txt", "c"}});
+    f.setCategories({"x", "y", "x"});
+    f.bin().categories().moveToCategoryFolders();
+    EXPECT_EQ(f.store->status(), "Moved 0 file(s) into category folders, 3 skipped.");
+    EXPECT_FALSE(QFileInfo::exists(f.env.path("shoot")));
+    for (const char* name : {"a", "b", "c"})
+        EXPECT_EQ(readFile(f.env.path(QStringLiteral("away/%1.txt").arg(name))), name);
+}
+
+// A folder the move made and the user then renamed, with an empty folder of their own made in its
+// place: the undo leaves the user's folder.
+TEST(BinCategories, AnUndoKeepsAFolderTheUserPutInPlaceOfAMadeOne)
+{
+    CategoryFixture f;
+    f.files({{"a.txt", "a"}, {"b.txt", "b"}});
+    f.setCategories({"Made", "Also"});
+    f.bin().categories().moveToCategoryFolders();
+    ASSERT_EQ(f.store->status(), "Moved 2 file(s) into category folders.");
+    ASSERT_TRUE(QDir().rename(f.env.path("Made"), f.env.path("Renamed")));
+    ASSERT_TRUE(QDir().mkdir(f.env.path("Made")));
+    f.store->history().flushPendingSaves();
+    f.store.reset();
+
+    const std::unique_ptr<Store> store = f.env.makeStore();
+    store->history().undoLast();
+    EXPECT_EQ(readFile(f.env.path("b.txt")), "b");
+    EXPECT_FALSE(QFileInfo::exists(f.env.path("Also")));
+    EXPECT_TRUE(QFileInfo(f.env.path("Made")).isDir());
+    EXPECT_EQ(readFile(f.env.path("Renamed/a.txt")), "a");
+}

@@ -371,20 +371,29 @@ TEST(HistoryFileForm, WrittenFilesAreTheStoredDocumentsAndReadBack)
     EXPECT_EQ(entries->at(1).action, RenameLogEntry::Action::undo);
 }
 
-// Only a batch that created folders carries them, under a key that older files lack; a key of
-// the wrong form makes the file unreadable, as any other would.
+// Only a batch that created folders carries them, under keys that older files lack (what
+// identifies each folder in a key of its own, which older versions pass over); a key of the
+// wrong form makes the file unreadable, as any other would.
 TEST(HistoryFileForm, MadeFoldersAreAnOptionalKeyOfTheBatch)
 {
     const QList<MoveBatch> stack = {{{"/v/a", "/v/Cat/a"}}, {{"/v/b", "/v/c"}}};
     const QDateTime when(QDate(2024, 5, 31), QTime(9, 30), QTimeZone::utc());
-    const QByteArray data = HistoryFile::encodeHistory(stack, {when, when}, {{}, {}}, {{"/v/Cat"}, {}});
+    const MadeFolders made{{"/v/Cat", {0x803, 0x1234}}};
+    const QByteArray data = HistoryFile::encodeHistory(stack, {when, when}, {{}, {}}, {made, {}});
     QJsonArray stored = QJsonDocument::fromJson(data).array();
     EXPECT_EQ(stored[0].toObject().value("madeFolders"), QJsonArray{"/v/Cat"});
+    EXPECT_EQ(stored[0].toObject().value("madeFolderIds"), QJsonArray{"803:1234"});
     EXPECT_FALSE(stored[1].toObject().contains("madeFolders"));
     const auto batches = HistoryFile::decodeHistory(data);
     ASSERT_TRUE(batches.has_value());
-    EXPECT_EQ(batches->at(0).madeFolders, QStringList{"/v/Cat"});
+    EXPECT_EQ(batches->at(0).madeFolders, made);
     EXPECT_TRUE(batches->at(1).madeFolders.isEmpty());
+    QJsonObject earlier = stored[0].toObject();
+    earlier.remove("madeFolderIds");
+    stored[0] = earlier;
+    const auto read = HistoryFile::decodeHistory(QJsonDocument(stored).toJson());
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->at(0).madeFolders, (MadeFolders{{"/v/Cat", {}}}));
 
     QJsonObject broken = stored[0].toObject();
     broken.insert("madeFolders", "/v/Cat");

@@ -10,7 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -517,6 +520,33 @@ protected:
         return QDir(work()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
+    // Files f0000.txt and on, the first `stills` of them stills p0000.jpg and on; their names, sorted.
+    QStringList makeFiles(int count, int stills = 0)
+    {
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            if (i < stills) {
+                names << QStringLiteral("p%1.jpg").arg(i, 4, 10, QChar('0'));
+                QDir().mkpath(work());
+                EXPECT_TRUE(makeImage(work(names.last())));
+            } else {
+                names << PathText::lastComponent(file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'))));
+            }
+        }
+        names.sort();
+        return names;
+    }
+
+    // An apply (swaps), a bin save or a move into category folders over the work folder, in a helper
+    // killed where it stops.
+    bool killPartWay(const char* action, const char* point, int n)
+    {
+        if (QByteArray(action) == "apply")
+            return applyAndKill(work(), support(), point, n);
+        return runAndKill(HISTORY_CRASH_HELPER, {action, QFile::encodeName(support()), point, QByteArray::number(n),
+                                                 QFile::encodeName(work())});
+    }
+
     // The files on disk are the originals moved by the stored batch, none hidden, none lost.
     void expectAccountedFor(const QStringList& original)
     {
@@ -568,19 +598,8 @@ TEST_F(BinMovesCrashTest, AKilledBinSaveOrCategoryMoveIsRecoveredAtLaunch)
         store.reset();  // the helper takes the support folder
         QDir(work()).removeRecursively();
         QDir(support()).removeRecursively();
-        QStringList original;
-        for (int i = 0; i < (save ? kSaved : kSorted); ++i) {
-            if (save && i < kStills) {
-                original << QStringLiteral("p%1.jpg").arg(i, 4, 10, QChar('0'));
-                QDir().mkpath(work());
-                ASSERT_TRUE(makeImage(work(original.last())));
-            } else {
-                original << PathText::lastComponent(file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'))));
-            }
-        }
-        original.sort();
-        ASSERT_TRUE(runAndKill(HISTORY_CRASH_HELPER, {c.action, QFile::encodeName(support()), c.point,
-                                                      QByteArray::number(c.n), QFile::encodeName(work())}));
+        const QStringList original = save ? makeFiles(kSaved, kStills) : makeFiles(kSorted);
+        ASSERT_TRUE(killPartWay(c.action, c.point, c.n));
         ASSERT_EQ(journals().size(), 1);
 
         store = newStore();
@@ -606,5 +625,262 @@ TEST_F(BinMovesCrashTest, AKilledBinSaveOrCategoryMoveIsRecoveredAtLaunch)
         store->history().restoreAll();
         EXPECT_EQ(filesBelow(), original);
         EXPECT_TRUE(foldersBelow().isEmpty()) << foldersBelow().join(' ').toStdString();
+    }
+}
+
+namespace {
+
+// What a power cut can leave of a journal: the plan (synced before the first move) with none of
+// the marks that were not synced yet, here none at all.
+void dropMarks(const QString& journal)
+{
+    QFile f(journal);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray record = f.readAll();
+    for (qsizetype i = record.indexOf('\n') + 1; i < record.size() && record.at(i) != '\n'; ++i)
+        record[i] = '.';
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(record), record.size());
+}
+
+}  // namespace
+
+// The moves reached the disk, their marks did not: each planned move is decided by where its file
+// is now, every move made is recovered and undoable, and the launch says so.
+TEST_F(BinMovesCrashTest, MovesWhoseMarksAPowerCutTookAreFoundOnTheDisk)
+{
+    struct Case {
+        const char* action;
+        const char* point;
+        int n;
+        const char* status;  // the start of what the launch says
+    };
+    constexpr int kFiles = 300;
+    const Case cases[] = {
+        {"apply", "after", 200, "An apply was interrupted; "},  // swaps: parks and moves out of them
+        {"apply", "parked", 12, "An apply was interrupted; "},  // a file under a temporary name
+        {"apply", "end", 0, "An apply was interrupted; "},
+        {"bin-save", "after", 120, "A save was interrupted; 121 completed rename(s)"},
+        {"categories", "after", 250, "A move into category folders was interrupted; 251 completed move(s)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.action, c.point).arg(c.n).toStdString());
+        store.reset();
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        const QStringList original = makeFiles(kFiles);
+        ASSERT_TRUE(killPartWay(c.action, c.point, c.n));
+        ASSERT_EQ(journals().size(), 1);
+        dropMarks(journals().first());
+
+        store = newStore();
+        EXPECT_TRUE(store->status().startsWith(c.status)) << store->status().toStdString();
+        ASSERT_EQ(store->historyState().undoStack.size(), 1);
+        expectAccountedFor(original);
+        store->history().flushPendingSaves();
+        store->history().restoreAll();
+        EXPECT_EQ(filesBelow(), original);
+        EXPECT_TRUE(foldersBelow().isEmpty()) << foldersBelow().join(' ').toStdString();
+    }
+}
+
+namespace {
+
+QString runCommand(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted() || !p.waitForFinished(120000))
+        return program + QStringLiteral(" did not run");
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return program + ": " + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    return {};
+}
+
+// An ext4 volume in an image file, loop-mounted over a folder. Its journal commits every second,
+// so the renames a test makes reach the image soon, while the pages of a file written through a
+// mapping wait for the usual writeback, as the marks of a journal do on a laptop.
+class LoopVolume {
+public:
+    LoopVolume(QString image, QString at) : m_image(std::move(image)), m_at(std::move(at))
+    {
+        if (::geteuid() != 0) {
+            m_reason = QStringLiteral("mounting a loop device needs root");
+            return;
+        }
+        QFile file(m_image);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(96 * 1024 * 1024)) {
+            m_reason = QStringLiteral("no room for the image");
+            return;
+        }
+        file.close();
+        m_reason = runCommand("mkfs.ext4", {"-q", "-F", m_image});
+        if (m_reason.isEmpty())
+            m_reason = mount(m_image);
+    }
+    ~LoopVolume()
+    {
+        if (m_mounted && !runCommand("umount", {m_at}).isEmpty())
+            runCommand("umount", {"-l", m_at});
+    }
+
+    // Empty when mounted; else why not.
+    const QString& reason() const { return m_reason; }
+
+    // The image as the device holds it at this moment (what a power cut leaves), mounted in
+    // place of the volume; false when that fails.
+    bool cutPower()
+    {
+        const QString copy = m_image + ".cut";
+        if (!runCommand("cp", {"--sparse=always", m_image, copy}).isEmpty() || !runCommand("umount", {m_at}).isEmpty())
+            return false;
+        m_mounted = false;
+        // A volume cut off mid-write is checked as a start after a power cut would check it.
+        runCommand("e2fsck", {"-p", copy});
+        return mount(copy).isEmpty();
+    }
+
+private:
+    QString mount(const QString& image)
+    {
+        QString error = runCommand("mount", {"-o", "loop,commit=1", image, m_at});
+        m_mounted = error.isEmpty();
+        return error;
+    }
+
+    QString m_image;
+    QString m_at;
+    QString m_reason;
+    bool m_mounted = false;
+};
+
+}  // namespace
+
+// An Apply with swaps, a bin save and a move into category folders on an ext4 volume, each stopped
+// part-way; the volume as the device held it then is mounted and the application launched on it:
+// every file is under a name the history accounts for, Restore all brings back every original
+// name, and the launch says what it recovered.
+TEST_F(BinMovesCrashTest, APowerCutOnAnExt4VolumeLosesNoMoveFromUndo)
+{
+    struct Case {
+        const char* action;
+        const char* point;
+        int n;
+        const char* status;
+    };
+    constexpr int kFiles = 1000;
+    const Case cases[] = {
+        {"apply", "after", 700, "An apply was interrupted; "},
+        {"bin-save", "after", 600, "A save was interrupted; "},
+        {"categories", "after", 600, "A move into category folders was interrupted; "},
+    };
+    QTemporaryDir images;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        store.reset();
+        LoopVolume volume(images.filePath(QString::fromLatin1(c.action)), env.path());
+        if (!volume.reason().isEmpty())
+            GTEST_SKIP() << "no loop-mounted volume: " << volume.reason().toStdString();
+        const QStringList original = makeFiles(kFiles, QByteArray(c.action) == "bin-save" ? 20 : 0);
+        ::sync();
+        ASSERT_TRUE(killPartWay(c.action, c.point, c.n));
+        QThread::msleep(2500);  // the renames' commit, not the marks' writeback
+        ASSERT_TRUE(volume.cutPower());
+
+        store = newStore();
+        const QStringList now = filesBelow();
+        const bool anyMoved = now != original;
+        if (anyMoved) {
+            EXPECT_TRUE(store->status().startsWith(c.status)) << store->status().toStdString();
+            ASSERT_EQ(store->historyState().undoStack.size(), 1);
+        }
+        expectAccountedFor(original);
+        store->history().restoreAll();
+        EXPECT_EQ(filesBelow(), original);
+        EXPECT_TRUE(foldersBelow().isEmpty()) << foldersBelow().join(' ').toStdString();
+        store.reset();
+    }
+}
+
+// A move into category folders killed after its first move; before the relaunch the user makes
+// the empty folders it had not got to. Undoing the recovered batch removes only the folder it made.
+TEST_F(BinMovesCrashTest, UndoLeavesTheEmptyFoldersTheUserMade)
+{
+    store.reset();
+    const QStringList original = makeFiles(6);
+    ASSERT_TRUE(killPartWay("categories", "after", 0));
+    for (const char* folder : {"cat1", "cat2"})
+        ASSERT_TRUE(QDir().mkdir(work(folder)));
+    store = newStore();
+    ASSERT_EQ(store->historyState().undoStack.size(), 1);
+    store->history().restoreAll();
+    EXPECT_EQ(filesBelow(), original);
+    EXPECT_EQ(foldersBelow(), (QStringList{"cat1", "cat2"}));
+}
+
+// A journal this build does not write as it reads them (another version, an unknown kind, a plan
+// that can't be read): the moves it can read are recovered as any journal's, every file it parked
+// is given a visible name (its own where free) and named at launch, and the journal is kept aside.
+TEST_F(RenameJournalTest, AJournalOfAnotherVersionOrKindGivesBackItsParkedFiles)
+{
+    const QString temp = ".rntmp_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    // a and b were swapping names: a was parked, b took its name, then the kill.
+    const QByteArray plan = "[["
+                          + QJsonDocument(QJsonArray{work() + '/', "a", temp, "b", "a", temp, "b"})
+                                .toJson(QJsonDocument::Compact)
+                                .mid(1)
+                                .chopped(1)
+                          + "]]";
+    struct Case {
+        QByteArray data;
+        QStringList files;  // name=content once launched
+        QString status;     // its start, then the file named
+        bool undoable;
+    };
+    const QString batch = "A%1 was interrupted; 1 completed rename(s) were recovered and can be undone. "
+                          "File(s) left under a temporary name were given a visible name: “b”.";
+    const QString damaged = "The record of an interrupted apply could not be read; the file was kept as “%2”. "
+                            "File(s) left under a temporary name were given a visible name: “%1”.";
+    const Case cases[] = {
+        {"{\"date\":0,\"moves\":" + plan + ",\"version\":3}\nxx.\n", {"a=b", "b=a"}, batch.arg("n apply"), true},
+        {"{\"date\":0,\"kind\":\"relabel\",\"moves\":" + plan + ",\"version\":2}\nxx.\nQ\n",
+         {"a=b", "b=a"},
+         batch.arg(" batch of renames"),
+         true},
+        {"{\"version\":9,\"moves\":{\"runs\":" + plan + "}}\n", {"a=b", "a (1)=a"}, damaged.arg("a (1)"), false},
+        {"not a journal \"" + QFile::encodeName(work(temp)) + "\"",
+         {"a=b", temp.mid(1) + "=a"},
+         damaged.arg(temp.mid(1)),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data.left(60).toStdString());
+        store.reset();
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        env.makeFile("w/" + temp, "a");
+        env.makeFile("w/a", "b");
+        const QString path = RenameJournal::newPathIn(support());
+        env.makeFile("support/" + PathText::lastComponent(path), c.data);
+
+        store = newStore();
+        QStringList files;
+        for (const QString& name : names())
+            files << name + '=' + content(name);
+        EXPECT_EQ(files, c.files);
+        const QStringList kept = QDir(support()).entryList({PathText::lastComponent(path) + ".damaged-*"});
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(readFile(support() + '/' + kept.first()), c.data);
+        EXPECT_TRUE(journals().isEmpty());
+        const QString status = c.undoable ? c.status + " Its record is not one this version writes; it was kept as “"
+                                                + kept.first() + "”."
+                                          : c.status.arg(kept.first());
+        EXPECT_EQ(store->status(), status);
+        ASSERT_EQ(store->historyState().undoStack.size(), c.undoable ? 1 : 0);
+        if (c.undoable) {
+            store->history().undoLast();
+            EXPECT_EQ(content("a"), "a");
+            EXPECT_EQ(content("b"), "b");
+        }
     }
 }

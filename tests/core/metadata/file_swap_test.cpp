@@ -252,16 +252,18 @@ QStringList temporariesIn(const QString& dir)
     return folderEntries(dir).filter(QRegularExpression("^\\.rn(meta|vid)_"));
 }
 
-// A stand-in exiftool: starts the new file, stops the program that ran it, and stays running
-// under a name that holds the new file's path.
+// A stand-in exiftool: starts the new file, stops the program that ran it (the parent of the
+// process that keeps its group), and stays running under a name that holds the new file's path,
+// as a child of its own: a wrapper that does not exec.
 const char* kStoppingExiftool = R"(#!/bin/bash
 while [ $# -gt 0 ]; do
   if [ "$1" = -o ]; then out="$2"; fi
   shift
 done
 printf part > "$out"
-kill -STOP "$PPID"
-exec -a "exiftool $out" sleep 120
+read -r _ _ _ writer _ < /proc/$PPID/stat
+kill -STOP "$writer"
+(exec -a "exiftool $out" sleep 120)
 )";
 
 TEST(FileSwap, AWriteKilledPartWayLeavesNothingBehindAfterTheNextLaunch)

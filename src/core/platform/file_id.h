@@ -1,0 +1,47 @@
+#pragma once
+// What tells one file or folder from another whatever its name: its device and inode, and its
+// birth time where the file system keeps one (an inode number is given again to the next item
+// made once its item is gone). Taken before a move, it lets a later launch find out from the disk
+// where the file went.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    quint64 born = 0;  // birth time in nanoseconds; 0: not known
+
+    bool known() const { return inode != 0; }
+    bool operator==(const FileId&) const = default;
+
+    // The item at `path` itself, a link not followed; unknown when there is none.
+    static FileId of(const QString& path);
+    static FileId of(const QByteArray& encodedPath);
+    // The item an open descriptor (an O_PATH one too) refers to.
+    static FileId ofOpen(int fd);
+
+    // True when the item at `path` is this one. On a volume that came back under another device
+    // number (while the recorded one is mounted nowhere) the inode alone is compared.
+    bool isAt(const QString& path) const;
+    // The same test against the item as it is now.
+    bool matches(const FileId& now) const;
+
+    // As text for stored records: "device:inode" or "device:inode:born" in hexadecimal; "" for an
+    // unknown one.
+    QByteArray text() const;
+    static std::optional<FileId> fromText(QStringView text);
+
+private:
+    static FileId ofAt(int dir, const char* path, int flags);
+};
+
+// A folder a batch made, with what identified it once made: its undo removes only that folder.
+struct MadeFolder {
+    QString path;
+    FileId id;  // unknown in records of earlier versions: such a folder is left where it is
+    bool operator==(const MadeFolder&) const = default;
+};
+using MadeFolders = QList<MadeFolder>;
