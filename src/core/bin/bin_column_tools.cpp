@@ -41,7 +41,8 @@ void BinColumnTools::copyColumn(const QString& key)
     m_colClip = values;
     if (BinDesk* desk = m_bin.desk())
         desk->setClipboardText(values.join(u'\n'));
-    m_store.setStatus(L("Copied column (", "已复制列(") + num(values.size()) + L(" rows).", " 行)。"));
+    m_store.sayStatus(
+        [n = num(values.size())] { return L("Copied column (", "已复制列(") + n + L(" rows).", " 行)。"); });
 }
 
 void BinColumnTools::pasteColumn(const QString& key)
@@ -59,7 +60,8 @@ void BinColumnTools::pasteColumn(const QString& key)
         }
         return changed;
     });
-    m_store.setStatus(L("Pasted column into ", "已粘贴列到 ") + num(changed.size()) + L(" rows.", " 行。"));
+    m_store.sayStatus(
+        [n = num(changed.size())] { return L("Pasted column into ", "已粘贴列到 ") + n + L(" rows.", " 行。"); });
 }
 
 void BinColumnTools::batchInput(const QString& key, const QString& title)
@@ -87,10 +89,11 @@ void BinColumnTools::batchInput(const QString& key, const QString& title)
         return changed;
     });
     const QString m = num(changed.size());
-    m_store.setStatus(Lang::zh()
-                          ? QString::fromUtf8("已批量设置「") + title + QString::fromUtf8("」到 ") + m
+    m_store.sayStatus([title, m] {
+        return Lang::zh() ? QString::fromUtf8("已批量设置「") + title + QString::fromUtf8("」到 ") + m
                                 + QString::fromUtf8(" 行。")
-                          : QString::fromUtf8("Batch set “") + title + QString::fromUtf8("” on ") + m + " row(s).");
+                          : QString::fromUtf8("Batch set “") + title + QString::fromUtf8("” on ") + m + " row(s).";
+    });
 }
 
 void BinColumnTools::fillDown()
@@ -131,6 +134,8 @@ void BinColumnTools::setClipNameFormula()
             rows[i].setValue(*formula, QStringLiteral("clipname"));
         return targets;
     });
-    m_store.setStatus(L("Applied the formula to ", "已把公式应用到 ") + n
-                      + L(" row(s) — Clip Name updates live as fields change.", " 行 —— 字段变了,剪辑名会自动更新。"));
+    m_store.sayStatus([n] {
+        return L("Applied the formula to ", "已把公式应用到 ") + n
+             + L(" row(s) — Clip Name updates live as fields change.", " 行 —— 字段变了,剪辑名会自动更新。");
+    });
 }

@@ -705,7 +705,7 @@ void BinController::writeRows(const QList<int>& indices)
 void BinController::undoMetaEdit()
 {
     if (m_metaHistory.isEmpty()) {
-        setStatus(L("No metadata edit to undo.", "无元数据编辑可撤销。"));
+        m_store.sayStatus([] { return L("No metadata edit to undo.", "无元数据编辑可撤销。"); });
         return;
     }
     const BinUndoStep step = m_metaHistory.takeLast();
@@ -740,7 +740,7 @@ void BinController::undoMetaEdit()
         if (step.before.contains(m_rows[i].id))
             touched.append(i);
     writeRows(touched);
-    setStatus(L("Undid metadata edit.", "已撤销元数据编辑。"));
+    m_store.sayStatus([] { return L("Undid metadata edit.", "已撤销元数据编辑。"); });
 }
 
 QString BinController::kindLabel(const BinRow& row)

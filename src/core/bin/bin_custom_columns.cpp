@@ -50,5 +50,6 @@ void BinCustomColumns::addColumns(const QStringList& names)
             cols.append(name);
     if (cols != m_bin.customCols())
         m_bin.setCustomCols(cols);
-    m_store.setStatus(L("Added ", "已添加 ") + QString::number(names.size()) + L(" columns.", " 列。"));
+    m_store.sayStatus(
+        [n = QString::number(names.size())] { return L("Added ", "已添加 ") + n + L(" columns.", " 列。"); });
 }

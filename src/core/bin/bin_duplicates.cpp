@@ -89,7 +89,7 @@ void BinDuplicates::apply(const Scan& scan)
     };
     // Stop pressed after the last read but before this result arrived still counts.
     if (scan.stopped || m_bin.stopRequested()) {
-        m_store.setStatus(L("Stopped. No duplicates were marked.", "已停止。未标记重复。"));
+        m_store.sayStatus([] { return L("Stopped. No duplicates were marked.", "已停止。未标记重复。"); });
         return done();
     }
     QHash<QUuid, QString> byId;
@@ -125,15 +125,16 @@ void BinDuplicates::apply(const Scan& scan)
     }
     m_bin.setSelection(duplicates);
     if (duplicates.isEmpty()) {
-        m_store.setStatus(L("No duplicates found.", "未发现重复文件。"));
+        m_store.sayStatus([] { return L("No duplicates found.", "未发现重复文件。"); });
     } else {
         const QString d = QString::number(duplicates.size());
         const QString g = QString::number(groups.size());
-        m_store.setStatus(Lang::zh()
-                              ? QString::fromUtf8("发现 ") + d + QString::fromUtf8(" 个重复(") + g
+        m_store.sayStatus([d, g] {
+            return Lang::zh() ? QString::fromUtf8("发现 ") + d + QString::fromUtf8(" 个重复(") + g
                                     + QString::fromUtf8(" 组)。重复项已选中,按 Delete 删除。")
                               : "Found " + d + " duplicate(s) in " + g
-                                    + QString::fromUtf8(" group(s). Duplicates selected — press Delete to remove."));
+                                    + QString::fromUtf8(" group(s). Duplicates selected — press Delete to remove.");
+        });
     }
     done();
 }

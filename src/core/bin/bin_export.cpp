@@ -100,8 +100,11 @@ bool writeFile(Store& store, const QString& path, const QString& text)
 bool writeFile(Store& store, const QString& path, const FileText& file)
 {
     const bool ok = writeAtomically(path, file.text.toUtf8()).isEmpty();
-    store.setStatus(ok ? L("Exported ", "已导出 ") + path.mid(path.lastIndexOf(u'/') + 1) + notesOf(file)
-                       : L("Export failed.", "导出失败。"));
+    FileText counts = file;
+    counts.text.clear();  // only the counts are said
+    store.sayStatus([ok, name = path.mid(path.lastIndexOf(u'/') + 1), counts] {
+        return ok ? L("Exported ", "已导出 ") + name + notesOf(counts) : L("Export failed.", "导出失败。");
+    });
     return ok;
 }
 

@@ -66,8 +66,10 @@ void BinExportPresets::saveExportPreset(const QString& name, const Fields& colum
     const QString file = QDir(presetFolder()).filePath(QString(name).replace(u'/', u'_') + kExtension);
     const QString error = writeAtomically(file, encode(columns));
     refreshExportPresetNames();
-    m_store.setStatus(error.isEmpty() ? L("Saved export preset: ", "已保存导出预设:") + name
-                                      : L("Couldn't save export preset: ", "无法保存导出预设:") + name);
+    m_store.sayStatus([saved = error.isEmpty(), name] {
+        return saved ? L("Saved export preset: ", "已保存导出预设:") + name
+                     : L("Couldn't save export preset: ", "无法保存导出预设:") + name;
+    });
 }
 
 std::optional<BinExportPresets::Fields> BinExportPresets::loadExportPreset(const QString& name)
@@ -77,7 +79,7 @@ std::optional<BinExportPresets::Fields> BinExportPresets::loadExportPreset(const
         return std::nullopt;
     std::optional<Fields> columns = decode(file.readAll());
     if (columns)
-        m_store.setStatus(L("Loaded export preset: ", "已载入导出预设:") + name);
+        m_store.sayStatus([name] { return L("Loaded export preset: ", "已载入导出预设:") + name; });
     return columns;
 }
 

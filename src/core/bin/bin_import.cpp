@@ -404,22 +404,26 @@ QString displayName(const QString& formatId)
 void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source,
                  const ImportNotes& notes)
 {
-    if (const QString refusal = refusalText(notes, name); !refusal.isEmpty()) {
-        store.setStatus(refusal);
+    if (!refusalText(notes, name).isEmpty()) {
+        store.sayStatus([notes, name] { return refusalText(notes, name); });
         return;
     }
     if (table.header.isEmpty()) {
-        store.setStatus(L(name + QString::fromUtf8(": couldn't parse this file — check it's a valid ") + name
-                              + QStringLiteral(" export."),
-                          name + QString::fromUtf8(":无法解析该文件 —— 请确认它是有效的 ") + name
-                              + QString::fromUtf8(" 导出文件。")));
+        store.sayStatus([name] {
+            return L(name + QString::fromUtf8(": couldn't parse this file — check it's a valid ") + name
+                         + QStringLiteral(" export."),
+                     name + QString::fromUtf8(":无法解析该文件 —— 请确认它是有效的 ") + name
+                         + QString::fromUtf8(" 导出文件。"));
+        });
         return;
     }
     BinController& bin = store.bin();
     const Plan plan = planColumns(table.header, bin.customCols(), ownHeaders(source));
     if (plan.fileColumn < 0) {
-        store.setStatus(L(name + QStringLiteral(": no \"File Name\" column found."),
-                          name + QString::fromUtf8(":未找到「File Name」列。")));
+        store.sayStatus([name] {
+            return L(name + QStringLiteral(": no \"File Name\" column found."),
+                     name + QString::fromUtf8(":未找到「File Name」列。"));
+        });
         return;
     }
 
@@ -486,20 +490,22 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     }
     if (customCols != bin.customCols())
         bin.setCustomCols(customCols);
-    store.setStatus(L(QStringLiteral("Imported ") + name + QString::fromUtf8(" — filled ") + QString::number(filled)
-                          + QStringLiteral(", added ") + QString::number(added)
-                          + QStringLiteral(" offline row(s). Use Relink to link files."),
-                      QString::fromUtf8("已导入 ") + name + QString::fromUtf8(" —— 填充 ") + QString::number(filled)
-                          + QString::fromUtf8(" 个,新增 ") + QString::number(added)
-                          + QString::fromUtf8(" 个离线行。用「关联文件」关联文件。"))
-                    + clipsNote(notes, table.rows.size()) + unnamedNote(unnamed));
+    store.sayStatus([name, filled, added, notes, rows = table.rows.size(), unnamed] {
+        return L(QStringLiteral("Imported ") + name + QString::fromUtf8(" — filled ") + QString::number(filled)
+                     + QStringLiteral(", added ") + QString::number(added)
+                     + QStringLiteral(" offline row(s). Use Relink to link files."),
+                 QString::fromUtf8("已导入 ") + name + QString::fromUtf8(" —— 填充 ") + QString::number(filled)
+                     + QString::fromUtf8(" 个,新增 ") + QString::number(added)
+                     + QString::fromUtf8(" 个离线行。用「关联文件」关联文件。"))
+             + clipsNote(notes, rows) + unnamedNote(unnamed);
+    });
 }
 
 void importFile(Store& store, const QString& path, const QString& formatId)
 {
     const std::optional<QString> text = readText(path);
     if (!text) {
-        store.setStatus(L("Couldn't read the file.", "无法读取该文件。"));
+        store.sayStatus([] { return L("Couldn't read the file.", "无法读取该文件。"); });
         return;
     }
     const bool tsv = formatId == QLatin1String("csv") && path.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive);

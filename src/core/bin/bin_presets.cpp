@@ -66,8 +66,10 @@ void BinPresets::saveBinPreset()
     const QString file = QDir(presetFolder()).filePath(QString(*name).replace(u'/', u'_') + kExtension);
     const QString error = writeAtomically(file, encode({m_bin.customCols(), m_bin.columnCustomization()}));
     refreshBinPresetNames();
-    m_store.setStatus(error.isEmpty() ? L("Saved bin preset: ", "已保存表格预设:") + *name
-                                      : L("Couldn't save bin preset: ", "无法保存表格预设:") + *name);
+    m_store.sayStatus([saved = error.isEmpty(), name = *name] {
+        return saved ? L("Saved bin preset: ", "已保存表格预设:") + name
+                     : L("Couldn't save bin preset: ", "无法保存表格预设:") + name;
+    });
 }
 
 void BinPresets::loadBinPreset(const QString& name)
@@ -85,7 +87,7 @@ void BinPresets::loadBinPreset(const QString& name)
     if (cols != m_bin.customCols())
         m_bin.setCustomCols(cols);
     m_bin.applyColumnLayout(preset->customization);
-    m_store.setStatus(L("Loaded bin preset: ", "已载入表格预设:") + name);
+    m_store.sayStatus([name] { return L("Loaded bin preset: ", "已载入表格预设:") + name; });
 }
 
 void BinPresets::deleteBinPreset(const QString& name)

@@ -65,5 +65,7 @@ void BinProxies::pairProxies(const QStringList& chosen)
             return changed;
         });
     }
-    m_store.setStatus(L("Paired ", "已配对 ") + QString::number(pairs.size()) + L(" proxy file(s).", " 个代理文件。"));
+    m_store.sayStatus([n = QString::number(pairs.size())] {
+        return L("Paired ", "已配对 ") + n + L(" proxy file(s).", " 个代理文件。");
+    });
 }

@@ -54,7 +54,7 @@ void relinkOffline(Store& store, QList<BinRow> rows, BinDesk& desk)
     if (chosen.isEmpty())
         return;
     const QString n = QString::number(relink(store, std::move(rows), nameMap(chosen)));
-    store.setStatus(L("Relinked " + n + " file(s).", "已关联 " + n + " 个文件。"));
+    store.sayStatus([n] { return L("Relinked " + n + " file(s).", "已关联 " + n + " 个文件。"); });
 }
 
 QString relinkLabel()

@@ -63,7 +63,8 @@ void BinRowActions::copyPaths(const QSet<QUuid>& ids)
         return;
     if (BinDesk* desk = m_bin.desk())
         desk->setClipboardText(paths.join(u'\n'));
-    m_store.setStatus(L("Copied ", "已复制 ") + QString::number(paths.size()) + L(" path(s).", " 个路径。"));
+    m_store.sayStatus(
+        [n = QString::number(paths.size())] { return L("Copied ", "已复制 ") + n + L(" path(s).", " 个路径。"); });
 }
 
 void BinRowActions::removeRows(const QSet<QUuid>& ids)

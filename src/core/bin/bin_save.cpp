@@ -425,8 +425,9 @@ void BinSave::finish()
     m_journal->finish();
     for (const Failure& f : std::as_const(m_failures))
         qCWarning(lcSave, "not saved: %s: %s", qUtf8Printable(f.path), qUtf8Printable(f.reason));
-    const QString detail = failureText(m_failures);
-    m_store.setStatus(statusText(m_counts), detail);
+    m_store.setStatus([counts = m_counts, detail = failureText(m_failures)] {
+        return std::pair(statusText(counts), detail);  // the reasons stay as they were given
+    });
     // The rows, drafts and every other view follow the files from this one batch, stored at once.
     m_store.bookkeeping().recordMovedFiles(m_moves, m_journal.get());
     m_journal.reset();

@@ -36,7 +36,7 @@ void BinTranslator::translateColumn(const QString& key)
         return;
     const AIName::Availability state = m_services.availability();
     if (state != AIName::Availability::available) {
-        m_store.setStatus(AIName::unavailableMessage(state));
+        m_store.sayStatus([state] { return AIName::unavailableMessage(state); });
         return;
     }
     m_key = key;
@@ -100,7 +100,9 @@ void BinTranslator::next()
 void BinTranslator::finish()
 {
     const QString n = QString::number(m_translated);
-    m_store.setStatus(L("Translated ", "已翻译 ") + n + L(" cell(s) to ", " 个单元格为 ") + m_language + L(".", "。"));
+    m_store.sayStatus([n, language = m_language] {
+        return L("Translated ", "已翻译 ") + n + L(" cell(s) to ", " 个单元格为 ") + language + L(".", "。");
+    });
     m_running = false;
     m_work.clear();
     m_bin.setBusy(false);

@@ -41,13 +41,12 @@ void FolderWatch::startWatching(const QString& folder, bool recursive)
         w.watchRecursive = recursive;
     });
     const QString name = PathText::lastComponent(root);
-    if (recursive)
-        m_store.setStatus(
-            L("Watching “", "正在监控「") + name
-            + L("” and its subfolders — new files auto-renamed.", "」及其子文件夹 —— 新进文件将自动重命名。"));
-    else
-        m_store.setStatus(L("Watching “", "正在监控「") + name
-                          + L("” — new files auto-renamed.", "」—— 新文件将自动重命名。"));
+    m_store.sayStatus([name, recursive] {
+        if (recursive)
+            return L("Watching “", "正在监控「") + name
+                 + L("” and its subfolders — new files auto-renamed.", "」及其子文件夹 —— 新进文件将自动重命名。");
+        return L("Watching “", "正在监控「") + name + L("” — new files auto-renamed.", "」—— 新文件将自动重命名。");
+    });
 }
 
 void FolderWatch::stopWatching()
@@ -177,5 +176,7 @@ void FolderWatch::autoRenameFile(const QString& path)
     if (listed(m_store.items()) || listed(m_store.fileBackup()))
         m_store.bookkeeping().commitRenamed({move});
     m_store.history().announce({move});
-    m_store.setStatus(L("Auto-renamed ", "自动重命名 ") + item.name + QStringLiteral(" → ") + newName);
+    m_store.sayStatus([was = item.name, newName] {
+        return L("Auto-renamed ", "自动重命名 ") + was + QStringLiteral(" → ") + newName;
+    });
 }

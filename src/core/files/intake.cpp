@@ -97,6 +97,41 @@ struct FolderFiles {
     }
 };
 
+// What an addition left in the list: nothing to say, an empty folder, folders or files.
+enum class Listed { nothing, emptyFolder, folders, files };
+
+QString listedReport(Listed listed, qsizetype count)
+{
+    switch (listed) {
+    case Listed::nothing: break;
+    case Listed::emptyFolder: return L("That folder has no files.", "该文件夹没有文件。");
+    case Listed::folders: return L("%1 folder(s).", "共 %1 个文件夹。").arg(count);
+    case Listed::files: return L("%1 file(s).", "共 %1 个文件。").arg(count);
+    }
+    return {};
+}
+
+QString mediaDriveReport(const QString& drive, int added, const MediaDriveScan& scan)
+{
+    QString report;
+    if (Lang::zh()) {
+        report = QStringLiteral("媒体盘:从「%1」载入 %2 个片段").arg(drive, QString::number(added));
+        if (scan.collapsed > 0)
+            report += QStringLiteral("(合并 %1 个序列/分卷帧)").arg(scan.collapsed);
+        report += QStringLiteral("。");
+    } else {
+        report = QStringLiteral("Media Drive: loaded %1 clip(s) from “%2”").arg(QString::number(added), drive);
+        if (scan.collapsed > 0)
+            report += QStringLiteral(" (%1 sequence/span frames collapsed)").arg(scan.collapsed);
+        report += QLatin1Char('.');
+    }
+    if (scan.skippedNames > 0)
+        report += QLatin1Char(' ') + skippedNamesNotice(scan.skippedNames);
+    if (scan.unopenedFolders > 0)
+        report += QLatin1Char(' ') + unopenedFoldersNotice(scan.unopenedFolders, scan.firstUnopened);
+    return report;
+}
+
 }  // namespace
 
 void Intake::addURLs(const QStringList& paths)
@@ -143,7 +178,6 @@ void Intake::addURLs(const QStringList& paths)
         }
     }
 
-    const QString notice = skippedNamesNotice(skipped);
     const bool anyFolders = !folders.isEmpty();
     if (anyFolders) {
         QSet<QString> seen = pathsOf(m_store.items());
@@ -151,28 +185,30 @@ void Intake::addURLs(const QStringList& paths)
         appendNew(next, std::move(folders), seen);
         m_store.setItems(std::move(next));
     }
-    QString report;
+    Listed listed = Listed::nothing;
     if (files.isEmpty()) {
         if (anyFolders)
-            report = L("%1 folder(s).", "共 %1 个文件夹。").arg(m_store.items().size());
+            listed = Listed::folders;
         else if (emptyFolder)
-            report = L("That folder has no files.", "该文件夹没有文件。");
+            listed = Listed::emptyFolder;
     } else if (m_store.sections().renameFolders) {
         m_store.editFileBackup([&](QList<FileItem>& backup) {
             QSet<QString> seen = pathsOf(backup);
             appendNew(backup, std::move(files), seen);
         });
         m_store.setItems(ItemBookkeeping::folderListing(m_store.fileBackup()));
-        report = L("%1 folder(s).", "共 %1 个文件夹。").arg(m_store.items().size());
+        listed = Listed::folders;
     } else {
         QSet<QString> seen = pathsOf(m_store.items());
         QList<FileItem> next = m_store.items();
         appendNew(next, std::move(files), seen);
         m_store.setItems(std::move(next));
-        report = L("%1 file(s).", "共 %1 个文件。").arg(m_store.items().size());
+        listed = Listed::files;
     }
-    if (!report.isEmpty() || !notice.isEmpty())
-        m_store.setStatus(joinSentences(report, notice));
+    if (listed != Listed::nothing || skipped > 0)
+        m_store.sayStatus([listed, count = m_store.items().size(), skipped] {
+            return joinSentences(listedReport(listed, count), skippedNamesNotice(skipped));
+        });
 }
 
 void Intake::queueDrops(const QString& path)
@@ -228,7 +264,8 @@ void Intake::addSampleFiles()
                                         "Holiday video FINAL final (2).mp4",
                                         "meeting notes 2024-05-01.txt"};
     const auto fail = [this](int error) {
-        m_store.setStatus(L("Couldn't create sample files: ", "无法创建示例文件:") + errorText(error));
+        m_store.sayStatus(
+            [error] { return L("Couldn't create sample files: ", "无法创建示例文件:") + errorText(error); });
     };
     const QString temp = QDir::tempPath();
     if (!QDir().mkpath(temp))
@@ -253,8 +290,10 @@ void Intake::addSampleFiles()
     }
     ::close(dirFd);
     addURLs(paths);
-    m_store.setStatus(L("Sample files added (a temporary folder) — try any rule, Apply and Undo.",
-                        "已添加示例文件(在临时文件夹中)—— 随意试试规则、应用和撤销。"));
+    m_store.sayStatus([] {
+        return L("Sample files added (a temporary folder) — try any rule, Apply and Undo.",
+                 "已添加示例文件(在临时文件夹中)—— 随意试试规则、应用和撤销。");
+    });
 }
 
 void Intake::loadMediaDrive(const QString& root)
@@ -277,23 +316,9 @@ void Intake::loadMediaDrive(const QString& root)
     }
     m_store.setItems(std::move(next));
     const QString drive = PathText::lastComponent(PathText::standardized(root));
-    QString report;
-    if (Lang::zh()) {
-        report = QStringLiteral("媒体盘:从「%1」载入 %2 个片段").arg(drive, QString::number(added));
-        if (scan.collapsed > 0)
-            report += QStringLiteral("(合并 %1 个序列/分卷帧)").arg(scan.collapsed);
-        report += QStringLiteral("。");
-    } else {
-        report = QStringLiteral("Media Drive: loaded %1 clip(s) from “%2”").arg(QString::number(added), drive);
-        if (scan.collapsed > 0)
-            report += QStringLiteral(" (%1 sequence/span frames collapsed)").arg(scan.collapsed);
-        report += QLatin1Char('.');
-    }
-    if (scan.skippedNames > 0)
-        report += QLatin1Char(' ') + skippedNamesNotice(scan.skippedNames);
-    if (scan.unopenedFolders > 0)
-        report += QLatin1Char(' ') + unopenedFoldersNotice(scan.unopenedFolders, scan.firstUnopened);
-    m_store.setStatus(report);
+    MediaDriveScan counts = scan;
+    counts.kept.clear();  // only the counts are said
+    m_store.sayStatus([drive, added, counts] { return mediaDriveReport(drive, added, counts); });
 }
 
 void Intake::addFilesPanel()

@@ -85,7 +85,7 @@ void ListOperations::clearFiles()
     m_store.setItems({});
     m_store.editFileBackup([](QList<FileItem>& backup) { backup.clear(); });
     m_store.access().stopScopedAccess();
-    m_store.setStatus(L("Cleared.", "已清空。"));
+    m_store.sayStatus([] { return L("Cleared.", "已清空。"); });
 }
 
 void ListOperations::removeItem(const QUuid& id)
@@ -110,7 +110,7 @@ void ListOperations::removeItems(const QSet<QUuid>& ids)
         m_store.editFileBackup([&](QList<FileItem>& backup) {
             backup.removeIf([&](const FileItem& i) { return folders.contains(PathText::parent(i.url)); });
         });
-    m_store.setStatus(L("Removed %1 item(s).", "已移除 %1 项。").arg(ids.size()));
+    m_store.sayStatus([n = ids.size()] { return L("Removed %1 item(s).", "已移除 %1 项。").arg(n); });
 }
 
 bool ListOperations::undoInFocusedTextView(bool redo)

@@ -102,8 +102,10 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
     if (items.isEmpty())
         return;
     if (!m_store.sections().scopeAllFiles && selection.isEmpty()) {
-        m_store.setStatus(L("No files selected — select files in the list, or switch scope to “All files”.",
-                            "未选中文件 —— 请在列表中选择文件,或把范围切换为「全部文件」。"));
+        m_store.sayStatus([] {
+            return L("No files selected — select files in the list, or switch scope to “All files”.",
+                     "未选中文件 —— 请在列表中选择文件,或把范围切换为「全部文件」。");
+        });
         return;
     }
     // Working the names out again could give up on other rows than the preview did, and rename
@@ -143,7 +145,7 @@ void Renamer::applyRenames(const RenamePlan& plan, const SkippedRows& skipped)
     if (r.moves.isEmpty())
         RenameJournal::discard(journalPath);
     if (!r.anyToMove) {
-        m_store.setStatus(nothingRenamedStatus(r.skipped, r.reason));
+        m_store.sayStatus([skipped = r.skipped, reason = r.reason] { return nothingRenamedStatus(skipped, reason); });
         return;
     }
     m_store.dates().clearCaches();
@@ -152,7 +154,9 @@ void Renamer::applyRenames(const RenamePlan& plan, const SkippedRows& skipped)
         r.itemMoves = {};  // the batch's entries go before the history grows
         m_store.history().recordApplied(r.moves, journalPath, journal.batchId());
     }
-    m_store.setStatus(renamedStatus(r.renamed, r.skipped, r.reason) + hiddenNote(r.leftHidden));
+    m_store.sayStatus([renamed = r.renamed, skipped = r.skipped, reason = r.reason, hidden = r.leftHidden] {
+        return renamedStatus(renamed, skipped, reason) + hiddenNote(hidden);
+    });
 }
 
 bool Renamer::renameOne(const QUuid& id, const QString& typedName)
@@ -168,18 +172,23 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
     if (name == item.name)
         return true;
     if (auto why = validateNewName(name, item.name)) {
-        m_store.setStatus(L(QStringLiteral("Skipped: ") + *why, QStringLiteral("已跳过:") + *why));
+        m_store.sayStatus(
+            [why = *why] { return L(QStringLiteral("Skipped: ") + why, QStringLiteral("已跳过:") + why); });
         return false;
     }
     const QString target = PathRemap::clean(PathText::parent(item.url) + '/' + name);
     if (SafeMove::exists(target) && !isSameFile(item.url, target)) {
-        m_store.setStatus(L(QStringLiteral("Skipped: \"%1\" already exists.").arg(name),
-                            QStringLiteral("已跳过:\"%1\" 已存在。").arg(name)));
+        m_store.sayStatus([name] {
+            return L(QStringLiteral("Skipped: \"%1\" already exists.").arg(name),
+                     QStringLiteral("已跳过:\"%1\" 已存在。").arg(name));
+        });
         return false;
     }
     if (auto err = m_store.access().coordinatedMove(item.url, target);
         err && !m_store.access().requestFolderAccess(item.url, target, err)) {
-        m_store.setStatus(L(QStringLiteral("Failed: ") + err->text(), QStringLiteral("失败:") + err->text()));
+        m_store.sayStatus([error = *err] {
+            return L(QStringLiteral("Failed: ") + error.text(), QStringLiteral("失败:") + error.text());
+        });
         return false;
     }
     finishRenameOne(item, target);

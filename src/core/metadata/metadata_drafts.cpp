@@ -408,10 +408,21 @@ void MetadataDrafts::recordWritten(const FileItem& file, const MetaFields& draft
     });
 }
 
-void MetadataDrafts::finishJob()
+namespace {
+
+// What a finished write job says: its counts, the one file it may name, and the failures.
+struct JobReport {
+    bool apply = false;
+    int files = 0;
+    int ok = 0;
+    int unchanged = 0;
+    QString firstName;
+    QStringList failures;
+};
+
+QString jobStatus(const JobReport& job)
 {
-    const Job job = *std::exchange(m_job, std::nullopt);
-    const int n = int(job.files.size());
+    const int n = job.files;
     QString status;
     if (n > 0 && job.unchanged == n)
         status = L("Nothing to write: no field these files hold was changed.",
@@ -423,8 +434,7 @@ void MetadataDrafts::finishJob()
         status = L(QStringLiteral("Saved metadata to %1/%2 selected file(s).").arg(job.ok).arg(n),
                    QStringLiteral("已保存到 %1/%2 个所选文件。").arg(job.ok).arg(n));
     else if (job.ok == 1)
-        status = L(QStringLiteral("Metadata saved: ") + job.files.first().name,
-                   QStringLiteral("元数据已保存:") + job.files.first().name);
+        status = L(QStringLiteral("Metadata saved: ") + job.firstName, QStringLiteral("元数据已保存:") + job.firstName);
     else
         status = L("Failed to save metadata.", "保存元数据失败。");
     if (job.unchanged > 0 && job.unchanged < n)
@@ -436,7 +446,18 @@ void MetadataDrafts::finishJob()
         status += L(QStringLiteral(" %1 file(s) could not be written. ").arg(job.failures.size()),
                     QStringLiteral("%1 个文件未能写入。").arg(job.failures.size()))
                 + job.failures.first();
+    return status;
+}
+
+}  // namespace
+
+void MetadataDrafts::finishJob()
+{
+    const Job job = *std::exchange(m_job, std::nullopt);
+    const int n = int(job.files.size());
+    const JobReport report{job.apply,   n, job.ok, job.unchanged, n > 0 ? job.files.first().name : QString(),
+                           job.failures};
     m_loadedAs.insert(job.shownId, job.draft);
-    m_store.setStatus(status, job.failures.join(QLatin1Char('\n')));
+    m_store.setStatus([report] { return std::pair(jobStatus(report), report.failures.join(QLatin1Char('\n'))); });
     emit busyChanged(false);
 }

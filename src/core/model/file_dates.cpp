@@ -145,7 +145,7 @@ void finishExtraction(Store& store, ExtractRun& run)
                 item.captureDate = *it;  // an absent date clears an earlier one
         }
     });
-    store.setStatus(L("Capture dates extracted.", "已提取拍摄/创建日期。"));
+    store.sayStatus([] { return L("Capture dates extracted.", "已提取拍摄/创建日期。"); });
     store.editActivity([](Activity& a) { a.dateBusy = false; });
     run.done.finish();
 }
@@ -177,10 +177,10 @@ void finishStamping(Store& store, StampRun& run)
     // The stamped files' modification dates changed: cached dates and texts are stale now.
     if (run.stamped > 0)
         store.dates().clearCaches();
-    const QString n = QString::number(run.stamped);
-    store.setStatus(Lang::zh()
-                        ? QStringLiteral("已把 ") + n + QStringLiteral(" 个文件的日期设为拍摄/创建日期。")
-                        : QStringLiteral("Set file date on ") + n + QStringLiteral(" file(s) from capture date."));
+    store.sayStatus([n = QString::number(run.stamped)] {
+        return Lang::zh() ? QStringLiteral("已把 ") + n + QStringLiteral(" 个文件的日期设为拍摄/创建日期。")
+                          : QStringLiteral("Set file date on ") + n + QStringLiteral(" file(s) from capture date.");
+    });
     run.done.finish();
 }
 

@@ -52,6 +52,19 @@ QString presetsKeptElsewhere()
     return L("another Brindlecove window keeps the presets", "预设由另一个 Brindlecove 窗口保存");
 }
 
+// "<what>: <preset>", said again in the new language after a switch.
+void sayNamed(Store& store, const char* en, const char* zh, const QString& name)
+{
+    store.sayStatus([en, zh, name] { return L(en, zh) + name; });
+}
+
+// "<what>: <preset> (another window keeps the presets)."
+void sayKeptElsewhere(Store& store, const char* en, const char* zh, const QString& name)
+{
+    store.sayStatus(
+        [en, zh, name] { return L(en, zh) + name + L(" (", "(") + presetsKeptElsewhere() + L(").", ")。"); });
+}
+
 bool codePointLess(const QString& a, const QString& b)
 {
     const QList<uint> ua = a.toUcs4(), ub = b.toUcs4();
@@ -98,16 +111,15 @@ bool Presets::save(const QString& name)
     if (safe.isEmpty())
         return false;
     if (!m_store.writesSupportFiles()) {
-        m_store.setStatus(L("Couldn't save preset: ", "无法保存预设:") + safe + L(" (", "(") + presetsKeptElsewhere()
-                          + L(").", ")。"));
+        sayKeptElsewhere(m_store, "Couldn't save preset: ", "无法保存预设:", safe);
         return false;
     }
     QDir().mkpath(folder());
     const QString error = writeAtomically(QDir(folder()).filePath(safe + kPresetExt), compactJson(current()));
     if (error.isEmpty())
-        m_store.setStatus(L("Preset saved: ", "已保存预设:") + safe);
+        sayNamed(m_store, "Preset saved: ", "已保存预设:", safe);
     else
-        m_store.setStatus(L("Couldn't save preset: ", "无法保存预设:") + safe);
+        sayNamed(m_store, "Couldn't save preset: ", "无法保存预设:", safe);
     refreshNames();
     return error.isEmpty();
 }
@@ -126,29 +138,30 @@ void Presets::load(const QString& name)
     const auto preset = read(name);
     if (!preset) {
         if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
-            m_store.setStatus(L("Couldn't load preset: ", "无法载入预设:") + name
-                              + L(" (its file could not be read).", "(无法读取其文件)。"));
+            m_store.sayStatus([name] {
+                return L("Couldn't load preset: ", "无法载入预设:") + name
+                     + L(" (its file could not be read).", "(无法读取其文件)。");
+            });
         return;
     }
     apply(*preset);
-    m_store.setStatus(L("Loaded preset: ", "已载入预设:") + name);
+    sayNamed(m_store, "Loaded preset: ", "已载入预设:", name);
 }
 
 bool Presets::remove(const QString& name)
 {
     const QString path = QDir(folder()).filePath(name + kPresetExt);
     if (!m_store.writesSupportFiles()) {
-        m_store.setStatus(L("Couldn't delete preset: ", "无法删除预设:") + name + L(" (", "(") + presetsKeptElsewhere()
-                          + L(").", ")。"));
+        sayKeptElsewhere(m_store, "Couldn't delete preset: ", "无法删除预设:", name);
         return false;
     }
     QFile::remove(path);
     // A file that was already missing counts as deleted; one that is still there does not.
     const bool gone = !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();
     if (gone)
-        m_store.setStatus(L("Deleted preset: ", "已删除预设:") + name);
+        sayNamed(m_store, "Deleted preset: ", "已删除预设:", name);
     else
-        m_store.setStatus(L("Couldn't delete preset: ", "无法删除预设:") + name);
+        sayNamed(m_store, "Couldn't delete preset: ", "无法删除预设:", name);
     refreshNames();
     return gone;
 }

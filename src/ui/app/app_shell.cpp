@@ -153,12 +153,12 @@ void AppShell::openHelp()
     const QString target = QDir(dir).filePath("index.html");
     QFile::remove(target);
     if (!QFile::copy(QStringLiteral(":/help/index.html"), target)) {
-        m_store.setStatus(L("Could not open the help page.", "无法打开帮助页面。"));
+        m_store.sayStatus([] { return L("Could not open the help page.", "无法打开帮助页面。"); });
         return;
     }
     QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(target)))
-        m_store.setStatus(L("Could not open the help page.", "无法打开帮助页面。"));
+        m_store.sayStatus([] { return L("Could not open the help page.", "无法打开帮助页面。"); });
 }
 
 void AppShell::openSupportMail()
@@ -168,8 +168,10 @@ void AppShell::openSupportMail()
     q.addQueryItem(QStringLiteral("subject"), QStringLiteral("Brindlecove"));
     mail.setQuery(q);
     if (!QDesktopServices::openUrl(mail))
-        m_store.setStatus(L("No mail program could be opened. Write to %1.", "无法打开邮件程序。请发邮件至 %1。")
-                              .arg(QStringLiteral(BRINDLECOVE_SUPPORT_MAIL)));
+        m_store.sayStatus([] {
+            return L("No mail program could be opened. Write to %1.", "无法打开邮件程序。请发邮件至 %1。")
+                .arg(QStringLiteral(BRINDLECOVE_SUPPORT_MAIL));
+        });
 }
 
 void AppShell::showAbout()

@@ -415,7 +415,7 @@ void OneByOneView::advance(int offset, int from)
         m_idx = t;
         load(t);
     } else if (t >= count) {
-        m_store.setStatus(L("Reached the end.", "已到最后一个。"));
+        m_store.sayStatus([] { return L("Reached the end.", "已到最后一个。"); });
     }
 }
 
@@ -578,7 +578,8 @@ void OneByOneView::startAISuggestion()
             return;
         }
         if (!text) {
-            m_store.setStatus(L("Can't read this file's text for AI.", "无法读取此文件的文本供 AI 使用。"));
+            m_store.sayStatus(
+                [] { return L("Can't read this file's text for AI.", "无法读取此文件的文本供 AI 使用。"); });
             finish();
             return;
         }

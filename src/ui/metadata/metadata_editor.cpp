@@ -306,7 +306,7 @@ void MetadataEditor::undoMetaEdit()
 {
     auto previous = m_history.takeNewest();
     if (!previous) {
-        m_store.setStatus(L("No metadata edit to undo.", "无元数据编辑可撤销。"));
+        m_store.sayStatus([] { return L("No metadata edit to undo.", "无元数据编辑可撤销。"); });
         return;
     }
     // Undo takes back edits, not moves: the file stays where it is now.
@@ -315,7 +315,7 @@ void MetadataEditor::undoMetaEdit()
     m_lastFieldKey.reset();
     setDraft(*previous);
     updateActions();
-    m_store.setStatus(L("Undid metadata edit.", "已撤销元数据编辑。"));
+    m_store.sayStatus([] { return L("Undid metadata edit.", "已撤销元数据编辑。"); });
 }
 
 void MetadataEditor::saveSelected()

@@ -56,7 +56,7 @@ TEST(BinBatchInput, WritesTheEditableTargetRowsAndReports)
     f.desk->answers = {std::nullopt};
     f.bin().columnTools().batchInput("title", "Title");
     EXPECT_EQ(f.bin().metaHistory().size(), snapshots);
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("已批量设置「Scene」到 2 行。"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("Batch set “Scene” on 2 row(s)."));  // said again in English
 }
 
 TEST(BinFillDown, CopiesTheFirstSelectedRowsEditableCellsAndDate)

@@ -1,4 +1,7 @@
+#include "bin/bin_export.h"
+#include "bin/bin_import.h"
 #include "files/history.h"
+#include "files/intake.h"
 #include "files/renamer.h"
 #include "files_fixture.h"
 #include "model/conflict_check.h"
@@ -519,4 +522,52 @@ TEST_F(FilesTest, RenameItemByIdBuildsTheNameFromStemAndExtension)
     }
     EXPECT_EQ(names(), QStringList{"D"});
     EXPECT_FALSE(store->renamer().renameItemByID(id, " ", std::nullopt));
+}
+
+TEST_F(ApplyRenames, AStatusIsSaidAgainInTheNewLanguage)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        QString en;
+        QString zh;
+    };
+    const QList<Case> cases = {
+        {"apply",
+         [&] {
+             file("a");
+             file("b");
+             store->renamer().applyRenames(plan({{"a", "a1"}, {"b", "b1"}}));
+         },
+         "Renamed 2.", QString::fromUtf8("已重命名 2 个。")},
+        {"intake",
+         [&] {
+             file("in/x.mov");
+             file("in/y.mov");
+             store->intake().addURLs({work("in")});
+         },
+         "2 file(s).", QString::fromUtf8("共 2 个文件。")},
+        {"bin import", [&] { BinImport::importFile(*store, env.makeFile("empty.csv", ""), "csv"); },
+         QString::fromUtf8("CSV: couldn't parse this file — check it's a valid CSV export."),
+         QString::fromUtf8("CSV:无法解析该文件 —— 请确认它是有效的 CSV 导出文件。")},
+        {"bin export",
+         [&] {
+             BinExport::FileText text;
+             text.text = "x";
+             text.wentOffline = 1;
+             BinExport::writeFile(*store, env.path("out.csv"), text);
+         },
+         QString::fromUtf8("Exported out.csv — 1 row(s) whose file is gone were taken offline."),
+         QString::fromUtf8("已导出 out.csv —— 1 行的文件已不在,已转为离线行。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startOver();
+        c.act();
+        EXPECT_EQ(store->status(), c.en);
+        store->setLangZh(true);
+        EXPECT_EQ(store->status(), c.zh);
+        store->setLangZh(false);
+        EXPECT_EQ(store->status(), c.en);
+    }
 }

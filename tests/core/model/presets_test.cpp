@@ -40,7 +40,7 @@ TEST(Presets, SaveLoadAndReadRoundTrip)
 
     store->setLangZh(true);
     store->presets().load("missing");
-    EXPECT_EQ(store->status(), "Loaded preset: Dailies_Selects");  // nothing happened
+    EXPECT_EQ(store->status(), QString::fromUtf8("已载入预设:Dailies_Selects"));  // nothing happened since
     EXPECT_FALSE(store->presets().read("missing"));
     EXPECT_FALSE(store->presets().save(""));
     EXPECT_TRUE(store->presets().save(QString("Night") + QChar(0) + "\x01Shoot"));

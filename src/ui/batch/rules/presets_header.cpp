@@ -155,11 +155,11 @@ void PresetsHeader::exportPresetsToFile()
         return;
     const QString error = m_store.presets().exportAll(*path);
     if (!error.isEmpty()) {
-        m_store.setStatus(L("Export failed: ", "导出失败:") + error);
+        m_store.sayStatus([error] { return L("Export failed: ", "导出失败:") + error; });
         return;
     }
     const QString n = QString::number(m_store.presetNames().size());
-    m_store.setStatus(L("Exported " + n + " preset(s).", "已导出 " + n + " 个预设。"));
+    m_store.sayStatus([n] { return L("Exported " + n + " preset(s).", "已导出 " + n + " 个预设。"); });
 }
 
 void PresetsHeader::importPresetsFromFile()
@@ -175,19 +175,23 @@ void PresetsHeader::importPresetsFromFile()
     const QString n = QString::number(result.imported);
     switch (result.failure) {
     case PresetImport::Failure::none:
-        m_store.setStatus(L("Imported " + n + " preset(s).", "已导入 " + n + " 个预设。"));
+        m_store.sayStatus([n] { return L("Imported " + n + " preset(s).", "已导入 " + n + " 个预设。"); });
         break;
     case PresetImport::Failure::notPresets:
-        m_store.setStatus(L("That file isn't a Brindlecove preset file.", "这不是 Brindlecove 预设文件。"));
+        m_store.sayStatus(
+            [] { return L("That file isn't a Brindlecove preset file.", "这不是 Brindlecove 预设文件。"); });
         break;
     case PresetImport::Failure::unreadable:
-        m_store.setStatus(L("Couldn't read the preset file: ", "无法读取预设文件:") + result.error);
+        m_store.sayStatus(
+            [error = result.error] { return L("Couldn't read the preset file: ", "无法读取预设文件:") + error; });
         break;
     case PresetImport::Failure::notSaved: {
         const QString total = QString::number(result.total);
-        m_store.setStatus(L("Imported " + n + " of " + total + " preset(s); the others could not be saved: ",
-                            "已导入 " + total + " 个预设中的 " + n + " 个;其余的无法保存:")
-                          + result.error);
+        m_store.sayStatus([n, total, error = result.error] {
+            return L("Imported " + n + " of " + total + " preset(s); the others could not be saved: ",
+                     "已导入 " + total + " 个预设中的 " + n + " 个;其余的无法保存:")
+                 + error;
+        });
         break;
     }
     }
