@@ -63,7 +63,7 @@ void BinCategories::classifyWithAI()
         return;
     const AIName::Availability state = m_services.availability();
     if (state != AIName::Availability::available) {
-        m_store.setStatus(AIName::unavailableMessage(state));
+        m_store.sayStatus([state] { return AIName::unavailableMessage(state); });
         return;
     }
     if (!m_bin.customCols().contains(kColumn))
@@ -126,10 +126,11 @@ void BinCategories::store(const QUuid& id, const std::optional<QString>& categor
 
 void BinCategories::finish()
 {
-    const QString n = QString::number(m_classified);
-    m_store.setStatus(Lang::zh() ? QString::fromUtf8("已分类 ") + n
-                                       + QString::fromUtf8(" 个文件。查看「Category」列后可移动到文件夹。")
-                                 : "Classified " + n + " file(s). Review the Category column, then Move to folders.");
+    m_store.sayStatus([n = QString::number(m_classified)] {
+        return Lang::zh()
+                 ? QString::fromUtf8("已分类 ") + n + QString::fromUtf8(" 个文件。查看「Category」列后可移动到文件夹。")
+                 : "Classified " + n + " file(s). Review the Category column, then Move to folders.";
+    });
     m_running = false;
     m_work.clear();
     m_bin.setBusy(false);
@@ -208,13 +209,13 @@ void BinCategories::moveToCategoryFolders()
     // One undo batch for the run: a batch per file would push older batches out of the history.
     // The rows follow the files from its announcement.
     m_store.bookkeeping().recordMovedFiles(batch, &journal, folders.made());
-    const QString m = QString::number(moved);
-    const QString k = QString::number(skipped);
-    if (Lang::zh())
-        m_store.setStatus(
-            QString::fromUtf8("已移动 ") + m + QString::fromUtf8(" 个文件到分类文件夹")
-            + (skipped == 0 ? QString::fromUtf8("。") : QString::fromUtf8(",跳过 ") + k + QString::fromUtf8(" 个。")));
-    else
-        m_store.setStatus("Moved " + m + " file(s) into category folders"
-                          + (skipped == 0 ? QStringLiteral(".") : ", " + k + " skipped."));
+    m_store.sayStatus([m = QString::number(moved), skipped] {
+        const QString k = QString::number(skipped);
+        if (Lang::zh())
+            return QString::fromUtf8("已移动 ") + m + QString::fromUtf8(" 个文件到分类文件夹")
+                 + (skipped == 0 ? QString::fromUtf8("。")
+                                 : QString::fromUtf8(",跳过 ") + k + QString::fromUtf8(" 个。"));
+        return "Moved " + m + " file(s) into category folders"
+             + (skipped == 0 ? QStringLiteral(".") : ", " + k + " skipped.");
+    });
 }

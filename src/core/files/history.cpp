@@ -337,10 +337,12 @@ std::function<void(const QString&)> History::saveFailureReporter(bool history, s
         QMetaObject::invokeMethod(
             this,
             [this, history, why] {
-                m_store.setStatus(history ? L(QStringLiteral("The undo history could not be saved: %1").arg(why),
-                                              QStringLiteral("无法保存撤销历史:%1").arg(why))
-                                          : L(QStringLiteral("The rename log could not be saved: %1").arg(why),
-                                              QStringLiteral("无法保存重命名日志:%1").arg(why)));
+                m_store.sayStatus([history, why] {
+                    return history ? L(QStringLiteral("The undo history could not be saved: %1").arg(why),
+                                       QStringLiteral("无法保存撤销历史:%1").arg(why))
+                                   : L(QStringLiteral("The rename log could not be saved: %1").arg(why),
+                                       QStringLiteral("无法保存重命名日志:%1").arg(why));
+                });
             },
             Qt::QueuedConnection);
     };
@@ -536,40 +538,40 @@ void History::undoLast()
 {
     if (m_store.historyState().undoStack.isEmpty())
         return;
-    m_store.setStatus(undoStatus(undoNewest(1)));
+    m_store.sayStatus([o = undoNewest(1)] { return undoStatus(o); });
 }
 
 void History::undoBackTo(int position)
 {
     if (m_store.historyState().undoStack.isEmpty())
         return;
-    m_store.setStatus(undoStatus(undoNewest(qsizetype(position) + 1)));
+    m_store.sayStatus([o = undoNewest(qsizetype(position) + 1)] { return undoStatus(o); });
 }
 
 void History::restoreAll()
 {
     const HistoryState& h = m_store.historyState();
     if (h.undoStack.isEmpty()) {
-        m_store.setStatus(L("Nothing to restore — no renames yet.", "无可还原 —— 尚未重命名。"));
+        m_store.sayStatus([] { return L("Nothing to restore — no renames yet.", "无可还原 —— 尚未重命名。"); });
         return;
     }
     qsizetype total = 0;
     for (const MoveBatch& b : h.undoStack)
         total += b.size();
     const UndoOutcome sum = undoNewest(h.undoStack.size());
-    const QString t = QString::number(total);
     // "Restored all" would claim success for files that stayed where they were; with failures
     // the report says how many came back and why the others did not.
-    if (sum.failed == 0)
-        m_store.setStatus(L(QStringLiteral("Restored all %1 file(s) to their original names.").arg(t),
-                            QStringLiteral("已将全部 %1 个文件还原为原始名称。").arg(t)));
-    else
-        m_store.setStatus(L(
+    m_store.sayStatus([sum, t = QString::number(total)] {
+        if (sum.failed == 0)
+            return L(QStringLiteral("Restored all %1 file(s) to their original names.").arg(t),
+                     QStringLiteral("已将全部 %1 个文件还原为原始名称。").arg(t));
+        return L(
             QStringLiteral("Restored %1 file(s); %2 couldn't be restored: %3")
                 .arg(sum.restored)
                 .arg(sum.failed)
                 .arg(sum.lastError),
-            QStringLiteral("已还原 %1 个文件;%2 个无法还原:%3").arg(sum.restored).arg(sum.failed).arg(sum.lastError)));
+            QStringLiteral("已还原 %1 个文件;%2 个无法还原:%3").arg(sum.restored).arg(sum.failed).arg(sum.lastError));
+    });
 }
 
 QStringList History::historySummaries() const

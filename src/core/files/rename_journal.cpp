@@ -145,7 +145,6 @@ bool writeMoves(int fd, const MoveBatch& plan, qsizetype& length)
 // move starts where an earlier one ends, so every file is asked of the disk as it is.
 QList<FileId> fileIdsOf(const MoveBatch& plan, bool chainFree)
 {
-    QList<FileId> ids(plan.size());
     QList<qsizetype> later;  // moves whose file an earlier move brings
     if (!chainFree) {
         QHash<QString, qsizetype> arrived;  // path -> the move that brings a file there
@@ -155,21 +154,29 @@ QList<FileId> fileIdsOf(const MoveBatch& plan, bool chainFree)
             arrived.insert(plan.at(i).to, i);
         }
     }
-    if (later.isEmpty()) {
-        inParts(plan.size(), [&](qsizetype begin, qsizetype end) {
-            for (qsizetype i = begin; i < end; ++i)
-                ids[i] = FileId::of(plan.at(i).from);
-        });
+    // One system call a file, each waiting mostly on the system: small parts keep every thread busy.
+    constexpr qsizetype kIdsPerPart = 512;
+    QList<FileId> ids(plan.size());
+    inParts(
+        plan.size(),
+        [&](qsizetype begin, qsizetype end) {
+            auto k = std::lower_bound(later.cbegin(), later.cend(), begin);
+            for (qsizetype i = begin; i < end; ++i) {
+                if (k != later.cend() && *k == i)
+                    ++k;
+                else
+                    ids[i] = FileId::of(plan.at(i).from);
+            }
+        },
+        kIdsPerPart);
+    if (later.isEmpty())
         return ids;
-    }
     QHash<QString, FileId> at;  // path -> the file there, as the plan goes on
     for (qsizetype i = 0, k = 0; i < plan.size(); ++i) {
         const Move& m = plan.at(i);
         if (k < later.size() && later[k] == i) {
             ids[i] = at.take(m.from);
             ++k;
-        } else {
-            ids[i] = FileId::of(m.from);
         }
         at.insert(m.to, ids[i]);
     }

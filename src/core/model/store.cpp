@@ -240,9 +240,14 @@ void Store::setStatus(const QString& text, const QString& detail)
 
 void Store::setStatus(StatusSayer say)
 {
+    const QString held = m_heldNotice;
     const auto [text, detail] = say();
     setStatus(text, detail);
-    m_statusSayer = std::move(say);
+    // Said again in another language, the status keeps the launch's news it was joined to.
+    m_statusSayer = [say = std::move(say), held] {
+        auto [text, detail] = say();
+        return std::pair(sentences(text, held), detail);
+    };
 }
 
 void Store::setLangZh(bool on)

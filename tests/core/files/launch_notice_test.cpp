@@ -16,6 +16,9 @@ TEST(LaunchNotice, ADamageMessageAtLaunchStaysBesideTheFirstReport)
 
     store->intake().addURLs({env.makeFile("in/a.mov")});  // files given on the command line
     EXPECT_EQ(store->status(), "1 file(s). " + damage);
+    store->setLangZh(true);  // said again, the report keeps the news beside it
+    EXPECT_EQ(store->status(), QString::fromUtf8("共 1 个文件。") + damage);
+    store->setLangZh(false);
     store->intake().addURLs({env.makeFile("in/b.mov")});
     EXPECT_EQ(store->status(), "2 file(s).");  // told once; later reports stand alone
 }

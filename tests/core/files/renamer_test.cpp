@@ -540,6 +540,20 @@ TEST_F(ApplyRenames, AStatusIsSaidAgainInTheNewLanguage)
              store->renamer().applyRenames(plan({{"a", "a1"}, {"b", "b1"}}));
          },
          "Renamed 2.", QString::fromUtf8("已重命名 2 个。")},
+        {"undo",
+         [&] {
+             file("a");
+             store->renamer().applyRenames(plan({{"a", "a1"}}));
+             store->history().undoLast();
+         },
+         "Undid 1 rename(s).", QString::fromUtf8("已撤销 1 个重命名。")},
+        {"restore all",
+         [&] {
+             file("a");
+             store->renamer().applyRenames(plan({{"a", "a1"}}));
+             store->history().restoreAll();
+         },
+         "Restored all 1 file(s) to their original names.", QString::fromUtf8("已将全部 1 个文件还原为原始名称。")},
         {"intake",
          [&] {
              file("in/x.mov");
