@@ -1,8 +1,14 @@
 #include "movie_tag_boxes.h"
 
 #include <QFile>
+#include <QHash>
 #include <algorithm>
+#include <cstring>
 #include <optional>
+
+extern "C" {
+#include <libavutil/dict.h>
+}
 
 namespace {
 
@@ -73,13 +79,114 @@ QByteArray metaHandler(const QByteArray& b, const Box& meta)
     return {};
 }
 
+// The keys of a "keys" box, 1-based as the item list refers to them: each entry its size, its
+// namespace and its name.
+QHash<quint32, QByteArray> keysOf(const QByteArray& b, const Box& keys)
+{
+    QHash<quint32, QByteArray> out;
+    if (keys.payload + 8 > keys.end)
+        return out;
+    const quint32 count = be32(b, keys.payload + 4);
+    qint64 at = keys.payload + 8;
+    for (quint32 i = 1; i <= count && at + 8 <= keys.end; ++i) {
+        const qint64 size = be32(b, at);
+        if (size < 8 || at + size > keys.end)
+            break;
+        out.insert(i, b.mid(at + 8, size - 8));
+        at += size;
+    }
+    return out;
+}
+
+// A "data" box's value as libavformat gives it: text, integers and floats as their decimal text,
+// any other kind as its bytes.
+QByteArray dataValue(const QByteArray& b, const Box& data)
+{
+    if (data.payload + 8 > data.end)
+        return {};
+    const quint32 type = be32(b, data.payload) & 0xFFFFFF;
+    const QByteArray bytes = b.mid(data.payload + 8, data.end - data.payload - 8);
+    const qsizetype n = bytes.size();
+    quint64 raw = 0;
+    for (char c : bytes)
+        raw = raw << 8 | quint8(c);
+    switch (type) {
+    case 2: {  // UTF-16, big-endian
+        QString text;
+        for (qsizetype i = 0; i + 1 < n; i += 2)
+            text += QChar(char16_t(quint8(bytes[i]) << 8 | quint8(bytes[i + 1])));
+        return text.toUtf8();
+    }
+    case 21:
+        if (n >= 1 && n <= 8)  // sign-extended from its own width
+            return QByteArray::number(qint64(raw << (64 - 8 * n)) >> (64 - 8 * n));
+        break;
+    case 22:
+        if (n >= 1 && n <= 8)
+            return QByteArray::number(raw);
+        break;
+    case 23:
+        if (n == 4) {
+            const quint32 bits = quint32(raw);
+            float v;
+            std::memcpy(&v, &bits, 4);
+            return QByteArray::number(double(v), 'g', 9);
+        }
+        break;
+    case 24:
+        if (n == 8) {
+            double v;
+            std::memcpy(&v, &raw, 8);
+            return QByteArray::number(v, 'g', 17);
+        }
+        break;
+    }
+    return bytes;
+}
+
+// The tags of a key table: each item of the list is named by its key's index.
+void readKeyTable(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
+{
+    std::optional<Box> keys, list;
+    for (qint64 skip : {0, 4}) {
+        qint64 at = meta.payload + skip;
+        while (const auto box = boxAt(b, at, meta.end)) {
+            if (box->type == "keys")
+                keys = box;
+            else if (box->type == "ilst")
+                list = box;
+            at = box->end;
+        }
+        if (keys)
+            break;
+    }
+    if (!keys)
+        return;
+    ++out.keyTables;
+    const QHash<quint32, QByteArray> names = keysOf(b, *keys);
+    for (const QByteArray& name : names)
+        out.keyNames.insert(name);
+    for (qint64 at = list ? list->payload : 0; list && at < list->end;) {
+        const auto item = boxAt(b, at, list->end);
+        if (!item)
+            break;
+        const QByteArray name = names.value(be32(b, at + 4));
+        const auto data = boxAt(b, item->payload, item->end);
+        if (!name.isEmpty() && data && data->type == "data")
+            out.keyTags.append({name, dataValue(b, *data)});
+        at = item->end;
+    }
+}
+
 void noteMeta(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
 {
     const QByteArray handler = metaHandler(b, meta);
-    if (handler == "mdir")
+    if (handler == "mdir") {
         out.itemList = true;
-    else if (handler == "mdta")
+    } else if (handler == "mdta") {
         out.keys = true;
+        readKeyTable(b, meta, out);
+    }
 }
 
 // A user-data text: one or more (length, language, bytes) entries; the first is taken.
@@ -142,4 +249,15 @@ MovieTagBoxes movieTagBoxes(const QString& path)
         at = box->end;
     }
     return out;
+}
+
+void mendKeyTags(AVDictionary** tags, const MovieTagBoxes& boxes)
+{
+    if (boxes.keyTables < 2)
+        return;
+    // What libavformat put under any of these keys may belong to another one: all are set anew.
+    for (const QByteArray& key : boxes.keyNames)
+        av_dict_set(tags, key.constData(), nullptr, AV_DICT_MATCH_CASE);
+    for (const auto& [key, value] : boxes.keyTags)
+        av_dict_set(tags, key.constData(), value.constData(), AV_DICT_MATCH_CASE);
 }

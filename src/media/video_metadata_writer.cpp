@@ -81,14 +81,36 @@ bool copyStream(AVFormatContext* out, const AVStream* in)
     return true;
 }
 
-void setOrRemove(AVDictionary** dict, const char* key, const QString& value)
-{
-    av_dict_set(dict, key, value.isEmpty() ? nullptr : value.toUtf8().constData(), 0);
-}
-
 bool has(const AVDictionary* dict, const char* key)
 {
     return av_dict_get(dict, key, nullptr, AV_DICT_MATCH_CASE) != nullptr;
+}
+
+// A key as cameras, phones and exiftool name it in a key table: the reader takes it for the
+// plain one.
+QByteArray namespaced(const char* key)
+{
+    return QByteArray("com.apple.quicktime.") + key;
+}
+
+// The tag under whichever of its two names the movie holds; a movie holding neither gets the
+// plain one, as the muxer names it in every kind of box.
+void setOrRemove(AVDictionary** dict, const char* key, const QString& value)
+{
+    const QByteArray text = value.toUtf8();
+    const char* v = value.isEmpty() ? nullptr : text.constData();
+    const QByteArray other = namespaced(key);
+    const bool hasOther = has(*dict, other.constData());
+    if (hasOther)
+        av_dict_set(dict, other.constData(), v, 0);
+    if (!hasOther || has(*dict, key))
+        av_dict_set(dict, key, v, 0);
+}
+
+// The movie holds the tag under either name.
+bool holds(const AVDictionary* dict, const char* key)
+{
+    return has(dict, key) || has(dict, namespaced(key).constData());
 }
 
 // The kind of box the muxer puts the movie's tags in: an iTunes item list (MPEG-4 only),
@@ -117,9 +139,8 @@ bool fitsIn(TagBoxes boxes, const AVDictionary* dict)
 // The tags stay in the kind of box the movie had them in, where players look for them; a
 // movie without tags gets an item list as MPEG-4 and keys as QuickTime. Keys are used
 // wherever the movie has them or the other kind would drop one of its tags.
-TagBoxes tagBoxesFor(const QString& source, bool quickTime, const AVDictionary* tags)
+TagBoxes tagBoxesFor(const MovieTagBoxes& found, bool quickTime, const AVDictionary* tags)
 {
-    const MovieTagBoxes found = movieTagBoxes(source);
     if (found.keys)
         return TagBoxes::keys;
     const TagBoxes own = quickTime ? TagBoxes::userData : TagBoxes::itemList;
@@ -133,8 +154,8 @@ TagBoxes tagBoxesFor(const QString& source, bool quickTime, const AVDictionary* 
 // there it is the comment (©des and ©cmt).
 void applyDescription(AVDictionary** dict, const QString& desc, TagBoxes boxes)
 {
-    const bool description = has(*dict, "description");
-    const bool comment = has(*dict, "comment");
+    const bool description = holds(*dict, "description");
+    const bool comment = holds(*dict, "comment");
     if (description || (!comment && boxes != TagBoxes::userData))
         setOrRemove(dict, "description", desc);
     if (comment || (!description && boxes == TagBoxes::userData))
@@ -149,7 +170,7 @@ void applyDate(AVDictionary** dict, const QDateTime& date, TagBoxes boxes)
     setOrRemove(dict, "creation_time", iso);
     if (boxes == TagBoxes::keys || has(*dict, "com.apple.quicktime.creationdate"))
         setOrRemove(dict, "com.apple.quicktime.creationdate", iso);
-    if (has(*dict, "date"))
+    if (holds(*dict, "date"))
         setOrRemove(dict, "date", iso);
 }
 
@@ -162,7 +183,7 @@ void applyFields(AVDictionary** dict, const MetaFields& f, const QList<EditedFie
         setOrRemove(dict, "title", f.title);
     if (changes.contains(F::author)) {
         setOrRemove(dict, "artist", f.author);
-        if (has(*dict, "author"))
+        if (holds(*dict, "author"))
             setOrRemove(dict, "author", f.author);
     }
     if (changes.contains(F::desc))
@@ -214,8 +235,10 @@ QString Remux::open(const QString& source, const QString& target, const char* fo
         map.push_back(int(oc->nb_streams) - 1);
     }
     av_dict_copy(&oc->metadata, ic->metadata, 0);
+    const MovieTagBoxes found = movieTagBoxes(source);
+    mendKeyTags(&oc->metadata, found);
     dropMuxerTags(&oc->metadata);
-    const TagBoxes boxes = tagBoxesFor(source, strcmp(format, "mov") == 0, oc->metadata);
+    const TagBoxes boxes = tagBoxesFor(found, strcmp(format, "mov") == 0, oc->metadata);
     applyFields(&oc->metadata, f, changes, boxes);
     if ((rc = avio_open(&oc->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE)) < 0)
         return avText(rc);

@@ -395,9 +395,11 @@ MetaFields Media::readVideo(const QString& path, bool zh)
     QElapsedTimer timer;
     timer.start();
     if (Format fmt = openMovie(path, timer)) {
+        const MovieTagBoxes boxes = movieTagBoxes(path);
+        mendKeyTags(&fmt->metadata, boxes);
         readMovie(fmt.get(), f, zh);
         if (f.desc.isEmpty())
-            f.desc = movieTagBoxes(path).userDescription;
+            f.desc = boxes.userDescription;
     }
     finish(f);
     return f;

@@ -6,6 +6,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
@@ -229,6 +230,52 @@ TEST(VideoWriterFields, AnEmptyFieldRemovesOnlyItsItem)
     EXPECT_EQ(p.format["copyright"].toString(), "Only this");
     EXPECT_EQ(p.format["reel"].toString(), "R042");
     EXPECT_TRUE(p.format["creation_time"].toString().startsWith("2020-01-02T03:04:05"));
+}
+
+// Keys named in the QuickTime namespace, as phones and exiftool write them: a changed field
+// changes that key and adds no plain one beside it, and reads back as written.
+TEST(VideoWriterFields, NamespacedKeysAreChangedWhereTheyAre)
+{
+    if (const QString m = missingTool({"ffmpeg", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    struct Case {
+        EditedField field;
+        const char* tag;  // exiftool's name
+    };
+    const Case cases[] = {{EditedField::title, "Title"},
+                          {EditedField::author, "Artist"},
+                          {EditedField::desc, "Description"},
+                          {EditedField::copyright, "Copyright"}};
+    const QStringList old{"-Keys:Title=Old title", "-Keys:Artist=Old artist", "-Keys:Description=Old description",
+                          "-Keys:Copyright=Old copyright"};
+    // The key table's tags as "name: value", in no order; the muxer adds its own encoder tag.
+    auto keys = [](const QString& path) {
+        QStringList out = QString::fromUtf8(runTool("exiftool", {"-a", "-s", "-s", "-Keys:all", path}).out)
+                              .split('\n', Qt::SkipEmptyParts)
+                              .filter(QRegularExpression("^(?!Encoder:)"));
+        out.sort();
+        return out.join(" | ");
+    };
+    auto texts = [](const MetaFields& f) { return QStringList{f.title, f.author, f.desc, f.copyright}; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        TestEnv env;
+        const QString path = env.path("phone.mov");
+        ASSERT_TRUE(makeTaggedMovie(path, {}, false));
+        ASSERT_TRUE(runTool("exiftool", QStringList{"-q", "-overwrite_original"} + old + QStringList{path}).ok());
+        QString expected = keys(path);
+        MetaFields record = FileMetadataReader::readNow(path, false);
+        MetaFields values;
+        values.title = values.author = values.desc = values.copyright = "New";
+        const auto out = MetadataWriter::writeChanges(path, {c.field}, values);
+        ASSERT_EQ(out.result, MetadataWriter::WriteOutcome::Result::written) << out.status.toStdString();
+
+        expected.replace(QRegularExpression(QStringLiteral("%1: [^|]*[^ |]").arg(c.tag)),
+                         QStringLiteral("%1: New").arg(c.tag));
+        EXPECT_EQ(keys(path), expected);
+        copyField(record, values, c.field);
+        EXPECT_EQ(texts(FileMetadataReader::readNow(path, false)), texts(record));
+    }
 }
 
 TEST(VideoWriterFields, ADropFrameTimecodeStaysDropFrame)
