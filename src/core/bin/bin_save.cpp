@@ -4,6 +4,7 @@
 #include "bin/bin_desk.h"
 #include "files/item_bookkeeping.h"
 #include "files/scoped_access.h"
+#include "metadata/media_info.h"
 #include "metadata/metadata_writer.h"
 #include "model/file_item.h"
 #include "model/name_validation.h"
@@ -131,6 +132,8 @@ void writeFields(const BinRow& row, const MetaFields& baseline, BinSave::Done& d
         return;
     done.typed = row.fields;
     done.written = out.result == MetadataWriter::WriteOutcome::Result::written;
+    if (done.written)
+        MediaInfo::takeFileFacts(done.typed, out.written);
     ++(done.written ? counts.saved : counts.failed);
     if (!done.written)
         done.failures.append({path, out.status});
@@ -387,19 +390,22 @@ void BinSave::apply()
                     m.metaOriginal.insert(d.id, d.typed);
         });
     goOffline(done);
-    QHash<QUuid, const Done*> moved;
+    QHash<QUuid, const Done*> touched;  // moved or written
     for (const Done& d : done)
-        if (d.nameMoved || d.extMoved)
-            moved.insert(d.id, &d);
-    if (!moved.isEmpty())
-        m_bin.editRows([&moved](QList<BinRow>& rows) {
+        if (d.nameMoved || d.extMoved || d.written)
+            touched.insert(d.id, &d);
+    if (!touched.isEmpty())
+        m_bin.editRows([&touched](QList<BinRow>& rows) {
             QList<int> changed;
             for (int i = 0; i < rows.size(); ++i)
-                if (const Done* d = moved.value(rows[i].id)) {
+                if (const Done* d = touched.value(rows[i].id)) {
                     if (d->nameMoved)
                         rows[i].pendingName.reset();
                     if (d->extMoved)
                         rows[i].newExt.reset();
+                    // The write gave the file a new size and dates.
+                    if (d->written)
+                        MediaInfo::takeFileFacts(rows[i].fields, d->typed);
                     changed.append(i);
                 }
             return changed;

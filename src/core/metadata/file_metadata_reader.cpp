@@ -37,10 +37,8 @@ bool MediaInfo::followPath(MetaFields& fields, const QString& path)
     return true;
 }
 
-void MediaInfo::technicalColumns(MetaFields& fields, const QString& path)
+void MediaInfo::fileFacts(MetaFields& fields, const QString& path)
 {
-    fields.custom.insert(QStringLiteral("Source Path"), path);
-    fields.custom.insert(QStringLiteral("Folder Path"), PathText::parent(path));
     struct statx st {};
     const unsigned mask = STATX_SIZE | STATX_BTIME | STATX_MTIME;
     if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, mask, &st) == 0) {
@@ -51,6 +49,13 @@ void MediaInfo::technicalColumns(MetaFields& fields, const QString& path)
         if (st.stx_mask & STATX_MTIME)
             fields.custom.insert(QStringLiteral("Date Modified"), dateText(st.stx_mtime));
     }
+}
+
+void MediaInfo::technicalColumns(MetaFields& fields, const QString& path)
+{
+    fields.custom.insert(QStringLiteral("Source Path"), path);
+    fields.custom.insert(QStringLiteral("Folder Path"), PathText::parent(path));
+    fileFacts(fields, path);
     if (fields.durSec > 0)
         fields.custom.insert(QStringLiteral("Duration TC"), Timecode::stringFromSeconds(fields.durSec, fields.fps));
     const std::optional<QString> format = formatName(PathText::extension(PathText::lastComponent(path)));

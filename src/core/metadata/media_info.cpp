@@ -169,6 +169,14 @@ QString MediaInfo::mxfCodecName(const QByteArray& label)
     }
 }
 
+void MediaInfo::takeFileFacts(MetaFields& to, const MetaFields& from)
+{
+    for (const QString& key :
+         {QStringLiteral("File Size"), QStringLiteral("Date Created"), QStringLiteral("Date Modified")})
+        if (const auto it = from.custom.constFind(key); it != from.custom.cend())
+            to.custom.insert(key, *it);
+}
+
 QString MediaInfo::fileSizeText(qint64 bytes)
 {
     if (bytes < 1000)

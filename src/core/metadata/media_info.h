@@ -14,6 +14,10 @@ namespace MediaInfo {
 // function here that looks at the file: it is the core's own (file_metadata_reader.cpp), while
 // the names are pure and shared with the media module.
 void technicalColumns(MetaFields& fields, const QString& path);
+// Only "File Size", "Date Created" and "Date Modified", as the file has them now; core only.
+void fileFacts(MetaFields& fields, const QString& path);
+// Those three facts of `from`, where it has them.
+void takeFileFacts(MetaFields& to, const MetaFields& from);
 // A record that carries the file facts takes the paths of the file's new place; true when
 // anything changed. A record without them (never read) is left alone. Core only, as above.
 bool followPath(MetaFields& fields, const QString& path);

@@ -388,6 +388,7 @@ void MetadataDrafts::recordWritten(const FileItem& file, const MetaFields& draft
     std::optional<MetaFields> record;
     if (shown) {
         record = withFileFields(outcome.edited, outcome.write.written, kind);
+        MediaInfo::takeFileFacts(*record, outcome.write.written);
         // What was typed while the file was written stays an edit.
         const MetaFields now = m_store.meta().metaDraft.value(file.id, draft);
         const MetaFields current = withChanges(*record, now, changedFields(draft, now));

@@ -3,6 +3,7 @@
 #include "metadata/file_metadata_reader.h"
 #include "metadata/file_swap.h"
 #include "metadata/media_bridge.h"
+#include "metadata/media_info.h"
 #include "platform/lang.h"
 
 #include <QFileInfo>
@@ -108,6 +109,8 @@ WriteOutcome writeChanges(const QString& path, const QList<EditedField>& changes
         copyField(out.written, values, field);
     const bool ok = writeFields(changes, values, path, &out.status, swap);
     out.result = ok ? WriteOutcome::Result::written : WriteOutcome::Result::failed;
+    if (ok)  // the write gave the file a new size and dates
+        MediaInfo::fileFacts(out.written, path);
     return out;
 }
 

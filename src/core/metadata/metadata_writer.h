@@ -43,7 +43,8 @@ struct WriteOutcome {
     enum class Result { written, nothingToWrite, failed };
     Result result = Result::nothingToWrite;
     QString status;      // when failed: the writer's message, naming the file and the reason
-    MetaFields written;  // when written: what the file holds now, as read before and changed
+    MetaFields written;  // when written: what the file holds now, as read before and changed, with
+                         // the size and dates the write left
 };
 // Writes the changed fields into the file onto what it holds at this moment, and nothing else:
 // the writer of its kind sets the tags of those fields and leaves every other tag as it is. The

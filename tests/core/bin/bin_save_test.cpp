@@ -6,6 +6,7 @@
 #include "bin/bin_save.h"
 #include "bin_support.h"
 #include "files/history.h"
+#include "metadata/media_info.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,6 +134,11 @@ TEST(BinSave, ChangedFieldsAreWrittenIntoTheFileAndBecomeTheBaseline)
     // The baseline keeps the formula as typed, so the row no longer counts as changed.
     EXPECT_EQ(f.original(f.row(0).id).caption, "Scene %name");
     EXPECT_FALSE(BinSave::hasMetadataChange(f.row(0), f.store->meta()));
+    // The row shows the size and dates the write left.
+    MetaFields now;
+    MediaInfo::fileFacts(now, f.env.path("Take1.jpg"));
+    EXPECT_EQ(f.row(0).fields.custom.value("Date Modified"), now.custom.value("Date Modified"));
+    EXPECT_EQ(f.row(0).fields.custom.value("File Size"), now.custom.value("File Size"));
 
     f.save();
     EXPECT_EQ(f.store->status(), "Saved 0 file(s).");

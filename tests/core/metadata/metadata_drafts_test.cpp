@@ -3,6 +3,7 @@
 // Revert, and the undo history's limit.
 #include "bin/bin_columns.h"
 #include "media_tools.h"
+#include "metadata/media_info.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
 #include "model/store.h"
@@ -329,7 +330,13 @@ TEST(MetadataDrafts, SaveToOneFileInBothLanguages)
     };
     for (const Case& c : cases) {
         DraftsFixture f({c.language});
-        const auto items = f.list({c.broken ? f.brokenImage("a.jpg") : f.image("a.jpg")});
+        const QString path = c.broken ? f.brokenImage("a.jpg") : f.image("a.jpg");
+        {
+            QFile file(path);  // last changed long ago: the save's own date must show
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.setFileTime(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5)), QFileDevice::FileModificationTime);
+        }
+        const auto items = f.list({path});
         MetaFields draft = f.drafts().load(items[0]).draft;
         draft.kind = MetaKind::image;
         draft.caption = "Saved caption";
@@ -348,7 +355,10 @@ TEST(MetadataDrafts, SaveToOneFileInBothLanguages)
             EXPECT_EQ(f.store->unsavedMetaItems(), 1);
         } else {
             EXPECT_EQ(f.store->status(), QString::fromUtf8(c.status));
-            EXPECT_EQ(*f.originalOf(items[0]), draft);
+            // What was typed, with the size and dates the write left (a stale date would show).
+            MetaFields written = draft;
+            MediaInfo::fileFacts(written, items[0].url);
+            EXPECT_EQ(*f.originalOf(items[0]), written);
             EXPECT_EQ(f.store->unsavedMetaItems(), 0);
             EXPECT_EQ(exiftool(items[0].url, {"-IPTC:Caption-Abstract"}).value("Caption-Abstract").toString(),
                       "Saved caption");
