@@ -10,9 +10,9 @@
 namespace MediaInfo {
 
 // Adds "Source Path", "Folder Path", "File Size", "Date Created", "Date Modified",
-// "Duration TC" and, where still empty, "Format" and "Codec" named after the extension. The one
-// function here that looks at the file: it is the core's own (file_metadata_reader.cpp), while
-// the names are pure and shared with the media module.
+// "Duration TC" and, where still empty, "Format" and "Codec" named after the extension. The
+// functions here that look at the file are the core's own (file_metadata_reader.cpp), while the
+// names are pure and shared with the media module.
 void technicalColumns(MetaFields& fields, const QString& path);
 // Only "File Size", "Date Created" and "Date Modified", as the file has them now; core only.
 void fileFacts(MetaFields& fields, const QString& path);

@@ -110,7 +110,8 @@ std::optional<QList<QByteArray>> readRecord(const QString& path, bool lockFirst,
         fd = -1;
         const QString message = setAsideNotice(setAside(path));
         if (notice)
-            *notice = notice->isEmpty() ? message : *notice + u' ' + message;
+            *notice = notice->isEmpty() ? message
+                                        : *notice + L(" ", "") + message;  // Chinese sentences join without one
         return std::nullopt;
     }
     QFile file;
