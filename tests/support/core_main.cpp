@@ -1,9 +1,20 @@
+#include "platform/lang.h"
 #include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+namespace {
+// The interface language is the process's: every test begins in English, as it does when run
+// on its own, whatever language the test before it left.
+class EnglishFirst : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { Lang::setZh(false); }
+};
+}  // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EnglishFirst);
     return RUN_ALL_TESTS();
 }
