@@ -8,7 +8,7 @@
 #include "files/rescue_move.h"
 #include "files/scoped_access.h"
 #include "model/file_dates.h"
-#include "files/path_remap.h"
+#include "model/path_remap.h"
 #include "platform/in_parts.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
