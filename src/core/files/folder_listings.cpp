@@ -4,6 +4,7 @@
 
 #include "platform/folder_names.h"
 #include "platform/in_parts.h"
+#include "platform/safe_move.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -243,7 +244,19 @@ QString lastComponentOf(const NamedMove& m)
     return m.isPath ? PathText::lastComponent(*m.text) : *m.text;
 }
 
-bool takenWith(const QString& folder, const NamedMove& m, const FolderListings::Listing* listing)
+// Whether the listing holds an entry of exactly the name.
+SafeMove::HoldsName holdsIn(const FolderListings::Listing& listing)
+{
+    return [&listing](const QByteArray& name) { return listing.hasExact(name); };
+}
+
+enum class Held {
+    free,
+    taken,
+    byFolder,  // the spelling reached a file of other inode numbers: the folder's entries tell
+};
+
+Held heldWith(const QString& folder, const NamedMove& m, const FolderListings::Listing* listing)
 {
     if (listing) {
         // Most names are short ASCII, whose bytes are their characters: looked up without
@@ -258,34 +271,50 @@ bool takenWith(const QString& folder, const NamedMove& m, const FolderListings::
         const bool exact = plain ? listing->hasExact(QByteArrayView(ascii, name.size()))
                                  : listing->hasExact(QFile::encodeName(lastComponentOf(m)));
         if (exact)
-            return true;  // an entry of exactly this name: never the moving file's own
+            return Held::taken;  // an entry of exactly this name: never the moving file's own
         if (!(plain ? listing->mayHoldFolded(name) : listing->mayHoldFolded(lastComponentOf(m))))
-            return false;
+            return Held::free;
+        if (SafeMove::reachesOnlyItself(*m.from, targetOf(folder, m), holdsIn(*listing)))
+            return Held::free;
     }
     const QString to = targetOf(folder, m);
     struct stat at {};
     if (::lstat(QFile::encodeName(to).constData(), &at) != 0)
-        return false;
+        return Held::free;
     struct stat self {};
     const bool itself = ::lstat(QFile::encodeName(*m.from).constData(), &self) == 0 && self.st_dev == at.st_dev
                      && self.st_ino == at.st_ino;
     // The moving file found under the target's spelling is either the file itself, reached on a
     // volume that ignores case, or a second hard link, an entry of its own.
-    return !itself || (!listing && hasEntry(folder, QFile::encodeName(PathText::lastComponent(to))));
+    if (itself)
+        return !listing && hasEntry(folder, QFile::encodeName(PathText::lastComponent(to))) ? Held::taken : Held::free;
+    return !listing && SafeMove::isCaseOnlyChange(*m.from, to) ? Held::byFolder : Held::taken;
 }
 
 }  // namespace
 
-// Each move is answered on its own, so a long list of them is shared out among threads.
+// Each move is answered on its own, so a long list of them is shared out among threads. The
+// folder is read once for all the moves its entries have to settle.
 QList<bool> takenInFolder(const QString& folder, const std::vector<NamedMove>& moves,
                           const FolderListings::Listing* listing)
 {
-    QList<bool> out(qsizetype(moves.size()), false);
-    bool* const held = out.data();
+    std::vector<Held> held(moves.size(), Held::free);
     inParts(qsizetype(moves.size()), [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k)
-            held[k] = takenWith(folder, moves[size_t(k)], listing);
+            held[size_t(k)] = heldWith(folder, moves[size_t(k)], listing);
     });
+    std::shared_ptr<const FolderListings::Listing> read;
+    QList<bool> out(qsizetype(moves.size()), false);
+    for (size_t k = 0; k < moves.size(); ++k) {
+        if (held[k] == Held::byFolder) {
+            if (!read)
+                read = readListing(folder);
+            held[k] = read && SafeMove::reachesOnlyItself(*moves[k].from, targetOf(folder, moves[k]), holdsIn(*read))
+                        ? Held::free
+                        : Held::taken;
+        }
+        out[qsizetype(k)] = held[k] == Held::taken;
+    }
     return out;
 }
 

@@ -47,8 +47,10 @@ struct NamedMove {
 QString targetOf(const QString& folder, const NamedMove& m);
 
 // The real disk's answer. A target is free when nothing is there, or when what is there is the
-// moving file itself reached through another spelling (a volume that ignores case); a second
-// hard link to the same file is a separate name and holds the target.
+// moving file itself reached through another spelling (a volume that ignores case): the same
+// inode numbers, or, where a volume numbers each spelling on its own, a folder that holds the
+// file's entry and none of the target's exact name (SafeMove::reachesOnlyItself). A second hard
+// link to the same file is a separate name and holds the target.
 QList<bool> targetsTakenOnDisk(const QString& folder, const QList<Move>& moves);
 
 // Folder listings kept from one preview to the next, so that a check after each keystroke does

@@ -1,9 +1,7 @@
 #include "model/name_validation.h"
 
 #include "platform/lang.h"
-
-#include <QFile>
-#include <sys/stat.h>
+#include "platform/safe_move.h"
 
 namespace {
 
@@ -43,9 +41,5 @@ std::optional<QString> validateNewName(const QString& proposed, const QString& c
 
 bool isSameFile(const QString& a, const QString& b)
 {
-    struct stat sa {
-    }, sb{};
-    if (::lstat(QFile::encodeName(a).constData(), &sa) != 0 || ::lstat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return SafeMove::sameItem(a, b);
 }

@@ -4,5 +4,6 @@
 
 // Why a proposed file name can't be used, in the current interface language; nothing when it can.
 std::optional<QString> validateNewName(const QString& proposed, const QString& current);
-// True when both paths denote the same file system object (device and inode).
+// True when both paths denote the same file system object: the same device and inode, or two
+// spellings of one entry on a volume that ignores case (SafeMove::sameItem).
 bool isSameFile(const QString& a, const QString& b);

@@ -1,11 +1,13 @@
 #include "platform/open_folder.h"
 
+#include "platform/folder_names.h"
 #include "platform/path_text.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -54,6 +56,37 @@ void OpenFolder::close()
         ::close(m_fd);
     m_fd = -1;
     m_path.clear();
+    m_names.reset();
+}
+
+// A folder that cannot be read holds every name, so that nothing is taken for the moving item
+// on its word.
+bool OpenFolder::holds(const QByteArray& name)
+{
+    if (!m_names) {
+        m_names.emplace();
+        struct stat st {};
+        FolderNames read;
+        if (::fstat(m_fd, &st) != 0 || !readFolderNames(m_fd, st.st_size, read)) {
+            m_names.reset();
+            return true;
+        }
+        m_names->reserve(qsizetype(read.ends.size()));
+        quint32 begin = 0;
+        for (const quint32 end : read.ends) {
+            m_names->insert(read.names.mid(begin, end - begin));
+            begin = end;
+        }
+    }
+    return m_names->contains(name);
+}
+
+void OpenFolder::noteMoved(QStringView from, QStringView to)
+{
+    if (!m_names)
+        return;
+    m_names->remove(QFile::encodeName(from.toString()));
+    m_names->insert(QFile::encodeName(to.toString()));
 }
 
 std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to)
@@ -61,7 +94,7 @@ std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to
     const qsizetype cut = PathText::sharedFolder(from, to);
     const qsizetype slash = cut - 1;
     // Not in the root either: its folder part, the text before the "/", is empty.
-    if (cut <= 1 || m_unsupported) {
+    if (cut <= 1) {
         close();
         return SafeMove::move(from, to);
     }
@@ -72,12 +105,21 @@ std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to
         if (m_fd < 0)
             return SafeMove::move(from, to);
     }
-    const EncodedName a(QStringView(from).sliced(cut));
-    const EncodedName b(QStringView(to).sliced(cut));
-    // Called through syscall() so the build does not depend on the C library's wrapper.
-    if (::syscall(SYS_renameat2, m_fd, a.data(), m_fd, b.data(), RENAME_NOREPLACE) == 0)
-        return std::nullopt;
-    if (errno == EINVAL || errno == ENOSYS)
-        m_unsupported = true;
-    return SafeMove::move(from, to);
+    const QStringView fromName = QStringView(from).sliced(cut);
+    const QStringView toName = QStringView(to).sliced(cut);
+    if (!m_unsupported) {
+        const EncodedName a(fromName);
+        const EncodedName b(toName);
+        // Called through syscall() so the build does not depend on the C library's wrapper.
+        if (::syscall(SYS_renameat2, m_fd, a.data(), m_fd, b.data(), RENAME_NOREPLACE) == 0) {
+            noteMoved(fromName, toName);
+            return std::nullopt;
+        }
+        if (errno == EINVAL || errno == ENOSYS)
+            m_unsupported = true;
+    }
+    auto err = SafeMove::move(from, to, [this](const QByteArray& name) { return holds(name); });
+    if (!err)
+        noteMoved(fromName, toName);
+    return err;
 }

@@ -3,6 +3,8 @@
 // only: neither whole path is encoded or walked again for every file of a large batch.
 #include "platform/safe_move.h"
 
+#include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -21,8 +23,13 @@ public:
 
 private:
     void close();
+    bool holds(const QByteArray& name);
+    void noteMoved(QStringView from, QStringView to);
 
     int m_fd = -1;
     QString m_path;
     bool m_unsupported = false;  // the volume lacks the no-replace call: always by path
+    // The folder's names, read when a change of letter case is first refused in it and kept up
+    // with the moves made here, so that a batch of such changes reads a large folder once.
+    std::optional<QSet<QByteArray>> m_names;
 };

@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -37,7 +39,7 @@ bool isDirectory(const QByteArray& path)
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool sameObject(const QByteArray& a, const QByteArray& b)
+bool sameNumbers(const QByteArray& a, const QByteArray& b)
 {
     struct stat sa {
     }, sb{};
@@ -75,6 +77,36 @@ int linkThenUnlink(const QByteArray& from, const QByteArray& to)
 bool linksUnsupported(int err)
 {
     return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS;
+}
+
+// Whether the folder of `from` and `to` holds an entry of exactly either name, both found in one
+// pass over the folder on the first question. A folder that cannot be read holds every name, so
+// that nothing is taken for the moving item on its word.
+SafeMove::HoldsName readOnFirstAsk(const QString& from, const QString& to)
+{
+    struct Found {
+        QByteArray a, b;
+        bool read = false;
+        bool hasA = true, hasB = true;
+    };
+    auto found = std::make_shared<Found>();
+    found->a = QFile::encodeName(nameOf(from));
+    found->b = QFile::encodeName(nameOf(to));
+    return [found, folder = QFile::encodeName(PathText::parent(from))](const QByteArray& name) {
+        Found& f = *found;
+        if (!f.read) {
+            f.read = true;
+            if (DIR* dir = ::opendir(folder.constData())) {
+                f.hasA = f.hasB = false;
+                while (const dirent* entry = ::readdir(dir)) {
+                    f.hasA = f.hasA || f.a == entry->d_name;
+                    f.hasB = f.hasB || f.b == entry->d_name;
+                }
+                ::closedir(dir);
+            }
+        }
+        return name == f.a ? f.hasA : name == f.b ? f.hasB : true;
+    };
 }
 
 int moveOnce(const QByteArray& from, const QByteArray& to, SafeMove::Method method)
@@ -162,7 +194,32 @@ bool isCaseOnlyChange(const QString& from, const QString& to)
         && PathText::lastComponent(from).compare(PathText::lastComponent(to), Qt::CaseInsensitive) == 0;
 }
 
-std::optional<MoveError> move(const QString& from, const QString& to, Method method)
+// Letter case is compared both ways: some characters (the Kelvin sign, "ſ") have a lower case
+// that folds them onto a letter their upper case does not reach, and a volume's own table may
+// then keep the two names apart.
+bool reachesOnlyItself(const QString& from, const QString& to, const HoldsName& holds)
+{
+    if (!isCaseOnlyChange(from, to))
+        return false;
+    const QString a = nameOf(from);
+    const QString b = nameOf(to);
+    if (a.toLower() != b.toLower() || a.toUpper() != b.toUpper())
+        return false;
+    return holds(QFile::encodeName(a)) && !holds(QFile::encodeName(b));
+}
+
+bool sameItem(const QString& a, const QString& b)
+{
+    const QByteArray pa = QFile::encodeName(a);
+    const QByteArray pb = QFile::encodeName(b);
+    if (sameNumbers(pa, pb))
+        return true;
+    return exists(a) && exists(b) && reachesOnlyItself(a, b, readOnFirstAsk(a, b));
+}
+
+namespace {
+
+std::optional<MoveError> moveWith(const QString& from, const QString& to, Method method, const HoldsName* holds)
 {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
@@ -172,7 +229,9 @@ std::optional<MoveError> move(const QString& from, const QString& to, Method met
     // On a volume that ignores case, a change of letter case only finds the item itself at the
     // target, so the direct call refuses. Park the item under a temporary name and come back.
     // Where the other spelling is a separate file, the refusal stands and nothing was touched.
-    if (!err.exists() || !isCaseOnlyChange(from, to) || !sameObject(src, dst))
+    if (!err.exists() || !isCaseOnlyChange(from, to))
+        return err;
+    if (!sameNumbers(src, dst) && !reachesOnlyItself(from, to, holds ? *holds : readOnFirstAsk(from, to)))
         return err;
     const QString parked = PathText::parent(from) + '/' + temporaryName();
     const QByteArray tmp = QFile::encodeName(parked);
@@ -183,6 +242,18 @@ std::optional<MoveError> move(const QString& from, const QString& to, Method met
     const MoveError second{errno, from, to};
     moveOnce(tmp, src, method);
     return second;
+}
+
+}  // namespace
+
+std::optional<MoveError> move(const QString& from, const QString& to, Method method)
+{
+    return moveWith(from, to, method, nullptr);
+}
+
+std::optional<MoveError> move(const QString& from, const QString& to, const HoldsName& holds)
+{
+    return moveWith(from, to, Method::Auto, &holds);
 }
 
 }  // namespace SafeMove

@@ -1,7 +1,9 @@
 #pragma once
 // Moves on disk that never replace an existing item. Every rename the application makes goes
 // through here, so that a collision is an error and never a lost file.
+#include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 struct MoveError {
@@ -19,10 +21,16 @@ namespace SafeMove {
 // only where the file system lacks it; the others exist so the fallbacks can be exercised.
 enum class Method { Auto, LinkUnlink, CheckedRename };
 
+// Whether the folder of a move has an entry of exactly the name (its bytes as stored).
+using HoldsName = std::function<bool(const QByteArray& name)>;
+
 // Moves `from` to `to` within one volume; fails when anything exists at `to`. A change of
 // letter case only that the volume refuses because it ignores case is done through a temporary
 // name. Nothing is moved when an error is returned.
 std::optional<MoveError> move(const QString& from, const QString& to, Method method = Method::Auto);
+// The same move, with what its folder holds answered by `holds` (a listing kept over many
+// moves) where the folder would otherwise be read.
+std::optional<MoveError> move(const QString& from, const QString& to, const HoldsName& holds);
 
 // True when an item exists at the path (a dangling symbolic link counts).
 bool exists(const QString& path);
@@ -34,5 +42,16 @@ bool isTemporaryName(QStringView name);
 
 // True when the two names differ only in letter case.
 bool isCaseOnlyChange(const QString& from, const QString& to);
+
+// True when a lookup of `to` can find nothing but the item at `from`: `to` is `from` with only
+// its letter case changed (read alike in lower and in upper case), and of the two names the
+// folder holds an entry of exactly `from`'s alone. A volume that ignores case finds the item
+// under either spelling, and one reached through FUSE may number each spelling on its own, so
+// inode numbers that differ do not tell two files apart there.
+bool reachesOnlyItself(const QString& from, const QString& to, const HoldsName& holds);
+
+// True when both paths lead to the same item: the same inode numbers, or two spellings of one
+// entry as reachesOnlyItself() tells from the folder, read now.
+bool sameItem(const QString& a, const QString& b);
 
 }  // namespace SafeMove

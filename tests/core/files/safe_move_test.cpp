@@ -155,3 +155,36 @@ TEST(MoveErrorText, NamesTheCauseInBothLanguages)
     Lang::setZh(false);
     EXPECT_TRUE(MoveError({EIO, "/v/a.mov", "/v/b.mov"}).text().startsWith("“a.mov” couldn't be renamed: "));
 }
+
+// Where a volume gives each spelling of a name its own inode number, only the folder's entries
+// tell whether a change of letter case reaches the moving file or another one.
+TEST(ReachesOnlyItself, DecidedByTheFolderEntriesOfBothSpellings)
+{
+    struct Case {
+        const char* what;
+        QString from, to;
+        QStringList entries;
+        bool itself;
+    };
+    const QString kelvin = QStringLiteral("\u212A");
+    const QList<Case> cases = {
+        {"one entry, the file's own", "/v/a.mov", "/v/A.mov", {"a.mov", "b.mov"}, true},
+        {"beyond ASCII", "/v/été.mov", "/v/ÉTÉ.mov", {"été.mov"}, true},
+        {"the other spelling is an entry of its own", "/v/a.mov", "/v/A.mov", {"a.mov", "A.mov"}, false},
+        {"the file's own entry is gone", "/v/a.mov", "/v/A.mov", {"A.mov"}, false},
+        {"not a change of case", "/v/a.mov", "/v/b.mov", {"a.mov"}, false},
+        {"another folder", "/v/a.mov", "/w/A.mov", {"a.mov"}, false},
+        {"the same name", "/v/a.mov", "/v/a.mov", {"a.mov"}, false},
+        // Lower case makes the Kelvin sign a "k", upper case keeps them apart: a volume's table
+        // may hold them as two names.
+        {"alike in lower case only", "/v/k.mov", "/v/" + kelvin + ".mov", {"k.mov"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QSet<QByteArray> entries;
+        for (const QString& e : c.entries)
+            entries.insert(QFile::encodeName(e));
+        EXPECT_EQ(SafeMove::reachesOnlyItself(c.from, c.to, [&](const QByteArray& n) { return entries.contains(n); }),
+                  c.itself);
+    }
+}

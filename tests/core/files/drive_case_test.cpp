@@ -1,0 +1,178 @@
+// Changes of letter case on drives reached through FUSE: exFAT, which ignores case and gives each
+// spelling of a name its own inode number, and NTFS through ntfs-3g, which tells case apart.
+#include "files/history.h"
+#include "files/renamer.h"
+#include "files_fixture.h"
+#include "fuse_volume.h"
+#include "model/conflict_check.h"
+#include "platform/safe_move.h"
+
+namespace {
+
+constexpr char kTaken[] = "a file with this name already exists in the folder";
+
+// Sorted by their characters' codes.
+QStringList sorted(QStringList names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QStringList entriesOf(const QString& folder)
+{
+    return sorted(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+}
+
+void write(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(QFile::encodeName(PathText::lastComponent(path)));
+}
+
+QString contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+}  // namespace
+
+class CaseOnDrives : public FilesTest {
+protected:
+    // The drive, mounted; null (with the test failed) when it could not be made.
+    std::unique_ptr<FuseVolume> drive(FuseVolume::Kind kind, const QString& name = "drive")
+    {
+        QDir().mkpath(env.path(name));
+        auto volume = std::make_unique<FuseVolume>(kind, env.path(name));
+        EXPECT_TRUE(volume->mounted()) << volume->error().toStdString();
+        return volume->mounted() ? std::move(volume) : nullptr;
+    }
+
+    // Lists the files of `folder` named in `names` (made there first) and upper-cases their
+    // names, "take" becoming "shot" on the way; the preview's reasons by name.
+    QHash<QString, QString> listAndPreview(const QString& folder, const QStringList& names)
+    {
+        QList<FileItem> items;
+        for (const QString& name : names) {
+            write(folder + '/' + name);
+            items << FileItem::file(folder + '/' + name);
+        }
+        store->setItems(items);
+        store->editRules([](RuleSettings& r) {
+            r.caseMode = CaseMode::upper;
+            r.findEnabled = true;
+            r.find = QStringLiteral("take");
+            r.replace = QStringLiteral("shot");
+        });
+        m_check = std::make_unique<ConflictCheck>(*store, [] { return QSet<QUuid>(); });
+        QHash<QUuid, QString> reasons;
+        QObject::connect(m_check.get(), &ConflictCheck::checked,
+                         [&](const QHash<QUuid, QString>& r, int) { reasons = r; });
+        m_check->checkNow();
+        QHash<QString, QString> byName;
+        for (const FileItem& f : items)
+            if (reasons.contains(f.id))
+                byName.insert(f.name, reasons.value(f.id));
+        return byName;
+    }
+    void applyShown() { store->renamer().applyInScope({}, m_check->shownNames()); }
+
+    std::unique_ptr<ConflictCheck> m_check;
+};
+
+// Every file of an upper-case rule is renamed, in a folder read whole (many files) and looked up
+// name by name (a few), then undone after the drive was plugged out and in; a target whose other
+// spelling is another file stays refused.
+TEST_F(CaseOnDrives, AnUpperCaseRuleRenamesEveryFileOnExfatAndUndoBringsThemBack)
+{
+    if (const QString why = FuseVolume::unavailableReason(FuseVolume::Kind::exfat); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    for (const int files : {2000, 5}) {
+        SCOPED_TRACE(files);
+        const auto volume = drive(FuseVolume::Kind::exfat, QStringLiteral("drive%1").arg(files));
+        ASSERT_TRUE(volume);
+        const QString folder = volume->root() + QStringLiteral("/card%1").arg(files);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList before, after;
+        for (int i = 1; i <= files; ++i) {
+            before << QStringLiteral("a_%1.mov").arg(i, 4, 10, QChar('0'));
+            after << QStringLiteral("A_%1.mov").arg(i, 4, 10, QChar('0'));
+        }
+        write(folder + "/shot.mov");  // not listed: holds the target of "take.mov" in another spelling
+        const QHash<QString, QString> reasons = listAndPreview(folder, before + QStringList{"take.mov"});
+        EXPECT_EQ(reasons, (QHash<QString, QString>{{"take.mov", kTaken}}));
+
+        applyShown();
+        EXPECT_EQ(store->status(), QStringLiteral("Renamed %1, skipped 1 (conflicts).").arg(files));
+        EXPECT_EQ(entriesOf(folder), sorted(after + QStringList{"shot.mov", "take.mov"}));
+        EXPECT_EQ(contentOf(folder + "/shot.mov"), "shot.mov");
+        EXPECT_EQ(contentOf(folder + "/take.mov"), "take.mov");
+        EXPECT_EQ(contentOf(folder + "/" + after.first()), before.first());
+
+        ASSERT_TRUE(volume->remount()) << volume->error().toStdString();
+        EXPECT_EQ(entriesOf(folder), sorted(after + QStringList{"shot.mov", "take.mov"}));
+        store->history().undoLast();
+        EXPECT_EQ(store->status(), QStringLiteral("Undid %1 rename(s).").arg(files));
+        EXPECT_EQ(entriesOf(folder), sorted(before + QStringList{"shot.mov", "take.mov"}));
+        EXPECT_EQ(contentOf(folder + "/" + before.last()), before.last());
+        m_check.reset();
+    }
+}
+
+// One file renamed to another spelling of its name, as typed, and a bare move to it.
+TEST_F(CaseOnDrives, ASingleRenameAndAMoveChangeOnlyTheCaseOnExfat)
+{
+    if (const QString why = FuseVolume::unavailableReason(FuseVolume::Kind::exfat); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto volume = drive(FuseVolume::Kind::exfat);
+    ASSERT_TRUE(volume);
+    const QString root = volume->root();
+    write(root + "/clip.mov");
+    write(root + "/other.mov");
+    const FileItem clip = FileItem::file(root + "/clip.mov");
+    store->setItems({clip});
+    EXPECT_TRUE(store->renamer().renameOne(clip.id, "Clip.mov"));
+    EXPECT_EQ(entriesOf(root), (QStringList{"Clip.mov", "other.mov"}));
+    EXPECT_FALSE(SafeMove::move(root + "/Clip.mov", root + "/CLIP.MOV"));
+    EXPECT_EQ(entriesOf(root), (QStringList{"CLIP.MOV", "other.mov"}));
+    // Another file that the new spelling reaches: refused, both as they were.
+    const auto err = SafeMove::move(root + "/CLIP.MOV", root + "/Other.mov");
+    ASSERT_TRUE(err);
+    EXPECT_TRUE(err->exists());
+    EXPECT_EQ(entriesOf(root), (QStringList{"CLIP.MOV", "other.mov"}));
+    EXPECT_EQ(contentOf(root + "/CLIP.MOV"), "clip.mov");
+    EXPECT_EQ(contentOf(root + "/other.mov"), "other.mov");
+}
+
+// ntfs-3g tells case apart: where both spellings are files of their own, the upper-case name of
+// one is the other and is refused; every other file is renamed.
+TEST_F(CaseOnDrives, OnNtfsAnUpperCaseNameHeldByAnotherFileIsRefused)
+{
+    if (const QString why = FuseVolume::unavailableReason(FuseVolume::Kind::ntfs); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    for (const int files : {70, 5}) {
+        SCOPED_TRACE(files);
+        const auto volume = drive(FuseVolume::Kind::ntfs, QStringLiteral("drive%1").arg(files));
+        ASSERT_TRUE(volume);
+        const QString folder = volume->root() + QStringLiteral("/card%1").arg(files);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList before, after;
+        for (int i = 1; i <= files; ++i) {
+            before << QStringLiteral("a_%1.mov").arg(i, 4, 10, QChar('0'));
+            after << QStringLiteral("A_%1.mov").arg(i, 4, 10, QChar('0'));
+        }
+        write(folder + "/CLIP.mov");  // not listed
+        const QHash<QString, QString> reasons = listAndPreview(folder, before + QStringList{"clip.mov"});
+        EXPECT_EQ(reasons, (QHash<QString, QString>{{"clip.mov", kTaken}}));
+
+        applyShown();
+        EXPECT_EQ(store->status(), QStringLiteral("Renamed %1, skipped 1 (conflicts).").arg(files));
+        EXPECT_EQ(entriesOf(folder), sorted(after + QStringList{"CLIP.mov", "clip.mov"}));
+        EXPECT_EQ(contentOf(folder + "/CLIP.mov"), "CLIP.mov");
+        EXPECT_EQ(contentOf(folder + "/clip.mov"), "clip.mov");
+        store->history().undoLast();
+        EXPECT_EQ(entriesOf(folder), sorted(before + QStringList{"CLIP.mov", "clip.mov"}));
+        m_check.reset();
+    }
+}
