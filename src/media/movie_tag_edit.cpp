@@ -114,9 +114,12 @@ Node handlerBox(const QByteArray& handler)
     return leaf("hdlr", QByteArray(8, '\0') + handler + maker + QByteArray(8, '\0') + '\0');
 }
 
+// An item list's meta box as iTunes writes it, an ISO box with a version; a key table's as
+// QuickTime writes it in the movie box, without one.
 Node newMeta(const QByteArray& handler)
 {
-    Node meta{"meta", true, {}, QByteArray(4, '\0'), {handlerBox(handler)}, {}};
+    const QByteArray version = handler == "mdir" ? QByteArray(4, '\0') : QByteArray();
+    Node meta{"meta", true, {}, version, {handlerBox(handler)}, {}};
     if (handler == "mdta")
         meta.children.append(leaf("keys", QByteArray(8, '\0')));
     meta.children.append(Node{"ilst", true, {}, {}, {}, {}});
@@ -348,6 +351,11 @@ std::optional<QList<QByteArray>> editedTagBoxes(const QList<QByteArray>& boxes, 
     QList<Node> nodes;
     for (const QByteArray& b : boxes)
         nodes.append(parsed(b, false));
+    // A meta box that locates items by their offsets in the old file would point into nothing.
+    nodes.removeIf([](const Node& n) {
+        return n.type == "meta"
+            && std::any_of(n.children.begin(), n.children.end(), [](const Node& c) { return c.type == "iloc"; });
+    });
     bool fits = true;
     for (const TagChange& change : changes) {
         Editor editor{change};
