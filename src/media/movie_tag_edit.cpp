@@ -214,8 +214,7 @@ struct Editor {
         const QHash<quint32, QByteArray> keys = handler == "mdta" ? keyNames(meta) : QHash<quint32, QByteArray>();
         for (qsizetype i = 0; i < list->children.size(); ++i) {
             Node& item = list->children[i];
-            const QByteArray key = handler == "mdta" ? keys.value(be32(item.type, 0)) : keyOfText(item.type);
-            if (!item.list || key != change.key)
+            if (!item.list || (handler == "mdta" ? keys.value(be32(item.type, 0)) : keyOfText(item.type)) != change.key)
                 continue;
             held = true;
             if (change.value)
@@ -389,17 +388,16 @@ bool replaceTagBoxes(const QString& path, const QList<QByteArray>& boxes)
     const qint64 size = file.size();
     qint64 at = 0;
     QByteArray head;
-    while (at + 8 <= size && file.seek(at) && (head = file.read(8)).size() == 8) {
-        const qint64 boxSize = be32(head, 0);
-        if (head.mid(4, 4) == "moov")
-            break;
-        if (boxSize < 8)
+    // The media data of a movie over 4 GB has a 64-bit size after its type.
+    while (at + 16 <= size && file.seek(at) && (head = file.read(16)).size() == 16 && head.mid(4, 4) != "moov") {
+        const quint64 boxSize = be32(head, 0) == 1 ? quint64(be32(head, 8)) << 32 | be32(head, 12) : be32(head, 0);
+        if (boxSize < 8 || boxSize > quint64(size - at))
             return false;
-        at += boxSize;
+        at += qint64(boxSize);
     }
-    if (head.mid(4, 4) != "moov" || be32(head, 0) != quint32(size - at))
+    if (head.mid(4, 4) != "moov" || qint64(be32(head, 0)) != size - at || !file.seek(at))
         return false;
-    Node moov = parsed(file.read(size - at - 8).prepend(head), true);
+    Node moov = parsed(file.read(size - at), true);
     if (!moov.list || !moov.tail.isEmpty())
         return false;
     moov.children.removeIf([](const Node& c) { return c.type == "udta" || c.type == "meta"; });
