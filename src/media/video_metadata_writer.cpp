@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -326,8 +325,8 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
     if (!FileSwap::mayRewrite(real, zh, reason))
         return false;
     if (!keyTablesFit(real)) {
-        *reason = L(zh, "the movie is damaged: a key table counts more keys than it can hold",
-                    "影片已损坏：键表记录的键数超出其容量");
+        *reason = L(zh, "the movie is damaged (a key table counts more keys than it can hold)",
+                    "影片已损坏（键表记录的键数超出其容量）");
         return false;
     }
     const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(), zh, reason);
