@@ -251,6 +251,102 @@ MovieTagBoxes movieTagBoxes(const QString& path)
     return out;
 }
 
+namespace {
+
+// Boxes libavformat reads as lists of boxes, where it would meet a key table.
+bool listsBoxes(const QByteArray& type)
+{
+    static const QSet<QByteArray> lists{"moov", "trak", "mdia", "minf", "stbl", "udta", "ilst", "edts", "dinf", "tref",
+                                        "mvex", "moof", "traf", "wave", "clip", "matt", "tapt", "sinf", "schi"};
+    return lists.contains(type);
+}
+
+// Where libavformat begins reading a meta box's children: at the first "hdlr" it finds word by
+// word, read in pieces because a damaged box may claim the whole file.
+std::optional<qint64> metaChildrenAt(QFile& file, const Box& meta)
+{
+    constexpr qint64 kPiece = 64 * 1024;
+    for (qint64 at = meta.payload; at + 4 <= meta.end && file.seek(at);) {
+        const QByteArray piece = file.read(std::min(kPiece, meta.end - at));
+        const qint64 words = piece.size() / 4;
+        for (qint64 i = 0; i < words; ++i)
+            if (piece.mid(i * 4, 4) == "hdlr")
+                return at + i * 4 - 4;
+        if (words == 0)
+            break;
+        at += words * 4;
+    }
+    return std::nullopt;
+}
+
+// Each key takes at least its size and namespace, eight bytes.
+bool keyCountFits(QFile& file, const Box& keys)
+{
+    if (keys.end - keys.payload < 8 || !file.seek(keys.payload))
+        return true;
+    const QByteArray head = file.read(8);
+    return head.size() < 8 || qint64(be32(head, 4)) <= (keys.end - keys.payload - 8) / 8;
+}
+
+bool keyTablesFitIn(QFile& file, qint64 at, qint64 limit, int depth)
+{
+    if (depth > 16)
+        return true;
+    while (const auto box = fileBoxAt(file, at, limit)) {
+        if (box->type == "keys" && !keyCountFits(file, *box))
+            return false;
+        if (box->type == "meta") {
+            const std::optional<qint64> children = metaChildrenAt(file, *box);
+            if (children && !keyTablesFitIn(file, *children, box->end, depth + 1))
+                return false;
+        } else if (listsBoxes(box->type) && !keyTablesFitIn(file, box->payload, box->end, depth + 1)) {
+            return false;
+        }
+        if (box->end <= at)
+            break;
+        at = box->end;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool keyTablesFit(const QString& path)
+{
+    QFile file(path);
+    return !file.open(QIODevice::ReadOnly) || keyTablesFitIn(file, 0, file.size(), 0);
+}
+
+std::optional<QList<QByteArray>> movieTagBoxBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    std::optional<Box> moov;
+    for (qint64 at = 0; !moov;) {
+        const auto box = fileBoxAt(file, at, size);
+        if (!box)
+            return std::nullopt;
+        if (box->type == "moov")
+            moov = box;
+        at = box->end;
+    }
+    QList<QByteArray> out;
+    qint64 at = moov->payload;
+    while (const auto box = fileBoxAt(file, at, moov->end)) {
+        if (box->type == "udta" || box->type == "meta") {
+            if (box->end - at > kLargestTagBox || !file.seek(at))
+                return std::nullopt;
+            out.append(file.read(box->end - at));
+            if (out.last().size() != box->end - at)
+                return std::nullopt;
+        }
+        at = box->end;
+    }
+    return out;
+}
+
 void mendKeyTags(AVDictionary** tags, const MovieTagBoxes& boxes)
 {
     if (boxes.keyTables < 2)

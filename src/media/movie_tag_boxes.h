@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <optional>
 #include <utility>
 
 struct AVDictionary;
@@ -25,6 +26,15 @@ struct MovieTagBoxes {
 // The movie's top-level "moov" box looked through; nothing found when the file has none or
 // can't be read.
 MovieTagBoxes movieTagBoxes(const QString& path);
+
+// Whether every key table of the file can hold the keys it counts. libavformat allocates room for
+// the count it is told before it reads the first key, so a damaged count must be refused before
+// the file reaches it.
+bool keyTablesFit(const QString& path);
+
+// The movie's top-level "udta" and "meta" boxes (within "moov") as the file holds them, whole and
+// in file order; nothing when the file has no "moov" or one of them can't be read.
+std::optional<QList<QByteArray>> movieTagBoxBytes(const QString& path);
 
 // libavformat reads only the first key table of a movie and gives the items of any later one
 // the first table's keys (a movie tagged by two tools can have its keywords read as its title).

@@ -1,4 +1,5 @@
 #include "media_functions.h"
+#include "movie_tag_boxes.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -76,6 +77,8 @@ QImage Media::firstVideoFrame(const QString& path, const QSize& maxSize)
         return true;
     }();
     Q_UNUSED(quiet);
+    if (!keyTablesFit(path))
+        return {};
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, path.toUtf8().constData(), nullptr, nullptr) < 0)
         return {};

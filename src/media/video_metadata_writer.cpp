@@ -1,11 +1,11 @@
 #include "media_functions.h"
 #include "metadata/file_swap.h"
 #include "movie_tag_boxes.h"
+#include "movie_tag_edit.h"
 #include "platform/lang.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -113,39 +113,16 @@ bool holds(const AVDictionary* dict, const char* key)
     return has(dict, key) || has(dict, namespaced(key).constData());
 }
 
-// The kind of box the muxer puts the movie's tags in: an iTunes item list (MPEG-4 only),
-// QuickTime user-data texts (QuickTime only), or QuickTime metadata keys, which hold any tag.
-enum class TagBoxes { itemList, userData, keys };
-
-// Every tag the muxer writes into item lists or user-data texts and libavformat reads back;
-// others would be dropped there.
-bool fitsIn(TagBoxes boxes, const AVDictionary* dict)
-{
-    static const QSet<QByteArray> itemList{
-        "album",         "album_artist", "artist",   "comment",  "compilation", "composer",     "copyright",
-        "date",          "description",  "disc",     "encoder",  "episode_id",  "episode_sort", "gapless_playback",
-        "genre",         "grouping",     "hd_video", "keywords", "lyrics",      "media_type",   "network",
-        "season_number", "show",         "synopsis", "title",    "track",       "creation_time"};
-    static const QSet<QByteArray> userData{"album", "artist",   "comment", "copyright", "date",  "encoder",
-                                           "genre", "location", "make",    "model",     "title", "creation_time"};
-    const QSet<QByteArray>& known = boxes == TagBoxes::itemList ? itemList : userData;
-    const AVDictionaryEntry* e = nullptr;
-    while ((e = av_dict_get(dict, "", e, AV_DICT_IGNORE_SUFFIX)))
-        if (!known.contains(QByteArray(e->key)))
-            return false;
-    return true;
-}
-
-// The tags stay in the kind of box the movie had them in, where players look for them; a
-// movie without tags gets an item list as MPEG-4 and keys as QuickTime. Keys are used
-// wherever the movie has them or the other kind would drop one of its tags.
-TagBoxes tagBoxesFor(const MovieTagBoxes& found, bool quickTime, const AVDictionary* tags)
+// Where a tag the movie holds nowhere goes: into keys wherever the movie has them, else into the
+// kind of box the container's own tags use (an item list in MPEG-4, user-data texts in a
+// QuickTime movie that has them); a QuickTime movie without either gets keys.
+TagBoxes tagBoxesFor(const MovieTagBoxes& found, bool quickTime)
 {
     if (found.keys)
         return TagBoxes::keys;
-    const TagBoxes own = quickTime ? TagBoxes::userData : TagBoxes::itemList;
-    const bool hadOwn = quickTime ? found.userData : true;
-    return hadOwn && fitsIn(own, tags) ? own : TagBoxes::keys;
+    if (!quickTime)
+        return TagBoxes::itemList;
+    return found.userData ? TagBoxes::userData : TagBoxes::keys;
 }
 
 // The description is whichever of the description and the comment the movie holds (the
@@ -201,13 +178,33 @@ void dropMuxerTags(AVDictionary** dict)
         av_dict_set(dict, pseudo, nullptr, 0);
 }
 
+// The tags whose values differ between the two dictionaries: changed, added or removed.
+QList<TagChange> changedTags(const AVDictionary* before, const AVDictionary* after)
+{
+    QList<TagChange> out;
+    const AVDictionaryEntry* e = nullptr;
+    while ((e = av_dict_get(after, "", e, AV_DICT_IGNORE_SUFFIX))) {
+        const AVDictionaryEntry* old = av_dict_get(before, e->key, nullptr, AV_DICT_MATCH_CASE);
+        if (!old || strcmp(old->value, e->value) != 0)
+            out.append({e->key, QByteArray(e->value)});
+    }
+    while ((e = av_dict_get(before, "", e, AV_DICT_IGNORE_SUFFIX)))
+        if (!has(after, e->key))
+            out.append({e->key, std::nullopt});
+    return out;
+}
+
 struct Remux {
     Input in;
     Output out;
     std::vector<int> map;  // input stream -> output stream, -1 when dropped
+    // The tags the fields changed, and where one the movie holds nowhere goes.
+    QList<TagChange> tagChanges;
+    TagBoxes fresh = TagBoxes::keys;
 
     QString open(const QString& source, const QString& target, const char* format, const MetaFields& f,
                  const QList<EditedField>& changes);
+    void changeTags(const QString& source, bool quickTime, const MetaFields& f, const QList<EditedField>& changes);
     QString copyPackets();
 };
 
@@ -234,21 +231,31 @@ QString Remux::open(const QString& source, const QString& target, const char* fo
             return avText(AVERROR(ENOMEM));
         map.push_back(int(oc->nb_streams) - 1);
     }
-    av_dict_copy(&oc->metadata, ic->metadata, 0);
-    const MovieTagBoxes found = movieTagBoxes(source);
-    mendKeyTags(&oc->metadata, found);
-    dropMuxerTags(&oc->metadata);
-    const TagBoxes boxes = tagBoxesFor(found, strcmp(format, "mov") == 0, oc->metadata);
-    applyFields(&oc->metadata, f, changes, boxes);
+    changeTags(source, strcmp(format, "mov") == 0, f, changes);
     if ((rc = avio_open(&oc->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE)) < 0)
         return avText(rc);
-    AVDictionary* options = nullptr;
-    // Keys hold every tag (reel, scene, take, camera items...), not only those iTunes knows.
-    if (boxes == TagBoxes::keys)
-        av_dict_set(&options, "movflags", "use_metadata_tags", 0);
-    rc = avformat_write_header(oc, &options);
-    av_dict_free(&options);
+    rc = avformat_write_header(oc, nullptr);
     return rc < 0 ? avText(rc) : QString();
+}
+
+// The output's tags are the movie's with the fields applied; the muxer takes the creation time
+// into the movie header from them, and the tag boxes it writes are replaced by the movie's own.
+void Remux::changeTags(const QString& source, bool quickTime, const MetaFields& f, const QList<EditedField>& changes)
+{
+    AVDictionary** tags = &out->metadata;
+    av_dict_copy(tags, in->metadata, 0);
+    const MovieTagBoxes found = movieTagBoxes(source);
+    mendKeyTags(tags, found);
+    dropMuxerTags(tags);
+    // libavformat does not read ©des; where it is the only comment, it is the one a field changes.
+    if (!found.userDescription.isEmpty() && !holds(*tags, "comment"))
+        av_dict_set(tags, "comment", found.userDescription.toUtf8().constData(), 0);
+    AVDictionary* before = nullptr;
+    av_dict_copy(&before, *tags, 0);
+    fresh = tagBoxesFor(found, quickTime);
+    applyFields(tags, f, changes, fresh);
+    tagChanges = changedTags(before, *tags);
+    av_dict_free(&before);
 }
 
 QString Remux::copyPackets()
@@ -275,6 +282,17 @@ QString Remux::copyPackets()
         return avText(out->pb->error);
     if ((rc = avio_closep(&out->pb)) < 0)
         return avText(rc);
+    return {};
+}
+
+// The movie's own tag boxes, with the changed tags changed, in place of those the muxer wrote.
+QString writeTagBoxes(const QString& temp, const QList<QByteArray>& held, const Remux& remux, bool zh)
+{
+    const std::optional<QList<QByteArray>> boxes = editedTagBoxes(held, remux.tagChanges, remux.fresh);
+    if (!boxes)
+        return L(zh, "a text is too long for the movie's user data", "文本超出影片用户数据的长度上限");
+    if (!replaceTagBoxes(temp, *boxes))
+        return L(zh, "the movie's tags could not be written", "无法写入影片的标签");
     return {};
 }
 
@@ -306,16 +324,29 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
     }
     if (!FileSwap::mayRewrite(real, zh, reason))
         return false;
+    if (!keyTablesFit(real)) {
+        *reason = L(zh, "the movie is damaged (a key table counts more keys than it can hold)",
+                    "影片已损坏（键表记录的键数超出其容量）");
+        return false;
+    }
     const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(), zh, reason);
     if (temp.isEmpty())
         return false;
     const char* format = QFileInfo(path).suffix().toLower() == QLatin1String("mov") ? "mov" : "mp4";
+    const std::optional<QList<QByteArray>> held = movieTagBoxBytes(real);
+    if (!held) {
+        QFile::remove(temp);
+        *reason = L(zh, "the file can't be read", "无法读取文件");
+        return false;
+    }
     QString error;
     {
         Remux remux;
         error = remux.open(real, temp, format, fields, changes);
         if (error.isEmpty())
             error = remux.copyPackets();
+        if (error.isEmpty())
+            error = writeTagBoxes(temp, *held, remux, zh);
     }
     if (!error.isEmpty()) {
         QFile::remove(temp);

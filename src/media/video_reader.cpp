@@ -394,6 +394,11 @@ MetaFields Media::readVideo(const QString& path, bool zh)
     f.kind = MetaKind::video;
     QElapsedTimer timer;
     timer.start();
+    // A damaged key table would have libavformat allocate what the file claims; it is not opened.
+    if (!keyTablesFit(path)) {
+        finish(f);
+        return f;
+    }
     if (Format fmt = openMovie(path, timer)) {
         const MovieTagBoxes boxes = movieTagBoxes(path);
         mendKeyTags(&fmt->metadata, boxes);

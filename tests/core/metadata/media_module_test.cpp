@@ -1,15 +1,17 @@
 // The media module is found beside the program. Without it a write fails with the reason and a
-// read stays empty; the program goes on.
+// read stays empty; the program goes on. A movie that would take libavformat's memory is refused
+// before the module opens it.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
 // The probe run from `folder`, with the module beside it or not.
-QString probeFrom(const QString& folder, bool withModule, const QString& file)
+QString probeFrom(const QString& folder, bool withModule, const QString& file, const QStringList& also = {})
 {
     QDir().mkpath(folder);
     const QString probe = folder + QStringLiteral("/media_probe");
@@ -18,10 +20,25 @@ QString probeFrom(const QString& folder, bool withModule, const QString& file)
     if (withModule && !QFile::copy(QStringLiteral(MEDIA_MODULE), folder + QStringLiteral("/libbrindlecove_media.so")))
         return QStringLiteral("module not copied");
     QProcess run;
-    run.start(probe, {file});
+    run.start(probe, QStringList{file} + also);
     if (!run.waitForFinished(60000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
         return QStringLiteral("probe ended badly: ") + QString::fromUtf8(run.readAllStandardError());
     return QString::fromUtf8(run.readAllStandardOutput());
+}
+
+QByteArray box(const QByteArray& type, const QByteArray& content)
+{
+    const quint32 size = quint32(content.size() + 8);
+    const char head[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    return QByteArray(head, 4) + type + content;
+}
+
+// A fuzzed movie of 93 bytes: its key table counts 0x0A000000 keys and holds one.
+QByteArray keysCountingTooMany()
+{
+    const QByteArray handler = box("hdlr", QByteArray(8, '\0') + "mdta" + QByteArray(13, '\0'));
+    const QByteArray keys = box("keys", QByteArray(4, '\0') + QByteArray("\x0A\0\0\0", 4) + box("mdta", {}));
+    return box("ftyp", QByteArray("qt  \0\0\x02\0qt  ", 12)) + box("moov", box("meta", handler + keys));
 }
 
 }  // namespace
@@ -45,6 +62,32 @@ TEST(MediaModule, IsFoundBesideTheProgramAndItsAbsenceIsAReasonNotACrash)
     const QString beside = probeFrom(root.filePath(QStringLiteral("beside")), true, movie);
     EXPECT_TRUE(beside.startsWith(QStringLiteral("not written: "))) << beside.toStdString();
     EXPECT_FALSE(beside.contains(QStringLiteral("media support"))) << beside.toStdString();
+
+    QFile f(movie);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), content);
+}
+
+// libavformat would allocate and zero 8 bytes for each counted key before reading the first: 1.3 GB
+// and many seconds, for each read and each save.
+TEST(MediaModule, AKeyTableCountingMoreKeysThanItsBoxHoldsIsRefusedUnopened)
+{
+    QTemporaryDir root;
+    const QString movie = root.filePath(QStringLiteral("fuzzed.mov"));
+    const QByteArray content = keysCountingTooMany();
+    ASSERT_EQ(content.size(), 93);
+    {
+        QFile f(movie);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    const QString said = probeFrom(root.filePath(QStringLiteral("probe")), true, movie, {QStringLiteral("movie")});
+    EXPECT_TRUE(said.startsWith(QStringLiteral("not written: "))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("the movie is damaged"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("\nread: 0.0s\n"))) << said.toStdString();
+    const QRegularExpressionMatch peak = QRegularExpression(QStringLiteral("peak: (\\d+) KB")).match(said);
+    ASSERT_TRUE(peak.hasMatch()) << said.toStdString();
+    EXPECT_LT(peak.captured(1).toLongLong(), 700 * 1024) << said.toStdString();
 
     QFile f(movie);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

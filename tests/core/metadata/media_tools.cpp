@@ -88,7 +88,8 @@ QByteArray handWrittenPdf(const QByteArray& info)
     return out;
 }
 
-bool makeMovie(const QString& path, const QStringList& metadata, const QString& timecode, const QString& rate)
+bool makeMovie(const QString& path, const QStringList& metadata, const QString& timecode, const QString& rate,
+               bool keys)
 {
     QStringList args{"-v",
                      "error",
@@ -112,7 +113,7 @@ bool makeMovie(const QString& path, const QStringList& metadata, const QString& 
     for (const QString& m : metadata)
         args << "-metadata" << m;
     const QString ext = path.section('.', -1).toLower();
-    if (ext == "mov" || ext == "mp4" || ext == "m4v")
+    if (keys && (ext == "mov" || ext == "mp4" || ext == "m4v"))
         args << "-movflags"
              << "use_metadata_tags";
     if (ext == "m4v")

@@ -30,9 +30,10 @@ QJsonObject exiftool(const QString& path, const QStringList& tags);
 // A one-page PDF written by hand; `info` is the body of its information dictionary, or empty for
 // a document without one.
 QByteArray handWrittenPdf(const QByteArray& info);
-// A short movie with a timecode track, sound and the given container tags.
+// A short movie with a timecode track, sound and the given container tags: as metadata keys, or
+// (`keys` false) where plain `ffmpeg -metadata` puts them, as user-data texts or an item list.
 bool makeMovie(const QString& path, const QStringList& metadata, const QString& timecode = "01:00:00:00",
-               const QString& rate = "25");
+               const QString& rate = "25", bool keys = true);
 // Hash of every audio and video packet's bytes and timing.
 QByteArray packetDigest(const QString& path);
 // Entries of a folder, hidden ones included.

@@ -73,6 +73,7 @@ struct Case {
     QString value;             // its new value; a date as "yyyy-MM-dd HH:mm:ss" in the zone
     QList<Tag> changed;        // the tags of that field, as they read afterwards
     QStringList derived = {};  // tags a rewrite of those places recomputes (digests, toolkit)
+    QStringList movie = {};    // a movie's tags as plain `ffmpeg -metadata` writes them; else as keys
 };
 
 // What other tools commonly leave in a photo: IPTC and XMP texts, a keyword holding a comma,
@@ -104,6 +105,10 @@ const QStringList kNewerXmp{
     "-XMP-dc:Rights=(c) Newer",
     "-XMP-exif:DateTimeOriginal=2021:03:14 02:30:00.5-05:00",
 };
+
+// A movie tagged by plain ffmpeg, to which exiftool added a key table.
+const QStringList kFfmpegTexts{"title=FF Title", "artist=FF Artist", "comment=FF Comment"};
+const QStringList kKeysByExiftool{"-Keys:Keywords=k1, k2", "-Keys:Director=Dir One"};
 
 const QStringList kIptcRewrite{"File:CurrentIPTCDigest"};
 const QStringList kXmpRewrite{"XMP-x:XMPToolkit"};
@@ -231,6 +236,52 @@ QList<Case> cases()
          "(c) New",
          {{"Keys:Copyright", "(c) New"}},
          {"QuickTime:MediaDataOffset"}},
+        {"a QuickTime movie's title stays in its user-data texts beside another tool's key table and XMP",
+         "a.mov",
+         {kKeysByExiftool + QStringList{"-XMP-dc:Creator=Crew"}},
+         nullptr,
+         F::title,
+         "New title",
+         {{"UserData:Title", "New title"}},
+         {"QuickTime:MediaDataOffset"},
+         kFfmpegTexts},
+        {"its description changes both user-data texts that hold it",
+         "a.mov",
+         {kKeysByExiftool},
+         nullptr,
+         F::desc,
+         "New note",
+         {{"UserData:Comment", "New note"}, {"UserData:UserData_des", "New note"}},
+         {"QuickTime:MediaDataOffset"},
+         kFfmpegTexts},
+        {"its new copyright goes into the key table",
+         "a.mov",
+         {kKeysByExiftool},
+         nullptr,
+         F::copyright,
+         "(c) New",
+         {{"Keys:Copyright", "(c) New"}},
+         {"QuickTime:MediaDataOffset"},
+         kFfmpegTexts},
+        {"a title held as a user-data text and as a key changes in both",
+         "a.mov",
+         {{"-Keys:Title=Keys title", "-Keys:Director=Dir One"}},
+         nullptr,
+         F::title,
+         "New title",
+         {{"UserData:Title", "New title"}, {"Keys:Title", "New title"}},
+         {"QuickTime:MediaDataOffset"},
+         kFfmpegTexts},
+        {"an MPEG-4's artist stays in its item list beside another tool's key table",
+         "a.mp4",
+         {kKeysByExiftool},
+         nullptr,
+         F::author,
+         "New artist",
+         {{"ItemList:Artist", "New artist"}},
+         // The MPEG-4 muxer names the timecode track it makes after the video track's handler.
+         {"QuickTime:MediaDataOffset", "Track3:HandlerDescription"},
+         kFfmpegTexts},
         {"a PDF title leaves an author held only in XMP",
          "a.pdf",
          {pdfXmpOnlyAuthor},
@@ -258,8 +309,11 @@ bool makeFile(const Case& c, const QString& path, const TestEnv& env)
 {
     const bool pdf = QString(c.file).endsWith(".pdf");
     const bool heic = QString(c.file).endsWith(".heic");
-    const bool movie = QString(c.file).endsWith(".mov");
-    if (movie && !makeMovie(path, {"title=Old", "artist=Ann", "comment=Scene 4", "copyright=(c) Old"}))
+    const bool movie = QString(c.file).endsWith(".mov") || QString(c.file).endsWith(".mp4");
+    const QStringList movieTags = c.movie.isEmpty()
+                                    ? QStringList{"title=Old", "artist=Ann", "comment=Scene 4", "copyright=(c) Old"}
+                                    : c.movie;
+    if (movie && !makeMovie(path, movieTags, "01:00:00:00", "25", c.movie.isEmpty()))
         return false;
     const QString made = pdf ? env.makeFile("made.pdf", handWrittenPdf("/Producer (Hand)")) : path;
     if (heic && !runTool("convert", {"-size", "32x32", "xc:red", path}).ok())
@@ -282,7 +336,8 @@ MetaFields valuesOf(const Case& c)
         return values;
     }
     MetaFields text;
-    text.caption = text.byline = text.copyright = text.keywords = text.title = text.city = text.gps = c.value;
+    text.caption = text.byline = text.copyright = text.keywords = text.title = text.city = text.gps = text.desc =
+        text.author = c.value;
     copyField(values, text, c.field);
     return values;
 }

@@ -166,6 +166,37 @@ TEST(VideoWriterFields, TagsStayInTheBoxesTheMovieHadThem)
     }
 }
 
+// A movie without any tags gets them where its container keeps its own: keys in a QuickTime
+// movie, an item list in an MPEG-4.
+TEST(VideoWriterFields, AMovieWithoutTagsGetsThemInItsContainersBoxes)
+{
+    if (const QString m = missingTool({"ffmpeg", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    const QList<std::pair<const char*, QString>> cases{{"a.mov", "Keys"}, {"b.mp4", "ItemList"}};
+    for (const auto& [name, group] : cases) {
+        SCOPED_TRACE(name);
+        TestEnv env;
+        const QString path = env.path(name);
+        ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "testsrc=d=0.4:s=64x48:r=25", "-c:v",
+                                       "libx264", "-map_metadata", "-1", "-fflags", "+bitexact", path})
+                        .ok());
+        ASSERT_EQ(tagGroups(path).keys(), QStringList{"SourceFile"});
+        ASSERT_TRUE(MetadataWriter::writeVideo(movieRecord(), path));
+
+        const QJsonObject seen = tagGroups(path);
+        const MetaFields f = movieRecord();
+        const QStringList names{"Title", "Artist", "Description", "Copyright"};
+        const QStringList values{f.title, f.author, f.desc, f.copyright};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(seen[group + ":" + names[i]].toString(), values[i]) << names[i].toStdString();
+        for (const QString& key : seen.keys())
+            EXPECT_TRUE(key.startsWith(group + ":") || key == "SourceFile") << key.toStdString();
+        const MetaFields back = FileMetadataReader::readNow(path, false);
+        EXPECT_EQ((QStringList{back.title, back.author, back.desc, back.copyright}), values);
+        EXPECT_EQ(back.date, f.date);
+    }
+}
+
 // The description is read from the description, else the comment, else ©des; clearing it
 // clears every one of them, so that no old comment comes back as the description.
 TEST(VideoWriterFields, AClearedDescriptionLeavesNoComment)

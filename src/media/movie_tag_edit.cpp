@@ -1,0 +1,408 @@
+#include "movie_tag_edit.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+
+namespace {
+
+quint32 be32(const QByteArray& b, qint64 at)
+{
+    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+}
+
+QByteArray be32Bytes(quint32 v)
+{
+    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    return QByteArray(b, 4);
+}
+
+QByteArray boxBytes(const QByteArray& type, const QByteArray& content)
+{
+    return be32Bytes(quint32(content.size() + 8)) + type + content;
+}
+
+// A box as far as a tag rewrite needs to see into it: a list of boxes (user data, a meta box, an
+// item list and its items) or anything else, kept as its bytes.
+struct Node {
+    QByteArray type;
+    bool list = false;
+    QByteArray bytes;  // a leaf, whole
+    QByteArray head;   // a list's bytes before its children (a full box's version and flags)
+    QList<Node> children;
+    QByteArray tail;  // bytes after its last whole child, such as the zero that ends user data
+};
+
+QByteArray serialized(const Node& n)
+{
+    if (!n.list)
+        return n.bytes;
+    QByteArray content = n.head;
+    for (const Node& c : n.children)
+        content += serialized(c);
+    return boxBytes(n.type, content + n.tail);
+}
+
+Node leaf(const QByteArray& type, const QByteArray& content)
+{
+    return Node{type, false, boxBytes(type, content), {}, {}, {}};
+}
+
+Node parsed(const QByteArray& box, bool item);
+
+// The boxes of `content` from `from` on; what follows the last whole one is the tail.
+void readChildren(Node& n, const QByteArray& content, qint64 from, bool items)
+{
+    qint64 at = from;
+    while (at + 8 <= content.size()) {
+        const qint64 size = be32(content, at);
+        if (size < 8 || size > content.size() - at)
+            break;
+        n.children.append(parsed(content.mid(at, size), items));
+        at += size;
+    }
+    n.tail = content.mid(at);
+}
+
+// A box of 32-bit size, which is how tag boxes are written; larger or open-ended ones are kept
+// as they are.
+Node parsed(const QByteArray& box, bool item)
+{
+    Node n{box.mid(4, 4), false, box, {}, {}, {}};
+    if (box.size() < 8 || be32(box, 0) != quint32(box.size()))
+        return n;
+    const QByteArray content = box.mid(8);
+    if (n.type == "udta" || n.type == "ilst" || item) {
+        n.list = true;
+        readChildren(n, content, 0, n.type == "ilst");
+    } else if (n.type == "meta") {
+        // QuickTime meta boxes begin with their handler, ISO ones with a version first.
+        const qint64 skip = content.mid(4, 4) == "hdlr" ? 0 : content.mid(8, 4) == "hdlr" ? 4 : -1;
+        if (skip < 0)
+            return n;
+        n.list = true;
+        n.head = content.left(skip);
+        readChildren(n, content, skip, false);
+    }
+    return n;
+}
+
+Node* childOf(Node& n, const QByteArray& type)
+{
+    for (Node& c : n.children)
+        if (c.type == type)
+            return &c;
+    return nullptr;
+}
+
+QByteArray contentOf(const Node& leafNode)
+{
+    return leafNode.bytes.mid(8);
+}
+
+// The handler of a meta box ("mdir" for an item list, "mdta" for keys).
+QByteArray handlerOf(Node& meta)
+{
+    const Node* hdlr = childOf(meta, "hdlr");
+    return hdlr && !hdlr->list ? contentOf(*hdlr).mid(8, 4) : QByteArray();
+}
+
+Node handlerBox(const QByteArray& handler)
+{
+    const QByteArray maker = handler == "mdir" ? QByteArray("appl") : QByteArray(4, '\0');
+    return leaf("hdlr", QByteArray(8, '\0') + handler + maker + QByteArray(8, '\0') + '\0');
+}
+
+// An item list's meta box as iTunes writes it, an ISO box with a version; a key table's as
+// QuickTime writes it in the movie box, without one.
+Node newMeta(const QByteArray& handler)
+{
+    const QByteArray version = handler == "mdir" ? QByteArray(4, '\0') : QByteArray();
+    Node meta{"meta", true, {}, version, {handlerBox(handler)}, {}};
+    if (handler == "mdta")
+        meta.children.append(leaf("keys", QByteArray(8, '\0')));
+    meta.children.append(Node{"ilst", true, {}, {}, {}, {}});
+    return meta;
+}
+
+// A QuickTime text's type: the copyright sign and three letters.
+QByteArray signed4(const char* letters)
+{
+    return QByteArray("\xA9") + letters;
+}
+
+// libavformat's names of the texts of user data and item lists, for the tags a save changes. The
+// ©des text stands for the comment, as the reader falls back to it.
+QByteArray keyOfText(const QByteArray& type)
+{
+    static const QHash<QByteArray, QByteArray> keys{{signed4("nam"), "title"},     {signed4("ART"), "artist"},
+                                                    {signed4("aut"), "artist"},    {signed4("cmt"), "comment"},
+                                                    {signed4("des"), "comment"},   {signed4("inf"), "comment"},
+                                                    {"desc", "description"},       {"cprt", "copyright"},
+                                                    {signed4("cpy"), "copyright"}, {signed4("day"), "date"}};
+    return keys.value(type);
+}
+
+// Where a tag held nowhere goes in each kind of box; nothing for a tag the kind has no text for.
+QList<QByteArray> textsFor(const QByteArray& key, TagBoxes kind)
+{
+    static const QHash<QByteArray, QList<QByteArray>> userData{{"title", {signed4("nam")}},
+                                                               {"artist", {signed4("ART")}},
+                                                               {"comment", {signed4("des"), signed4("cmt")}},
+                                                               {"copyright", {signed4("cpy")}},
+                                                               {"date", {signed4("day")}}};
+    static const QHash<QByteArray, QList<QByteArray>> itemList{
+        {"title", {signed4("nam")}},   {"artist", {signed4("ART")}}, {"description", {"desc"}},
+        {"comment", {signed4("cmt")}}, {"copyright", {"cprt"}},      {"date", {signed4("day")}}};
+    if (kind == TagBoxes::keys)
+        return {};
+    return (kind == TagBoxes::userData ? userData : itemList).value(key);
+}
+
+// A user-data text: its length, its language and the UTF-8 bytes. A language below 0x400 (or
+// 0x7FFF) marks Mac-encoded text, so UTF-8 is written under "und" there.
+std::optional<Node> userText(const QByteArray& type, const QByteArray& value, const QByteArray& old)
+{
+    if (value.size() > 0xFFFF)
+        return std::nullopt;
+    const quint16 oldLanguage = old.size() >= 4 ? quint16(quint8(old[2]) << 8 | quint8(old[3])) : 0;
+    const quint16 language = oldLanguage >= 0x400 && oldLanguage != 0x7FFF ? oldLanguage : 0x55C4;
+    const char head[4] = {char(value.size() >> 8), char(value.size()), char(language >> 8), char(language)};
+    return leaf(type, QByteArray(head, 4) + value);
+}
+
+// An item's value as one UTF-8 "data" box, in the place of the data boxes it had.
+void setItemValue(Node& item, const QByteArray& value)
+{
+    const Node data = leaf("data", be32Bytes(1) + be32Bytes(0) + value);
+    const auto first = std::find_if(item.children.begin(), item.children.end(),
+                                    [](const Node& c) { return c.type == "data"; });
+    const qsizetype at = first - item.children.begin();
+    item.children.removeIf([](const Node& c) { return c.type == "data"; });
+    item.children.insert(std::min(at, item.children.size()), data);
+}
+
+struct Editor {
+    const TagChange& change;
+    bool held = false;
+    bool fits = true;
+
+    void texts(Node& udta)
+    {
+        for (qsizetype i = 0; i < udta.children.size(); ++i) {
+            Node& c = udta.children[i];
+            if (c.list || keyOfText(c.type) != change.key)
+                continue;
+            held = true;
+            if (!change.value) {
+                udta.children.removeAt(i--);
+            } else if (const std::optional<Node> text = userText(c.type, *change.value, contentOf(c))) {
+                c = *text;
+            } else {
+                fits = false;
+            }
+        }
+    }
+
+    void items(Node& meta)
+    {
+        Node* list = childOf(meta, "ilst");
+        const QByteArray handler = handlerOf(meta);
+        if (!list || (handler != "mdir" && handler != "mdta"))
+            return;
+        const QHash<quint32, QByteArray> keys = handler == "mdta" ? keyNames(meta) : QHash<quint32, QByteArray>();
+        for (qsizetype i = 0; i < list->children.size(); ++i) {
+            Node& item = list->children[i];
+            if (!item.list || (handler == "mdta" ? keys.value(be32(item.type, 0)) : keyOfText(item.type)) != change.key)
+                continue;
+            held = true;
+            if (change.value)
+                setItemValue(item, *change.value);
+            else
+                list->children.removeAt(i--);
+        }
+    }
+
+    void box(Node& n)
+    {
+        if (n.type == "meta") {
+            items(n);
+        } else if (n.type == "udta") {
+            texts(n);
+            for (Node& c : n.children)
+                if (c.type == "meta")
+                    items(c);
+        }
+    }
+
+    static QHash<quint32, QByteArray> keyNames(Node& meta);
+};
+
+// A key table's keys by their 1-based index: each entry its size, its namespace and its name.
+QHash<quint32, QByteArray> Editor::keyNames(Node& meta)
+{
+    QHash<quint32, QByteArray> names;
+    const Node* keys = childOf(meta, "keys");
+    const QByteArray b = keys && !keys->list ? contentOf(*keys) : QByteArray();
+    const quint32 count = b.size() >= 8 ? be32(b, 4) : 0;
+    qint64 at = 8;
+    for (quint32 i = 1; i <= count && at + 8 <= b.size(); ++i) {
+        const qint64 size = be32(b, at);
+        if (size < 8 || at + size > b.size())
+            break;
+        names.insert(i, b.mid(at + 8, size - 8));
+        at += size;
+    }
+    return names;
+}
+
+// Every meta box of the tags, wherever it sits.
+QList<Node*> metaBoxes(QList<Node>& boxes)
+{
+    QList<Node*> out;
+    for (Node& n : boxes) {
+        if (n.type == "meta" && n.list)
+            out.append(&n);
+        if (n.type == "udta" && n.list)
+            for (Node& c : n.children)
+                if (c.type == "meta" && c.list)
+                    out.append(&c);
+    }
+    return out;
+}
+
+Node& userDataOf(QList<Node>& boxes)
+{
+    for (Node& n : boxes)
+        if (n.type == "udta" && n.list)
+            return n;
+    boxes.append(Node{"udta", true, {}, {}, {}, {}});
+    return boxes.last();
+}
+
+void addTexts(QList<Node>& boxes, const QList<QByteArray>& types, const QByteArray& value, bool& fits)
+{
+    Node& udta = userDataOf(boxes);
+    for (const QByteArray& type : types) {
+        if (const std::optional<Node> text = userText(type, value, {}))
+            udta.children.append(*text);
+        else
+            fits = false;
+    }
+}
+
+void addItem(QList<Node>& boxes, const QByteArray& type, const QByteArray& value)
+{
+    Node* meta = nullptr;
+    for (Node* m : metaBoxes(boxes))
+        if (!meta && handlerOf(*m) == "mdir" && childOf(*m, "ilst"))
+            meta = m;
+    if (!meta) {
+        Node& udta = userDataOf(boxes);
+        udta.children.append(newMeta("mdir"));
+        meta = &udta.children.last();
+    }
+    Node item{type, true, {}, {}, {}, {}};
+    setItemValue(item, value);
+    childOf(*meta, "ilst")->children.append(item);
+}
+
+// A new key goes into the movie's first key table, named in the QuickTime namespace where every
+// key of the movie is (as phones and exiftool name them).
+void addKey(QList<Node>& boxes, const QByteArray& key, const QByteArray& value)
+{
+    static const QByteArray kSpace = "com.apple.quicktime.";
+    Node* meta = nullptr;
+    bool spaced = true;
+    for (Node* m : metaBoxes(boxes)) {
+        if (handlerOf(*m) != "mdta" || !childOf(*m, "keys") || !childOf(*m, "ilst"))
+            continue;
+        meta = meta ? meta : m;
+        for (const QByteArray& name : Editor::keyNames(*m))
+            spaced = spaced && name.startsWith(kSpace);
+    }
+    spaced = spaced && meta;
+    if (!meta) {
+        boxes.append(newMeta("mdta"));
+        meta = &boxes.last();
+    }
+    const QByteArray name = spaced && !key.startsWith(kSpace) ? kSpace + key : key;
+    const QHash<quint32, QByteArray> names = Editor::keyNames(*meta);
+    qint64 used = 8;
+    for (const QByteArray& n : names)
+        used += n.size() + 8;
+    Node& keys = *childOf(*meta, "keys");
+    const QByteArray old = contentOf(keys);
+    const quint32 index = quint32(names.size()) + 1;
+    keys = leaf("keys", old.left(4) + be32Bytes(index) + old.mid(8, used - 8) + be32Bytes(quint32(name.size() + 8))
+                            + "mdta" + name);
+    Node item{be32Bytes(index), true, {}, {}, {}, {}};
+    setItemValue(item, value);
+    childOf(*meta, "ilst")->children.append(item);
+}
+
+}  // namespace
+
+std::optional<QList<QByteArray>> editedTagBoxes(const QList<QByteArray>& boxes, const QList<TagChange>& changes,
+                                                TagBoxes fresh)
+{
+    QList<Node> nodes;
+    for (const QByteArray& b : boxes)
+        nodes.append(parsed(b, false));
+    // A meta box that locates items by their offsets in the old file would point into nothing.
+    nodes.removeIf([](const Node& n) {
+        return n.type == "meta"
+            && std::any_of(n.children.begin(), n.children.end(), [](const Node& c) { return c.type == "iloc"; });
+    });
+    bool fits = true;
+    for (const TagChange& change : changes) {
+        Editor editor{change};
+        for (Node& n : nodes)
+            editor.box(n);
+        fits = fits && editor.fits;
+        // The movie header holds the creation time; it is a tag only where the movie made it one.
+        if (editor.held || !change.value || change.key == "creation_time")
+            continue;
+        const QList<QByteArray> texts = textsFor(change.key, fresh);
+        if (texts.isEmpty())
+            addKey(nodes, change.key, *change.value);
+        else if (fresh == TagBoxes::userData)
+            addTexts(nodes, texts, *change.value, fits);
+        else
+            addItem(nodes, texts.first(), *change.value);
+    }
+    if (!fits)
+        return std::nullopt;
+    QList<QByteArray> out;
+    for (const Node& n : nodes)
+        out.append(serialized(n));
+    return out;
+}
+
+bool replaceTagBoxes(const QString& path, const QList<QByteArray>& boxes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 size = file.size();
+    qint64 at = 0;
+    QByteArray head;
+    // The media data of a movie over 4 GB has a 64-bit size after its type.
+    while (at + 16 <= size && file.seek(at) && (head = file.read(16)).size() == 16 && head.mid(4, 4) != "moov") {
+        const quint64 boxSize = be32(head, 0) == 1 ? quint64(be32(head, 8)) << 32 | be32(head, 12) : be32(head, 0);
+        if (boxSize < 8 || boxSize > quint64(size - at))
+            return false;
+        at += qint64(boxSize);
+    }
+    if (head.mid(4, 4) != "moov" || qint64(be32(head, 0)) != size - at || !file.seek(at))
+        return false;
+    Node moov = parsed(file.read(size - at), true);
+    if (!moov.list || !moov.tail.isEmpty())
+        return false;
+    moov.children.removeIf([](const Node& c) { return c.type == "udta" || c.type == "meta"; });
+    for (const QByteArray& b : boxes)
+        moov.children.append(parsed(b, false));
+    const QByteArray bytes = serialized(moov);
+    return file.seek(at) && file.write(bytes) == bytes.size() && file.resize(at + bytes.size()) && file.flush();
+}
