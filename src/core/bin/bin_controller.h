@@ -264,7 +264,8 @@ private:
     bool m_stillWorker = false;
     bool m_stopping = false;
     QThreadPool m_stillPool;  // after what its worker touches, so it is stopped first
-    bool m_readingStills = false;
+    // Reads queued or running whose results have not yet been handled on the GUI thread.
+    int m_readsLeft = 0;
     bool m_readingVideo = false;
     // Offline rows taken over by a file: their non-empty cells go over the file's read values.
     QSet<QUuid> m_relinked;
