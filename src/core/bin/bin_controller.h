@@ -137,11 +137,14 @@ public:
     void loadMediaDrive();
     // A read result for one row; dropped when the row is gone or was edited since it was built.
     void applyLoadedMetadata(const QUuid& id, const MetaFields& loaded);
-    // Reads queued or running.
+    // Reads queued or running, or read and not yet landed in the rows.
     bool loading() const;
     // The rows of files that are gone become offline rows: each keeps its name and cells, so that
     // Relink finds it by name, and its file leaves the file list.
     void takeOffline(const QSet<QUuid>& ids);
+    // The rows whose file is no longer where the row says: moved away or deleted behind the
+    // application's back. Export, Save and Reload take them offline.
+    QSet<QUuid> goneRowIds() const;
 
     // ---- edits ----
     // One change of a text cell; a run of changes to one cell is one undo step. A row that is
@@ -212,7 +215,6 @@ private:
     MoveBatch movesSince(quint64 mark) const;
     void dropMovesBeforeOldestSnapshot();
     void followMovesSince(quint64 mark, QList<BinRow>& rows, const QHash<QUuid, std::optional<QString>>& current) const;
-    QSet<QUuid> goneRowIds() const;
     bool confirmReload() const;
     static void moveRow(BinRow& row, const QString& path);
     void mergeDraftsIntoRows();
@@ -262,7 +264,8 @@ private:
     bool m_stillWorker = false;
     bool m_stopping = false;
     QThreadPool m_stillPool;  // after what its worker touches, so it is stopped first
-    bool m_readingStills = false;
+    // Reads queued or running whose results have not yet been handled on the GUI thread.
+    int m_readsLeft = 0;
     bool m_readingVideo = false;
     // Offline rows taken over by a file: their non-empty cells go over the file's read values.
     QSet<QUuid> m_relinked;

@@ -18,6 +18,7 @@ void BinController::enqueue(SyncQueues queues)
                 if (!m_queued.contains(job.first)) {
                     m_queued.insert(job.first);
                     queue.append(job);
+                    ++m_readsLeft;
                 }
         };
         add(m_stillQueue, queues.stills);
@@ -26,7 +27,6 @@ void BinController::enqueue(SyncQueues queues)
         m_stillWorker = m_stillWorker || startStills;
     }
     if (startStills) {
-        m_readingStills = true;
         // The worker reports through queued calls; nothing waits on the future.
         (void)QtConcurrent::run(&m_stillPool,
                                 [this, reader = m_store.services().metadataReader] { readStills(*reader); });
@@ -37,7 +37,7 @@ void BinController::enqueue(SyncQueues queues)
 
 bool BinController::loading() const
 {
-    return m_readingStills || m_readingVideo;
+    return m_readsLeft > 0;
 }
 
 // On the worker: one slice at a time until the queue is empty. Each slice goes to the GUI thread
@@ -71,17 +71,10 @@ void BinController::readStills(const MetadataReader& reader)
             [this, results, gone] {
                 applyBatch(results);
                 takeOffline(gone);
+                m_readsLeft -= int(results.size() + gone.size());
             },
             Qt::QueuedConnection);
     }
-    // Queued after the last slice's results, so loading() turns false only once they are in.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            QMutexLocker lock(&m_readMutex);
-            m_readingStills = m_stillWorker;
-        },
-        Qt::QueuedConnection);
 }
 
 void BinController::readNextVideo()
@@ -97,6 +90,7 @@ void BinController::readNextVideo()
     }
     if (m_store.metadataReader().isGone(job.second)) {
         takeOffline({job.first});
+        --m_readsLeft;
         // From the event loop, so that a long run of gone files does not nest calls.
         QMetaObject::invokeMethod(this, &BinController::readNextVideo, Qt::QueuedConnection);
         return;
@@ -106,9 +100,13 @@ void BinController::readNextVideo()
         .then(this,
               [this, id = job.first](const MetaFields& fields) {
                   applyBatch({{id, fields}});
+                  --m_readsLeft;
                   readNextVideo();
               })
-        .onCanceled(this, [this] { readNextVideo(); });
+        .onCanceled(this, [this] {
+            --m_readsLeft;
+            readNextVideo();
+        });
 }
 
 void BinController::applyLoadedMetadata(const QUuid& id, const MetaFields& loaded)

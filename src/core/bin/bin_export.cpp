@@ -76,11 +76,7 @@ FileText render(const QList<BinRow>& rows, const QString& formatId,
 FileText exportText(Store& store, const QString& formatId)
 {
     BinController& bin = store.bin();
-    const MetadataReader& reader = store.metadataReader();
-    QSet<QUuid> gone;
-    for (const BinRow& row : bin.rows())
-        if (row.url && reader.isGone(*row.url))
-            gone.insert(row.id);
+    const QSet<QUuid> gone = bin.goneRowIds();
     bin.takeOffline(gone);
     FileText file = render(bin.rows(), formatId, bin.csvFields());
     file.wentOffline = int(gone.size());

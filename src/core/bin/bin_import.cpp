@@ -3,6 +3,7 @@
 #include "bin/bin_columns.h"
 #include "bin/bin_controller.h"
 #include "bin/bin_export.h"
+#include "files/intake.h"
 #include "interchange/ale_format.h"
 #include "interchange/csv_format.h"
 #include "interchange/fcp7_xml_format.h"
@@ -13,6 +14,7 @@
 #include "platform/random_ids.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
@@ -265,6 +267,29 @@ QString trimBlanks(const QString& text)
     return text.mid(from, to - from);
 }
 
+// The file a data row names, when it is at the path the document gives for it.
+bool isThere(const QString& path, const QString& name)
+{
+    return !path.isEmpty() && PathText::lastComponent(path) == name && QFileInfo(path).isFile();
+}
+
+// Lists the files and returns those the file list now holds; the bin's row sync gives each to the
+// offline row of its name.
+QSet<QString> listFiles(Store& store, const QStringList& paths)
+{
+    QSet<QString> listed;
+    if (paths.isEmpty())
+        return listed;
+    store.intake().addURLs(paths);
+    QSet<QString> items;
+    for (const FileItem& item : store.items())
+        items.insert(item.url);
+    for (const QString& path : paths)
+        if (items.contains(PathText::standardized(path)))
+            listed.insert(path);
+    return listed;
+}
+
 BinRow offlineRow(const QString& name)
 {
     BinRow row;
@@ -347,6 +372,16 @@ QString clipsNote(const ImportNotes& notes, qsizetype rows)
     const QString all = QString::number(passed);
     return L(QStringLiteral(" Read %1 clip(s); passed over %2: %3.").arg(clips, all, en.join(QLatin1String(", "))),
              QString::fromUtf8(" 读取 %1 个片段;跳过 %2 个:%3。").arg(clips, all, zh.join(QLatin1String(","))));
+}
+
+// Rows whose files were found where the document says.
+QString onlineNote(int online, const QString& name)
+{
+    if (online == 0)
+        return {};
+    const QString n = QString::number(online);
+    return L(QStringLiteral(" %1 row(s) online: their files are where the %2 file says.").arg(n, name),
+             QString::fromUtf8(" %1 行已在线:文件位于 %2 文件所写的位置。").arg(n, name));
 }
 
 // Rows without a file name are passed over, and said so by their numbers.
@@ -432,6 +467,8 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     QList<int> unnamed;     // data rows without a file name, counted from 1
     int filled = 0;
     int added = 0;
+    QStringList there;       // files of offline rows at the paths the document gives
+    QSet<QString> thereNew;  // those of them whose rows this import adds
     bin.editRows([&](QList<BinRow>& rows) {
         NameIndex names;
         for (int i = 0; i < rows.size(); ++i)
@@ -439,6 +476,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
         QList<int> changed;
         QSet<int> seen;
         QHash<int, OwnExport> ownExports;  // of the bin's rows, as they were
+        const int rowsBefore = int(rows.size());
         int number = 0;
         for (const QStringList& cells : table.rows) {
             ++number;
@@ -453,15 +491,23 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
             int index = names.find(asWritten);
             if (index < 0)
                 index = names.find(fileName);
+            const QString path = table.paths.value(number - 1);
             if (index >= 0) {
                 ++filled;
                 if (!ownExports.contains(index))
                     ownExports.insert(index, ownExportOf(rows[index], source));
             } else {
+                // A file that is there keeps its name as the document writes it.
+                const QString rowName = isThere(path, asWritten) ? asWritten : fileName;
                 index = int(rows.size());
-                rows.append(offlineRow(fileName));
-                names.add(fileName, index);
+                rows.append(offlineRow(rowName));
+                names.add(rowName, index);
                 ++added;
+            }
+            if (rows[index].isOffline() && !there.contains(path) && isThere(path, rows[index].name)) {
+                there.append(path);
+                if (index >= rowsBefore)
+                    thereNew.insert(path);
             }
             const auto found = ownExports.constFind(index);
             const OwnExport* own = found != ownExports.cend() ? &*found : nullptr;
@@ -490,14 +536,17 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     }
     if (customCols != bin.customCols())
         bin.setCustomCols(customCols);
-    store.sayStatus([name, filled, added, notes, rows = table.rows.size(), unnamed] {
+    QSet<QString> listed = listFiles(store, there);
+    const int online = int(listed.size());
+    added -= int(listed.intersect(thereNew).size());
+    store.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed] {
         return L(QStringLiteral("Imported ") + name + QString::fromUtf8(" — filled ") + QString::number(filled)
                      + QStringLiteral(", added ") + QString::number(added)
                      + QStringLiteral(" offline row(s). Use Relink to link files."),
                  QString::fromUtf8("已导入 ") + name + QString::fromUtf8(" —— 填充 ") + QString::number(filled)
                      + QString::fromUtf8(" 个,新增 ") + QString::number(added)
                      + QString::fromUtf8(" 个离线行。用「关联文件」关联文件。"))
-             + clipsNote(notes, rows) + unnamedNote(unnamed);
+             + onlineNote(online, name) + clipsNote(notes, rows) + unnamedNote(unnamed);
     });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Bringing an interchange file into the bin: its table is merged by file name, filling the
-// matched rows' cells and adding an offline row for every name the bin lacks. The merge is an
+// matched rows' cells and adding an offline row for every name the bin lacks. An offline row
+// whose file is at the path the document gives is brought online: the file is listed and read,
+// and the row's cells are laid over what the file holds, as after a Relink. The merge is an
 // edit like any tool's: one undo snapshot first, then every changed row's fields stored as its
 // draft, so it can be undone, outlives a switch of modes and is counted by Save.
 #include "interchange/export_item.h"

@@ -212,7 +212,10 @@ int BinSave::pendingCount(const QList<BinRow>& rows, const MetaDrafts& meta)
 
 void BinSave::saveAll()
 {
-    if (m_running || !confirmRenames())
+    if (m_running)
+        return;
+    const QSet<QUuid> gone = m_bin.goneRowIds();
+    if (!confirmRenames(gone))
         return;
     m_running = true;
     m_bin.setBusy(true);
@@ -226,15 +229,17 @@ void BinSave::saveAll()
     m_delivered = false;
     m_ended = false;
     m_stop = false;
+    takeGoneOffline(gone);
     QList<Task> tasks = takeTasks();
     m_worker = QtConcurrent::run([this, tasks = std::move(tasks)] { work(tasks); });
 }
 
-bool BinSave::confirmRenames()
+// Rows whose file is gone rename nothing: they are not counted in the question.
+bool BinSave::confirmRenames(const QSet<QUuid>& gone)
 {
     int n = 0;
     for (const BinRow& row : m_bin.rows())
-        n += hasNameChange(row) || hasExtensionChange(row) ? 1 : 0;
+        n += !gone.contains(row.id) && (hasNameChange(row) || hasExtensionChange(row)) ? 1 : 0;
     if (n == 0)
         return true;
     BinDesk* desk = m_bin.desk();
@@ -245,6 +250,16 @@ bool BinSave::confirmRenames()
               "this table. This can be undone with Ctrl+Z.",
               "你编辑了这些行的「名称」/「后缀」列。保存会更改磁盘上的实际文件名,不只是这个表格。可以用 Ctrl+Z 撤销。"),
             L("Rename & Save", "重命名并保存"), L("Cancel", "取消"));
+}
+
+// Rows whose file was moved away keep their changes as offline rows, as on Export; each is named
+// in the detail, and counted with the offline rows.
+void BinSave::takeGoneOffline(const QSet<QUuid>& gone)
+{
+    for (const BinRow& row : m_bin.rows())
+        if (row.url && gone.contains(row.id))
+            m_failures.append({*row.url, goneReason()});
+    m_bin.takeOffline(gone);
 }
 
 // Every online row with something to save, in table order; offline rows are only counted.

@@ -2,7 +2,8 @@
 // Saving every pending change of the bin in one pass over the table: a renamed name or
 // extension moves the file on disk (never over another file), changed fields are written into
 // the file, and what could not be done is counted for the status line and named, file by file,
-// in its detail and the log. A row whose file is gone becomes an offline row, to be relinked.
+// in its detail and the log. A row whose file is gone becomes an offline row, to be relinked:
+// every row is checked, whether it has something to save or not.
 // The moves are journaled like an apply: planned before the first, each marked as it is made;
 // all moves of one save are recorded and stored as one undo batch when the save ends, and the
 // rows follow the files from that batch.
@@ -95,7 +96,8 @@ signals:
     void finished();
 
 private:
-    bool confirmRenames();
+    bool confirmRenames(const QSet<QUuid>& gone);
+    void takeGoneOffline(const QSet<QUuid>& gone);
     QList<Task> takeTasks();
     void work(const QList<Task>& tasks);
     void deliver(bool last);

@@ -15,8 +15,16 @@ struct ExportItem {
 };
 
 struct ImportedTable {
+    ImportedTable() = default;
+    ImportedTable(QStringList header, QList<QStringList> rows, QStringList paths = {})
+        : header(std::move(header)), rows(std::move(rows)), paths(std::move(paths))
+    {}
+
     QStringList header;
     QList<QStringList> rows;
+    // Where each row's file is on this computer, as the document says; empty when it does not
+    // say (a table format, another computer's file). Beside the rows, or empty.
+    QStringList paths;
     bool operator==(const ImportedTable&) const = default;
 };
 

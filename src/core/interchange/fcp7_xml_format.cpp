@@ -122,6 +122,7 @@ QString childText(const pugi::xml_node& node, const char* name)
 struct FileRecord {
     QString name;
     bool generator = false;
+    QString path;  // where it is on this computer, when the path URL says
 };
 
 QMap<QString, FileRecord> fileRecords(const pugi::xml_document& doc)
@@ -141,13 +142,13 @@ QMap<QString, FileRecord> fileRecords(const pugi::xml_document& doc)
     }
     QMap<QString, FileRecord> records;
     for (auto it = names.cbegin(); it != names.cend(); ++it)
-        records.insert(it.key(), {it.value(), sources.contains(it.key())});
+        records.insert(it.key(), {it.value(), sources.contains(it.key()), QString()});
     for (auto it = urls.cbegin(); it != urls.cend(); ++it)
         if (const QString name = urlFileName(it.value()); !name.isEmpty() || !records.contains(it.key()))
-            records.insert(it.key(), {name, false});
+            records.insert(it.key(), {name, false, urlLocalPath(it.value())});
     for (const QString& id : sources)
         if (!records.contains(id))
-            records.insert(id, {QString(), true});
+            records.insert(id, {QString(), true, QString()});
     return records;
 }
 
@@ -194,6 +195,7 @@ ImportedTable importFCP7XML(const QString& text, ImportNotes* notes)
         for (const char* key : {"reel", "scene", "shottake", "lognote", "good", "description"})
             row << loggingText(clipItem, key);
         table.rows << row;
+        table.paths << record.path;
     }
     return table;
 }

@@ -142,8 +142,13 @@ QString fcpxml(const QList<ExportItem>& items)
 namespace {
 
 // The media file of an asset: the URL of its original media-rep (1.9 and later), else of the
-// asset itself (1.8 and earlier); empty when it names none.
-QString assetFile(const pugi::xml_node& asset)
+// asset itself (1.8 and earlier); an empty name when it names none.
+struct AssetFile {
+    QString name;
+    QString path;  // where it is on this computer, when the URL says
+};
+
+AssetFile assetFile(const pugi::xml_node& asset)
 {
     pugi::xml_attribute src;
     for (const pugi::xml_node& rep : asset.children("media-rep"))
@@ -154,13 +159,16 @@ QString assetFile(const pugi::xml_node& asset)
         }
     if (!src)
         src = asset.attribute("src");
-    return src ? urlFileName(QString::fromUtf8(src.value())) : QString();
+    if (!src)
+        return {};
+    const QString url = QString::fromUtf8(src.value());
+    return {urlFileName(url), urlLocalPath(url)};
 }
 
-// What a clip's ref may name: an asset's file name (empty for an asset without media) or an
+// What a clip's ref may name: an asset's file (empty for an asset without media) or an
 // effect, which generators and titles use.
 struct Resources {
-    QMap<QString, QString> files;
+    QMap<QString, AssetFile> files;
     QSet<QString> effects;
 };
 
@@ -230,14 +238,16 @@ std::optional<QString> useOf(const pugi::xml_node& n)
 // One row per media file, from its first clip; later clips of the file fill cells it left empty.
 struct Rows {
     QList<QStringList> rows;
+    QStringList paths;
     QHash<QString, qsizetype> byFile;
 
-    void add(const QString& file, const QStringList& cells)
+    void add(const AssetFile& file, const QStringList& cells)
     {
-        const auto found = byFile.constFind(file);
+        const auto found = byFile.constFind(file.name);
         if (found == byFile.cend()) {
-            byFile.insert(file, rows.size());
-            rows << (QStringList{file} + cells);
+            byFile.insert(file.name, rows.size());
+            rows << (QStringList{file.name} + cells);
+            paths << file.path;
             return;
         }
         QStringList& row = rows[*found];
@@ -263,10 +273,10 @@ ImportedTable importFCPXML(const QString& text, ImportNotes* notes)
         const std::optional<QString> ref = useOf(element);
         if (!ref)
             return;
-        const QString file = resources.files.value(*ref);
+        const AssetFile file = resources.files.value(*ref);
         if (resources.effects.contains(*ref) || std::strcmp(element.name(), "title") == 0)
             ++n.generators;
-        else if (file.isEmpty())
+        else if (file.name.isEmpty())
             ++n.noMedia;
         else {
             ++n.clips;
@@ -277,6 +287,7 @@ ImportedTable importFCPXML(const QString& text, ImportNotes* notes)
     table.header = QStringList{"File Name", "Clip Name", "Description", "Keywords",    "Scene",     "Shot",
                                "Take",      "Reel",      "Camera",      "Camera Roll", "Sound Roll"};
     table.rows = rows.rows;
+    table.paths = rows.paths;
     return table;
 }
 

@@ -1,6 +1,6 @@
 #include "xml_text.h"
 
-#include <QUrl>
+#include <QStringDecoder>
 #include <cstring>
 
 namespace Exporter {
@@ -28,6 +28,62 @@ QString escaped(const QString& text, bool attribute)
         }
     }
     return out;
+}
+
+// The URL without the line breaks and indentation a document's layout puts around it; blanks
+// that end it on its own line are part of the name.
+QString urlText(const QString& url)
+{
+    qsizetype from = 0;
+    while (from < url.size() && url[from].isSpace())
+        ++from;
+    qsizetype to = url.size();
+    while (to > from && url[to - 1].isSpace())
+        --to;
+    const QStringView tail = QStringView(url).mid(to);
+    if (!tail.contains(u'\n') && !tail.contains(u'\r') && !tail.contains(u'\t'))
+        to = url.size();
+    return url.mid(from, to - from);
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent escapes decoded where they are escapes; the text as written when the bytes they give
+// are no UTF-8. "%00" stays as written: a NUL would end the path early for the file system.
+QString decoded(QStringView text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const int high = i + 2 < utf8.size() && utf8[i] == '%' ? hexValue(utf8[i + 1]) : -1;
+        const int low = high >= 0 ? hexValue(utf8[i + 2]) : -1;
+        if (low < 0 || high + low == 0) {
+            bytes += utf8[i];
+            continue;
+        }
+        bytes += char(high * 16 + low);
+        i += 2;
+    }
+    QStringDecoder toUtf16(QStringDecoder::Utf8);
+    const QString out = toUtf16(bytes);
+    return toUtf16.hasError() ? text.toString() : out;
+}
+
+// "/C:/…" and "/c:\\…": a Windows drive, which no file on this computer is on.
+bool isDrivePath(const QString& path)
+{
+    return path.size() >= 3 && path[0] == u'/' && path[1].isLetter() && path[1].unicode() < 0x80 && path[2] == u':'
+        && (path.size() == 3 || path[3] == u'/' || path[3] == u'\\');
 }
 
 }  // namespace
@@ -94,15 +150,51 @@ QString attribute(const pugi::xml_node& node, const char* name)
     return QString::fromUtf8(node.attribute(name).value());
 }
 
+std::optional<FileUrl> parseFileUrl(const QString& url)
+{
+    const QString text = urlText(url);
+    if (text.startsWith(u'/'))
+        return FileUrl{QString(), text};
+    if (!text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return std::nullopt;
+    QStringView rest = QStringView(text).mid(5);
+    FileUrl parsed;
+    if (rest.startsWith(QLatin1String("//"))) {
+        rest = rest.mid(2);
+        const qsizetype slash = rest.indexOf(u'/');
+        if (slash < 0)
+            return std::nullopt;
+        parsed.host = decoded(rest.left(slash));
+        rest = rest.mid(slash);
+    }
+    if (!rest.startsWith(u'/'))
+        return std::nullopt;
+    parsed.path = decoded(rest);
+    return parsed;
+}
+
 QString urlFileName(const QString& url)
 {
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid())
+    const std::optional<FileUrl> parsed = parseFileUrl(url);
+    if (!parsed)
         return {};
-    QString path = parsed.path(QUrl::FullyDecoded);
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+    QString path = parsed->path;
+    // A Windows path names its folders with either slash; a name there holds neither.
+    if (isDrivePath(path))
+        path.replace(u'\\', u'/');
+    while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    return path.mid(path.lastIndexOf(u'/') + 1);
+}
+
+QString urlLocalPath(const QString& url)
+{
+    const std::optional<FileUrl> parsed = parseFileUrl(url);
+    if (!parsed || urlFileName(url).isEmpty() || isDrivePath(parsed->path))
+        return {};
+    if (!parsed->host.isEmpty() && parsed->host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+        return {};
+    return parsed->path;
 }
 
 std::vector<pugi::xml_node> elementsNamed(const pugi::xml_document& doc, const char* name)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace Exporter {
@@ -29,8 +30,20 @@ bool parseXml(pugi::xml_document& doc, QByteArray& utf8);
 // The concatenated text of every text node under `node`.
 QString textContent(const pugi::xml_node& node);
 QString attribute(const pugi::xml_node& node, const char* name);
-// Last path component of a URL, percent escapes decoded; empty when it does not parse.
+// A media file's URL as the tools that write these documents give it: "file:" with or without
+// "//" and a host, then an absolute path, or an absolute path alone. What a strict URL would
+// escape (blanks, '#', '?', a '%' that starts no escape) is part of the path. Escapes are decoded
+// in a URL and kept in a bare path; a path whose escapes decode to no UTF-8 stays as written.
+struct FileUrl {
+    QString host;  // empty, "localhost" or another computer
+    QString path;
+};
+// None for another scheme, a relative path and an empty text.
+std::optional<FileUrl> parseFileUrl(const QString& url);
+// The file name the URL ends in; empty when it names no file.
 QString urlFileName(const QString& url);
+// The path on this computer; empty for another computer's file and for what names no file.
+QString urlLocalPath(const QString& url);
 // Elements named `name` anywhere under the document, in document order.
 std::vector<pugi::xml_node> elementsNamed(const pugi::xml_document& doc, const char* name);
 // Every element of the document in document order, without recursion (a deep document must

@@ -247,6 +247,29 @@ TEST(BinFollowsMoves, RowsOfFilesMovedAwayGoOfflineAndRelinkByName)
     EXPECT_EQ(f.bin().rows().size(), 3);
 }
 
+// Files moved away with nothing to save: Save checks every row's file as Export does, takes
+// those rows offline with what they hold, and says so.
+TEST(BinFollowsMoves, SaveTakesRowsOfFilesMovedAwayOfflineAsExportDoes)
+{
+    FollowFixture f;
+    QDir(f.env.path()).mkpath("elsewhere");
+    for (const char* name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(QFile::rename(f.env.path(name), f.env.path("elsewhere/") + name));
+    f.bin().saver().saveAll();
+    ASSERT_TRUE(QTest::qWaitFor([&f] { return !f.bin().saver().running(); }, 20000));
+
+    // The fixture's second Store does not hold the support folder, which the status adds.
+    EXPECT_TRUE(f.store->status().startsWith("Saved 0 file(s). 3 offline (relink first)."))
+        << f.store->status().toStdString();
+    EXPECT_EQ(f.store->statusDetail(), f.env.path("a.jpg") + ": file gone\n" + f.env.path("b.jpg") + ": file gone");
+    ASSERT_EQ(f.bin().rows().size(), 3);
+    for (const BinRow& row : f.bin().rows())
+        EXPECT_TRUE(row.isOffline()) << row.name.toStdString();
+    EXPECT_EQ(f.row(0).value("custom:Scene"), "12");
+    EXPECT_TRUE(f.store->items().isEmpty());
+    EXPECT_TRUE(f.desk->confirmations.isEmpty());
+}
+
 TEST(BinFollowsMoves, CsvExportAfterAnApplyNamesTheFilesOnDisk)
 {
     FollowFixture f;

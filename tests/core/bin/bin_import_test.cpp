@@ -6,6 +6,8 @@
 #include "interchange/fcp7_xml_format.h"
 #include "interchange/fcpxml_format.h"
 
+#include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -285,6 +287,10 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
         {"a tab-separated .csv file", "File Name\tTitle\nB002.mov\tT\n", "a.csv", "csv",
          "Imported CSV — filled 1, added 0 offline row(s). Use Relink to link files.",
          "已导入 CSV —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+        {"an ALE Name cell with a leading blank is matched as written",
+         "Heading\nFIELD_DELIM\tTABS\nFPS\t25\n\nColumn\nName\tScene\n\nData\n lead.mov\t7\n", "a.ale", "ale",
+         "Imported ALE — filled 1, added 0 offline row(s). Use Relink to link files.",
+         "已导入 ALE —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
         {"a name with a leading blank is matched as written", "File Name,Title\n lead.mov,x\n A001.mov ,y\n", "a.csv",
          "csv", "Imported CSV — filled 2, added 0 offline row(s). Use Relink to link files.",
          "已导入 CSV —— 填充 2 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
@@ -298,6 +304,90 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
             EXPECT_EQ(f.store->status(), QString::fromUtf8(zh ? c.zh : c.en));
             EXPECT_EQ(f.column("name"), c.names);
         }
+}
+
+// Documents written by hand after the formats' descriptions, one file at the path each gives and
+// one not: the file that is there is listed and read, its row online with the imported cells
+// over what the file holds; the other becomes an offline row.
+TEST(BinImport, FilesAtThePathsTheDocumentGivesComeInOnlineAndAreRead)
+{
+    const auto fcpxml = [](const QString& folder) {
+        return QStringLiteral(
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.9\">\n"
+                   "  <resources>\n"
+                   "    <format id=\"r1\" name=\"FFVideoFormat1080p2398\" frameDuration=\"1001/24000s\"/>\n"
+                   "    <asset id=\"r2\" name=\"R23976_C003 long#1\" start=\"0s\" duration=\"240240/24000s\" "
+                   "hasVideo=\"1\" format=\"r1\">\n"
+                   "      <media-rep kind=\"original-media\" src=\"file://%1/R23976_C003 long#1.mov\"/>\n"
+                   "    </asset>\n"
+                   "    <asset id=\"r3\" name=\"C004\" start=\"0s\" duration=\"240240/24000s\" hasVideo=\"1\">\n"
+                   "      <media-rep kind=\"original-media\" src=\"file://%1/C004.mov\"/>\n"
+                   "    </asset>\n"
+                   "  </resources>\n"
+                   "  <library>\n    <event name=\"Day 1\">\n      <project name=\"Selects\">\n"
+                   "        <sequence format=\"r1\">\n          <spine>\n"
+                   "            <asset-clip ref=\"r2\" name=\"Long take\" duration=\"240240/24000s\">\n"
+                   "              <metadata><md key=\"com.apple.proapps.studio.scene\" value=\"12\"/></metadata>\n"
+                   "            </asset-clip>\n"
+                   "            <asset-clip ref=\"r3\" name=\"Pickup\" duration=\"240240/24000s\"/>\n"
+                   "          </spine>\n        </sequence>\n      </project>\n    </event>\n  </library>\n"
+                   "</fcpxml>\n")
+            .arg(folder);
+    };
+    const auto xmeml = [](const QString& folder) {
+        const QString url = "file://localhost" + QString::fromLatin1(QUrl::toPercentEncoding(folder, "/"));
+        return QStringLiteral(
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"4\">\n"
+                   "  <bin>\n    <name>Day 1</name>\n    <children>\n"
+                   "      <clip id=\"b roll\">\n        <name>B roll</name>\n        <duration>240</duration>\n"
+                   "        <media>\n          <video>\n            <track>\n"
+                   "              <clipitem id=\"b roll1\">\n                <name>B roll</name>\n"
+                   "                <file id=\"b roll2\">\n                  <name>b roll 100%.mov</name>\n"
+                   "                  <pathurl>%1/b%20roll%20100%25.mov</pathurl>\n                </file>\n"
+                   "                <logginginfo><scene>7</scene><shottake>2</shottake></logginginfo>\n"
+                   "              </clipitem>\n"
+                   "              <clipitem id=\"c0041\">\n                <name>Pickup</name>\n"
+                   "                <file id=\"c0042\">\n                  <name>C004.mov</name>\n"
+                   "                  <pathurl>%1/C004.mov</pathurl>\n                </file>\n"
+                   "              </clipitem>\n"
+                   "            </track>\n          </video>\n        </media>\n      </clip>\n"
+                   "    </children>\n  </bin>\n</xmeml>\n")
+            .arg(url);
+    };
+    const struct {
+        const char* format;
+        const char* name;
+        std::function<QString(const QString&)> text;
+        const char* file;  // the one that is there
+        const char* clipName;
+        const char* custom;  // the logging column the document fills
+        const char* value;
+    } cases[] = {
+        {"fcpxml", "FCPXML", fcpxml, "R23976_C003 long#1.mov", "Long take", "custom:Scene", "12"},
+        {"xml7", "XML", xmeml, "b roll 100%.mov", "B roll", "custom:Take", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        ImportFixture f({"a.jpg"});
+        const QString path = f.env.makeFile(QStringLiteral("media/") + QString::fromUtf8(c.file));
+        const QString doc = c.text(f.env.path("media"));
+        BinImport::importFile(*f.store, f.env.makeFile("import.xml", doc.toUtf8()), c.format);
+        EXPECT_EQ(f.store->status(),
+                  QStringLiteral("Imported %1 — filled 0, added 1 offline row(s). Use Relink to link "
+                                 "files. 1 row(s) online: their files are where the %1 file says.")
+                      .arg(c.name));
+        ASSERT_TRUE(f.settle());
+        ASSERT_EQ(f.bin().rows().size(), 3);
+        const BinRow& online = f.row(1);
+        EXPECT_EQ(online.name, QString::fromUtf8(c.file));
+        EXPECT_EQ(online.url, path);
+        EXPECT_EQ(online.fields.title, "read " + QString::fromUtf8(c.file));  // what the file holds
+        EXPECT_EQ(online.fields.clipName, QString::fromUtf8(c.clipName));
+        EXPECT_EQ(online.value(c.custom), QString::fromUtf8(c.value));
+        EXPECT_EQ(f.store->items().size(), 2);
+        EXPECT_EQ(f.row(2).name, "C004.mov");
+        EXPECT_TRUE(f.row(2).isOffline());
+    }
 }
 
 TEST(BinImport, AMergeIsOneUndoableEditKeptAsDraftsAcrossModes)

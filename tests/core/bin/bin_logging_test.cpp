@@ -105,7 +105,8 @@ TEST(BinLogging, ALateMovieReadKeepsTheSceneAndTakeTypedMeanwhile)
     EXPECT_TRUE(f.logging().load(clip).reading);
     f.logging().write(clip.id, BinLogging::kScene, "12");
     f.logging().write(clip.id, BinLogging::kTake, "4");
-    f.deferred->land("A001.mov", LoggingFixture::fileFields("9"));
+    ASSERT_TRUE(f.deferred->land("A001.mov", LoggingFixture::fileFields("9"),
+                                 [&f, &clip] { return !f.logging().isReading(clip.id); }));
 
     EXPECT_EQ(f.draft(clip.id).title, "on disk");
     EXPECT_EQ(f.draft(clip.id).custom.value("Scene"), "12");
@@ -124,7 +125,8 @@ TEST(BinLogging, ALateReadReachesABinRowBuiltWhileItRan)
     f.logging().setCurrent(std::nullopt);
     f.bin().onAppear();  // the row is built from the record typed into
     f.bin().commitFieldEdit("Pier", clip.id, "author");
-    f.deferred->land("A001.mov", LoggingFixture::fileFields("9"));
+    ASSERT_TRUE(f.deferred->land("A001.mov", LoggingFixture::fileFields("9"),
+                                 [&f, &clip] { return !f.logging().isReading(clip.id); }));
 
     ASSERT_EQ(f.bin().rows().size(), 1);
     EXPECT_EQ(f.row(0).fields.title, "on disk");
@@ -141,7 +143,8 @@ TEST(BinLogging, AReadForAClipLeftUntouchedIsDroppedOnceAnotherIsCurrent)
     const QList<FileItem> clips = f.list({"A001.mov", "still.jpg"});
     f.logging().load(clips[0]);
     f.logging().load(clips[1]);
-    f.deferred->land("A001.mov", LoggingFixture::fileFields("9"));
+    ASSERT_TRUE(f.deferred->land("A001.mov", LoggingFixture::fileFields("9"),
+                                 [&f, &clips] { return !f.logging().isReading(clips[0].id); }));
     EXPECT_FALSE(f.store->meta().metaDraft.contains(clips[0].id));
     EXPECT_FALSE(f.logging().isReading(clips[0].id));
 }

@@ -71,12 +71,14 @@ public:
         m_pending.insert(PathText::lastComponent(path), promise);
         return promise->future();
     }
-    void land(const QString& name, const MetaFields& fields) const
+    // Finishes the read of the movie named so and waits, at most 10 seconds, until `landed`
+    // says its reader took the result; false when it did not.
+    bool land(const QString& name, const MetaFields& fields, const std::function<bool()>& landed) const
     {
         const auto promise = m_pending.take(name);
         promise->addResult(fields);
         promise->finish();
-        QTest::qWait(10);
+        return QTest::qWaitFor(landed, 10000);
     }
 
 private:

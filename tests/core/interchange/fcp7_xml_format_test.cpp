@@ -138,7 +138,8 @@ TEST(Fcp7XmlReader, Table)
     const QString header = "File Name|Clip Name|Reel|Scene|Take|Log Note|Good|Description";
     struct Case {
         const char* text;
-        const char* rows;  // rows joined with "\n", cells with "|"; "-" for an empty table
+        const char* rows;       // rows joined with "\n", cells with "|"; "-" for an empty table
+        const char* path = "";  // where the document puts the first row's file on this computer
     } cases[] = {
         {"plain text", "-"},
         {"<xmeml><clipitem>", "-"},
@@ -149,7 +150,7 @@ TEST(Fcp7XmlReader, Table)
          "a.mov|one|||||maybe|"},
         {"<xmeml><clipitem><file id=\"f2\"><pathurl>file://localhost/v/%E4%B8%AD%20x.mov</pathurl></file>"
          "</clipitem></xmeml>",
-         "中 x.mov|中 x.mov||||||"},
+         "中 x.mov|中 x.mov||||||", "/v/中 x.mov"},
         {"<xmeml><clipitem><name/><file id=\"f3\"/></clipitem><clipitem><file><name>n</name></file>"
          "</clipitem></xmeml>",
          ""},
@@ -164,6 +165,8 @@ TEST(Fcp7XmlReader, Table)
             expected.header = header.split('|');
             for (const QString& r : QString::fromUtf8(c.rows).split('\n', Qt::SkipEmptyParts))
                 expected.rows << r.split('|');
+            for (qsizetype r = 0; r < expected.rows.size(); ++r)
+                expected.paths << (r == 0 ? QString::fromUtf8(c.path) : QString());
         }
         EXPECT_EQ(Exporter::importFCP7XML(QString::fromUtf8(c.text)), expected) << c.text;
     }

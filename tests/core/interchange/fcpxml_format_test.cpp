@@ -143,7 +143,8 @@ TEST(FcpxmlReader, Table)
         "File Name|Clip Name|Description|Keywords|Scene|Shot|Take|Reel|Camera|Camera Roll|Sound Roll";
     struct Case {
         const char* text;
-        const char* rows;  // rows joined with "\n", cells with "|"; "-" for an empty table
+        const char* rows;       // rows joined with "\n", cells with "|"; "-" for an empty table
+        const char* path = "";  // where the document puts the first row's file on this computer
     } cases[] = {
         {"not xml at all", "-"},
         {"<fcpxml><resources>", "-"},
@@ -155,10 +156,10 @@ TEST(FcpxmlReader, Table)
          "<metadata><md key=\"com.apple.proapps.studio.take\" value=\"1\"/><md value=\"orphan\"/>"
          "<md key=\"com.apple.proapps.studio.take\"><value>2</value></md></metadata></asset-clip></x>"
          "<asset-clip ref=\"a1\" name=\"again\"/></fcpxml>",
-         "m.mov|again|note|k1, k2|||2||||"},
+         "m.mov|again|note|k1, k2|||2||||", "/v/m.mov"},
         {"<fcpxml><asset id=\"a\" name=\"x\"><media-rep src=\"file:///v/%E4%B8%AD.mov\"/></asset>"
          "<asset-clip ref=\"a\" name=\"c\"/></fcpxml>",
-         "中.mov|c|||||||||"},
+         "中.mov|c|||||||||", "/v/中.mov"},
     };
     for (const Case& c : cases) {
         ImportedTable expected;
@@ -166,6 +167,8 @@ TEST(FcpxmlReader, Table)
             expected.header = header.split('|');
             for (const QString& r : QString::fromUtf8(c.rows).split('\n', Qt::SkipEmptyParts))
                 expected.rows << r.split('|');
+            for (qsizetype r = 0; r < expected.rows.size(); ++r)
+                expected.paths << (r == 0 ? QString::fromUtf8(c.path) : QString());
         }
         EXPECT_EQ(Exporter::importFCPXML(QString::fromUtf8(c.text)), expected) << c.text;
     }

@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
 #include <memory>
 
 class RecordingDesk : public BinDesk {
@@ -70,6 +72,8 @@ struct BinViewFixture {
             items << FileItem::file(env.makeFile(n));
         store->editItems([&items](QList<FileItem>& all) { all.append(items); });
         QCoreApplication::processEvents();
+        // What the tests look at next is the rows as their files' reads leave them.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !bin().loading(); }, 10000));
         return items;
     }
     const BinRow& row(int i) { return bin().rows().at(i); }

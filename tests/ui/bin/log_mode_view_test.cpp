@@ -174,7 +174,7 @@ TEST(LogModeView, AMovieReadLandingAfterTypingKeepsTheTypedSceneAndFilledTake)
     onDisk.title = "on disk";
     onDisk.custom.insert("Scene", "1");
     onDisk.custom.insert("Take", "1");
-    reader->land("b.mov", onDisk);
+    ASSERT_TRUE(reader->land("b.mov", onDisk, [&f] { return !f.bin().logging().isReading(f.ids[1]); }));
 
     EXPECT_EQ(f.view->scene(), "4");
     EXPECT_EQ(f.view->take(), "10");
