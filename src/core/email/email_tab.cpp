@@ -289,7 +289,7 @@ void EmailTab::useLoadedFiles()
     }
     edit([&](EmailTabState& s) {
         s.contexts = contexts;
-        s.source = contexts.isEmpty() ? EmailSource::none : EmailSource::loadedFiles;
+        s.source = m_store.items().isEmpty() ? EmailSource::none : EmailSource::loadedFiles;
         s.sourceCount = contexts.size();
     });
     if (leftOut > 0)
