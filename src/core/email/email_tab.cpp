@@ -1,11 +1,13 @@
 #include "email/email_tab.h"
 
 #include "email/email_builtins.h"
+#include "email/email_files.h"
 #include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
 #include "platform/path_text.h"
 #include "platform/safe_move.h"
+#include "smartrename/smart_rename_handoff.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -189,6 +191,7 @@ void EmailTab::generate()
     // One date for the whole rendering, so a batch never straddles midnight.
     const QString date = emailDate();
     edit([&](EmailTabState& s) {
+        s.sourceCount = present.size();
         if (t->mode == EmailTemplate::Mode::perFile) {
             s.batchResult.clear();
             s.perFileResults.clear();
@@ -214,14 +217,15 @@ QString EmailTab::goneStatus(const QStringList& paths)
     const QString more = paths.size() > shown ? QStringLiteral("…") : QString();
     return L(
         QStringLiteral("%1 file(s) left out of the e-mail, no longer on disk: %2%3.").arg(n, names.join(", "), more),
-        QStringLiteral("%1 个文件已不在磁盘上，未写入邮件：%2%3。").arg(n, names.join(u'、'), more));
+        QStringLiteral("%1 个文件已不在磁盘上,未写入邮件:%2%3。").arg(n, names.join(u'、'), more));
 }
 
 void EmailTab::clearResults()
 {
     edit([](EmailTabState& s) {
         s.contexts.clear();
-        s.sourceLabel.clear();
+        s.source = EmailSource::none;
+        s.sourceCount = 0;
         s.customValues.clear();
         s.batchResult.clear();
         s.perFileResults.clear();
@@ -237,14 +241,13 @@ void EmailTab::takePendingContexts()
         return;
     }
     const qsizetype n = pending->size();
-    const QString label = L(QStringLiteral("Using %1 file(s) from Smart Rename").arg(n),
-                            QStringLiteral("使用来自智能改名的 %1 个文件").arg(n));
     // Consumed before anything else is published, so a screen that takes hand-overs as they
     // arrive does not take this one a second time.
     m_store.setPendingEmailContexts(std::nullopt);
     edit([&](EmailTabState& s) {
         s.contexts = *pending;
-        s.sourceLabel = label;
+        s.source = EmailSource::smartRename;
+        s.sourceCount = n;
     });
 
     const EmailTemplate::Mode wanted = n == 1 ? EmailTemplate::Mode::perFile : EmailTemplate::Mode::batch;
@@ -264,17 +267,47 @@ void EmailTab::useLoadedFiles()
 {
     const NameSections& sections = m_store.sections();
     const SmartSettings& smart = m_store.smart();
+    // A file Smart Rename's Apply Rename renamed is named as it is on disk, with its name before;
+    // one it skipped is no delivery and is left out.
+    const QHash<QUuid, SmartRenameRow> rows = SmartRename::rowsByFile(smart.smartRenameRows);
     QList<EmailFileContext> contexts;
-    for (const FileItem& item : m_store.items())
+    qsizetype leftOut = 0;
+    for (const FileItem& item : m_store.items()) {
+        const auto row = rows.constFind(item.id);
+        if (row != rows.cend() && row->sourceItem->url == item.url) {
+            if (SmartRename::wasSkipped(*row)) {
+                ++leftOut;
+                continue;
+            }
+            if (SmartRename::isDelivered(*row) && row->original != item.name) {
+                contexts << SmartRename::emailContext(*row);
+                continue;
+            }
+        }
         contexts << EmailFiles::fromFile(item, sections.smartRenameStyle, smart.customCutTypes,
                                          smart.customNamingConfig, smart.learnedWordSplits);
-    const QString label = contexts.isEmpty() ? L("No files loaded.", "还没有加载文件。")
-                                             : L(QStringLiteral("Using %1 loaded file(s)").arg(contexts.size()),
-                                                 QStringLiteral("使用 %1 个已加载文件").arg(contexts.size()));
+    }
     edit([&](EmailTabState& s) {
         s.contexts = contexts;
-        s.sourceLabel = label;
+        s.source = m_store.items().isEmpty() ? EmailSource::none : EmailSource::loadedFiles;
+        s.sourceCount = contexts.size();
     });
+    if (leftOut > 0)
+        m_store.sayStatus([leftOut] { return SmartRenameHandOff::leftOutOfEmailStatus(leftOut); });
+}
+
+QString EmailTab::sourceLabel() const
+{
+    const QString n = QString::number(state().sourceCount);
+    switch (state().source) {
+    case EmailSource::smartRename:
+        return L(QStringLiteral("Using %1 file(s) from Smart Rename").arg(n),
+                 QStringLiteral("使用来自智能改名的 %1 个文件").arg(n));
+    case EmailSource::loadedFiles:
+        return L(QStringLiteral("Using %1 loaded file(s)").arg(n), QStringLiteral("使用 %1 个已加载文件").arg(n));
+    case EmailSource::none: break;
+    }
+    return L("No files loaded.", "还没有加载文件。");
 }
 
 void EmailTab::newTemplate()

@@ -59,6 +59,8 @@ public:
     // held yet.
     void takePendingContexts();
     void useLoadedFiles();
+    // Where the files came from and how many the e-mail lists, in the language of the moment.
+    QString sourceLabel() const;
 
     // The template list's actions; each saves the whole list at once.
     void newTemplate();

@@ -2,7 +2,7 @@
 // What the Email tab shows and edits while it is open: the picked template, the files the
 // e-mails are about, the values typed for custom fields and the last results. It starts afresh
 // each time the tab is shown.
-#include "email/email_file_context.h"
+#include "model/email_file_context.h"
 
 #include <QList>
 #include <QMap>
@@ -18,11 +18,15 @@ struct RenderedEmail {
     bool operator==(const RenderedEmail&) const = default;
 };
 
+// Where the files of the e-mails came from.
+enum class EmailSource { none, smartRename, loadedFiles };
+
 struct EmailTabState {
     std::optional<QUuid> selectedTemplateID;
     bool showEditor = false;
     QList<EmailFileContext> contexts;
-    QString sourceLabel;
+    EmailSource source = EmailSource::none;
+    qsizetype sourceCount = 0;  // the files the last Generate listed, or those taken since
     QMap<QString, QString> customValues;
     QString newFieldName;
     QString batchResult;

@@ -78,6 +78,12 @@ QHash<QUuid, SmartRenameRow> rowsByFile(const QList<SmartRenameRow>& rows)
 
 void settleRow(SmartRenameRow& row, const FileItem& item, bool showExt)
 {
+    if (row.skippedName) {
+        if (row.sourceItem && row.sourceItem->url != item.url)
+            followFile(row, item, showExt);
+        row.sourceItem = item;
+        return;
+    }
     if (row.sourceItem && row.sourceItem->url != item.url) {
         row.original = row.sourceItem->name;
         row.corrected = showExt ? item.name : item.stem;

@@ -24,6 +24,9 @@ struct SmartRenameRow {
     std::optional<QString> variantName;
     std::optional<QString> preVariantName;  // the name before variants; what a reset restores
     std::optional<QString> variantExt;      // "" means no extension
+    // The name the last Apply Rename could not give the row's file. While the row still asks for
+    // it, the file is not delivered: the e-mail and Copy All Results leave the row out.
+    std::optional<QString> skippedName;
 
     bool operator==(const SmartRenameRow&) const = default;
 };
@@ -50,7 +53,7 @@ QHash<QUuid, SmartRenameRow> rowsByFile(const QList<SmartRenameRow>& rows);
 // A row kept for `item` across Apply Rename. When the rename moved its file, the name it was
 // given is its delivery name, as on disk (shown with the extension when `showExt`), and the name
 // before is its original: applying it again renames nothing. Its recognised parts stay for the
-// e-mail; its variant is spent.
+// e-mail; its variant is spent. A row whose file Apply Rename skipped only follows its file.
 void settleRow(SmartRenameRow& row, const FileItem& item, bool showExt);
 
 }  // namespace SmartRename

@@ -96,7 +96,7 @@ QLineEdit* EmailSourcesView::customValueField(const QString& field) const
 void EmailSourcesView::refresh()
 {
     const EmailTabState& s = m_store.emailTab().state();
-    m_source->setText(s.sourceLabel.isEmpty() ? L("No files loaded.", "还没有加载文件。") : s.sourceLabel);
+    m_source->setText(m_store.emailTab().sourceLabel());
     const auto t = m_store.emailTab().selectedTemplate();
     const QStringList names = t ? t->customFields : QStringList{};
     m_customSection->setVisible(!names.isEmpty());

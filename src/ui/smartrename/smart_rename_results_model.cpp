@@ -37,7 +37,13 @@ void SmartRenameResultsModel::follow()
     beginResetModel();
     m_rows = rows;
     m_duplicates = SmartRename::duplicateNames(m_rows);
+    checkNames();
     endResetModel();
+}
+
+void SmartRenameResultsModel::checkNames()
+{
+    m_check = SmartRename::ApplyCheck(m_rows, m_listings.get());
 }
 
 int SmartRenameResultsModel::rowCount(const QModelIndex& parent) const
@@ -63,6 +69,10 @@ QList<SmartRenameResultsModel::Mark> SmartRenameResultsModel::markList(int row) 
         out.append({*r.variantName, blue});
     if (r.variantExt)
         out.append({r.variantExt->isEmpty() ? L("no ext", "无扩展名") : u'.' + *r.variantExt, orange});
+    if (SmartRename::wasSkipped(r))
+        out.append({L("not renamed", "未重命名"), red});
+    else if (!m_check.reason(r.id).isEmpty())
+        out.append({L("won't be renamed", "不会被重命名"), red});
     return out;
 }
 
@@ -89,6 +99,12 @@ QVariant SmartRenameResultsModel::markData(const SmartRenameRow& row, int role) 
     if (row.variantExt)
         tips << L("Extension this variant will give the file when you Apply Rename",
                   "点「应用重命名」时这个变体会给文件设置的扩展名");
+    const QString why = m_check.reason(row.id);
+    if (SmartRename::wasSkipped(row))
+        tips << L("Apply Rename left this file under its old name", "「应用重命名」没有重命名这个文件")
+                    + (why.isEmpty() ? QString() : L(": ", ":") + why);
+    else if (!why.isEmpty())
+        tips << L("Will be skipped: ", "将被跳过:") + why;
     return tips.isEmpty() ? QVariant() : QVariant(tips.join(u'\n'));
 }
 
@@ -150,13 +166,12 @@ bool SmartRenameResultsModel::setData(const QModelIndex& index, const QVariant& 
     if (role != Qt::EditRole || index.column() != Corrected || index.row() >= m_rows.size())
         return false;
     m_rows[index.row()].corrected = value.toString();
-    const QSet<QString> before = std::exchange(m_duplicates, SmartRename::duplicateNames(m_rows));
+    m_duplicates = SmartRename::duplicateNames(m_rows);
+    checkNames();
     m_store.setSmartRenameRows(m_rows);
     emit dataChanged(index, index);
-    if (before != m_duplicates)
-        emit dataChanged(this->index(0, Marks), this->index(int(m_rows.size()) - 1, Marks));
-    else
-        emit dataChanged(this->index(index.row(), Marks), this->index(index.row(), Marks));
+    // The edit may make or end a duplicate, or free another row's name or take it.
+    emit dataChanged(this->index(0, Marks), this->index(int(m_rows.size()) - 1, Marks));
     return true;
 }
 

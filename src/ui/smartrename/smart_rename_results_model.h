@@ -1,13 +1,16 @@
 #pragma once
 // The Smart Rename results as a table: the original name, the editable corrected name, the
-// marks (duplicate, missing version, variant), and cells for the row's variant menu (while a
-// variant or saved preset exists), copying and e-mailing the row. It follows Store's rows; an edit
-// writes the row back into the Store at once.
+// marks (duplicate, missing version, variant, a file Apply Rename would skip or skipped), and cells for the row's
+// variant menu (while a variant or saved preset exists), copying and e-mailing the row. It follows Store's rows; an
+// edit writes the row back into the Store at once.
+#include "files/folder_listings.h"
+#include "smartrename/smart_rename_handoff.h"
 #include "smartrename/smart_rename_row.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QSet>
+#include <memory>
 
 class Store;
 
@@ -38,9 +41,13 @@ public:
 
 private:
     void follow();
+    void checkNames();
     QVariant markData(const SmartRenameRow& row, int role) const;
 
     Store& m_store;
     QList<SmartRenameRow> m_rows;  // shares its data with the Store's list while unchanged
     QSet<QString> m_duplicates;
+    SmartRename::ApplyCheck m_check;
+    // Kept between checks, so that each edit does not read a large folder again.
+    std::unique_ptr<FolderListings> m_listings = std::make_unique<FolderListings>();
 };

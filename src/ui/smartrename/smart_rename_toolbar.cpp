@@ -110,5 +110,5 @@ void SmartRenameToolbar::copyAllResults()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(SmartRename::joinedResults(m_store.smart().smartRenameRows));
+    clipboard->setText(m_store.smartHandOff().allResultsText());
 }

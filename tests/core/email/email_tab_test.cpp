@@ -160,7 +160,7 @@ TEST_F(EmailTabFixture, HandOverPicksTheModeByCountAndIsTakenOnce)
         const EmailTabState& st = s->emailTab().state();
         EXPECT_FALSE(s->email().pendingEmailContexts) << c.what;
         EXPECT_EQ(st.contexts, files) << c.what;
-        EXPECT_EQ(st.sourceLabel, QString("Using %1 file(s) from Smart Rename").arg(c.files)) << c.what;
+        EXPECT_EQ(s->emailTab().sourceLabel(), QString("Using %1 file(s) from Smart Rename").arg(c.files)) << c.what;
         if (c.selectedAfter >= 0) {
             EXPECT_EQ(s->emailTab().selectedTemplate()->id, c.list[c.selectedAfter].id) << c.what;
         }
@@ -171,14 +171,14 @@ TEST_F(EmailTabFixture, HandOverPicksTheModeByCountAndIsTakenOnce)
     store->setLangZh(true);
     store->setPendingEmailContexts(QList<EmailFileContext>{ctx("A")});
     tab.enter();
-    EXPECT_EQ(state().sourceLabel, QString::fromUtf8("使用来自智能改名的 1 个文件"));
+    EXPECT_EQ(tab.sourceLabel(), QString::fromUtf8("使用来自智能改名的 1 个文件"));
     EXPECT_EQ(tab.selectedTemplate(), BuiltInEmail::singleFileNotice());
 }
 
 TEST_F(EmailTabFixture, LoadedFilesBecomeContextsWhenNothingIsHandedOver)
 {
     tab.enter();
-    EXPECT_EQ(state().sourceLabel, "No files loaded.");
+    EXPECT_EQ(tab.sourceLabel(), "No files loaded.");
     EXPECT_EQ(state().selectedTemplateID, BuiltInEmail::deliveryNotice().id);
 
     store->setItems({FileItem::file(env.makeFile("ABC_Spot_Trlr_30_V1.mov")), FileItem::file(env.makeFile("b.txt")),
@@ -187,11 +187,11 @@ TEST_F(EmailTabFixture, LoadedFilesBecomeContextsWhenNothingIsHandedOver)
     tab.useLoadedFiles();
     EXPECT_EQ(state().contexts.size(), 3);
     EXPECT_EQ(state().contexts[0].originalName, "ABC_Spot_Trlr_30_V1.mov");
-    EXPECT_EQ(state().sourceLabel, "Using 3 loaded file(s)");
+    EXPECT_EQ(tab.sourceLabel(), "Using 3 loaded file(s)");
     EXPECT_EQ(state().customValues.value("recipient"), "Ann");
     store->setLangZh(true);
     tab.useLoadedFiles();
-    EXPECT_EQ(state().sourceLabel, QString::fromUtf8("使用 3 个已加载文件"));
+    EXPECT_EQ(tab.sourceLabel(), QString::fromUtf8("使用 3 个已加载文件"));
 
     tab.clearResults();
     tab.takePendingContexts();  // nothing handed over, no files held: the loaded list again
@@ -203,7 +203,7 @@ TEST_F(EmailTabFixture, LoadedFilesBecomeContextsWhenNothingIsHandedOver)
     store->setLangZh(false);
     tab.useLoadedFiles();  // replaces files from Smart Rename too
     EXPECT_TRUE(state().contexts.isEmpty());
-    EXPECT_EQ(state().sourceLabel, "No files loaded.");
+    EXPECT_EQ(tab.sourceLabel(), "No files loaded.");
 }
 
 // A file moved away by another program (no announced move to follow) is left out of the e-mail
@@ -226,8 +226,11 @@ TEST_F(EmailTabFixture, GenerateLeavesOutFilesThatAreGoneAndSaysWhich)
     EXPECT_TRUE(state().batchResult.contains("Pasted_V1"));
     EXPECT_EQ(store->status(), "1 file(s) left out of the e-mail, no longer on disk: abc_spot_v2.");
     EXPECT_EQ(store->statusDetail(), env.path("abc_spot_v2"));
+    // The label counts what the e-mail lists, and follows the language like the status.
+    EXPECT_EQ(tab.sourceLabel(), "Using 2 file(s) from Smart Rename");
     store->setLangZh(true);
-    EXPECT_EQ(store->status(), QString::fromUtf8("1 个文件已不在磁盘上，未写入邮件：abc_spot_v2。"));
+    EXPECT_EQ(store->status(), QString::fromUtf8("1 个文件已不在磁盘上,未写入邮件:abc_spot_v2。"));
+    EXPECT_EQ(tab.sourceLabel(), QString::fromUtf8("使用来自智能改名的 2 个文件"));
 
     store->setEmailTemplates({perFile()});
     tab.generate();

@@ -1,4 +1,5 @@
 // Apply Rename on real files and the hand-off of names to the Email tab.
+#include "email/email_tab.h"
 #include "files/history.h"
 #include "model/store.h"
 #include "platform/path_text.h"
@@ -171,6 +172,16 @@ TEST_F(SmartRenameHandOffTest, AfterApplyRenameTheRowsNameWhatIsOnDisk)
             EXPECT_TRUE(PathText::lastComponent(c.path).startsWith(c.correctedName));
         }
 
+        // The Email tab's loaded files name them the same way.
+        store->emailTab().useLoadedFiles();
+        const QList<EmailFileContext> loaded = store->emailTab().state().contexts;
+        ASSERT_EQ(loaded.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(loaded[i].originalName, before[i]);
+            EXPECT_EQ(loaded[i].path, rows().at(i).sourceItem->url);
+            EXPECT_EQ(loaded[i].correctedName, rows().at(i).corrected);
+        }
+
         const QList<SmartRenameRow> settled = rows();
         store->smartHandOff().applyRename();
         EXPECT_EQ(store->status(), "No changes to apply.");
@@ -198,6 +209,70 @@ TEST_F(SmartRenameHandOffTest, UntickingKeepFileExtensionNeverDoublesOne)
     store->smartHandOff().applyRename();
     EXPECT_EQ(store->status(), "No changes to apply.");
     EXPECT_EQ(onDisk(), names);
+}
+
+// An unrelated file already bears the name one row asks for: the row says so before Apply, Apply
+// Rename leaves both files as they are, and neither the e-mail (from Smart Rename or from the
+// loaded files) nor Copy All Results names the file as if it had been delivered.
+TEST_F(SmartRenameHandOffTest, ARowWhoseNameIsTakenIsMarkedAndLeftOutOfTheEmail)
+{
+    store->setSmartRenameKeepExt(true);
+    const QString unrelated = env.makeFile("work/ABC_DarkWaters_Trlr_30_V1.mov", "unrelated");
+    load({"abc_darkwaters_trailer_30_v1.mov", "abc_darkwaters_teaser_15_v1.mov"});
+    ASSERT_EQ(rows().at(0).corrected, "ABC_DarkWaters_Trlr_30_V1.mov");
+    ASSERT_EQ(rows().at(1).corrected, "ABC_DarkWaters_Tsr_15_V1.mov");
+    const SmartRename::ApplyCheck before(rows(), nullptr);
+    EXPECT_EQ(before.reason(rows().at(0).id), "a file with this name already exists in the folder");
+    EXPECT_EQ(before.reason(rows().at(1).id), "");
+
+    store->smartHandOff().applyRename();
+    EXPECT_EQ(onDisk(), QStringList({"ABC_DarkWaters_Trlr_30_V1.mov", "ABC_DarkWaters_Tsr_15_V1.mov",
+                                     "abc_darkwaters_trailer_30_v1.mov"}));
+    EXPECT_EQ(readFile(unrelated), "unrelated");
+    ASSERT_EQ(rows().size(), 2);
+    EXPECT_TRUE(SmartRename::wasSkipped(rows().at(0)));
+    EXPECT_FALSE(SmartRename::wasSkipped(rows().at(1)));
+    EXPECT_TRUE(SmartRename::isDelivered(rows().at(1)));
+
+    const EmailFileContext teaser{"abc_darkwaters_teaser_15_v1.mov",
+                                  "ABC_DarkWaters_Tsr_15_V1.mov",
+                                  "ABC",
+                                  "DarkWaters",
+                                  "Tsr",
+                                  "15",
+                                  "1",
+                                  env.path("work/ABC_DarkWaters_Tsr_15_V1.mov")};
+    for (bool zh : {false, true}) {
+        store->setLangZh(zh);
+        const QString leftOut = zh ? QString::fromUtf8("1 个文件未写入邮件:「应用重命名」没有重命名它们。")
+                                   : "1 file(s) left out of the e-mail: Apply Rename did not rename them.";
+        store->setPendingEmailContexts(std::nullopt);
+        store->smartHandOff().generateEmail();
+        EXPECT_EQ(store->email().pendingEmailContexts, QList{teaser});
+        EXPECT_EQ(store->status(), leftOut);
+        store->setPendingEmailContexts(std::nullopt);
+        store->setActiveTab(3);
+        store->smartHandOff().generateEmailForRow(rows().at(0).id);
+        EXPECT_FALSE(store->email().pendingEmailContexts);
+        EXPECT_EQ(store->prefs().activeTab, 3);
+        EXPECT_EQ(store->smartHandOff().allResultsText(), "ABC_DarkWaters_Tsr_15_V1.mov");
+        EXPECT_EQ(store->status(), zh ? QString::fromUtf8("1 个名字没有复制:「应用重命名」没有重命名这些文件。")
+                                      : "1 name(s) left out: Apply Rename did not rename their files.");
+        store->emailTab().useLoadedFiles();
+        EXPECT_EQ(store->emailTab().state().contexts, QList{teaser});
+        EXPECT_EQ(store->status(), leftOut);
+    }
+
+    // A new name for the skipped row is an offer again, handed on like any other.
+    edit(0, "ABC_DarkWaters_Trlr_30_V1_B.mov");
+    EXPECT_FALSE(SmartRename::wasSkipped(rows().at(0)));
+    store->smartHandOff().generateEmail();
+    ASSERT_TRUE(store->email().pendingEmailContexts);
+    EXPECT_EQ(store->email().pendingEmailContexts->size(), 2);
+    store->smartHandOff().applyRename();
+    EXPECT_TRUE(QFileInfo::exists(env.path("work/ABC_DarkWaters_Trlr_30_V1_B.mov")));
+    EXPECT_EQ(readFile(unrelated), "unrelated");
+    EXPECT_FALSE(SmartRename::wasSkipped(rows().at(0)));
 }
 
 TEST_F(SmartRenameHandOffTest, NothingToChangeSaysSoInBothLanguages)

@@ -146,6 +146,41 @@ TEST(SmartRenameView, LoadedFilesRowAndOptions)
     EXPECT_TRUE(f.rows().at(0).sourceItem);
 }
 
+// A row whose name another file holds says so before Apply Rename, as the Batch preview does, and
+// after it says that its file was not renamed; Copy All Results leaves that name out.
+TEST(SmartRenameView, ARowWhoseNameIsTakenSaysSoBeforeAndAfterApply)
+{
+    SmartViewFixture f;
+    f.env.makeFile("ABC_DarkWaters_Trlr_30_V1.mov", "unrelated");
+    f.store->setItems({FileItem::file(f.env.makeFile("abc_darkwaters_trailer_30_v1.mov")),
+                       FileItem::file(f.env.makeFile("abc_darkwaters_teaser_15_v1.mov"))});
+    f.view->keepExtBox()->setChecked(true);
+    QTest::mouseClick(f.view->useLoadedButton(), Qt::LeftButton);
+    SmartRenameResultsModel& model = *f.view->resultsModel();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_TRUE(model.marks(0).contains("won't be renamed"));
+    EXPECT_FALSE(model.marks(1).contains("won't be renamed"));
+    const QModelIndex marks0 = model.index(0, SmartRenameResultsModel::Marks);
+    EXPECT_EQ(marks0.data(Qt::ToolTipRole), "Will be skipped: a file with this name already exists in the folder");
+
+    // An edit that frees the row takes the mark away; taking the name back brings it again.
+    EXPECT_TRUE(model.setData(model.index(0, SmartRenameResultsModel::Corrected), "Free_V1.mov", Qt::EditRole));
+    EXPECT_TRUE(model.marks(0).isEmpty());
+    EXPECT_TRUE(model.setData(model.index(0, SmartRenameResultsModel::Corrected), "ABC_DarkWaters_Trlr_30_V1.mov",
+                              Qt::EditRole));
+    EXPECT_TRUE(model.marks(0).contains("won't be renamed"));
+
+    QTest::mouseClick(f.bar().applyRenameButton(), Qt::LeftButton);
+    EXPECT_EQ(model.marks(0), QStringList{"not renamed"});
+    EXPECT_TRUE(model.marks(1).isEmpty());
+    f.store->setLangZh(true);
+    EXPECT_EQ(model.marks(0), QStringList{QString::fromUtf8("未重命名")});
+    EXPECT_EQ(model.index(0, SmartRenameResultsModel::Marks).data(Qt::ToolTipRole),
+              QString::fromUtf8("「应用重命名」没有重命名这个文件:文件夹里已有同名文件"));
+    QTest::mouseClick(f.bar().copyAllButton(), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "ABC_DarkWaters_Tsr_15_V1.mov");
+}
+
 TEST(SmartRenameView, TextAndResultsOutliveTheScreen)
 {
     SmartViewFixture f;

@@ -1,4 +1,4 @@
-#include "email/email_file_context.h"
+#include "email/email_files.h"
 
 #include "model/file_item.h"
 #include "smartrename/smart_rename_clean.h"
@@ -36,6 +36,13 @@ QString fileSafeForm(QString s)
     return trimmed(s, [](QChar c) { return c == QLatin1Char('_'); });
 }
 
+// The name is the file's, shown with its extension or without.
+bool namesFile(const QString& name, const QString& fileName)
+{
+    const QString ext = PathText::extension(fileName);
+    return name == fileName || (!ext.isEmpty() && name + u'.' + ext == fileName);
+}
+
 }  // namespace
 
 namespace EmailFiles {
@@ -43,10 +50,17 @@ namespace EmailFiles {
 void followFile(EmailFileContext& c, const QString& to)
 {
     const QString name = PathText::lastComponent(to);
-    c.correctedName = SmartRename::followExtension(c.correctedName,
-                                                   PathText::extension(PathText::lastComponent(c.path)),
-                                                   PathText::extension(name), false);
-    c.originalName = name;
+    const QString was = PathText::lastComponent(c.path);
+    if (namesFile(c.correctedName, name)) {
+        // Renamed to the name it was to get: delivered, and the name before stays.
+        c.correctedName = name;
+    } else if (namesFile(c.correctedName, was)) {
+        c.correctedName = name;
+    } else {
+        c.correctedName = SmartRename::followExtension(c.correctedName, PathText::extension(was),
+                                                       PathText::extension(name), false);
+        c.originalName = name;
+    }
     c.path = to;
 }
 

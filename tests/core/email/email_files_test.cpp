@@ -1,4 +1,4 @@
-#include "email/email_file_context.h"
+#include "email/email_files.h"
 #include "model/file_item.h"
 #include "smartrename/smart_rename_recognize.h"
 
@@ -53,5 +53,34 @@ TEST(EmailFileContexts, ListedFilesAreReadWithBothRetries)
         expected.path = item.url;
         EXPECT_EQ(EmailFiles::fromFile(item, c.style, SmartRename::builtInCutTypes(), c.config, {}), expected)
             << c.what;
+    }
+}
+
+// Where a file goes after its context was made: the context names it as it is on disk, and its
+// "(was …)" the name before a rename it was about, never the name it now has.
+TEST(EmailFileContexts, FollowingAFileKeepsTheNameBefore)
+{
+    struct Case {
+        const char* what;
+        const char* corrected;
+        const char* to;
+        const char* expectCorrected;
+        const char* expectOriginal;
+    };
+    const Case cases[] = {
+        {"renamed to the name it was to get", "ABC_Spot_V1.mov", "ABC_Spot_V1.mov", "ABC_Spot_V1.mov",
+         "abc_spot_v1.mov"},
+        {"the same without the extension shown", "ABC_Spot_V1", "ABC_Spot_V1.mov", "ABC_Spot_V1.mov",
+         "abc_spot_v1.mov"},
+        {"a name for the file as it was", "abc_spot_v1.mov", "X_abc_spot_v1.mov", "X_abc_spot_v1.mov",
+         "abc_spot_v1.mov"},
+        {"moved elsewhere: still an offer", "ABC_Spot_V1.mov", "other.mp4", "ABC_Spot_V1.mp4", "other.mp4"},
+    };
+    for (const Case& c : cases) {
+        EmailFileContext context{"abc_spot_v1.mov", c.corrected, "ABC", "Spot", "", "", "1", "/m/abc_spot_v1.mov"};
+        EmailFiles::followFile(context, QString("/m/") + c.to);
+        EXPECT_EQ(context.correctedName, c.expectCorrected) << c.what;
+        EXPECT_EQ(context.originalName, c.expectOriginal) << c.what;
+        EXPECT_EQ(context.path, QString("/m/") + c.to) << c.what;
     }
 }

@@ -13,8 +13,10 @@ struct FileItem;
 
 namespace EmailFiles {
 
-// The file is now at `to`: its name is the original one, and a corrected name ending in the old
-// extension takes the new one.
+// The file is now at `to`. A context that named the file, or whose file now bears the name it
+// was to get, names it as it is, with the name before it kept as the original. Otherwise the
+// file's new name is the original one, and a corrected name ending in the old extension takes
+// the new one.
 void followFile(EmailFileContext& context, const QString& to);
 
 // The parts of a recognised name; the extension (without dot) is appended when not empty.
