@@ -76,7 +76,7 @@ public:
     struct UndoOutcome {
         int restored = 0;
         int failed = 0;
-        QString lastError;
+        std::optional<MoveError> lastError;  // the last move that failed, when one did
     };
 
 private:
