@@ -155,8 +155,10 @@ void FolderWatch::knowMadePaths()
 void FolderWatch::autoRenameFile(const QString& path)
 {
     const FileItem item = FileItem::file(path);
-    const QString stem = watchStem(m_store, item, m_store.watchState().watchCount);
-    const QString newName = item.ext.isEmpty() ? stem : stem + QLatin1Char('.') + item.ext;
+    const std::optional<QString> stem = watchStem(m_store, item, m_store.watchState().watchCount);
+    if (!stem)
+        return;
+    const QString newName = item.ext.isEmpty() ? *stem : *stem + QLatin1Char('.') + item.ext;
     if (newName == item.name || validateNewName(newName, item.name))
         return;
     const QString target = PathText::parent(path) + QLatin1Char('/') + newName;

@@ -81,7 +81,7 @@ QString History::renameLogFilePath() const
 
 void History::loadHistory()
 {
-    QStringList problems;
+    QList<std::pair<bool, SetAside>> problems;  // (the history, not the log; how it was set aside)
     bool damaged = false;
     const QString logPath = renameLogFilePath();
     std::optional<QList<RenameLogEntry>> log;
@@ -93,7 +93,7 @@ void History::loadHistory()
         const SetAside aside = setAside(logPath);
         if (!aside.moved)
             m_unwritableFiles.insert(logPath);
-        problems << damagedMessage(false, aside);
+        problems << std::pair(false, aside);
     }
 
     const QString historyPath = historyFilePath();
@@ -106,7 +106,7 @@ void History::loadHistory()
         const SetAside aside = setAside(historyPath);
         if (!aside.moved)
             m_unwritableFiles.insert(historyPath);
-        problems << damagedMessage(true, aside);
+        problems << std::pair(true, aside);
     }
 
     m_store.editHistory([&](HistoryState& h) {
@@ -129,7 +129,12 @@ void History::loadHistory()
         h.historyLoaded = true;
     });
     if (!problems.isEmpty())
-        m_store.setLastingStatus(problems.join(' '));
+        m_store.setLastingStatus([problems] {
+            QStringList said;
+            for (const auto& [history, aside] : problems)
+                said << damagedMessage(history, aside);
+            return said.join(L(" ", ""));  // Chinese sentences join without a blank
+        });
 }
 
 void History::resolveHistoryBookmarks(const QList<QByteArray>& bookmarks)
@@ -402,13 +407,36 @@ void returnParked(Store& store, RenameJournal& journal, const RenameJournal::Und
         restored.removeAt(i);
 }
 
+// Said when the status is shown, so that the error follows a language switch. Without a known
+// error (a file that could not leave its temporary name) the sentence ends at the count.
 QString undoStatus(const History::UndoOutcome& o)
 {
     const QString u = QString::number(o.restored);
+    const QString f = QString::number(o.failed);
     if (o.failed == 0)
         return L(QStringLiteral("Undid %1 rename(s).").arg(u), QStringLiteral("已撤销 %1 个重命名。").arg(u));
-    return L(QStringLiteral("Undid %1 rename(s); %2 couldn't be restored: %3").arg(u).arg(o.failed).arg(o.lastError),
-             QStringLiteral("已撤销 %1 个重命名;%2 个无法恢复:%3").arg(u).arg(o.failed).arg(o.lastError));
+    if (!o.lastError)
+        return L(QStringLiteral("Undid %1 rename(s); %2 couldn't be restored.").arg(u, f),
+                 QStringLiteral("已撤销 %1 个重命名;%2 个无法恢复。").arg(u, f));
+    const QString why = o.lastError->text();
+    return L(QStringLiteral("Undid %1 rename(s); %2 couldn't be restored: %3").arg(u, f, why),
+             QStringLiteral("已撤销 %1 个重命名;%2 个无法恢复:%3").arg(u, f, why));
+}
+
+QString restoreAllStatus(const History::UndoOutcome& sum, qsizetype total)
+{
+    const QString t = QString::number(total);
+    const QString r = QString::number(sum.restored);
+    const QString f = QString::number(sum.failed);
+    if (sum.failed == 0)
+        return L(QStringLiteral("Restored all %1 file(s) to their original names.").arg(t),
+                 QStringLiteral("已将全部 %1 个文件还原为原始名称。").arg(t));
+    if (!sum.lastError)
+        return L(QStringLiteral("Restored %1 file(s); %2 couldn't be restored.").arg(r, f),
+                 QStringLiteral("已还原 %1 个文件;%2 个无法还原。").arg(r, f));
+    const QString why = sum.lastError->text();
+    return L(QStringLiteral("Restored %1 file(s); %2 couldn't be restored: %3").arg(r, f, why),
+             QStringLiteral("已还原 %1 个文件;%2 个无法还原:%3").arg(r, f, why));
 }
 
 }  // namespace
@@ -443,7 +471,7 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
             if (err) {
                 ++out.failed;
                 if (!batch.triedAll)
-                    out.lastError = err->text();
+                    out.lastError = *err;
                 kept.insert(i, m);
                 continue;
             }
@@ -554,17 +582,7 @@ void History::restoreAll()
     const UndoOutcome sum = undoNewest(h.undoStack.size());
     // "Restored all" would claim success for files that stayed where they were; with failures
     // the report says how many came back and why the others did not.
-    m_store.sayStatus([sum, t = QString::number(total)] {
-        if (sum.failed == 0)
-            return L(QStringLiteral("Restored all %1 file(s) to their original names.").arg(t),
-                     QStringLiteral("已将全部 %1 个文件还原为原始名称。").arg(t));
-        return L(
-            QStringLiteral("Restored %1 file(s); %2 couldn't be restored: %3")
-                .arg(sum.restored)
-                .arg(sum.failed)
-                .arg(sum.lastError),
-            QStringLiteral("已还原 %1 个文件;%2 个无法还原:%3").arg(sum.restored).arg(sum.failed).arg(sum.lastError));
-    });
+    m_store.sayStatus([sum, total] { return restoreAllStatus(sum, total); });
 }
 
 QStringList History::historySummaries() const

@@ -76,13 +76,13 @@ public:
     struct UndoOutcome {
         int restored = 0;
         int failed = 0;
-        QString lastError;
+        std::optional<MoveError> lastError;  // the last move that failed, when one did
 
         void add(const UndoOutcome& o)
         {
             restored += o.restored;
             failed += o.failed;
-            if (!o.lastError.isEmpty())
+            if (o.lastError)
                 lastError = o.lastError;
         }
     };

@@ -168,11 +168,10 @@ private:
     // Counts an entry as skipped. A file of the batch that was parked for another entry never
     // stays under its hidden name: it goes back to its name if that is still free, else to a
     // visible name beside it.
-    void skip(int entry, const QString& why)
+    void skip(int entry, SkipReason why)
     {
         ++m_out.skipped;
-        if (!why.isEmpty())
-            m_out.reason = why;
+        m_out.skips << std::move(why);
         const QString at = location(entry);
         if (at == this->entry(entry).from)
             return;
@@ -196,10 +195,10 @@ private:
             // Free the target only for a file of the batch whose own rename is still ahead.
             const int occupant = holderAt(e.to);
             if (occupant < 0 || occupant == i || m_done[occupant] || cannotMoveOn(occupant, i))
-                return skip(i, {});
+                return skip(i, taken(e.from));
             const QString temp = PathText::parent(e.to) + '/' + m_disk.temporaryName();
             if (auto aside = m_disk.move(e.to, temp))
-                return skip(i, aside->text());
+                return skip(i, SkipReason::failed(*aside));
             relocate(occupant, temp);
             record(e.to, temp);
             parked = occupant;
@@ -216,7 +215,15 @@ private:
             relocate(parked, e.to);
             unrecordLast();
         }
-        skip(i, err->text());
+        skip(i, SkipReason::failed(*err));
+    }
+
+    static SkipReason taken(const QString& from)
+    {
+        SkipReason s;
+        s.kind = SkipReason::Kind::taken;
+        s.name = PathText::lastComponent(from);
+        return s;
     }
 
     const ItemMoves m_kept;  // read only: the journal may share its moves as its plan
@@ -343,15 +350,15 @@ DecidedBatch decideBatch(const QList<FileItem>& items, const RenamePlan& plan, c
         switch (decision.verdicts.at(i)) {
         case RenameVerdict::unchanged: break;
         case RenameVerdict::rename: renamed.push_back(qint32(i)); break;
-        case RenameVerdict::invalid:
-            ++r.skipped;
-            r.reason = decision.reasons.value(i);
-            break;
-        // A target held on the disk is found when the batch gets to it; collisions within the
-        // list are known before anything is tried.
+        // A target held on the disk is found when the batch gets to it; invalid names and
+        // collisions within the list are known before anything is tried.
         case RenameVerdict::taken: r.anyToMove = true; [[fallthrough]];
+        case RenameVerdict::invalid:
         case RenameVerdict::duplicate:
-        case RenameVerdict::heldInList: ++r.skipped; break;
+        case RenameVerdict::heldInList:
+            ++r.skipped;
+            r.skips << *decision.skipReason(i, rows[size_t(i)].name);
+            break;
         }
     }
     // The entries and their target paths, made on several threads.

@@ -4,6 +4,7 @@
 // temporary name to free a target.
 // The batch asks a BatchDisk about the disk and has it move; with a SimulatedDisk it only plans,
 // so the moves can be checked and measured without a Store or a file system.
+#include "files/skip_reasons.h"
 #include "model/file_item.h"
 #include "model/move.h"
 #include "platform/safe_move.h"
@@ -55,7 +56,7 @@ struct RenameBatchResult {
     MoveBatch moves;
     int renamed = 0;
     int skipped = 0;
-    QString reason;          // why the last skipped entry was skipped, when known
+    SkipReasons skips;       // why each skipped entry was skipped, in the order skipped
     bool anyToMove = false;  // false: every entry was skipped or already had its name
     int leftHidden = 0;      // files of the batch still under a temporary name (undo brings them back)
     // Where each listed item the batch moved ended up, so the list can follow without matching paths.

@@ -2,7 +2,6 @@
 
 #include "model/name_validation.h"
 #include "platform/in_parts.h"
-#include "platform/lang.h"
 #include "platform/path_text.h"
 
 #include <QHash>
@@ -95,18 +94,28 @@ QString targetPath(const QString& from, const QString& name)
     return pathInFolder(folderOf(from, last), name);
 }
 
-QString RenameDecision::reasonText(qsizetype row) const
+std::optional<SkipReason> RenameDecision::skipReason(qsizetype row, const QString& name) const
 {
+    SkipReason s;
+    s.name = name;
     switch (verdicts.at(row)) {
-    case RenameVerdict::invalid: return reasons.value(row);
-    case RenameVerdict::duplicate:
-        return L("another file in the list would get the same name", "列表里另一个文件会得到同样的名字");
+    case RenameVerdict::invalid:
+        s.kind = SkipReason::Kind::invalidName;
+        s.problem = reasons.value(row);
+        return s;
+    case RenameVerdict::duplicate: s.kind = SkipReason::Kind::wantedTwice; return s;
     case RenameVerdict::heldInList:
-    case RenameVerdict::taken: return L("a file with this name already exists in the folder", "文件夹里已有同名文件");
+    case RenameVerdict::taken: s.kind = SkipReason::Kind::taken; return s;
     case RenameVerdict::unchanged:
     case RenameVerdict::rename: break;
     }
-    return {};
+    return std::nullopt;
+}
+
+QString RenameDecision::reasonText(qsizetype row) const
+{
+    const std::optional<SkipReason> s = skipReason(row, {});
+    return s ? s->text() : QString();
 }
 
 namespace {
@@ -381,10 +390,10 @@ template <typename Rows> RenameDecision decide(const Rows& rows, bool withTarget
                 k.foldedName = quint32(foldedHash(k.name(row.from)));
                 continue;
             }
-            if (auto why = validateNewName(row.proposed, row.name)) {
+            if (const auto why = nameProblem(row.proposed, row.name)) {
                 verdicts[i] = RenameVerdict::invalid;
                 QMutexLocker lock(&reasonsLock);
-                d.reasons.insert(i, std::move(*why));
+                d.reasons.insert(i, *why);
                 continue;
             }
             verdicts[i] = RenameVerdict::rename;

@@ -6,7 +6,9 @@
 // (files are copied to cards and shares that fold case), and a target is taken unless a listed
 // file that really moves away leaves exactly that path (same letters, same case).
 #include "files/folder_listings.h"
+#include "files/skip_reasons.h"
 #include "model/move.h"
+#include "model/name_validation.h"
 
 #include <QFuture>
 #include <QHash>
@@ -16,6 +18,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct RenameCandidate {
@@ -34,10 +37,12 @@ enum class RenameVerdict {
 };
 
 struct RenameDecision {
-    QList<RenameVerdict> verdicts;      // one per candidate, in the candidates' order
-    QList<QString> targets;             // the target path of each row to rename
-    QHash<qsizetype, QString> reasons;  // the validation reason of each invalid row, by row
+    QList<RenameVerdict> verdicts;          // one per candidate, in the candidates' order
+    QList<QString> targets;                 // the target path of each row to rename
+    QHash<qsizetype, NameProblem> reasons;  // what is wrong with each invalid row's name, by row
     int willRename = 0;
+    // Why a row whose file is named `name` is skipped; nothing for a row renamed or unchanged.
+    std::optional<SkipReason> skipReason(qsizetype row, const QString& name) const;
     // The reason the preview shows for a row, in the current interface language.
     QString reasonText(qsizetype row) const;
 };

@@ -51,6 +51,17 @@ QString renamedStatus(int renamed, int skipped, const QString& reason)
              QStringLiteral("已重命名 %1 个,跳过 %2 个:%3").arg(n, m, reason));
 }
 
+// What an apply tells, worked out again in the language shown whenever the status is said.
+Store::StatusSayer applyStatus(const RenameBatchResult& r)
+{
+    return [renamed = r.renamed, skipped = r.skipped, skips = r.skips, hidden = r.leftHidden, anyToMove = r.anyToMove] {
+        const QString reason = skipsSummary(skips);
+        const QString text = anyToMove ? renamedStatus(renamed, skipped, reason) + hiddenNote(hidden)
+                                       : nothingRenamedStatus(skipped, reason);
+        return std::pair(text, skipsDetail(skips));
+    };
+}
+
 // The disk the batch runs on: moves go through the folder access bookkeeping.
 class RealDisk : public BatchDisk {
 public:
@@ -122,30 +133,30 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
     plan.reserve(items.size());
     for (qsizetype i = 0; i < items.size(); ++i)
         plan.insert(items[i].id, shown->names[i]);
-    SkippedRows tooSlow;
-    if (!shown->tooSlow.isEmpty())
-        tooSlow = {int(shown->tooSlow.size()), regexTooSlowReason()};
+    SkipReasons tooSlow;
+    tooSlow.reserve(shown->tooSlow.size());
+    for (const qsizetype i : shown->tooSlow)
+        tooSlow << SkipReason{SkipReason::Kind::tooSlow, items[i].name, {}, {}};
     applyRenames(plan, tooSlow);
 }
 
-void Renamer::applyRenames(const RenamePlan& plan, const SkippedRows& skipped)
+void Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
 {
     m_store.access().forgetDeclinedFolders();
     RealDisk disk(m_store.access());
     // Only the process that holds the support folder keeps journals there.
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
     DecidedBatch decided = decideBatch(m_store.items(), plan, disk);
-    // Given up before the rows were checked, their reason outlasts the rows' own; a failed move
-    // still has the last word.
-    decided.result.skipped += skipped.count;
-    if (skipped.count > 0 && !skipped.reason.isEmpty())
-        decided.result.reason = skipped.reason;
+    // Given up before the rows were checked, they come after the rows' own reasons; failed moves
+    // come last.
+    decided.result.skipped += int(skipped.size());
+    decided.result.skips << skipped;
     RenameBatchResult r = journal.run(std::move(decided), disk);
     const QString journalPath = journal.written() ? journal.path() : QString();
     if (r.moves.isEmpty())
         RenameJournal::discard(journalPath);
     if (!r.anyToMove) {
-        m_store.sayStatus([skipped = r.skipped, reason = r.reason] { return nothingRenamedStatus(skipped, reason); });
+        m_store.setStatus(applyStatus(r));
         return;
     }
     m_store.dates().clearCaches();
@@ -154,9 +165,7 @@ void Renamer::applyRenames(const RenamePlan& plan, const SkippedRows& skipped)
         r.itemMoves = {};  // the batch's entries go before the history grows
         m_store.history().recordApplied(r.moves, journalPath, journal.batchId());
     }
-    m_store.sayStatus([renamed = r.renamed, skipped = r.skipped, reason = r.reason, hidden = r.leftHidden] {
-        return renamedStatus(renamed, skipped, reason) + hiddenNote(hidden);
-    });
+    m_store.setStatus(applyStatus(r));
 }
 
 bool Renamer::renameOne(const QUuid& id, const QString& typedName)
@@ -171,9 +180,9 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
         return false;
     if (name == item.name)
         return true;
-    if (auto why = validateNewName(name, item.name)) {
+    if (const auto why = nameProblem(name, item.name)) {
         m_store.sayStatus(
-            [why = *why] { return L(QStringLiteral("Skipped: ") + why, QStringLiteral("已跳过:") + why); });
+            [why = *why] { return L(QStringLiteral("Skipped: "), QStringLiteral("已跳过:")) + nameProblemText(why); });
         return false;
     }
     const QString target = PathText::standardized(PathText::parent(item.url) + '/' + name);

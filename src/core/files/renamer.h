@@ -11,12 +11,6 @@
 class Store;
 struct PreviewNames;
 
-// Rows a caller gave up on before making its plan, counted among the skipped with their reason.
-struct SkippedRows {
-    int count = 0;
-    QString reason;
-};
-
 class Renamer {
 public:
     explicit Renamer(Store& store) : m_store(store) {}
@@ -26,7 +20,8 @@ public:
     // here as the preview does. A row the preview gave up on (its regular expression ran out of
     // time) keeps its name and is counted as skipped, saying why.
     void applyInScope(const QSet<QUuid>& selection, const PreviewNames* shown = nullptr);
-    void applyRenames(const RenamePlan& plan, const SkippedRows& skipped = {});
+    // `skipped`: rows the caller gave up on before making its plan, counted among the skipped.
+    void applyRenames(const RenamePlan& plan, const SkipReasons& skipped = {});
 
     bool renameOne(const QUuid& id, const QString& typedName);
     void finishRenameOne(const FileItem& item, const QString& target);

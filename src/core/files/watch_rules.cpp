@@ -4,10 +4,14 @@
 #include "model/rule_engine.h"
 #include "model/store.h"
 
-QString watchStem(const Store& store, const FileItem& item, int index)
+std::optional<QString> watchStem(const Store& store, const FileItem& item, int index)
 {
     RuleSettings rules = store.rules();
     rules.numDir = NumberDir::asc;
-    return applyRules(rules, item.stem, index, int(store.items().size()), store.dates().dateText(item),
-                      store.rules().batchRuleOrder);
+    bool tooSlow = false;
+    QString stem = applyRules(rules, item.stem, index, int(store.items().size()), store.dates().dateText(item),
+                              store.rules().batchRuleOrder, &tooSlow);
+    if (tooSlow)
+        return std::nullopt;
+    return stem;
 }

@@ -6,6 +6,9 @@
 // reached without following a link in a folder that is still the recorded one: neither an original
 // nor a file we did not make is ever touched. An entry whose folder is away (a volume not mounted)
 // is kept for a later launch.
+#include "platform/set_aside.h"
+
+#include <QList>
 #include <QString>
 
 namespace TemporaryFiles {
@@ -32,8 +35,10 @@ bool record(const QString& folder, const QString& path);
 // Removes every recorded file that is still there, in the holder's record and in those of
 // processes that have ended, and the records themselves (keeping the entries whose folder is
 // away); returns how many files were removed. A record that is not a regular file or is too large
-// to be one is set aside, and `notice` (when given) says so. Only for the process that holds the
-// support folder, before it records anew.
-int removeRecorded(const QString& folder, QString* notice = nullptr);
+// to be one is set aside, and added to `setAsideRecords` (when given). Only for the process that
+// holds the support folder, before it records anew.
+int removeRecorded(const QString& folder, QList<SetAside>* setAsideRecords = nullptr);
+// What the launch tells of records set aside, in the current interface language; empty for none.
+QString setAsideNotice(const QList<SetAside>& records);
 
 }  // namespace TemporaryFiles

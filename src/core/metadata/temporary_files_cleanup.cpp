@@ -77,7 +77,7 @@ Outcome removeEntry(const QByteArray& entry)
     return out;
 }
 
-QString setAsideNotice(const SetAside& aside)
+QString setAsideSentence(const SetAside& aside)
 {
     if (!aside.moved)
         return L(QStringLiteral("The record of temporary metadata files is not a file that can be read and could not "
@@ -91,9 +91,10 @@ QString setAsideNotice(const SetAside& aside)
 }
 
 // A record's entries, read without waiting on anything that is not a regular file; nothing (and
-// the record set aside, `notice` saying so) when it is not one or too large to be one.
+// the record set aside, and added to `setAsideRecords`) when it is not one or too large to be one.
 // `lockFirst`: a separate record, taken only when its process has ended.
-std::optional<QList<QByteArray>> readRecord(const QString& path, bool lockFirst, QString* notice, int& fd)
+std::optional<QList<QByteArray>> readRecord(const QString& path, bool lockFirst, QList<SetAside>* setAsideRecords,
+                                            int& fd)
 {
     fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT)
@@ -108,10 +109,9 @@ std::optional<QList<QByteArray>> readRecord(const QString& path, bool lockFirst,
         if (fd >= 0)
             ::close(fd);
         fd = -1;
-        const QString message = setAsideNotice(setAside(path));
-        if (notice)
-            *notice = notice->isEmpty() ? message
-                                        : *notice + L(" ", "") + message;  // Chinese sentences join without one
+        const SetAside aside = setAside(path);
+        if (setAsideRecords)
+            *setAsideRecords << aside;
         return std::nullopt;
     }
     QFile file;
@@ -146,7 +146,15 @@ void keep(const QString& folder, const QList<QByteArray>& kept)
 
 namespace TemporaryFiles {
 
-int removeRecorded(const QString& folder, QString* notice)
+QString setAsideNotice(const QList<SetAside>& records)
+{
+    QStringList said;
+    for (const SetAside& aside : records)
+        said << setAsideSentence(aside);
+    return said.join(L(" ", ""));  // Chinese sentences join without one
+}
+
+int removeRecorded(const QString& folder, QList<SetAside>* setAsideRecords)
 {
     QStringList records{recordPath(folder)};
     const QDir dir(folder);
@@ -157,7 +165,7 @@ int removeRecorded(const QString& folder, QString* notice)
     QList<QByteArray> kept;
     for (qsizetype i = 0; i < records.size(); ++i) {
         int fd = -1;
-        const auto entries = readRecord(records[i], i > 0, notice, fd);
+        const auto entries = readRecord(records[i], i > 0, setAsideRecords, fd);
         if (!entries)
             continue;
         for (const QByteArray& entry : *entries) {

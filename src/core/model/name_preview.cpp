@@ -49,11 +49,12 @@ QString smartFixThrough(QHash<QString, QString>& cache, const QString& stem, Sma
     return r.corrected;
 }
 
-// The one composition of a new name, for the Store's own state and for a snapshot of it.
+// The one composition of a new name, for the Store's own state and for a snapshot of it. A name
+// the find rule's regular expression ran out of time on stays as it is, and `*tooSlow` says so.
 template <typename SmartFixed, typename DateText>
 QString composeName(const RuleSettings& rules, const NameSections& sections, const QHash<QUuid, MetaFields>& drafts,
                     int count, const FileItem& item, int index, const QSet<QUuid>& selection, SmartFixed&& smartFixed,
-                    DateText&& dateText)
+                    DateText&& dateText, bool* tooSlow)
 {
     if (!sections.scopeAllFiles && !selection.contains(item.id))
         return item.name;
@@ -65,7 +66,12 @@ QString composeName(const RuleSettings& rules, const NameSections& sections, con
     } else if (sections.useAIName && item.useAI && item.aiName && !item.aiName->isEmpty()) {
         stem = *item.aiName;
     }
-    stem = applyRules(rules, stem, index, count, dateText(item), rules.batchRuleOrder);
+    bool slow = false;
+    stem = applyRules(rules, stem, index, count, dateText(item), rules.batchRuleOrder, &slow);
+    if (slow) {
+        *tooSlow = true;
+        return item.name;
+    }
     // Read in place: most items share one extension text, and a copy per name would have the
     // threads of a check take turns at its counter.
     const bool newExt = !item.isDir && sections.extEnabled;
@@ -93,10 +99,11 @@ BinRow NamePreview::templateRow(const FileItem& item) const
 
 QString NamePreview::newName(const FileItem& item, int index, const QSet<QUuid>& selection) const
 {
+    bool tooSlow = false;
     return composeName(
         m_store.rules(), m_store.sections(), m_store.meta().metaDraft, int(m_store.items().size()), item, index,
         selection, [this](const QString& stem) { return smartFixed(stem); },
-        [this](const FileItem& i) { return m_store.dates().dateText(i); });
+        [this](const FileItem& i) { return m_store.dates().dateText(i); }, &tooSlow);
 }
 
 NamePreview::NamePreview(const Store& store)
@@ -176,8 +183,9 @@ struct NamesPart {
     bool done = false;
 };
 
-// A name a runaway pattern is given up on by ICU's per-name limit; one that takes a few
-// milliseconds a name is not, and over a long list that adds up to a preview busy for many seconds.
+// A name a runaway pattern is given up on by ICU's per-name limit, that name alone; one that takes
+// a few milliseconds a name is not, and over a long list that adds up to a preview busy for many
+// seconds: the list's own time limit stops it.
 bool namesInto(const NameSnapshot& s, NamesPart& part, QString* names, const std::atomic<bool>* cancel,
                const QDeadlineTimer* regexDeadline)
 {
@@ -197,7 +205,11 @@ bool namesInto(const NameSnapshot& s, NamesPart& part, QString* names, const std
             part.tooSlow << i;
             continue;
         }
-        names[i] = composeName(s.rules, s.sections, s.drafts, count, item, int(i), s.selection, smartFixed, dateText);
+        bool tooSlow = false;
+        names[i] = composeName(s.rules, s.sections, s.drafts, count, item, int(i), s.selection, smartFixed, dateText,
+                               &tooSlow);
+        if (tooSlow)
+            part.tooSlow << i;
         // An unchanged name shares the item's text instead of holding a copy of its own.
         if (names[i] == item.name)
             names[i] = item.name;

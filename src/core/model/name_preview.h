@@ -25,7 +25,8 @@ class FolderListings;
 class Store;
 
 // The new names a check worked out, row for row in the list's order, and the rows it gave up on
-// because the find rule's regular expression had used up its time (those keep their names).
+// because the find rule's regular expression ran out of time on them or on the list (those keep
+// their names).
 struct PreviewNames {
     QList<QString> names;
     QList<qsizetype> tooSlow;
@@ -50,8 +51,9 @@ struct NameSnapshot {
     DateCaches dates;
     quint64 datesGeneration = 0;  // FileDates::generation() when `dates` was copied
     DateCaches foundDates;
-    // The items snapshotNames() gave up on because the find rule's regular expression had used up
-    // the time a list's names may take (their names are left as they are), in list order.
+    // The items snapshotNames() gave up on because the find rule's regular expression ran out of
+    // time on their names or had used up the time a list's names may take (their names are left
+    // as they are), in list order.
     QList<qsizetype> tooSlow;
 };
 
@@ -60,7 +62,8 @@ public:
     explicit NamePreview(const Store& store);
     ~NamePreview();
 
-    // The new full name of one listed item (index: its 0-based place in items()).
+    // The new full name of one listed item (index: its 0-based place in items()); its current
+    // name when the find rule's regular expression ran out of time on it.
     QString newName(const FileItem& item, int index, const QSet<QUuid>& selection) const;
     // The Smart Rename form of a stem, memoised in smartFixCache().
     QString smartFixed(const QString& stem) const;
@@ -114,7 +117,8 @@ QString regexTooSlowReason();
 // NamePreview::newName gives them. A long list is shared out among threads in parts; each name
 // depends on its item and the snapshot alone, so the names are the same however it is shared.
 // Nothing once `cancel` is set (checked between names, so a slow pattern gives way to a newer
-// check). Names in scope not worked out within kRegexListBudgetMs are listed in `snapshot.tooSlow`.
+// check). Names the regular expression ran out of time on, and names in scope not worked out
+// within kRegexListBudgetMs, are listed in `snapshot.tooSlow`.
 std::optional<QList<QString>> snapshotNames(NameSnapshot& snapshot, const std::atomic<bool>* cancel = nullptr);
 
 // The conflict check on a snapshot: the names, then decideRenames() with folder listings kept

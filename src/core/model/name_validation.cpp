@@ -24,18 +24,37 @@ qsizetype utf8Length(const QString& s)
 
 }  // namespace
 
-std::optional<QString> validateNewName(const QString& proposed, const QString& current)
+std::optional<NameProblem> nameProblem(const QString& proposed, const QString& current)
 {
     if (proposed.isEmpty() || proposed == QLatin1String(".") || proposed == QLatin1String(".."))
-        return L("the new name is empty", "新名称为空");
+        return NameProblem::empty;
     if (proposed.contains(u'/'))
-        return L("“/” isn't allowed in a file name", "文件名不能包含“/”");
+        return NameProblem::slash;
     if (proposed.contains(QChar(0)))
-        return L("the new name contains an invalid character", "新名称含有无效字符");
+        return NameProblem::invalidCharacter;
     if (utf8Length(proposed) >= 256)
-        return L("the new name is too long", "新名称过长");
+        return NameProblem::tooLong;
     if (proposed.startsWith(u'.') && !current.startsWith(u'.'))
-        return L("a name starting with “.” would hide the file", "以“.”开头的名称会让文件被隐藏");
+        return NameProblem::hidden;
+    return std::nullopt;
+}
+
+QString nameProblemText(NameProblem problem)
+{
+    switch (problem) {
+    case NameProblem::empty: return L("the new name is empty", "新名称为空");
+    case NameProblem::slash: return L("“/” isn't allowed in a file name", "文件名不能包含“/”");
+    case NameProblem::invalidCharacter: return L("the new name contains an invalid character", "新名称含有无效字符");
+    case NameProblem::tooLong: return L("the new name is too long", "新名称过长");
+    case NameProblem::hidden: return L("a name starting with “.” would hide the file", "以“.”开头的名称会让文件被隐藏");
+    }
+    return {};
+}
+
+std::optional<QString> validateNewName(const QString& proposed, const QString& current)
+{
+    if (const std::optional<NameProblem> problem = nameProblem(proposed, current))
+        return nameProblemText(*problem);
     return std::nullopt;
 }
 

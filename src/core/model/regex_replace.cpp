@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
 #include <atomic>
 #include <memory>
 #include <unicode/regex.h>
@@ -17,9 +18,9 @@ constexpr qsizetype kCacheBound = 200;
 
 struct PatternCache {
     QMutex mutex;
-    QHash<QString, PatternPtr> entries;  // nullptr: does not compile (or timed out)
-    // Moves on whenever an entry changes, so that a thread's memory of its last pattern
-    // (below) is asked again after a pattern was given up.
+    QHash<QString, PatternPtr> entries;  // nullptr: does not compile
+    // Moves on whenever the entries are emptied, so that a thread's memory of its last pattern
+    // (below) is asked again.
     std::atomic<quint64> generation{0};
 };
 
@@ -44,7 +45,7 @@ PatternPtr compiledShared(const QString& pattern)
         return *it;
     if (c.entries.size() > kCacheBound) {
         c.entries.clear();
-        c.generation.fetch_add(1);  // patterns given up on are tried afresh everywhere
+        c.generation.fetch_add(1);
     }
     UErrorCode status = U_ZERO_ERROR;
     UParseError parseError;
@@ -63,7 +64,13 @@ struct ThreadPattern {
     PatternPtr compiled;
     quint64 generation = ~quint64(0);
     std::unique_ptr<icu::RegexMatcher> matcher;  // on `compiled`, made when first asked for
+    // Inputs on which `pattern` ran out of time. The limit counts the engine's steps, not the
+    // clock, so such an input runs out again: a preview redrawn or checked again need not wait
+    // for it each time.
+    QSet<QString> timedOut;
 };
+
+constexpr qsizetype kTimedOutBound = 4096;
 
 thread_local ThreadPattern t_last;
 
@@ -75,20 +82,21 @@ const icu::RegexPattern* compiled(const QString& pattern)
     if (t_last.generation == now && t_last.pattern == pattern)
         return t_last.compiled.get();
     PatternPtr p = compiledShared(pattern);
-    if (p != t_last.compiled)
+    if (p != t_last.compiled || t_last.pattern != pattern) {
         t_last.matcher.reset();
+        t_last.timedOut.clear();
+    }
     t_last.compiled = std::move(p);
     t_last.pattern = pattern;
-    t_last.generation = now;  // a pattern given up since then is asked again next time
+    t_last.generation = now;
     return t_last.compiled.get();
 }
 
-void markUnusable(const QString& pattern)
+void rememberTimedOut(const QString& input)
 {
-    PatternCache& c = cache();
-    QMutexLocker lock(&c.mutex);
-    c.entries.insert(pattern, nullptr);
-    c.generation.fetch_add(1);
+    if (t_last.timedOut.size() >= kTimedOutBound)
+        t_last.timedOut.clear();
+    t_last.timedOut.insert(input);
 }
 
 // The matcher of the pattern compiled() last gave this thread.
@@ -145,10 +153,16 @@ void appendExpanded(QString& out, QStringView input, QStringView templ, icu::Reg
 
 }  // namespace
 
-std::optional<QString> regexReplaceAll(const QString& pattern, const QString& input, const QString& templ)
+std::optional<QString> regexReplaceAll(const QString& pattern, const QString& input, const QString& templ,
+                                       bool* tooSlow)
 {
     if (!compiled(pattern))
         return std::nullopt;
+    if (!t_last.timedOut.isEmpty() && t_last.timedOut.contains(input)) {
+        if (tooSlow)
+            *tooSlow = true;
+        return std::nullopt;
+    }
     icu::RegexMatcher* m = lastMatcher();
     if (!m)
         return std::nullopt;
@@ -169,8 +183,11 @@ std::optional<QString> regexReplaceAll(const QString& pattern, const QString& in
         last = end;
     }
     if (U_FAILURE(status)) {
-        // A catastrophic pattern on this name: give it up for every name, like a bad pattern.
-        markUnusable(pattern);
+        // Out of time (or of the engine's stack) on this input only: the pattern stays in use for
+        // every other, and the caller says which input it gave up on.
+        rememberTimedOut(input);
+        if (tooSlow)
+            *tooSlow = true;
         return std::nullopt;
     }
     if (!matched)

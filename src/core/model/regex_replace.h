@@ -5,11 +5,12 @@
 
 // Every match of `pattern` in `input` replaced by `templ`, where "$n" stands for group n (0 is
 // the whole match) and a backslash takes the next character literally. Nothing when the
-// pattern does not compile or a match runs past the time limit; such a pattern is then
-// remembered as unusable.
-std::optional<QString> regexReplaceAll(const QString& pattern, const QString& input, const QString& templ);
+// pattern does not compile, or when matching this input runs past the time limit; then
+// `*tooSlow` is set. A time-out holds for this input alone: the pattern goes on with every other.
+std::optional<QString> regexReplaceAll(const QString& pattern, const QString& input, const QString& templ,
+                                       bool* tooSlow = nullptr);
 
-// False for a pattern that does not compile or has been given up after a time-out.
+// False for a pattern that does not compile.
 bool regexPatternUsable(const QString& pattern);
 
 // Entries in the compiled-pattern cache (for tests of its bound).

@@ -45,7 +45,7 @@ QString insertedAt(const QString& name, const QString& piece, int at)
 // not apply: a long list's names are worked out on several threads at once, and a copy of a
 // shared text costs every thread a round of its counter.
 
-void findReplace(const RuleSettings& r, QString& name, int index, int count)
+void findReplace(const RuleSettings& r, QString& name, int index, int count, bool* tooSlow)
 {
     if (!r.findEnabled || r.find.isEmpty())
         return;
@@ -57,7 +57,7 @@ void findReplace(const RuleSettings& r, QString& name, int index, int count)
         name.replace(r.find, replacement);
         return;
     }
-    if (std::optional<QString> out = regexReplaceAll(r.find, name, replacement))
+    if (std::optional<QString> out = regexReplaceAll(r.find, name, replacement, tooSlow))
         name = std::move(*out);
 }
 
@@ -158,10 +158,11 @@ void insertDate(const RuleSettings& r, QString& name, const QString& date)
     name = date + sep + name;
 }
 
-void applyOne(BatchRuleKind kind, const RuleSettings& r, QString& name, int index, int count, const QString& date)
+void applyOne(BatchRuleKind kind, const RuleSettings& r, QString& name, int index, int count, const QString& date,
+              bool* tooSlow)
 {
     switch (kind) {
-    case BatchRuleKind::findReplace: findReplace(r, name, index, count); return;
+    case BatchRuleKind::findReplace: findReplace(r, name, index, count, tooSlow); return;
     case BatchRuleKind::deleteBefore: deleteBefore(r, name); return;
     case BatchRuleKind::deleteAfter: deleteAfter(r, name); return;
     case BatchRuleKind::remove:
@@ -187,11 +188,11 @@ void applyOne(BatchRuleKind kind, const RuleSettings& r, QString& name, int inde
 }  // namespace
 
 QString applyRules(const RuleSettings& rules, const QString& stem, int index, int count, const QString& dateText,
-                   const QList<BatchRuleKind>& order)
+                   const QList<BatchRuleKind>& order, bool* tooSlow)
 {
     QString name = stem;
     for (BatchRuleKind kind : order)
-        applyOne(kind, rules, name, index, count, dateText);
+        applyOne(kind, rules, name, index, count, dateText, tooSlow);
     trimHorizontal(name);
     return name;
 }

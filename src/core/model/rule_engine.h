@@ -11,8 +11,10 @@
 
 // Runs the rules in `order` (a kind listed twice runs twice) and trims surrounding horizontal
 // whitespace. `count` is the number of listed items, `index` the item's place among them.
+// `*tooSlow` is set when the find rule's regular expression ran out of time on this stem: the
+// result is then no new name, and callers leave the file as it is.
 QString applyRules(const RuleSettings& rules, const QString& stem, int index, int count, const QString& dateText,
-                   const QList<BatchRuleKind>& order);
+                   const QList<BatchRuleKind>& order, bool* tooSlow = nullptr);
 
 // The number text of the numbering rule and of "#" in a replacement.
 QString sequenceNumberText(const RuleSettings& rules, int count, int index);

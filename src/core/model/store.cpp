@@ -99,25 +99,25 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     QString recovered;
     if (m_services.loadHistoryOnStart) {
         m_undoHistory->loadHistory();
-        QString records;
+        QList<SetAside> records;
         if (writesSupportFiles())
             TemporaryFiles::removeRecorded(supportFolder(), &records);
         TemporaryFiles::recordSeparately(!writesSupportFiles());
         if (!supportFolder().isEmpty())
             FileSwap::standard().setRecordFolder(supportFolder());
         if (!records.isEmpty())
-            setLastingStatus(records);
+            setLastingStatus([records] { return TemporaryFiles::setAsideNotice(records); });
         recovered = m_undoHistory->recoverJournals();
     }
     if (const auto damage = settings().damage())
-        setLastingStatus(settingsDamageMessage(*damage));
+        setLastingStatus([damage = *damage] { return settingsDamageMessage(damage); });
     if (!writesSupportFiles())
-        setLastingStatus(supportFolderInUseNotice());
+        setLastingStatus(supportFolderInUseNotice);
     // What recovery did is told once, at launch; news of damaged or set-aside files stays beside
     // the next report as well.
     if (!recovered.isEmpty()) {
-        const QString held = m_heldNotice;
-        setStatus(recovered);
+        const auto held = m_heldNotice;
+        setStatus([recovered] { return std::pair(recovered, QString()); });
         m_heldNotice = held;
     }
     m_bin = std::make_unique<BinController>(*this);
@@ -233,20 +233,21 @@ void Store::setStatus(const QString& text, const QString& detail)
 {
     m_statusSayer = {};
     // The launch's news about damaged files must not vanish behind the first report after it.
-    m_activity.status = sentences(text, std::exchange(m_heldNotice, QString()));
+    const std::function<QString()> held = std::exchange(m_heldNotice, {});
+    m_activity.status = sentences(text, held ? held() : QString());
     m_activity.statusDetail = detail;
     publish(Group::Activity);
 }
 
 void Store::setStatus(StatusSayer say)
 {
-    const QString held = m_heldNotice;
+    const std::function<QString()> held = m_heldNotice;
     const auto [text, detail] = say();
     setStatus(text, detail);
     // Said again in another language, the status keeps the launch's news it was joined to.
     m_statusSayer = [say = std::move(say), held] {
         auto [text, detail] = say();
-        return std::pair(sentences(text, held), detail);
+        return std::pair(sentences(text, held ? held() : QString()), detail);
     };
 }
 
@@ -260,10 +261,12 @@ void Store::setLangZh(bool on)
     publish(Group::Activity);
 }
 
-void Store::setLastingStatus(const QString& text)
+void Store::setLastingStatus(std::function<QString()> say)
 {
-    setStatus(text);
-    m_heldNotice = m_activity.status;  // with the news held before it
+    const std::function<QString()> held = m_heldNotice;
+    setStatus([say] { return std::pair(say(), QString()); });
+    // With the news held before it.
+    m_heldNotice = [say = std::move(say), held] { return sentences(say(), held ? held() : QString()); };
 }
 
 void Store::setPersistedFlag(bool AppPrefs::*flag, bool value, const SettingKey<bool>& key)

@@ -217,7 +217,12 @@ public:
         setStatus([text] { return std::pair(text(), QString()); });
     }
     // News about lost or set-aside data: the next status is shown beside it, not instead of it.
-    void setLastingStatus(const QString& text);
+    // `say` gives it in the language of the moment, so it follows a language switch too.
+    void setLastingStatus(std::function<QString()> say);
+    void setLastingStatus(const QString& text)
+    {
+        setLastingStatus([text] { return text; });
+    }
     template <typename F> void editActivity(F&& f)
     {
         f(m_activity);
@@ -376,8 +381,8 @@ private:
     void restoreSettings();
 
     QList<FileItem> m_fileBackup;
-    StatusSayer m_statusSayer;  // how the current status is said again in another language
-    QString m_heldNotice;       // a launch message about set-aside files, joined to the next status
+    StatusSayer m_statusSayer;              // how the current status is said again in another language
+    std::function<QString()> m_heldNotice;  // says the launch's news about set-aside files, joined to the next status
 
     std::shared_ptr<SupportLock> m_supportLock;  // taken before anything reads the support folder
 

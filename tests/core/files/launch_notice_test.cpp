@@ -16,9 +16,12 @@ TEST(LaunchNotice, ADamageMessageAtLaunchStaysBesideTheFirstReport)
 
     store->intake().addURLs({env.makeFile("in/a.mov")});  // files given on the command line
     EXPECT_EQ(store->status(), "1 file(s). " + damage);
-    store->setLangZh(true);  // said again, the report keeps the news beside it
-    EXPECT_EQ(store->status(), QString::fromUtf8("共 1 个文件。") + damage);
+    // Said again, the report keeps the news beside it, and says that in the new language too.
+    const QString keptAs = damage.section(u'“', 1).section(u'”', 0, 0);
+    store->setLangZh(true);
+    EXPECT_EQ(store->status(), "共 1 个文件。无法读取撤销历史;该文件已保留为「" + keptAs + "」。");
     store->setLangZh(false);
+    EXPECT_EQ(store->status(), "1 file(s). " + damage);
     store->intake().addURLs({env.makeFile("in/b.mov")});
     EXPECT_EQ(store->status(), "2 file(s).");  // told once; later reports stand alone
 }

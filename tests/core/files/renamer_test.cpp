@@ -7,6 +7,8 @@
 #include "model/conflict_check.h"
 #include "model/name_preview.h"
 
+#include <functional>
+
 class ApplyRenames : public FilesTest {
 protected:
     // Lists each file and proposes a name for it; "" keeps the name.
@@ -80,7 +82,7 @@ TEST_F(ApplyRenames, TargetHeldOutsideTheBatchIsSkippedWithoutTouchingIt)
     file("b");
     file("outside");
     store->renamer().applyRenames(plan({{"a", "outside"}, {"b", "c"}}));
-    EXPECT_EQ(store->status(), "Renamed 1, skipped 1 (conflicts).");
+    EXPECT_EQ(store->status(), "Renamed 1, skipped 1: a file with this name already exists in the folder");
     EXPECT_EQ(names(), (QStringList{"a", "c", "outside"}));
     EXPECT_EQ(content("outside"), "outside");
 }
@@ -93,7 +95,7 @@ TEST_F(ApplyRenames, OccupantThatCannotMoveOnIsNeverParked)
     file("b");
     file("x");
     store->renamer().applyRenames(plan({{"a", "b"}, {"b", "x"}}));
-    EXPECT_EQ(store->status(), "Renamed 0, skipped 2 (conflicts).");
+    EXPECT_EQ(store->status(), "Renamed 0, skipped 2: a file with this name already exists in the folder");
     EXPECT_EQ(names(), (QStringList{"a", "b", "x"}));
     EXPECT_TRUE(store->historyState().undoStack.isEmpty());
 
@@ -112,7 +114,7 @@ TEST_F(ApplyRenames, OccupantWhoseTurnHasPassedIsNotMovedAside)
     file("b");
     access->refusedTargets.insert(work("c"));
     store->renamer().applyRenames(plan({{"b", "c"}, {"a", "b"}}));
-    EXPECT_EQ(store->status(), "Renamed 0, skipped 2: You don't have permission to rename “b”.");
+    EXPECT_EQ(store->status(), "Renamed 0, skipped 2: 1 name taken, 1 not permitted.");
     EXPECT_EQ(names(), (QStringList{"a", "b"}));
     EXPECT_EQ(content("b"), "b");
 }
@@ -128,7 +130,7 @@ TEST_F(ApplyRenames, OccupantReturnsWhenTheMoveIntoItsPlaceFails)
     EXPECT_EQ(names(), (QStringList{"a", "b"}));
     EXPECT_EQ(content("a"), "a");
     EXPECT_EQ(content("b"), "b");
-    EXPECT_EQ(store->status(), "Renamed 0, skipped 2: You don't have permission to rename “a”.");
+    EXPECT_EQ(store->status(), "Renamed 0, skipped 2: 1 name taken, 1 not permitted.");
     for (const FileItem& f : store->items())
         EXPECT_FALSE(f.name.startsWith(".rntmp_")) << f.name.toStdString();
     EXPECT_TRUE(store->historyState().undoStack.isEmpty());
@@ -219,7 +221,7 @@ TEST_F(ApplyRenames, CaseOnlyRenameMoves)
     // Both spellings are separate files here: the other one is outside the batch and stays.
     file("Clip.mov");
     store->renamer().applyRenames({{ids["clip.mov"], "Clip.mov"}});
-    EXPECT_EQ(store->status(), "Renamed 0, skipped 1 (conflicts).");
+    EXPECT_EQ(store->status(), "Renamed 0, skipped 1: a file with this name already exists in the folder");
     EXPECT_EQ(names(), (QStringList{"Clip.mov", "clip.mov"}));
     EXPECT_EQ(content("clip.mov"), "clip.mov");
     EXPECT_EQ(content("Clip.mov"), "Clip.mov");
@@ -243,7 +245,9 @@ TEST_F(ApplyRenames, RefusedPlansReportWhy)
     const QList<Case> cases = {
         {"nothing changes", {{"a", ""}, {"b", ""}}, "No changes to apply."},
         {"same proposed name", {{"a", "z"}, {"b", "z"}}, "Nothing renamed. 2 skipped (conflicts)."},
-        {"name of a listed file that stays", {{"a", "b"}, {"b", ""}}, "Nothing renamed. 1 skipped (conflicts)."},
+        {"name of a listed file that stays",
+         {{"a", "b"}, {"b", ""}},
+         "Nothing renamed. 1 skipped: a file with this name already exists in the folder"},
         {"slash", {{"a", "x/y"}, {"b", ""}}, "Nothing renamed. 1 skipped: “/” isn't allowed in a file name"},
     };
     for (const Case& c : cases) {
@@ -256,6 +260,93 @@ TEST_F(ApplyRenames, RefusedPlansReportWhy)
         EXPECT_EQ(store->status(), c.status);
         EXPECT_EQ(names(), (QStringList{"a", "b"}));
         EXPECT_TRUE(store->historyState().undoStack.isEmpty());
+    }
+}
+
+// A status keeps what its reasons are, not the words they were first said in: after a switch of
+// language the whole status, the reasons and the tooltip's list of files included, is said again
+// in the language shown, and again when switched back. Reasons of several kinds are each counted.
+TEST_F(ApplyRenames, StatusesAndTheirReasonsAreSaidInTheLanguageShown)
+{
+    struct Said {
+        QString status, detail;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        Said en, zh;
+    };
+    const auto apply = [this](const QList<std::pair<QString, QString>>& renames, const QStringList& refused,
+                              const QStringList& outside = {}) {
+        return [=, this] {
+            for (const auto& r : renames)
+                file(r.first);
+            for (const QString& o : outside)
+                file(o);
+            for (const QString& r : refused)
+                access->refused.insert(work(r));
+            store->renamer().applyRenames(plan(renames));
+        };
+    };
+    const auto undoGone = [this](bool all) {
+        return [all, this] {
+            file("a");
+            store->renamer().applyRenames(plan({{"a", "b"}}));
+            QFile::remove(work("b"));
+            all ? store->history().restoreAll() : store->history().undoLast();
+        };
+    };
+    const QString dupEn = "another file in the list would get the same name";
+    const QString dupZh = "列表里另一个文件会得到同样的名字";
+    const QList<Case> cases = {
+        {"reasons of several kinds",
+         apply({{"a", "z"}, {"b", "z"}, {"c", "t"}, {"d", "d2"}, {"e", "e2"}}, {"d"}, {"t"}),
+         {"Renamed 1, skipped 4: 2 names wanted twice, 1 name taken, 1 not permitted.",
+          "a: " + dupEn + "\nb: " + dupEn
+              + "\nc: a file with this name already exists in the folder\nd: You don't have permission to rename “d”."},
+         {"已重命名 1 个,跳过 4 个:2 个名称重复,1 个名称已被占用,1 个无权限。",
+          "a:" + dupZh + "\nb:" + dupZh + "\nc:文件夹里已有同名文件\nd:没有权限重命名「d」。"}},
+        {"one refused move",
+         apply({{"abc_spot_30_v3.mov", "abc_spot_30_v4.mov"}, {"x", "y"}}, {"abc_spot_30_v3.mov"}),
+         {"Renamed 1, skipped 1: You don't have permission to rename “abc_spot_30_v3.mov”.",
+          "abc_spot_30_v3.mov: You don't have permission to rename “abc_spot_30_v3.mov”."},
+         {"已重命名 1 个,跳过 1 个:没有权限重命名「abc_spot_30_v3.mov」。",
+          "abc_spot_30_v3.mov:没有权限重命名「abc_spot_30_v3.mov」。"}},
+        {"names wanted twice only",
+         apply({{"a", "z"}, {"b", "z"}}, {}),
+         {"Nothing renamed. 2 skipped (conflicts).", "a: " + dupEn + "\nb: " + dupEn},
+         {"未重命名,跳过 2 个(冲突)。", "a:" + dupZh + "\nb:" + dupZh}},
+        {"an invalid name",
+         apply({{"a", "x/y"}}, {}),
+         {"Nothing renamed. 1 skipped: “/” isn't allowed in a file name", "a: “/” isn't allowed in a file name"},
+         {"未重命名,跳过 1 个:文件名不能包含“/”", "a:文件名不能包含“/”"}},
+        {"a typed name",
+         [this] {
+             file("a");
+             store->renamer().renameOne(add("a"), ".a");
+         },
+         {"Skipped: a name starting with “.” would hide the file", {}},
+         {"已跳过:以“.”开头的名称会让文件被隐藏", {}}},
+        {"undo of a file gone",
+         undoGone(false),
+         {"Undid 0 rename(s); 1 couldn't be restored: “b” could not be found.", {}},
+         {"已撤销 0 个重命名;1 个无法恢复:找不到「b」。", {}}},
+        {"restore all of a file gone",
+         undoGone(true),
+         {"Restored 0 file(s); 1 couldn't be restored: “b” could not be found.", {}},
+         {"已还原 0 个文件;1 个无法还原:找不到「b」。", {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        startOver();
+        access->refused.clear();
+        c.run();
+        for (const bool zh : {false, true, false}) {
+            store->setLangZh(zh);
+            const Said& said = zh ? c.zh : c.en;
+            EXPECT_EQ(store->status(), said.status) << zh;
+            EXPECT_EQ(store->statusDetail(), said.detail) << zh;
+        }
     }
 }
 
@@ -292,7 +383,8 @@ TEST_F(ApplyRenames, ALargeFolderIsDecidedFromOneReadingWhicheverFolderIsListedF
 
         const bool firstMoves = !c.first.isEmpty() && c.firstTo != PathText::lastComponent(c.first);
         EXPECT_EQ(store->status(),
-                  QStringLiteral("Renamed %1, skipped 1 (conflicts).").arg(kFiles - 1 + (firstMoves ? 1 : 0)));
+                  QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder")
+                      .arg(kFiles - 1 + (firstMoves ? 1 : 0)));
         EXPECT_EQ(content("big/g7"), "big/g7");
         EXPECT_EQ(content("big/f7"), "big/f7");
         EXPECT_EQ(content("big/g8"), "big/f8");
@@ -451,11 +543,11 @@ TEST_F(ApplyRenames, OccupantWhoseTargetStaysTakenIsNeverLeftHidden)
         {"holder failed before",
          {{"c", "d"}, {"a", "b"}, {"b", "c"}},
          {"a", "b", "c"},
-         "Renamed 0, skipped 3: You don't have permission to rename “c”."},
+         "Renamed 0, skipped 3: 2 names taken, 1 not permitted."},
         {"holder fails after",
          {{"a", "b"}, {"c", "d"}, {"b", "c"}},
          {"b", "b (1)", "c"},
-         "Renamed 1, skipped 2: You don't have permission to rename “c”."},
+         "Renamed 1, skipped 2: 1 name taken, 1 not permitted."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -54,9 +54,9 @@ TEST(TemporaryFiles, AnEntryRemovesOnlyTheTemporaryItRecorded)
             ASSERT_TRUE(QDir().mkpath(temp));
             break;
         }
-        QString notice;
-        EXPECT_EQ(TemporaryFiles::removeRecorded(support, &notice), then == Then::nothing ? 1 : 0);
-        EXPECT_EQ(notice, QString());
+        QList<SetAside> setAside;
+        EXPECT_EQ(TemporaryFiles::removeRecorded(support, &setAside), then == Then::nothing ? 1 : 0);
+        EXPECT_TRUE(setAside.isEmpty());
         EXPECT_EQ(readFile(other), "the user's");
         if (then == Then::folderReplaced) {
             EXPECT_EQ(readFile(temp), "the user's");
@@ -101,14 +101,15 @@ TEST(TemporaryFiles, ARecordThatIsNoFileOfOursIsSetAside)
         }
         QElapsedTimer took;
         took.start();
-        QString notice;
-        EXPECT_EQ(TemporaryFiles::removeRecorded(support, &notice), 0);
+        QList<SetAside> setAside;
+        EXPECT_EQ(TemporaryFiles::removeRecorded(support, &setAside), 0);
         EXPECT_LT(took.elapsed(), 2000);
         const QStringList kept = QDir(support).entryList({"metadata-temporaries.damaged-*"},
                                                          QDir::AllEntries | QDir::System);
         ASSERT_EQ(kept.size(), 1);
-        EXPECT_EQ(notice, "The record of temporary metadata files is not a file that can be read; it was kept as “"
-                              + kept.first() + "”.");
+        EXPECT_EQ(TemporaryFiles::setAsideNotice(setAside),
+                  "The record of temporary metadata files is not a file that can be read; it was kept as “"
+                      + kept.first() + "”.");
         EXPECT_EQ(readFile(temp), "temporary");
         EXPECT_FALSE(QFileInfo(record).exists() || QFileInfo(record).isSymLink());
     }

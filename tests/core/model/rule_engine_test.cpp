@@ -513,7 +513,9 @@ TEST(SequenceNumber, HugePadIsHeldAt255)
     EXPECT_TRUE(text.endsWith(u'1'));
 }
 
-TEST(RegexFind, CatastrophicPatternTimesOutAndIsGivenUp)
+// A pattern that runs away on one name gives up that name alone, each time it is asked, and
+// says so; the names before and after it are replaced as usual.
+TEST(RegexFind, CatastrophicPatternTimesOutOnThatNameAlone)
 {
     RuleSettings p;
     p.findEnabled = true;
@@ -523,10 +525,15 @@ TEST(RegexFind, CatastrophicPatternTimesOutAndIsGivenUp)
     const QString hostile = QString(40, u'a') + u'b';
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(applyRules(p, hostile, 0, 1, {}, {K::findReplace}), hostile);
-    // Once given up, it costs nothing and behaves like a pattern that does not compile.
-    EXPECT_FALSE(regexPatternUsable(p.find));
-    EXPECT_EQ(applyRules(p, "aaa", 0, 1, {}, {K::findReplace}), "aaa");
+    for (const QString& name : {QStringLiteral("aaa"), hostile, QStringLiteral("baa"), hostile}) {
+        bool tooSlow = false;
+        const QString out = applyRules(p, name, 0, 1, {}, {K::findReplace}, &tooSlow);
+        EXPECT_EQ(tooSlow, name == hostile) << name.toStdString();
+        if (name != hostile) {
+            EXPECT_EQ(out, name == "aaa" ? "x" : "bx");
+        }
+    }
+    EXPECT_TRUE(regexPatternUsable(p.find));
     EXPECT_LT(timer.elapsed(), 20000);  // a guard against hanging, not a timing assertion
 }
 

@@ -3,11 +3,14 @@
 #include "platform/settings.h"
 
 #include "test_support.h"
+#include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "batch/batch_list_view.h"
 #include "files/history.h"
 #include "files/intake.h"
+#include "files/list_operations.h"
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -282,4 +285,63 @@ TEST(BatchApplyBar, ApplyRenamesWhatTheScreenShowsOfASlowPattern)
             ASSERT_EQ(now, QString(names[i]).replace("_0", "-")) << i;
     }
     EXPECT_EQ(f.store->status(), QStringLiteral("Renamed %1, skipped %2: %3").arg(10000 - slow).arg(slow).arg(why));
+}
+
+// A pattern that runs away on one name gives up that name alone: the row says why and keeps its
+// name, every other row gets its new name, in the preview and on Apply. Removing the slow name or
+// changing the pattern and back asks every name again.
+TEST(BatchApplyBar, APatternTooSlowForOneNameSkipsThatNameAlone)
+{
+    const QString slowName = "clip_0001_" + QString(30, u'a') + "b.txt";
+    const QStringList names = {"clip_0000_aaaaaaaaaaaa.txt", slowName, "clip_0002_aaaaaaaaaaaa.txt"};
+    const QString why = QStringLiteral("regular expression too slow");
+    struct Case {
+        const char* what;
+        std::function<void(BatchFixture&, const QList<FileItem>&)> between;
+        bool slowListed;
+    };
+    const QList<Case> cases = {
+        {"the three names", [](BatchFixture&, const QList<FileItem>&) {}, true},
+        {"the slow name removed",
+         [](BatchFixture& f, const QList<FileItem>& items) { f.store->list().removeItems({items[1].id}); }, false},
+        {"the pattern changed and back",
+         [](BatchFixture& f, const QList<FileItem>&) {
+             f.store->editRules([](RuleSettings& r) { r.find = "(b+)+$"; });
+             f.view->refreshConflicts();
+             f.store->editRules([](RuleSettings& r) { r.find = "(a+)+$"; });
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchFixture f;
+        const QList<FileItem> items = f.list(names);
+        f.store->editRules([](RuleSettings& r) {
+            r.findEnabled = true;
+            r.useRegex = true;
+            r.find = "(a+)+$";
+            r.replace = "X";
+        });
+        f.view->refreshConflicts();
+        c.between(f, items);
+        f.view->refreshConflicts();
+
+        const QHash<QUuid, QString> expectedReasons = c.slowListed ? QHash<QUuid, QString>{{items[1].id, why}}
+                                                                   : QHash<QUuid, QString>{};
+        EXPECT_EQ(f.view->conflicts(), expectedReasons);
+        EXPECT_EQ(f.view->changing(), 2);
+        EXPECT_EQ(f.view->statusLabel()->text(), "2 will be renamed");
+        QStringList shown;
+        for (int row = 0; row < f.view->model()->rowCount(); ++row)
+            shown << f.rowText(row, BatchListModel::NewNameRole);
+        const QStringList expectedShown = c.slowListed ? QStringList{"clip_0000_X.txt", slowName, "clip_0002_X.txt"}
+                                                       : QStringList{"clip_0000_X.txt", "clip_0002_X.txt"};
+        EXPECT_EQ(shown, expectedShown);
+
+        f.view->applyAction();
+        EXPECT_EQ(QDir(f.env.path()).entryList({"clip_*"}, QDir::Files, QDir::Name),
+                  (QStringList{"clip_0000_X.txt", slowName, "clip_0002_X.txt"}));
+        EXPECT_EQ(f.store->status(), c.slowListed ? "Renamed 2, skipped 1: " + why : QStringLiteral("Renamed 2."));
+        EXPECT_EQ(f.store->statusDetail(), c.slowListed ? slowName + ": " + why : QString());
+    }
 }

@@ -1,0 +1,108 @@
+#include "files/skip_reasons.h"
+
+#include "model/name_preview.h"
+#include "platform/lang.h"
+#include "platform/path_text.h"
+
+#include <array>
+#include <cerrno>
+
+namespace {
+
+// The kinds a status counts, in the order it names them. A refused move is counted by what
+// refused it.
+enum class Counted : quint8 { tooSlow, invalidName, wantedTwice, taken, notPermitted, failed };
+constexpr size_t kCountedKinds = 6;
+
+Counted countedAs(const SkipReason& s)
+{
+    switch (s.kind) {
+    case SkipReason::Kind::tooSlow: return Counted::tooSlow;
+    case SkipReason::Kind::invalidName: return Counted::invalidName;
+    case SkipReason::Kind::wantedTwice: return Counted::wantedTwice;
+    case SkipReason::Kind::taken: return Counted::taken;
+    case SkipReason::Kind::moveFailed: break;
+    }
+    if (s.error.exists())
+        return Counted::taken;
+    if (s.error.code == EACCES || s.error.code == EPERM)
+        return Counted::notPermitted;
+    return Counted::failed;
+}
+
+QString countText(Counted kind, int n)
+{
+    const QString k = QString::number(n);
+    const bool one = n == 1;
+    switch (kind) {
+    case Counted::tooSlow:
+        return L(QStringLiteral("%1 too slow for the regular expression").arg(k),
+                 QStringLiteral("%1 个正则表达式太慢").arg(k));
+    case Counted::invalidName:
+        return L((one ? QStringLiteral("%1 invalid name") : QStringLiteral("%1 invalid names")).arg(k),
+                 QStringLiteral("%1 个名称无效").arg(k));
+    case Counted::wantedTwice:
+        return L((one ? QStringLiteral("%1 name wanted twice") : QStringLiteral("%1 names wanted twice")).arg(k),
+                 QStringLiteral("%1 个名称重复").arg(k));
+    case Counted::taken:
+        return L((one ? QStringLiteral("%1 name taken") : QStringLiteral("%1 names taken")).arg(k),
+                 QStringLiteral("%1 个名称已被占用").arg(k));
+    case Counted::notPermitted:
+        return L(QStringLiteral("%1 not permitted").arg(k), QStringLiteral("%1 个无权限").arg(k));
+    case Counted::failed:
+        return L(QStringLiteral("%1 could not be renamed").arg(k), QStringLiteral("%1 个无法重命名").arg(k));
+    }
+    return {};
+}
+
+}  // namespace
+
+SkipReason SkipReason::failed(const MoveError& error)
+{
+    SkipReason s;
+    s.kind = Kind::moveFailed;
+    s.name = PathText::lastComponent(error.from);
+    s.error = error;
+    return s;
+}
+
+QString SkipReason::text() const
+{
+    switch (kind) {
+    case Kind::invalidName: return nameProblemText(problem);
+    case Kind::wantedTwice:
+        return L("another file in the list would get the same name", "列表里另一个文件会得到同样的名字");
+    case Kind::taken: return L("a file with this name already exists in the folder", "文件夹里已有同名文件");
+    case Kind::moveFailed: return error.text();
+    case Kind::tooSlow: return regexTooSlowReason();
+    }
+    return {};
+}
+
+QString skipsSummary(const SkipReasons& skips)
+{
+    std::array<int, kCountedKinds> counts{};
+    size_t kinds = 0;
+    for (const SkipReason& s : skips)
+        if (counts[size_t(countedAs(s))]++ == 0)
+            ++kinds;
+    if (kinds == 0 || (kinds == 1 && counts[size_t(Counted::wantedTwice)] > 0))
+        return {};
+    if (kinds == 1)
+        return skips.last().text();
+    QStringList parts;
+    for (size_t k = 0; k < kCountedKinds; ++k)
+        if (counts[k] > 0)
+            parts << countText(Counted(k), counts[k]);
+    return parts.join(L(", ", ",")) + L(".", "。");
+}
+
+QString skipsDetail(const SkipReasons& skips)
+{
+    QStringList lines;
+    lines.reserve(skips.size());
+    const QString colon = L(": ", ":");
+    for (const SkipReason& s : skips)
+        lines << s.name + colon + s.text();
+    return lines.join(u'\n');
+}
