@@ -214,6 +214,40 @@ QList<Case> cases()
          {{"XMP-photoshop:City", "Berlin"}},
          // A HEIC keeps its XMP item in the media data, which grows with it.
          kXmpRewrite + QStringList{"QuickTime:MediaDataSize"}},
+        {"a HEIC's date typed in Berlin's DST gap goes into EXIF and every XMP date it holds",
+         "a.heic",
+         {{"-EXIF:DateTimeOriginal=2020:01:01 10:00:00", "-XMP-exif:DateTimeOriginal=2020:01:01 10:00:00",
+           "-XMP-photoshop:DateCreated=2020:01:01 10:00:00", "-XMP-dc:Creator=Alice", "-XMP-dc:Creator=Bob"}},
+         "Europe/Berlin",
+         F::date,
+         "2021-03-28 02:30:00",
+         {{"ExifIFD:DateTimeOriginal", "2021:03:28 02:30:00"},
+          {"XMP-exif:DateTimeOriginal", "2021:03:28 02:30:00"},
+          {"XMP-photoshop:DateCreated", "2021:03:28 02:30:00"}},
+         kXmpRewrite + QStringList{"QuickTime:MediaDataSize"}},
+        {"a HEIC's position goes into GPS and the XMP that holds one",
+         "a.heic",
+         {{"-GPSLatitude=10.5", "-GPSLatitudeRef=S", "-GPSLongitude=20.25", "-GPSLongitudeRef=E",
+           "-XMP-exif:GPSLatitude=10.5 S", "-XMP-exif:GPSLongitude=20.25 E", "-XMP-dc:Creator=Alice",
+           "-EXIF:DateTimeOriginal=2020:01:01 10:00:00"}},
+         nullptr,
+         F::gps,
+         "51.5, -0.25",
+         {{"GPS:GPSLatitude", "51 deg 30' 0.00\""},
+          {"GPS:GPSLatitudeRef", "North"},
+          {"GPS:GPSLongitude", "0 deg 15' 0.00\""},
+          {"GPS:GPSLongitudeRef", "West"},
+          {"XMP-exif:GPSLatitude", "51 deg 30' 0.00\" N"},
+          {"XMP-exif:GPSLongitude", "0 deg 15' 0.00\" W"}},
+         kXmpRewrite + QStringList{"QuickTime:MediaDataSize"}},
+        {"a HEIC's date is not added to an XMP that holds none",
+         "a.heic",
+         {{"-EXIF:DateTimeOriginal=2020:01:01 10:00:00", "-XMP-photoshop:City=Lyon"}},
+         nullptr,
+         F::date,
+         "2024-05-01 13:45:00",
+         {{"ExifIFD:DateTimeOriginal", "2024:05:01 13:45:00"}},
+         {"QuickTime:MediaDataSize"}},
         {"a movie's title leaves its other tags",
          "a.mov",
          {},
@@ -238,6 +272,13 @@ QList<Case> cases()
          F::title,
          "New title",
          {{"PDF:Title", "New title"}, {"XMP-dc:Title", "New title"}}},
+        {"a PDF whose title and author only XMP holds: the author changed, the title left",
+         "a.pdf",
+         {{"-XMP-dc:Title=XMP Title", "-XMP-dc:Creator=XMP Only Author"}},
+         nullptr,
+         F::author,
+         "New author",
+         {{"PDF:Author", "New author"}, {"XMP-dc:Creator", "New author"}}},
         {"a PDF title leaves two creators and keeps the title's other language",
          "a.pdf",
          {pdfTwoCreators},
@@ -282,7 +323,8 @@ MetaFields valuesOf(const Case& c)
         return values;
     }
     MetaFields text;
-    text.caption = text.byline = text.copyright = text.keywords = text.title = text.city = text.gps = c.value;
+    text.caption = text.byline = text.copyright = text.keywords = text.title = text.author = text.city = text.gps =
+        c.value;
     copyField(values, text, c.field);
     return values;
 }
