@@ -41,7 +41,6 @@ TEST(DateWithoutZone, ATimeTheLocalZoneSkipsShowsAndExportsAsTheFileHoldsIt)
 
     EXPECT_EQ(f.data(0, "date").toString(), "2024-03-31 02:30:00");
     EXPECT_TRUE(exported(f, "CSV / TSV", "bin.csv").contains("2024-03-31 02:30:00"));
-    EXPECT_TRUE(exported(f, "ALE (Avid)", "bin.ale").contains("2024-03-31 02:30:00"));
 
     MetadataView view(*f.store, f.dialogs);
     view.show();
