@@ -1,5 +1,9 @@
 #include "heif_metadata_writer.h"
 
+#include "heif_metadata.h"
+#include "image_tag_places.h"
+#include "media_functions.h"
+
 #include "metadata/file_swap.h"
 #include "metadata/metadata_writer.h"
 #include "platform/lang.h"
@@ -15,13 +19,13 @@ namespace {
 
 constexpr int kExiftoolDeadlineMs = 120000;
 
-void setTag(QStringList& args, const char* tag, const QString& value)
+void setTag(QStringList& args, const QString& tag, const QString& value)
 {
-    args << QStringLiteral("-%1=%2").arg(QLatin1String(tag), value);
+    args << QStringLiteral("-%1=%2").arg(tag, value);
 }
 
 // A list tag is replaced by the first value given and extended by the others; "" clears it.
-void setList(QStringList& args, const char* tag, const QStringList& values)
+void setList(QStringList& args, const QString& tag, const QStringList& values)
 {
     if (values.isEmpty())
         setTag(args, tag, QString());
@@ -29,34 +33,63 @@ void setList(QStringList& args, const char* tag, const QStringList& values)
         setTag(args, tag, v);
 }
 
-// The same fields as the other images, in the same places where HEIC has them: the capture
-// date and position in EXIF, the texts in XMP (HEIC has no IPTC). Only the changed fields are
-// named. An empty text clears its item (a text in several languages keeps its others), an
-// absent date or a position that isn't one leaves the file's own.
-QStringList tagArguments(const MetaFields& f, const QList<EditedField>& changes)
+QString number(double degrees)
 {
-    using F = EditedField;
-    QStringList args;
-    auto text = [&](F field, const char* tag, const QString& value) {
-        if (changes.contains(field))
-            setTag(args, tag, value);
-    };
-    text(F::caption, "XMP-dc:Description", f.caption);
-    if (changes.contains(F::byline))
-        setList(args, "XMP-dc:Creator", f.byline.isEmpty() ? QStringList() : QStringList{f.byline});
-    text(F::copyright, "XMP-dc:Rights", f.copyright);
-    if (changes.contains(F::keywords))
-        setList(args, "XMP-dc:Subject", MetadataWriter::keywordList(f.keywords));
-    text(F::city, "XMP-photoshop:City", f.city);
-    text(F::country, "XMP-photoshop:Country", f.country);
-    if (changes.contains(F::date) && f.date && !exifDateText(*f.date).isEmpty())
-        setTag(args, "ExifIFD:DateTimeOriginal", exifDateText(*f.date));
+    return QString::number(std::fabs(degrees), 'g', 15);
+}
+
+void setPlace(QStringList& args, const TagPlace& p, const MetaFields& f)
+{
+    const QString tag = QLatin1String(p.exiftool);
     const auto point = MetadataWriter::parseGps(f.gps);
-    if (changes.contains(F::gps) && point) {
-        setTag(args, "GPS:GPSLatitude", QString::number(std::fabs(point->latitude), 'g', 15));
-        setTag(args, "GPS:GPSLatitudeRef", point->latitude >= 0 ? "N" : "S");
-        setTag(args, "GPS:GPSLongitude", QString::number(std::fabs(point->longitude), 'g', 15));
-        setTag(args, "GPS:GPSLongitudeRef", point->longitude >= 0 ? "E" : "W");
+    switch (p.form) {
+    case TagForm::text:
+    case TagForm::langAlt: setTag(args, tag, imageTexts(f, p.field).value(0)); return;
+    case TagForm::seq:
+    case TagForm::bag: setList(args, tag, imageTexts(f, p.field)); return;
+    case TagForm::exifDate: setTag(args, tag, exifDateText(*f.date)); return;
+    case TagForm::xmpDate: setTag(args, tag, xmpDateText(*f.date)); return;
+    case TagForm::gpsLatitude:
+        setTag(args, tag, number(point->latitude));
+        setTag(args, tag + QStringLiteral("Ref"), point->latitude >= 0 ? "N" : "S");
+        return;
+    case TagForm::gpsLongitude:
+        setTag(args, tag, number(point->longitude));
+        setTag(args, tag + QStringLiteral("Ref"), point->longitude >= 0 ? "E" : "W");
+        return;
+    case TagForm::xmpLatitude:
+        setTag(args, tag, number(point->latitude) + (point->latitude >= 0 ? " N" : " S"));
+        return;
+    case TagForm::xmpLongitude:
+        setTag(args, tag, number(point->longitude) + (point->longitude >= 0 ? " E" : " W"));
+        return;
+    case TagForm::iptcDate:
+    case TagForm::iptcTime: return;
+    }
+}
+
+bool holds(const HeifMetadata& held, const TagPlace& p)
+{
+    if (p.family == TagFamily::exif)
+        return held.exif.findKey(Exiv2::ExifKey(p.exiv2)) != held.exif.end();
+    if (p.family == TagFamily::xmp)
+        return held.xmp.findKey(Exiv2::XmpKey(p.exiv2)) != held.xmp.end();
+    return false;
+}
+
+// The changed fields in the places the other images have them, as far as a HEIC holds them: it
+// has EXIF and XMP but no IPTC, so its texts live in XMP. Only the changed fields are named. An
+// empty text clears its item (a text in several languages keeps its others), an absent date or a
+// position that isn't one leaves the file's own.
+QStringList tagArguments(const MetaFields& f, const QList<EditedField>& changes, const HeifMetadata& held)
+{
+    const auto inHeif = [](TagFamily family) { return family != TagFamily::iptc; };
+    QStringList args;
+    for (const TagPlace& p : kImageTagPlaces) {
+        if (!changes.contains(p.field) || !MetadataWriter::carriedInImage(f, p.field) || !inHeif(p.family))
+            continue;
+        if (isHome(p, inHeif) || holds(held, p))
+            setPlace(args, p, f);
     }
     return args;
 }
@@ -104,7 +137,9 @@ bool writeHeifMetadata(const MetaFields& fields, const QList<EditedField>& chang
     const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(), zh, reason);
     if (temp.isEmpty())
         return false;
-    if (const QString error = runExiftool(exiftool, real, temp, tagArguments(fields, changes), zh); !error.isEmpty()) {
+    Media::prepareExiv2();
+    const QStringList tags = tagArguments(fields, changes, readHeifMetadata(real));
+    if (const QString error = runExiftool(exiftool, real, temp, tags, zh); !error.isEmpty()) {
         QFile::remove(temp);
         *reason = error;
         return false;

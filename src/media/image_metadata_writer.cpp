@@ -1,4 +1,5 @@
 #include "heif_metadata_writer.h"
+#include "image_tag_places.h"
 #include "media_functions.h"
 #include "metadata/file_swap.h"
 #include "metadata/metadata_writer.h"
@@ -35,37 +36,9 @@ void recodeLatin1Texts(Exiv2::IptcData& iptc)
     }
 }
 
-using F = EditedField;
-
-// Where each text field lives in an image: one IPTC dataset (repeated for a list) and one XMP
-// property. A changed field is set in both; an unchanged one is left as the file holds it.
-struct Place {
-    EditedField field;
-    const char* iptc;
-    const char* xmp;
-    Exiv2::TypeId xmpType;
-};
-constexpr Place kPlaces[] = {
-    {F::caption, "Iptc.Application2.Caption", "Xmp.dc.description", Exiv2::langAlt},
-    {F::byline, "Iptc.Application2.Byline", "Xmp.dc.creator", Exiv2::xmpSeq},
-    {F::copyright, "Iptc.Application2.Copyright", "Xmp.dc.rights", Exiv2::langAlt},
-    {F::keywords, "Iptc.Application2.Keywords", "Xmp.dc.subject", Exiv2::xmpBag},
-    {F::city, "Iptc.Application2.City", "Xmp.photoshop.City", Exiv2::xmpText},
-    {F::country, "Iptc.Application2.CountryName", "Xmp.photoshop.Country", Exiv2::xmpText},
-};
-
-// The keywords are the one text typed as a list; every other text is one value, as typed.
-QStringList valuesOf(const MetaFields& f, EditedField field)
+bool isIptcText(const TagPlace& p)
 {
-    switch (field) {
-    case F::keywords: return MetadataWriter::keywordList(f.keywords);
-    case F::caption: return {f.caption};
-    case F::byline: return {f.byline};
-    case F::copyright: return {f.copyright};
-    case F::city: return {f.city};
-    case F::country: return {f.country};
-    default: return {};
-    }
+    return p.family == TagFamily::iptc && p.form != TagForm::iptcDate && p.form != TagForm::iptcTime;
 }
 
 void setIptc(Exiv2::IptcData& iptc, const char* key, const QStringList& values)
@@ -89,135 +62,80 @@ bool isAscii(const QStringList& texts)
     });
 }
 
-void writeIptc(const MetaFields& f, const QList<EditedField>& changes, Exiv2::IptcData& iptc)
+// New texts in plain ASCII read the same in any character set: the block stays as it is marked.
+// Others need the UTF-8 marker, and the texts already there then become UTF-8.
+void markIptcCharset(const MetaFields& f, const QList<EditedField>& changes, Exiv2::IptcData& iptc)
 {
-    bool any = false;
     bool ascii = true;
-    for (const Place& p : kPlaces)
-        if (changes.contains(p.field)) {
-            any = true;
-            ascii = ascii && isAscii(valuesOf(f, p.field));
-        }
-    if (!any)
-        return;
-    // New texts in plain ASCII read the same in any character set: the block stays as it is
-    // marked. Others need the UTF-8 marker, and the texts already there then become UTF-8.
+    for (const TagPlace& p : kImageTagPlaces)
+        if (isIptcText(p) && changes.contains(p.field))
+            ascii = ascii && isAscii(imageTexts(f, p.field));
     if (!ascii && !hasUtf8Marker(iptc)) {
         recodeLatin1Texts(iptc);
         iptc["Iptc.Envelope.CharacterSet"] = std::string(kUtf8Marker);
     }
-    for (const Place& p : kPlaces)
-        if (changes.contains(p.field))
-            setIptc(iptc, p.iptc, valuesOf(f, p.field));
-    // A block holding nothing but the marker would add an empty IPTC segment to the file.
-    if (iptc.count() == 1 && hasUtf8Marker(iptc))
-        iptc.clear();
 }
 
 // The default-language text of a text in several languages; the other languages stay, and the
 // property goes when no language is left.
-void setDefaultLanguage(Exiv2::XmpData& xmp, Exiv2::XmpData::iterator it, const QString& text)
+void setDefaultLanguage(Exiv2::XmpData& xmp, const Exiv2::XmpKey& key, const QString& text)
 {
     Exiv2::LangAltValue value;
-    if (it->typeId() == Exiv2::langAlt)
+    const auto it = xmp.findKey(key);
+    if (it != xmp.end() && it->typeId() == Exiv2::langAlt)
         value.value_ = static_cast<const Exiv2::LangAltValue&>(it->value()).value_;
     value.value_.erase("x-default");
     if (!text.isEmpty())
         value.value_["x-default"] = text.toStdString();
-    if (value.value_.empty())
+    if (it != xmp.end())
         xmp.erase(it);
-    else
-        it->setValue(&value);
+    if (!value.value_.empty())
+        xmp.add(key, &value);
 }
 
-void setXmp(Exiv2::XmpData& xmp, Exiv2::XmpData::iterator it, Exiv2::TypeId type, const QStringList& values)
+void setXmp(Exiv2::XmpData& xmp, const Exiv2::XmpKey& key, TagForm form, const QStringList& values)
 {
-    if (type == Exiv2::langAlt) {
-        setDefaultLanguage(xmp, it, values.value(0));
+    if (form == TagForm::langAlt) {
+        setDefaultLanguage(xmp, key, values.value(0));
         return;
     }
-    const Exiv2::XmpKey key(it->key());
-    xmp.erase(it);
+    if (const auto it = xmp.findKey(key); it != xmp.end())
+        xmp.erase(it);
     if (values.isEmpty() || (values.size() == 1 && values[0].isEmpty()))
         return;
-    if (type == Exiv2::xmpText) {
+    if (form != TagForm::seq && form != TagForm::bag) {
         // Set, not read: a text read would take a leading "type=" as the kind of property.
         Exiv2::XmpTextValue v;
         v.value_ = values.join(QStringLiteral(", ")).toStdString();
         xmp.add(key, &v);
         return;
     }
-    Exiv2::XmpArrayValue v(type);
+    Exiv2::XmpArrayValue v(form == TagForm::seq ? Exiv2::xmpSeq : Exiv2::xmpBag);
     for (const QString& text : values)
         v.read(text.toStdString());
     xmp.add(key, &v);
 }
 
-// XMP's form of a coordinate: whole degrees, minutes to the millionth, and the direction.
-QString xmpCoordinate(double degrees, char positive, char negative)
+// The IPTC creation date or time of day following the capture date. The time keeps the zone it
+// was given, unless the date typed has a zone of its own.
+void setIptcDate(Exiv2::IptcData& iptc, const TagPlace& p, const QDateTime& date)
 {
-    const qint64 perDegree = qint64(60) * 1000000;
-    const qint64 microMinutes = std::llround(std::fabs(degrees) * double(perDegree));
-    return QString::asprintf("%lld,%02lld.%06lld%c", microMinutes / perDegree, (microMinutes % perDegree) / 1000000,
-                             microMinutes % 1000000, degrees >= 0 ? positive : negative);
-}
-
-// The capture date and the position, in the XMP properties the file holds them in.
-bool followDateAndPlace(const MetaFields& f, const QList<EditedField>& changes, Exiv2::XmpData& xmp)
-{
-    QList<std::pair<const char*, QString>> texts;
-    if (const QString text = f.date ? xmpDateText(*f.date) : QString(); changes.contains(F::date) && !text.isEmpty())
-        texts = {{"Xmp.exif.DateTimeOriginal", text}, {"Xmp.photoshop.DateCreated", text}};
-    if (const auto point = MetadataWriter::parseGps(f.gps); changes.contains(F::gps) && point)
-        texts << std::pair{"Xmp.exif.GPSLatitude", xmpCoordinate(point->latitude, 'N', 'S')}
-              << std::pair{"Xmp.exif.GPSLongitude", xmpCoordinate(point->longitude, 'E', 'W')};
-    bool changed = false;
-    for (const auto& [key, text] : texts) {
-        const auto it = xmp.findKey(Exiv2::XmpKey(key));
-        if (it != xmp.end()) {
-            setXmp(xmp, it, Exiv2::xmpText, {text});
-            changed = true;
-        }
-    }
-    return changed;
-}
-
-// Where the file already carries a changed field as XMP, that is changed too: most photo tools
-// show XMP before IPTC, and would keep showing the old texts. No XMP is added. True when any
-// property changed.
-bool followInXmp(const MetaFields& f, const QList<EditedField>& changes, Exiv2::XmpData& xmp)
-{
-    bool changed = false;
-    for (const Place& p : kPlaces) {
-        const auto it = xmp.findKey(Exiv2::XmpKey(p.xmp));
-        if (changes.contains(p.field) && it != xmp.end()) {
-            setXmp(xmp, it, p.xmpType, valuesOf(f, p.field));
-            changed = true;
-        }
-    }
-    return followDateAndPlace(f, changes, xmp) || changed;
-}
-
-// The IPTC creation date and time, where the file has them, follow the capture date. The time
-// keeps the zone it was given, unless the date typed has a zone of its own.
-void followInIptcDates(const QDateTime& date, Exiv2::IptcData& iptc)
-{
-    const auto day = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.DateCreated"));
-    if (day != iptc.end()) {
+    const auto it = iptc.findKey(Exiv2::IptcKey(p.exiv2));
+    if (it == iptc.end())
+        return;
+    if (p.form == TagForm::iptcDate) {
         Exiv2::DateValue value;
         Exiv2::DateValue::Date d;
         d.year = date.date().year();
         d.month = date.date().month();
         d.day = date.date().day();
         value.setDate(d);
-        day->setValue(&value);
-    }
-    const auto time = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.TimeCreated"));
-    if (time == iptc.end())
+        it->setValue(&value);
         return;
+    }
     Exiv2::TimeValue value;
     Exiv2::TimeValue::Time t;
-    if (const auto* old = dynamic_cast<const Exiv2::TimeValue*>(&time->value()))
+    if (const auto* old = dynamic_cast<const Exiv2::TimeValue*>(&it->value()))
         t = old->getTime();
     t.hour = date.time().hour();
     t.minute = date.time().minute();
@@ -227,7 +145,7 @@ void followInIptcDates(const QDateTime& date, Exiv2::IptcData& iptc)
         t.tzMinute = date.offsetFromUtc() % 3600 / 60;
     }
     value.setTime(t);
-    time->setValue(&value);
+    it->setValue(&value);
 }
 
 // Degrees, minutes and seconds to the millionth of a second, so that reading back to six
@@ -243,39 +161,97 @@ std::string dmsRationals(double degrees)
     return std::to_string(d) + "/1 " + std::to_string(m) + "/1 " + std::to_string(s) + "/1000000";
 }
 
-void writeGps(const MetaFields& f, Exiv2::ExifData& exif)
+void setExifCoordinate(Exiv2::ExifData& exif, const char* key, double degrees, const char* ref)
 {
-    const auto point = MetadataWriter::parseGps(f.gps);
-    if (!point)
-        return;
     if (exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID")) == exif.end()) {
         Exiv2::Value::AutoPtr version = Exiv2::Value::create(Exiv2::unsignedByte);
         version->read("2 2 0 0");
         exif["Exif.GPSInfo.GPSVersionID"] = *version;
     }
-    Exiv2::URationalValue lat;
-    lat.read(dmsRationals(point->latitude));
-    Exiv2::URationalValue lon;
-    lon.read(dmsRationals(point->longitude));
-    exif["Exif.GPSInfo.GPSLatitudeRef"] = std::string(point->latitude >= 0 ? "N" : "S");
-    exif["Exif.GPSInfo.GPSLatitude"] = lat;
-    exif["Exif.GPSInfo.GPSLongitudeRef"] = std::string(point->longitude >= 0 ? "E" : "W");
-    exif["Exif.GPSInfo.GPSLongitude"] = lon;
+    Exiv2::URationalValue value;
+    value.read(dmsRationals(degrees));
+    exif[std::string(key) + "Ref"] = std::string(ref);
+    exif[key] = value;
 }
 
-void writeExif(const MetaFields& f, const QList<EditedField>& changes, Exiv2::ExifData& exif)
+void setExif(Exiv2::ExifData& exif, const TagPlace& p, const MetaFields& f)
 {
-    if (changes.contains(F::date) && f.date && !exifDateText(*f.date).isEmpty()) {
+    if (p.form == TagForm::exifDate) {
         // An EXIF block made here for the date says which EXIF it is, as readers expect.
         if (exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion")) == exif.end()) {
             Exiv2::Value::AutoPtr version = Exiv2::Value::create(Exiv2::undefined);
             version->read("48 50 51 50");
             exif["Exif.Photo.ExifVersion"] = *version;
         }
-        exif["Exif.Photo.DateTimeOriginal"] = exifDateText(*f.date).toStdString();
+        exif[p.exiv2] = exifDateText(*f.date).toStdString();
+        return;
     }
-    if (changes.contains(F::gps))
-        writeGps(f, exif);
+    const MetadataWriter::GpsPoint point = *MetadataWriter::parseGps(f.gps);
+    if (p.form == TagForm::gpsLatitude)
+        setExifCoordinate(exif, p.exiv2, point.latitude, point.latitude >= 0 ? "N" : "S");
+    else
+        setExifCoordinate(exif, p.exiv2, point.longitude, point.longitude >= 0 ? "E" : "W");
+}
+
+// XMP's form of a coordinate: whole degrees, minutes to the millionth, and the direction.
+QString xmpCoordinate(double degrees, char positive, char negative)
+{
+    const qint64 perDegree = qint64(60) * 1000000;
+    const qint64 microMinutes = std::llround(std::fabs(degrees) * double(perDegree));
+    return QString::asprintf("%lld,%02lld.%06lld%c", microMinutes / perDegree, (microMinutes % perDegree) / 1000000,
+                             microMinutes % 1000000, degrees >= 0 ? positive : negative);
+}
+
+QStringList xmpValues(const TagPlace& p, const MetaFields& f)
+{
+    switch (p.form) {
+    case TagForm::xmpDate: return {xmpDateText(*f.date)};
+    case TagForm::xmpLatitude: return {xmpCoordinate(MetadataWriter::parseGps(f.gps)->latitude, 'N', 'S')};
+    case TagForm::xmpLongitude: return {xmpCoordinate(MetadataWriter::parseGps(f.gps)->longitude, 'E', 'W')};
+    default: return imageTexts(f, p.field);
+    }
+}
+
+bool holds(Exiv2::Image& image, const TagPlace& p)
+{
+    switch (p.family) {
+    case TagFamily::exif: return image.exifData().findKey(Exiv2::ExifKey(p.exiv2)) != image.exifData().end();
+    case TagFamily::iptc: return image.iptcData().findKey(Exiv2::IptcKey(p.exiv2)) != image.iptcData().end();
+    case TagFamily::xmp: return image.xmpData().findKey(Exiv2::XmpKey(p.exiv2)) != image.xmpData().end();
+    }
+    return false;
+}
+
+// Every place of the changed fields that is their home or that the file holds. Most photo tools
+// show XMP before IPTC, and would keep showing the old texts where only the IPTC changed; no XMP
+// is added where IPTC is the home. True when the XMP changed.
+bool writePlaces(const MetaFields& f, const QList<EditedField>& changes, Exiv2::Image& image)
+{
+    markIptcCharset(f, changes, image.iptcData());
+    bool xmpChanged = false;
+    for (const TagPlace& p : kImageTagPlaces) {
+        if (!changes.contains(p.field) || !MetadataWriter::carriedInImage(f, p.field))
+            continue;
+        if (!isHome(p, [](TagFamily) { return true; }) && !holds(image, p))
+            continue;
+        switch (p.family) {
+        case TagFamily::exif: setExif(image.exifData(), p, f); break;
+        case TagFamily::iptc:
+            if (isIptcText(p))
+                setIptc(image.iptcData(), p.exiv2, imageTexts(f, p.field));
+            else
+                setIptcDate(image.iptcData(), p, *f.date);
+            break;
+        case TagFamily::xmp:
+            setXmp(image.xmpData(), Exiv2::XmpKey(p.exiv2), p.form, xmpValues(p, f));
+            xmpChanged = true;
+            break;
+        }
+    }
+    // A block holding nothing but the marker would add an empty IPTC segment to the file.
+    if (image.iptcData().count() == 1 && hasUtf8Marker(image.iptcData()))
+        image.iptcData().clear();
+    return xmpChanged;
 }
 
 bool isHeif(const QString& path)
@@ -298,12 +274,8 @@ QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const
             return {};
         }
         image->readMetadata();
-        writeExif(f, changes, image->exifData());
-        writeIptc(f, changes, image->iptcData());
-        if (changes.contains(F::date) && f.date && !exifDateText(*f.date).isEmpty())
-            followInIptcDates(*f.date, image->iptcData());
         // A packet with nothing changed goes back byte for byte, not as exiv2 would encode it.
-        image->writeXmpFromPacket(!followInXmp(f, changes, image->xmpData()));
+        image->writeXmpFromPacket(!writePlaces(f, changes, *image));
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0 || io.seek(0, Exiv2::BasicIo::beg) != 0)

@@ -1,16 +1,20 @@
+#include "heif_metadata.h"
 #include "media_functions.h"
+#include "pdf_xmp.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <exiv2/exiv2.hpp>
-#include <libheif/heif.h>
 #include <memory>
+#include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <string_view>
 #include <unicode/gregocal.h>
+#include <unicode/timezone.h>
 
 namespace {
 
@@ -180,6 +184,22 @@ void readCameraTexts(const ExifPicks& exif, MetaFields& f)
         f.custom.insert(QStringLiteral("Focal Length"), QString::asprintf("%.0fmm", *fl));
 }
 
+// ICU's calendar in the zone the C library uses, made again when TZ is changed.
+icu::GregorianCalendar* localCalendar()
+{
+    thread_local std::unique_ptr<icu::GregorianCalendar> calendar;
+    thread_local std::string zone = "\n";
+    const char* tz = std::getenv("TZ");
+    if (zone == (tz ? tz : ""))
+        return calendar.get();
+    zone = tz ? tz : "";
+    UErrorCode status = U_ZERO_ERROR;
+    calendar = std::make_unique<icu::GregorianCalendar>(icu::TimeZone::detectHostTimeZone(), status);
+    if (U_FAILURE(status))
+        calendar.reset();
+    return calendar.get();
+}
+
 // "yyyy:MM:dd HH:mm:ss" read by hand, and the local instant from ICU's copy of the zone rules: a
 // general date parser and Qt's local-time path (which asks the C library to look at the zone
 // file again) cost more than reading the whole file's metadata.
@@ -206,18 +226,18 @@ std::optional<QDateTime> exifDate(const QString& text)
     const QTime time(n[3], n[4], n[5]);
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
-    thread_local std::unique_ptr<icu::GregorianCalendar> calendar = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        auto c = std::make_unique<icu::GregorianCalendar>(status);
-        return U_SUCCESS(status) ? std::move(c) : nullptr;
-    }();
+    icu::GregorianCalendar* calendar = localCalendar();
     if (!calendar)
         return exifDateFromText(text);
     calendar->clear();
     calendar->set(n[0], n[1] - 1, n[2], n[3], n[4], n[5]);
     UErrorCode status = U_ZERO_ERROR;
     const UDate instant = calendar->getTime(status);
-    if (U_FAILURE(status))
+    // A time the zone skips at the change to summer time comes back as a later one: the file's
+    // date has no zone, and is kept as it reads.
+    const bool moved = calendar->get(UCAL_DATE, status) != n[2] || calendar->get(UCAL_HOUR_OF_DAY, status) != n[3]
+                    || calendar->get(UCAL_MINUTE, status) != n[4];
+    if (U_FAILURE(status) || moved)
         return exifDateFromText(text);
     return QDateTime::fromMSecsSinceEpoch(qint64(instant), Qt::LocalTime);
 }
@@ -228,54 +248,6 @@ void readExif(const Exiv2::ExifData& data, MetaFields& f)
     f.date = exifDate(exifText(exif, DateTimeOriginal));
     f.gps = gpsText(exif);
     readCameraTexts(exif, f);
-}
-
-struct HeifFacts {
-    qint64 width = 0;
-    qint64 height = 0;
-};
-
-// The XMP packet of a HEIC (a "mime" item of type application/rdf+xml), where exiv2 found none.
-void readHeifXmp(heif_image_handle* handle, Exiv2::XmpData& xmp)
-{
-    heif_item_id ids[8] = {};
-    const int n = heif_image_handle_get_list_of_metadata_block_IDs(handle, "mime", ids, 8);
-    for (int i = 0; i < n && xmp.empty(); ++i) {
-        const char* type = heif_image_handle_get_metadata_content_type(handle, ids[i]);
-        if (!type || std::string_view(type) != "application/rdf+xml")
-            continue;
-        std::string packet(heif_image_handle_get_metadata_size(handle, ids[i]), '\0');
-        if (heif_image_handle_get_metadata(handle, ids[i], packet.data()).code == heif_error_Ok)
-            Exiv2::XmpParser::decode(xmp, packet.substr(0, packet.find('\0')));
-    }
-}
-
-// A HEIC's Exif item starts with a 4-byte offset to the TIFF header.
-HeifFacts readHeif(const QString& path, Exiv2::ExifData& exif, Exiv2::XmpData& xmp)
-{
-    HeifFacts facts;
-    std::unique_ptr<heif_context, void (*)(heif_context*)> ctx(heif_context_alloc(), heif_context_free);
-    if (!ctx
-        || heif_context_read_from_file(ctx.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
-        return facts;
-    heif_image_handle* raw = nullptr;
-    if (heif_context_get_primary_image_handle(ctx.get(), &raw).code != heif_error_Ok)
-        return facts;
-    std::unique_ptr<heif_image_handle, void (*)(const heif_image_handle*)> handle(raw, heif_image_handle_release);
-    facts.width = heif_image_handle_get_width(raw);
-    facts.height = heif_image_handle_get_height(raw);
-    if (xmp.empty())
-        readHeifXmp(raw, xmp);
-    heif_item_id id = 0;
-    if (!exif.empty() || heif_image_handle_get_list_of_metadata_block_IDs(raw, "Exif", &id, 1) < 1)
-        return facts;
-    std::vector<uint8_t> data(heif_image_handle_get_metadata_size(raw, id));
-    if (data.size() <= 4 || heif_image_handle_get_metadata(raw, id, data.data()).code != heif_error_Ok)
-        return facts;
-    const size_t offset = 4 + ((size_t(data[0]) << 24) | (size_t(data[1]) << 16) | (size_t(data[2]) << 8) | data[3]);
-    if (offset < data.size())
-        Exiv2::ExifParser::decode(exif, data.data() + offset, uint32_t(data.size() - offset));
-    return facts;
 }
 
 // One XMP property's texts: every item of a list, the default language of a text in several.
@@ -342,13 +314,38 @@ QString infoText(QPDFObjectHandle info, const char* key)
     return ImagePdfReader::joinedTexts(texts);
 }
 
+// A text the information dictionary lacks is read from the XMP packet, where some tools write
+// it alone; where both hold one, the dictionary's is shown (the writer keeps the two in step).
+void readXmpWhereInfoIsEmpty(QPDF& pdf, MetaFields& f)
+{
+    if (!f.title.isEmpty() && !f.author.isEmpty() && !f.subject.isEmpty() && !f.keywords.isEmpty())
+        return;
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream())
+        return;
+    const std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
+    const PdfXmpValues xmp = xmpValues(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+    for (const auto& [field, value] : {std::pair{&f.title, &xmp.title}, std::pair{&f.author, &xmp.author},
+                                       std::pair{&f.subject, &xmp.subject}, std::pair{&f.keywords, &xmp.keywords}})
+        if (field->isEmpty())
+            *field = *value;
+}
+
 }  // namespace
 
 void Media::readImage(const QString& path, MetaFields& f)
 {
     prepareExiv2();
+    if (isHeif(path)) {
+        const HeifMetadata heif = readHeifMetadata(path);
+        readXmpTexts(heif.xmp, f);
+        f.vidW = heif.width;
+        f.vidH = heif.height;
+        readExif(heif.exif, f);
+        buildInfo(f);
+        return;
+    }
     Exiv2::ExifData exif;
-    Exiv2::XmpData xmp;
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
@@ -357,26 +354,8 @@ void Media::readImage(const QString& path, MetaFields& f)
             readXmpTexts(image->xmpData(), f);
         f.vidW = image->pixelWidth();
         f.vidH = image->pixelHeight();
-        if (!isHeif(path)) {
-            readExif(image->exifData(), f);
-            buildInfo(f);
-            return;
-        }
         exif = image->exifData();
-        xmp = image->xmpData();
     } catch (const std::exception&) {
-    }
-    if (isHeif(path)) {
-        try {
-            // libheif's size is the picture as shown (cropped and rotated), exiv2's the coded one.
-            const HeifFacts facts = readHeif(path, exif, xmp);
-            if (facts.width > 0 && facts.height > 0) {
-                f.vidW = facts.width;
-                f.vidH = facts.height;
-            }
-        } catch (const std::exception&) {
-        }
-        readXmpTexts(xmp, f);
     }
     readExif(exif, f);
     buildInfo(f);
@@ -389,12 +368,13 @@ void Media::readPdf(const QString& path, MetaFields& f)
         pdf.setSuppressWarnings(true);
         pdf.processFile(QFile::encodeName(path).constData());
         QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-        if (!info.isDictionary())
-            return;
-        f.title = infoText(info, "/Title");
-        f.author = infoText(info, "/Author");
-        f.subject = infoText(info, "/Subject");
-        f.keywords = infoText(info, "/Keywords");
+        if (info.isDictionary()) {
+            f.title = infoText(info, "/Title");
+            f.author = infoText(info, "/Author");
+            f.subject = infoText(info, "/Subject");
+            f.keywords = infoText(info, "/Keywords");
+        }
+        readXmpWhereInfoIsEmpty(pdf, f);
     } catch (const std::exception&) {
     }
 }

@@ -1,5 +1,7 @@
 #include "pdf_xmp.h"
 
+#include "metadata/media_texts.h"
+
 #include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
@@ -196,7 +198,72 @@ std::optional<QStringList> dcSubject(pugi::xml_node rdf, const PdfXmpTexts& text
     return texts.keywords;
 }
 
+pugi::xml_node findRdf(const pugi::xml_document& doc)
+{
+    return doc.find_node(
+        [](pugi::xml_node n) { return n.type() == pugi::node_element && isNamed(n, n.name(), kRdf, "RDF"); });
+}
+
+// The texts of an element: its list's items (only the default language of a text in several,
+// or the first language where none is the default), or its own text.
+QStringList textsOf(pugi::xml_node element)
+{
+    QStringList texts;
+    for (const pugi::xml_node list : element.children()) {
+        if (list.type() != pugi::node_element)
+            continue;
+        const bool alt = isNamed(list, list.name(), kRdf, "Alt");
+        for (const pugi::xml_node li : list.children()) {
+            if (li.type() != pugi::node_element)
+                continue;
+            const pugi::xml_attribute lang = li.attribute("xml:lang");
+            if (alt && lang && std::strcmp(lang.value(), "x-default") == 0)
+                return {QString::fromUtf8(li.child_value())};
+            texts << QString::fromUtf8(li.child_value());
+        }
+        if (alt)
+            return texts.mid(0, 1);
+    }
+    if (texts.isEmpty())
+        texts << QString::fromUtf8(element.child_value());
+    return texts;
+}
+
+// One property's text, where a description holds it as an element or an attribute.
+QString valueOf(pugi::xml_node rdf, const char* uri, const char* local)
+{
+    for (const pugi::xml_node d : rdf.children()) {
+        if (d.type() != pugi::node_element || !isNamed(d, d.name(), kRdf, "Description"))
+            continue;
+        for (const pugi::xml_attribute a : d.attributes())
+            if (!prefixOf(a.name()).empty() && isNamed(d, a.name(), uri, local))
+                return QString::fromUtf8(a.value()).trimmed();
+        for (const pugi::xml_node child : d.children())
+            if (child.type() == pugi::node_element && isNamed(child, child.name(), uri, local))
+                return ImagePdfReader::joinedTexts(textsOf(child));
+    }
+    return {};
+}
+
 }  // namespace
+
+PdfXmpValues xmpValues(const std::string& packet)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(packet.data(), packet.size(), pugi::parse_default, pugi::encoding_utf8))
+        return {};
+    const pugi::xml_node rdf = findRdf(doc);
+    PdfXmpValues values;
+    values.title = valueOf(rdf, kDc, "title");
+    values.author = valueOf(rdf, kDc, "creator");
+    if (values.author.isEmpty())
+        values.author = valueOf(rdf, kPdf, "Author");
+    values.subject = valueOf(rdf, kDc, "description");
+    values.keywords = valueOf(rdf, kPdf, "Keywords");
+    if (values.keywords.isEmpty())
+        values.keywords = valueOf(rdf, kDc, "subject");
+    return values;
+}
 
 std::optional<std::string> updatedXmp(const std::string& packet, const PdfXmpTexts& texts)
 {
@@ -204,8 +271,7 @@ std::optional<std::string> updatedXmp(const std::string& packet, const PdfXmpTex
     const unsigned options = pugi::parse_full | pugi::parse_ws_pcdata;
     if (!doc.load_buffer(packet.data(), packet.size(), options, pugi::encoding_utf8))
         return std::nullopt;
-    const pugi::xml_node rdf = doc.find_node(
-        [](pugi::xml_node n) { return n.type() == pugi::node_element && isNamed(n, n.name(), kRdf, "RDF"); });
+    const pugi::xml_node rdf = findRdf(doc);
     if (!rdf)
         return std::nullopt;
     std::vector<Property> properties;

@@ -21,3 +21,14 @@ struct PdfXmpTexts {
 // text in several languages keeps its other languages. Every other part of the packet stays.
 // Nothing when the packet is not XMP that can be read.
 std::optional<std::string> updatedXmp(const std::string& packet, const PdfXmpTexts& texts);
+
+// The texts the packet holds, each empty where it holds none: the default language of dc:title
+// and dc:description, the names of dc:creator (else pdf:Author), pdf:Keywords (else the items of
+// dc:subject). Lists are joined by ", ".
+struct PdfXmpValues {
+    QString title;
+    QString author;
+    QString subject;
+    QString keywords;
+};
+PdfXmpValues xmpValues(const std::string& packet);

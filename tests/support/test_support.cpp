@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <csignal>
+#include <ctime>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -71,4 +72,19 @@ bool runAndKillWhereItStops(const QByteArray& program, const QList<QByteArray>& 
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     return stopped;
+}
+
+LocalZone::LocalZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+{
+    qputenv("TZ", zone);
+    ::tzset();
+}
+
+LocalZone::~LocalZone()
+{
+    if (m_had)
+        qputenv("TZ", m_old);
+    else
+        qunsetenv("TZ");
+    ::tzset();
 }

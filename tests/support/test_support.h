@@ -34,6 +34,19 @@ QString fixturesDir();
 // A file's bytes; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 
+// The local zone for one scope (TZ set and tzset() called), the one before it given back after.
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone);
+    ~LocalZone();
+    LocalZone(const LocalZone&) = delete;
+    LocalZone& operator=(const LocalZone&) = delete;
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
 {

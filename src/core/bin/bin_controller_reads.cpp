@@ -141,7 +141,8 @@ bool BinController::applyOne(const QUuid& id, const MetaFields& loaded, QHash<QU
         return true;
     }
     const auto original = originals.constFind(id);
-    if (original == originals.cend() || *original != row.fields)
+    if (original == originals.cend() || *original != row.fields
+        || fieldDiffers(*original, row.fields, EditedField::date))
         return false;  // edited since the row was built: the edit wins
     row.fields = loaded;
     originals.insert(id, loaded);

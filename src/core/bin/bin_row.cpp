@@ -219,10 +219,14 @@ std::optional<QDateTime> BinRow::parseDate(const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    QDateTime date = QDateTime::fromString(text, kDatePattern);
-    if (!date.isValid() && text.contains(u'T'))
+    // Parsed as date and time of day: a time the local zone skips stays as typed.
+    const QDateTime typed = QDateTime::fromString(text, kDatePattern);
+    if (holdsWallClock(typed))
+        return QDateTime(typed.date(), typed.time());
+    QDateTime date;
+    if (text.contains(u'T'))
         date = QDateTime::fromString(text, Qt::ISODate);
-    if (!date.isValid())
+    if (!date.isValid() && !holdsWallClock(date))
         return std::nullopt;
     return date;
 }

@@ -48,6 +48,15 @@ std::optional<MetadataWriter::GpsPoint> MetadataWriter::parseGps(const QString& 
     return GpsPoint{lat, lon};
 }
 
+bool MetadataWriter::carriedInImage(const MetaFields& f, EditedField field)
+{
+    if (field == EditedField::date)
+        return f.date && f.date->date().isValid() && f.date->time().isValid();
+    if (field == EditedField::gps)
+        return parseGps(f.gps).has_value();
+    return true;
+}
+
 QString ImagePdfReader::joinedTexts(const QStringList& texts)
 {
     QStringList kept;
@@ -72,10 +81,11 @@ QString ImagePdfReader::shutterText(double seconds)
 
 std::optional<QDateTime> exifDateFromText(const QString& text)
 {
+    // A time the local zone skips is invalid to Qt, but the file holds it: kept as date and time.
     const QDateTime date = QDateTime::fromString(text, kExifPattern);
-    if (!date.isValid())
+    if (!date.date().isValid() || !date.time().isValid())
         return std::nullopt;
-    return date;
+    return QDateTime(date.date(), date.time());
 }
 
 QString exifDateText(const QDateTime& date)

@@ -1,6 +1,8 @@
 #pragma once
 // The texts the media readers and writers make and parse: pure, safe from any thread, and built
 // into the library that the media module links as well as the core (see CMakeLists.txt).
+#include "metadata/meta_fields.h"
+
 #include <QDateTime>
 #include <QStringList>
 #include <optional>
@@ -17,6 +19,10 @@ struct GpsPoint {
 // "latitude, longitude" in signed decimal degrees; nothing unless both are finite and in range.
 std::optional<GpsPoint> parseGps(const QString& gps);
 
+// Whether a still image takes the record's value of the field: a date that has a date and a time
+// of day (also one the local zone skips), a position that parses, any text.
+bool carriedInImage(const MetaFields& f, EditedField field);
+
 }  // namespace MetadataWriter
 
 namespace ImagePdfReader {
@@ -28,7 +34,8 @@ QString shutterText(double seconds);
 
 }  // namespace ImagePdfReader
 
-// EXIF date texts ("yyyy:MM:dd HH:mm:ss"), read by the image reader in the local time zone.
+// EXIF date texts ("yyyy:MM:dd HH:mm:ss"), read by the image reader as a date without a zone (local
+// time), also one the local zone skips.
 std::optional<QDateTime> exifDateFromText(const QString& text);
 // The date and time of day `date` holds, as the image writers write them: never moved through a
 // time zone, so that a time the local zone skips is written as it was typed. Empty when the

@@ -1,6 +1,7 @@
 #include "meta_fields.h"
 
 #include "model/file_item.h"
+#include "platform/date_text.h"
 
 MetaKind metaKindForPath(const QString& path)
 {
@@ -43,7 +44,7 @@ QString MetaFields::*textOf(EditedField field)
 bool fieldDiffers(const MetaFields& a, const MetaFields& b, EditedField field)
 {
     if (field == EditedField::date)
-        return a.date != b.date;
+        return a.date.has_value() != b.date.has_value() || (a.date && !sameDate(*a.date, *b.date));
     QString MetaFields::*text = textOf(field);
     return a.*text != b.*text;
 }

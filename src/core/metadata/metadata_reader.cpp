@@ -1,6 +1,7 @@
 #include "metadata_reader.h"
 
 #include "metadata/file_metadata_reader.h"
+#include "platform/date_text.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -115,7 +116,8 @@ const icu::SimpleDateFormat* DateFormatterCache::formatter(const QString& patter
 QString DateFormatterCache::format(const QDateTime& date, const QString& pattern)
 {
     const icu::SimpleDateFormat* f = formatter(pattern);
-    if (!f || !date.isValid())
+    // A date without a zone that the local zone skips still has its instant (ICU's reading of it).
+    if (!f || !(date.isValid() || holdsWallClock(date)))
         return {};
     icu::UnicodeString out;
     f->format(instantOf(date), out);

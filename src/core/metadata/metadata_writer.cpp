@@ -51,15 +51,9 @@ namespace {
 // skips at a change to summer time; a movie's date is an instant.
 bool carried(MetaKind kind, const MetaFields& edited, EditedField field)
 {
-    if (field == EditedField::date) {
-        if (!edited.date)
-            return false;
-        return kind == MetaKind::video ? edited.date->isValid()
-                                       : edited.date->date().isValid() && edited.date->time().isValid();
-    }
-    if (field == EditedField::gps)
-        return parseGps(edited.gps).has_value();
-    return true;
+    if (field == EditedField::date && kind == MetaKind::video)
+        return edited.date && edited.date->isValid();
+    return carriedInImage(edited, field);
 }
 
 // The changes a writer of `kind` takes, each once.

@@ -275,7 +275,8 @@ void MetadataEditor::loadDraft()
 
 void MetadataEditor::setDraft(const MetaFields& draft)
 {
-    if (draft == m_draft)
+    // Records compare every date a local zone skips as equal; such a date changed is still a change.
+    if (draft == m_draft && !fieldDiffers(draft, m_draft, EditedField::date))
         return;
     m_draft = draft;
     if (const auto p = primary())

@@ -5,6 +5,7 @@
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_writer.h"
 #include "model/store.h"
+#include "platform/date_text.h"
 #include "platform/lang.h"
 #include "platform/parse_flag.h"
 
@@ -282,13 +283,16 @@ QWidget* MetadataForm::buildDateRow(const QString& label)
     m_datePicker = new QDateTimeEdit(group);
     m_datePicker->setObjectName("datePicker");
     m_datePicker->setDisplayFormat("yyyy-MM-dd HH:mm");
+    // The picker holds the wall clock as UTC: in local time it would step over (and move) a time
+    // the local zone skips, which a file's date without a zone may hold.
+    m_datePicker->setTimeSpec(Qt::UTC);
     m_datePicker->setCalendarPopup(true);
     connect(m_dateSwitch, &QCheckBox::clicked, this, &MetadataForm::dateSwitched);
     connect(m_datePicker, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& dt) {
         if (m_syncing)
             return;
         MetaFields d = m_draft;
-        d.date = dt;
+        d.date = QDateTime(dt.date(), dt.time());
         emit dateEdited(d);
     });
     v->addWidget(m_dateSwitch, 0, Qt::AlignLeft);
@@ -488,7 +492,9 @@ void MetadataForm::showValues(const Values& values)
     if (m_dateSwitch) {
         m_dateSwitch->setChecked(m_draft.date.has_value());
         m_datePicker->setVisible(m_draft.date.has_value());
-        const QDateTime shown = m_draft.date.value_or(QDateTime::currentDateTime());
+        const QDateTime local = m_draft.date.value_or(QDateTime::currentDateTime());
+        const QDateTime wall = holdsWallClock(local) ? local : local.toLocalTime();
+        const QDateTime shown(wall.date(), wall.time(), Qt::UTC);
         if (m_datePicker->dateTime() != shown)
             m_datePicker->setDateTime(shown);
     }

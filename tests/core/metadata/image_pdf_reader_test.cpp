@@ -157,6 +157,56 @@ TEST(PdfReader, ReadsTheDocumentInformation)
     EXPECT_TRUE(f.info.isEmpty());
 }
 
+// Documents whose texts another tool wrote into the XMP packet alone (exiftool, then a rewrite by
+// qpdf into object streams): each is read where the information dictionary holds none.
+TEST(PdfReader, TextsHeldOnlyInXmpAreReadWhereTheInformationHasNone)
+{
+    if (const QString m = missingTool({"exiftool", "qpdf"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    const struct {
+        const char* name;
+        QByteArray info;
+        QStringList tags;
+        QString title, author, subject, keywords;
+    } cases[] = {
+        {"no information dictionary",
+         "",
+         {"-XMP-dc:Title=XMP Title", "-XMP-dc:Creator=XMP Only Author"},
+         "XMP Title",
+         "XMP Only Author",
+         "",
+         ""},
+        {"two creators, a description, keywords and a title in two languages",
+         "/Producer (Hand)",
+         {"-XMP-dc:Title-fr-FR=Titre", "-XMP-dc:Title=Title", "-XMP-dc:Creator=Ann", "-XMP-dc:Creator=Ben",
+          "-XMP-dc:Description=About", "-XMP-pdf:Keywords=red, car"},
+         "Title",
+         "Ann, Ben",
+         "About",
+         "red, car"},
+        {"the information's own text where it has one, the XMP's where it is empty",
+         "/Title (Info title) /Author ()",
+         {"-XMP-dc:Title=XMP Title", "-XMP-dc:Creator=XMP author", "-XMP-dc:Subject=one", "-XMP-dc:Subject=two"},
+         "Info title",
+         "XMP author",
+         "",
+         "one, two"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        const QString made = env.makeFile("made.pdf", handWrittenPdf(c.info));
+        ASSERT_TRUE(runTool("exiftool", QStringList{"-q", "-overwrite_original"} + c.tags + QStringList{made}).ok());
+        const QString path = env.path("a.pdf");
+        ASSERT_TRUE(runTool("qpdf", {"--object-streams=generate", made, path}).ok());
+        const MetaFields f = FileMetadataReader().readImageOrPDF(path);
+        EXPECT_EQ(f.title, c.title);
+        EXPECT_EQ(f.author, c.author);
+        EXPECT_EQ(f.subject, c.subject);
+        EXPECT_EQ(f.keywords, c.keywords);
+    }
+}
+
 TEST(MetadataReading, EveryFileGetsItsKindAndFileFactsWhateverFails)
 {
     TestEnv env;

@@ -1,5 +1,8 @@
+#include "bin/bin_row.h"
 #include "metadata/media_texts.h"
 #include "metadata/meta_fields.h"
+#include "platform/date_text.h"
+#include "test_support.h"
 
 #include <QDateTime>
 #include <ctime>
@@ -90,6 +93,30 @@ TEST(ExifDateTest, WritesTheTimeHeldWithoutMovingItThroughTheLocalZone)
     else
         qunsetenv("TZ");
     ::tzset();
+}
+
+// A file's date without a zone, read, shown in a cell, typed back and compared, keeps the time it
+// holds where the local zone skips it: Qt calls every such date invalid, and all of them equal.
+TEST(ExifDateTest, ATimeTheLocalZoneSkipsKeepsItsReading)
+{
+    const LocalZone zone("Europe/Berlin");
+    const std::optional<QDateTime> read = exifDateFromText("2024:03:31 02:30:00");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(dateText(*read), "2024-03-31 02:30:00");
+    const std::optional<QDateTime> typed = BinRow::parseDate("2024-03-31 02:45:00");
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(BinRow::formatDate(*typed), "2024-03-31 02:45:00");
+    EXPECT_EQ(exifDateText(*typed), "2024:03:31 02:45:00");
+
+    MetaFields a;
+    MetaFields b;
+    a.date = read;
+    b.date = typed;
+    EXPECT_TRUE(fieldDiffers(a, b, EditedField::date));
+    b.date = exifDateFromText("2024:03:31 02:30:00");
+    EXPECT_FALSE(fieldDiffers(a, b, EditedField::date));
+    // A date with a zone of its own still reads in the local zone.
+    EXPECT_EQ(dateText(QDateTime(QDate(2024, 3, 31), QTime(1, 30), Qt::UTC)), "2024-03-31 03:30:00");
 }
 
 }  // namespace
