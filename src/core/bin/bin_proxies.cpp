@@ -1,8 +1,8 @@
 #include "bin_proxies.h"
 
 #include "bin/bin_controller.h"
-#include "files/path_remap.h"
 #include "model/file_item.h"
+#include "model/path_remap.h"
 #include "model/store.h"
 #include "platform/lang.h"
 
@@ -49,7 +49,7 @@ void BinProxies::pairProxies(const QStringList& chosen)
         const auto proxy = map.constFind(proxyMatchKey(rows[i].name));
         if (proxy == map.cend())
             continue;
-        if (rows[i].url && PathRemap::clean(*rows[i].url) == PathRemap::clean(*proxy))
+        if (rows[i].url && PathText::standardized(*rows[i].url) == PathText::standardized(*proxy))
             continue;
         pairs.append({i, *proxy});
     }

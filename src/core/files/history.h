@@ -48,7 +48,7 @@ public:
     void loadHistory();
     // Turns the journals of applies a crash interrupted into undo batches, and finishes undos a
     // crash interrupted; called at launch once the history is loaded. Returns what the user is
-    // told, empty when there were none.
+    // told, empty when there were none. Defined in launch_recovery.cpp.
     QString recoverJournals();
     // `lastId`: the id of the last entry, by which recovery finds the batch in the log.
     void appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QUuid& lastId = {});
@@ -77,10 +77,21 @@ public:
         int restored = 0;
         int failed = 0;
         QString lastError;
+
+        void add(const UndoOutcome& o)
+        {
+            restored += o.restored;
+            failed += o.failed;
+            if (!o.lastError.isEmpty())
+                lastError = o.lastError;
+        }
     };
 
 private:
     UndoOutcome undoNewest(qsizetype count);
+    // Moves one batch back; shared by undo and by launch recovery finishing an interrupted undo.
+    UndoOutcome undoBatch(RenameJournal& journal, qsizetype first, const RenameJournal::UndoneBatch& batch,
+                          MoveBatch& restored, MoveBatch& notUndone);
     UndoOutcome undoStoredBatch(qsizetype index, const RenameJournal::UndoneBatch& batch, RenameJournal& journal,
                                 qsizetype first, bool logged);
     QString finishUndo(const QString& path);

@@ -2,8 +2,8 @@
 #include "files/item_bookkeeping.h"
 
 #include "files/history.h"
-#include "files/path_remap.h"
 #include "model/file_dates.h"
+#include "model/path_remap.h"
 #include "model/store.h"
 #include "platform/in_parts.h"
 
@@ -66,12 +66,12 @@ QSet<QString> foldersAbove(const QList<FileItem>& items)
         const QString& url = item.url;
         const qsizetype slash = url.lastIndexOf('/');
         if (slash <= 0 || url.endsWith('/') || QStringView(url).first(slash) != lastFolder) {
-            lastFolder = PathText::parent(PathRemap::clean(url));
+            lastFolder = PathText::parent(PathText::standardized(url));
             addWithAncestors(out, lastFolder);
         }
         if (item.fromFolder && *item.fromFolder != lastFrom) {
             lastFrom = *item.fromFolder;
-            addWithAncestors(out, PathRemap::clean(lastFrom));
+            addWithAncestors(out, PathText::standardized(lastFrom));
         }
     }
     return out;
@@ -88,7 +88,7 @@ bool movesAnyOf(const QSet<QString>& folders, const MoveBatch& moves)
         folderLength[size_t(f.size())] = true;
     }
     return std::any_of(moves.cbegin(), moves.cend(), [&](const Move& m) {
-        const QString from = PathRemap::clean(m.from);
+        const QString from = PathText::standardized(m.from);
         return size_t(from.size()) < folderLength.size() && folderLength[size_t(from.size())] && folders.contains(from);
     });
 }
@@ -106,7 +106,7 @@ bool positionsHold(const QList<FileItem>& items, const ItemMoves& itemMoves)
             return false;
         const QString& url = items[p].url;
         const QString& from = itemMoves.moves[k].from;
-        if (url != from && PathRemap::clean(url) != from)
+        if (url != from && PathText::standardized(url) != from)
             return false;
         named[size_t(p)] = true;
     }
@@ -148,7 +148,7 @@ void followItemMoves(QList<FileItem>& items, const ItemMoves& itemMoves)
     inParts(itemMoves.size(), [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k) {
             FileItem& moved = listed[itemMoves.positions[k]];
-            moved.url = PathRemap::clean(itemMoves.moves[k].to);
+            moved.url = PathText::standardized(itemMoves.moves[k].to);
             needsRoom[size_t(k)] = !PathRemap::refreshNamesInPlace(moved);
         }
     });
@@ -165,7 +165,7 @@ std::optional<QHash<QString, QString>> netMoves(const MoveBatch& moves)
     net.reserve(moves.size());
     for (const Move& m : moves) {
         const qsizetype before = net.size();
-        net.insert(PathRemap::clean(m.from), PathRemap::clean(m.to));
+        net.insert(PathText::standardized(m.from), PathText::standardized(m.to));
         if (net.size() == before)
             return std::nullopt;
     }
@@ -251,8 +251,8 @@ void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves, const RenameJourn
     for (qsizetype i = 0; i < items.size(); ++i)
         at[items[i].url] << i;
     for (const Move& m : moves) {
-        const QList<qsizetype> moved = at.take(PathRemap::clean(m.from));
-        const QString to = PathRemap::clean(m.to);
+        const QList<qsizetype> moved = at.take(PathText::standardized(m.from));
+        const QString to = PathText::standardized(m.to);
         for (qsizetype i : moved) {
             items[i].url = to;
             PathRemap::refreshNames(items[i]);
@@ -291,7 +291,7 @@ QList<FileItem> ItemBookkeeping::folderListing(const QList<FileItem>& items)
             out << item;
             continue;
         }
-        const QString folder = PathRemap::clean(*item.fromFolder);
+        const QString folder = PathText::standardized(*item.fromFolder);
         if (seen.contains(folder))
             continue;
         seen.insert(folder);

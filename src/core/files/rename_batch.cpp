@@ -1,8 +1,8 @@
 #include "files/rename_batch.h"
 
-#include "files/path_remap.h"
 #include "files/rename_decision.h"
 #include "files/rescue_move.h"
+#include "model/path_remap.h"
 #include "platform/in_parts.h"
 
 #include <QMutex>
@@ -284,7 +284,7 @@ BatchRows rowsOf(const QList<FileItem>& items, const RenamePlan& plan)
             if (it == plan.cend())
                 continue;
             proposed[size_t(p)] = &*it;
-            const QString path = PathRemap::clean(items[p].url);
+            const QString path = PathText::standardized(items[p].url);
             clean[size_t(p)] = path.constData() == items[p].url.constData();
             const int d = depth(path);
             low = std::min(low, d);
@@ -300,7 +300,7 @@ BatchRows rowsOf(const QList<FileItem>& items, const RenamePlan& plan)
         if (!proposed[size_t(p)])
             continue;
         const FileItem& item = items[p];
-        const QString& from = clean[size_t(p)] ? item.url : out.cleaned.emplace_back(PathRemap::clean(item.url));
+        const QString& from = clean[size_t(p)] ? item.url : out.cleaned.emplace_back(PathText::standardized(item.url));
         out.rows.push_back(CandidateRef{from, item.name, *proposed[size_t(p)]});
         out.positions.push_back(qint32(p));
     }
@@ -314,7 +314,7 @@ QString likelyFolder(const QList<FileItem>& items, const RenamePlan& plan)
     constexpr qsizetype kLooked = 64;
     for (qsizetype p = 0; p < std::min(items.size(), kLooked); ++p)
         if (const auto it = plan.constFind(items[p].id); it != plan.cend() && *it != items[p].name)
-            return PathText::parent(PathRemap::clean(items[p].url));
+            return PathText::parent(PathText::standardized(items[p].url));
     return {};
 }
 

@@ -7,6 +7,8 @@
 // bare moves), synced in chunks beside the moves and in full once the batch is done.
 // The file goes once the batch is in the stored history; one left behind is recovered at launch,
 // and recovery records its own moves in it, so that a crash during recovery is recovered too.
+// The file's layout is in rename_journal_format.h, how each move is decided after a crash in
+// journal_recovery.cpp.
 #include "files/rename_batch.h"
 #include "platform/file_id.h"
 
@@ -120,7 +122,7 @@ public:
     // Tests: the moves a journal file plans (nothing when it can't be read).
     static std::optional<MoveBatch> plannedMoves(const QString& path);
 
-    // What a journal file holds, read back (defined with the reading).
+    // What a journal file holds, read back (defined in rename_journal_format.h).
     struct Contents;
 
     // Progress bookkeeping used while the batch runs (by the disk wrapper in the .cpp).
@@ -128,6 +130,10 @@ public:
     void endMove(qsizetype token, bool done);
 
 private:
+    // What beginMove() and beginOffPlan() hand back for a move with no mark of its own to end.
+    static constexpr qsizetype kNoRecord = -1;
+    static constexpr qsizetype kOffPlan = -2;
+
     static void recoverForeign(const QString& path, RenameJournal& journal, const Mover& move, Recovery& out);
     static void recoverMoves(const Contents& c, RenameJournal& journal, const Mover& move, Recovery& out);
     static void recoverParks(const MoveBatch& parks, RenameJournal& journal, const Mover& move, Recovery& out);

@@ -3,13 +3,13 @@
 
 #include "files/history.h"
 #include "files/item_bookkeeping.h"
-#include "files/path_remap.h"
 #include "files/rename_decision.h"
 #include "files/rename_journal.h"
 #include "files/scoped_access.h"
 #include "model/file_dates.h"
 #include "model/name_preview.h"
 #include "model/name_validation.h"
+#include "model/path_remap.h"
 #include "model/store.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
@@ -176,7 +176,7 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
             [why = *why] { return L(QStringLiteral("Skipped: ") + why, QStringLiteral("已跳过:") + why); });
         return false;
     }
-    const QString target = PathRemap::clean(PathText::parent(item.url) + '/' + name);
+    const QString target = PathText::standardized(PathText::parent(item.url) + '/' + name);
     if (SafeMove::exists(target) && !isSameFile(item.url, target)) {
         m_store.sayStatus([name] {
             return L(QStringLiteral("Skipped: \"%1\" already exists.").arg(name),
@@ -197,7 +197,7 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
 
 void Renamer::finishRenameOne(const FileItem& item, const QString& target)
 {
-    const Move move{PathRemap::clean(item.url), PathRemap::clean(target)};
+    const Move move{PathText::standardized(item.url), PathText::standardized(target)};
     // The list follows before the batch is announced, as for every other batch.
     m_store.bookkeeping().commitRenamed({move});
     m_store.history().record({move});

@@ -1,8 +1,8 @@
 #include "model/move.h"
 
+#include "model/path_remap.h"
 #include "platform/path_text.h"
 
-#include <QDir>
 #include <QHash>
 #include <QSet>
 #include <QVarLengthArray>
@@ -68,70 +68,6 @@ private:
 
 }  // namespace
 
-namespace PathRemap {
-
-namespace {
-// An absolute path with no empty, "." or ".." component and no trailing "/": what cleaning gives.
-bool isClean(QStringView path)
-{
-    const qsizetype n = path.size();
-    if (n == 1)
-        return true;
-    if (path.back() == u'/')
-        return false;
-    // One pass: every "/" must start a component that is neither empty, "." nor "..". The last
-    // character is no "/", so one always follows.
-    const char16_t* c = path.utf16();
-    for (qsizetype i = qsizetype(path.indexOf(u'/')); i >= 0 && i + 1 < n; ++i) {
-        if (c[i] != u'/')
-            continue;
-        if (c[i + 1] == u'/')
-            return false;
-        if (c[i + 1] != u'.')
-            continue;
-        qsizetype end = i + 2;  // past "." or, with a second dot, past ".."
-        if (end < n && c[end] == u'.')
-            ++end;
-        if (end == n || c[end] == u'/')
-            return false;
-    }
-    return true;
-}
-}  // namespace
-
-QString clean(const QString& path)
-{
-    // Listed paths are clean already; they are handed back as they are, without a copy.
-    if (path.startsWith('/'))
-        return isClean(path) ? path : QDir::cleanPath(path);
-    return PathText::standardized(path);
-}
-
-namespace {
-bool isStrictlyInside(const QString& path, const QString& folder)
-{
-    if (folder == QLatin1String("/"))
-        return path.size() > 1 && path.startsWith('/');
-    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == '/';
-}
-}  // namespace
-
-QString remapUnderRenamedFolder(const QString& path, const MoveBatch& moves)
-{
-    QString r = clean(path);
-    for (const Move& m : moves) {
-        const QString f = clean(m.from);
-        const QString t = clean(m.to);
-        if (r == f)
-            r = t;
-        else if (isStrictlyInside(r, f))
-            r = clean(t + '/' + r.mid(f == QLatin1String("/") ? 1 : f.size() + 1));
-    }
-    return r;
-}
-
-}  // namespace PathRemap
-
 QStringList remapMovedURLs(const QStringList& urls, const MoveBatch& moves)
 {
     // Every view of files hears of every batch; most hold no path at all.
@@ -140,10 +76,10 @@ QStringList remapMovedURLs(const QStringList& urls, const MoveBatch& moves)
     QStringList out;
     out.reserve(urls.size());
     for (const QString& u : urls)
-        out << PathRemap::clean(u);
+        out << PathText::standardized(u);
     RemapIndex index(out);
     for (const Move& m : moves) {
-        const QString from = PathRemap::clean(m.from);
+        const QString from = PathText::standardized(m.from);
         if (index.isAncestor(from)) {
             for (QString& u : out)
                 u = PathRemap::remapUnderRenamedFolder(u, {m});
@@ -153,7 +89,7 @@ QStringList remapMovedURLs(const QStringList& urls, const MoveBatch& moves)
         const QVarLengthArray<int, 4> moved = index.take(from);
         if (moved.isEmpty())
             continue;
-        const QString to = PathRemap::clean(m.to);
+        const QString to = PathText::standardized(m.to);
         for (int i : moved) {
             out[i] = to;
             index.add(to, i);

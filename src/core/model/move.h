@@ -24,13 +24,6 @@ struct ItemMoves {
     qsizetype size() const { return moves.size(); }
 };
 
-namespace PathRemap {
-// Absolute, clean form of a path; cheap for paths that are already absolute.
-QString clean(const QString& path);
-// The path rebased under the moves' destinations, the moves applied in order.
-QString remapUnderRenamedFolder(const QString& path, const MoveBatch& moves);
-}  // namespace PathRemap
-
 // Where each of `paths` is after `moves`, carried out in order: a moved file takes its new path,
 // a path under a moved folder moves with it, any other path stays (in clean absolute form).
 QStringList remapMovedURLs(const QStringList& paths, const MoveBatch& moves);

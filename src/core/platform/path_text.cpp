@@ -51,36 +51,40 @@ QString PathText::withoutExtension(const QString& name)
     return name.left(dot);
 }
 
-namespace {
-
-// Absolute, no empty, "." or ".." component and no trailing "/": what cleaning would give back.
-bool isCleanAbsolute(QStringView path)
+bool PathText::isCleanAbsolute(QStringView path)
 {
-    if (path.isEmpty() || path[0] != u'/')
+    const qsizetype n = path.size();
+    if (n == 0 || path.front() != u'/')
         return false;
-    if (path.size() == 1)
+    if (n == 1)
         return true;
     if (path.back() == u'/')
         return false;
-    qsizetype start = 1;  // of the current component
-    for (qsizetype i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != u'/')
+    // One pass: every "/" must start a component that is neither empty, "." nor "..". The last
+    // character is no "/", so one always follows.
+    const char16_t* c = path.utf16();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (c[i] != u'/')
             continue;
-        const qsizetype length = i - start;
-        if (length == 0 || (length == 1 && path[start] == u'.')
-            || (length == 2 && path[start] == u'.' && path[start + 1] == u'.'))
+        if (c[i + 1] == u'/')
             return false;
-        start = i + 1;
+        if (c[i + 1] != u'.')
+            continue;
+        qsizetype end = i + 2;  // past "." or, with a second dot, past ".."
+        if (end < n && c[end] == u'.')
+            ++end;
+        if (end == n || c[end] == u'/')
+            return false;
     }
     return true;
 }
 
-}  // namespace
-
 QString PathText::standardized(const QString& path)
 {
-    // Listing a folder standardizes every path in it: a clean one is kept as it is (and shared).
+    // Listed paths are clean already: they are handed back as they are (and shared), without a copy.
     if (isCleanAbsolute(path))
         return path;
+    if (path.startsWith(u'/'))
+        return QDir::cleanPath(path);
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }

@@ -1,6 +1,6 @@
 #include "smartrename/smart_rename_run.h"
 
-#include "files/path_remap.h"
+#include "model/path_remap.h"
 #include "model/store.h"
 #include "platform/random_ids.h"
 #include "smartrename/smart_fix.h"

@@ -3,7 +3,7 @@
 // a scriptable stand-in for the sandbox and for the access prompt.
 #include "test_support.h"
 
-#include "files/path_remap.h"
+#include "model/path_remap.h"
 #include "platform/folder_access.h"
 
 #include <QDir>

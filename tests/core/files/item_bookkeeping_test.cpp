@@ -1,7 +1,7 @@
 #include "files/item_bookkeeping.h"
-#include "files/path_remap.h"
 #include "files/renamer.h"
 #include "files_fixture.h"
+#include "model/path_remap.h"
 
 TEST(PathRemapping, FollowsFilesAndFoldersThroughABatch)
 {

@@ -1,10 +1,12 @@
 #pragma once
-// Bringing a moved item's names in line with its new path (clean() and
-// remapUnderRenamedFolder() live beside Move, in model/move.h).
+// Following a move of a file or folder: where a path is after it, and a moved item's names
+// brought in line with its new path. Paths are made clean by PathText::standardized().
 #include "model/file_item.h"
 #include "model/move.h"
 
 namespace PathRemap {
+// The path rebased under the moves' destinations, the moves applied in order.
+QString remapUnderRenamedFolder(const QString& path, const MoveBatch& moves);
 // Brings an item's name, stem and extension in line with its path.
 void refreshNames(FileItem& item);
 // The same for the usual file (a name with an extension the item already has), written over the

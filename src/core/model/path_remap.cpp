@@ -1,4 +1,4 @@
-#include "files/path_remap.h"
+#include "model/path_remap.h"
 
 #include <algorithm>
 
@@ -44,6 +44,29 @@ void refreshNames(FileItem& item)
     const qsizetype dot = item.name.lastIndexOf('.');
     if (dot <= 0 || item.ext.isEmpty() || QStringView(item.name).sliced(dot + 1) != item.ext)
         item.ext = PathText::extension(item.name);
+}
+
+namespace {
+bool isStrictlyInside(const QString& path, const QString& folder)
+{
+    if (folder == QLatin1String("/"))
+        return path.size() > 1 && path.startsWith('/');
+    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == '/';
+}
+}  // namespace
+
+QString remapUnderRenamedFolder(const QString& path, const MoveBatch& moves)
+{
+    QString r = PathText::standardized(path);
+    for (const Move& m : moves) {
+        const QString f = PathText::standardized(m.from);
+        const QString t = PathText::standardized(m.to);
+        if (r == f)
+            r = t;
+        else if (isStrictlyInside(r, f))
+            r = PathText::standardized(t + '/' + r.mid(f == QLatin1String("/") ? 1 : f.size() + 1));
+    }
+    return r;
 }
 
 }  // namespace PathRemap

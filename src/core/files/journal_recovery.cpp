@@ -1,0 +1,335 @@
+// Recovery after a crash: what each move of a journal left behind comes to, and the journal's
+// batch taken up again (an apply's moves recovered, an undo resumed).
+#include "files/rename_journal.h"
+
+#include "files/rename_journal_format.h"
+#include "files/rescue_move.h"
+#include "platform/path_text.h"
+#include "platform/safe_move.h"
+#include "platform/set_aside.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <functional>
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace JournalFormat;
+
+namespace {
+
+using Contents = RenameJournal::Contents;
+using OffPlan = Contents::OffPlan;
+
+// Whether each planned move was made, in this order of trust: a "done" mark first (it is made
+// only once the move is, and nothing takes it back); then the file the plan identified for the
+// move, followed along its moves to where it is now (a power cut can lose marks not yet synced);
+// then the paths on the disk, for a move under way or whose file is not found. A file under a
+// temporary name of the plan was parked there, whatever its mark says.
+
+// The one move the record can't tell about: it was under way when the process died.
+bool madeOnDisk(const Move& m)
+{
+    return !SafeMove::exists(m.from) && SafeMove::exists(m.to);
+}
+
+bool isTemporary(const QString& path)
+{
+    return SafeMove::isTemporaryName(PathText::lastComponent(path));
+}
+
+// The marks only say what was synced: a power cut can keep a move on disk and lose its mark.
+// Each file's planned moves, one after another, are followed to where the file is now: every
+// move up to there was made. A mark of a move made is kept (a file put back after a failed move
+// is where it started).
+void settleByFiles(Contents& c)
+{
+    if (c.ids.size() != c.plan.size())
+        return;
+    QList<qsizetype> next(c.plan.size(), -1);  // the move that takes the same file on
+    QList<bool> continues(c.plan.size(), false);
+    QHash<QString, qsizetype> arrived;  // path -> the move that brought a file there
+    for (qsizetype i = 0; i < c.plan.size(); ++i) {
+        const Move& m = c.plan.at(i);
+        if (const auto it = arrived.constFind(m.from); it != arrived.cend() && c.ids[*it] == c.ids[i]) {
+            next[*it] = i;
+            continues[i] = true;
+        }
+        arrived.insert(m.to, i);
+    }
+    for (qsizetype first = 0; first < c.plan.size(); ++first) {
+        if (continues[first] || !c.ids[first].known())
+            continue;
+        QList<qsizetype> way;
+        for (qsizetype i = first; i >= 0; i = next[i])
+            way << i;
+        // Where the file is: after the move way[reached - 1] (0: still at its start).
+        qsizetype reached = way.size();
+        while (reached >= 0 && !c.ids[first].isAt(reached == 0 ? c.plan[way[0]].from : c.plan[way[reached - 1]].to))
+            --reached;
+        if (reached < 0) {
+            // Rewritten since (a bin save's caption swaps in a new file): a lone move is settled
+            // as the one under way is.
+            if (way.size() == 1 && c.marks[first] != kDone)
+                c.marks[first] = madeOnDisk(c.plan[first]) ? kDone : kPending;
+            continue;
+        }
+        for (qsizetype k = 0; k < way.size(); ++k) {
+            char& mark = c.marks[way[k]];
+            if (k < reached)
+                mark = kDone;
+            else if (mark == kUnderWay)
+                mark = kPending;
+        }
+    }
+}
+
+// What the crash left under way or unmarked, settled by the disk. A file under a temporary name
+// of the plan was parked there, whatever its mark says.
+void settle(Contents& c)
+{
+    settleByFiles(c);
+    for (qsizetype i = 0; i < c.plan.size(); ++i) {
+        if (c.marks[i] == kUnderWay)
+            c.marks[i] = madeOnDisk(c.plan[i]) ? kDone : kPending;
+        if (c.marks[i] != kDone && isTemporary(c.plan[i].to) && SafeMove::exists(c.plan[i].to))
+            c.marks[i] = kDone;
+    }
+}
+
+// Files parked under a temporary name that a journal names anywhere, for one whose plan can't be
+// read at all: each quoted temporary name, whole or in the folder of the run it is in, that is
+// still there, with the name before it as the one it had where that is in the same folder.
+MoveBatch parksNamedIn(const QByteArray& data)
+{
+    static const QRegularExpression quoted(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    MoveBatch out;
+    QString folder, before;
+    for (auto it = quoted.globalMatch(QString::fromUtf8(data)); it.hasNext();) {
+        const QString s =
+            QJsonDocument::fromJson(('[' + it.next().captured(0) + ']').toUtf8()).array().at(0).toString();
+        if (s.startsWith(u'/') && s.endsWith(u'/'))
+            folder = s;
+        const QString path = s.startsWith(u'/') ? s : folder + s;
+        if (path.startsWith(u'/') && isTemporary(path) && SafeMove::exists(path)) {
+            const QString home = PathText::parent(path);
+            const bool named = !before.isEmpty() && PathText::parent(before) == home && !isTemporary(before);
+            out << Move{named ? before : home + u'/' + PathText::lastComponent(path).mid(1), path};
+        }
+        before = path;
+    }
+    return out;
+}
+
+// Brings a parked file out to `meant` (when given), else to `home` or beside it under a visible
+// name, each move recorded in `journal` as recovery's own; where it landed, or nothing when every
+// name was refused.
+std::optional<QString> unhide(RenameJournal& journal, const QString& parked, const QString& meant, const QString& home,
+                              const RenameJournal::Mover& move)
+{
+    auto tryMove = [&](const QString& to) {
+        const qsizetype token = journal.beginOffPlan(parked, to, true);
+        const bool moved = !move(parked, to);
+        journal.endMove(token, moved);
+        return moved;
+    };
+    if (!meant.isEmpty() && tryMove(meant))
+        return meant;
+    return rescueTarget(home, tryMove);
+}
+
+}  // namespace
+
+std::optional<RenameJournal::Contents> RenameJournal::reopen()
+{
+    auto c = readJournal(m_path);
+    if (!c)
+        return std::nullopt;
+    m_batchId = c->batchId;
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_APPEND | O_CLOEXEC);
+    void* map = MAP_FAILED;
+    if (fd >= 0 && ::ftruncate(fd, c->whole) == 0)
+        map = ::mmap(nullptr, size_t(c->whole), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (map != MAP_FAILED) {
+        m_fd = fd;
+        m_map = static_cast<char*>(map);
+        m_mapSize = c->whole;
+        m_marks = m_map + c->marksAt;
+        m_plan = c->plan;
+        m_cursor = c->plan.size();
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    // What the crash left under way or unmarked is settled by the disk, in the record too: what
+    // happens next builds on it, and a crash then finds the same.
+    settle(*c);
+    if (m_fd >= 0)
+        std::copy(c->marks.cbegin(), c->marks.cend(), m_marks);
+    for (qsizetype k = 0; k < c->offPlan.size(); ++k) {
+        OffPlan& o = c->offPlan[k];
+        if (o.done)
+            continue;
+        o.done = madeOnDisk(o.move);
+        if (k + 1 == c->offPlan.size())  // an outcome line belongs to the last record
+            endMove(m_fd >= 0 ? kOffPlan : kNoRecord, *o.done);
+    }
+    syncNow();
+    return c;
+}
+
+std::optional<QList<RenameJournal::UndoneBatch>> RenameJournal::resumeUndo()
+{
+    const auto c = reopen();
+    if (!c || !c->undo)
+        return std::nullopt;
+    QList<UndoneBatch> out;
+    qsizetype at = 0;
+    for (const Contents::Undone& part : *c->undo) {
+        UndoneBatch b{part.id, {}, {}, false, {}};
+        QSet<QString> parks;  // temporary names this batch's undo moved files into
+        for (qsizetype k = part.moves - 1; k >= 0; --k) {
+            const Move& m = c->plan[at + k];
+            b.moves << Move{m.to, m.from};
+        }
+        for (qsizetype k = 0; k < part.moves; ++k) {
+            b.made << (c->marks[at + k] == kDone);
+            if (isTemporary(c->plan[at + k].to))
+                parks.insert(c->plan[at + k].to);
+        }
+        // Files are brought out of hiding once every move has been tried.
+        for (const OffPlan& o : c->offPlan)
+            if (parks.contains(o.move.from)) {
+                b.triedAll = true;
+                if (*o.done)
+                    b.unhidden.insert(o.move.from, o.move.to);
+            }
+        at += part.moves;
+        out << b;
+    }
+    return out;
+}
+
+RenameJournal::Recovery RenameJournal::recover(const QString& path, const Mover& move)
+{
+    Recovery out;
+    RenameJournal journal(path);
+    auto c = journal.reopen();
+    if (!c) {
+        recoverForeign(path, journal, move, out);
+        return out;
+    }
+    // A folder replaced since is someone else's.
+    for (const MadeFolder& folder : c->madeFolders)
+        if (folder.id.isAt(folder.path))
+            out.madeFolders << folder;
+    if (c->undo) {
+        out.undo = true;
+        return out;
+    }
+    recoverMoves(*c, journal, move, out);
+    return out;
+}
+
+// A journal this build did not write as it writes them: whatever can be made out of it is
+// recovered, then it is set aside.
+void RenameJournal::recoverForeign(const QString& path, RenameJournal& journal, const Mover& move, Recovery& out)
+{
+    const QByteArray data = readWhole(path).value_or(QByteArray());
+    auto c = readLoosely(data);
+    out.foreign = true;
+    out.damaged = !c;
+    if (c) {
+        settle(*c);
+        recoverMoves(*c, journal, move, out);
+        if (c->undo) {  // its moves belong to a batch the history still holds: not recorded again
+            out.moves.clear();
+            out.completed = 0;
+        }
+    } else {
+        recoverParks(parksNamedIn(data), journal, move, out);
+    }
+    const SetAside aside = setAside(path);
+    out.keptAs = aside.newName;
+    out.error = aside.error;
+}
+
+// The moves found made, in the order made, and the files the batch parked brought out of hiding.
+void RenameJournal::recoverMoves(const Contents& c, RenameJournal& journal, const Mover& move, Recovery& out)
+{
+    out.date = c.date;
+    out.batchId = c.batchId;
+    out.kind = c.kind;
+    MoveBatch& done = out.moves;
+    QHash<QString, QString> unhidden;  // parked files an earlier recovery brought out: from -> to
+    qsizetype next = 0;
+    auto offPlanUpTo = [&](qsizetype index) {
+        for (; next < c.offPlan.size() && c.offPlan[next].after <= index; ++next) {
+            const OffPlan& o = c.offPlan[next];
+            if (*o.done && o.unhides)
+                unhidden.insert(o.move.from, o.move.to);
+            else if (*o.done)
+                done << o.move;
+        }
+    };
+    for (qsizetype i = 0; i < c.plan.size(); ++i) {
+        offPlanUpTo(i);
+        if (c.marks[i] == kDone)
+            done << c.plan[i];
+    }
+    offPlanUpTo(c.plan.size());
+    out.completed = int(std::count_if(done.cbegin(), done.cend(), [](const Move& m) { return !isTemporary(m.to); }));
+
+    // Files the batch parked and never moved on.
+    QHash<QString, QString> intended;  // temporary path -> where the plan meant it to go
+    for (const Move& m : c.plan)
+        if (isTemporary(m.from))
+            intended.insert(m.from, m.to);
+    QSet<QString> movedOn;
+    for (const Move& m : std::as_const(done))
+        if (isTemporary(m.from))
+            movedOn.insert(m.from);
+    QList<qsizetype> putBack;  // parks undone by the file going back where it was
+    const qsizetype count = done.size();
+    for (qsizetype k = 0; k < count; ++k) {
+        const Move park = done[k];
+        if (!isTemporary(park.to) || movedOn.contains(park.to))
+            continue;
+        std::optional<QString> landed = unhidden.value(park.to);
+        if (landed->isEmpty()) {
+            if (!SafeMove::exists(park.to))
+                continue;
+            landed = unhide(journal, park.to, intended.value(park.to), park.from, move);
+        }
+        if (!landed) {
+            out.stillHidden << park.to;
+            continue;
+        }
+        ++out.unhidden;
+        out.named << *landed;
+        if (*landed == park.from)
+            putBack << k;
+        else
+            done << Move{park.to, *landed};
+    }
+    std::sort(putBack.begin(), putBack.end(), std::greater<>());
+    for (qsizetype k : std::as_const(putBack))
+        done.removeAt(k);
+}
+
+// Parked files of a journal whose plan can't be read: each brought out to the name it had where
+// that is free; the moves are not recorded, since the batch they belonged to is not known.
+void RenameJournal::recoverParks(const MoveBatch& parks, RenameJournal& journal, const Mover& move, Recovery& out)
+{
+    for (const Move& park : parks) {
+        if (const auto landed = unhide(journal, park.to, {}, park.from, move)) {
+            ++out.unhidden;
+            out.named << *landed;
+        } else {
+            out.stillHidden << park.to;
+        }
+    }
+}

@@ -1,0 +1,191 @@
+// Recovery at launch: the journals a crash left behind taken up, and what the user is told of it.
+#include "files/history.h"
+
+#include "files/scoped_access.h"
+#include "platform/lang.h"
+#include "platform/path_text.h"
+
+namespace {
+// The files a record this build did not write had parked, by the names they were given (in
+// Chinese when `zh`); empty when there were none.
+QString namedFiles(const RenameJournal::Recovery& r, bool zh)
+{
+    if (r.named.isEmpty())
+        return {};
+    constexpr qsizetype kShown = 5;
+    QStringList names;
+    for (const QString& path : r.named.first(qMin(kShown, r.named.size())))
+        names << PathText::lastComponent(path);
+    const QString more = r.named.size() > kShown ? QStringLiteral("…") : QString();
+    if (zh)
+        return QStringLiteral("留在临时名称下的文件已恢复为可见名称:「%1」%2。")
+            .arg(names.join(QStringLiteral("」、「")), more);
+    return QStringLiteral("File(s) left under a temporary name were given a visible name: “%1”%2.")
+        .arg(names.join(QStringLiteral("”, “")), more);
+}
+
+QString damagedMessage(const RenameJournal::Recovery& r)
+{
+    const QString kept =
+        r.error.isEmpty()
+            ? L(QStringLiteral("The record of an interrupted apply could not be read; the file was kept "
+                               "as “%1”.")
+                    .arg(r.keptAs),
+                QStringLiteral("无法读取被中断的应用记录;该文件已保留为「%1」。").arg(r.keptAs))
+            : L(QStringLiteral("The record of an interrupted apply could not be read or set aside (%1).").arg(r.error),
+                QStringLiteral("无法读取被中断的应用记录,也无法将其移开(%1)。").arg(r.error));
+    const QString named = namedFiles(r, Lang::zh());
+    return named.isEmpty() ? kept : kept + L(" ", "") + named;
+}
+
+// A record this version does not write, its moves recovered: where it was kept (in Chinese when
+// `zh`).
+QString foreignKeptMessage(const RenameJournal::Recovery& r, bool zh)
+{
+    if (!r.error.isEmpty())
+        return zh ? QStringLiteral("其记录并非此版本所写,也无法将其移开(%1)。").arg(r.error)
+                  : QStringLiteral("Its record is not one this version writes and could not be set aside (%1).")
+                        .arg(r.error);
+    return zh ? QStringLiteral("其记录并非此版本所写;已保留为「%1」。").arg(r.keptAs)
+              : QStringLiteral("Its record is not one this version writes; it was kept as “%1”.").arg(r.keptAs);
+}
+
+QString recoveredMessage(const RenameJournal::Recovery& r)
+{
+    // A record not read whole that gave nothing back is told about as one that could not be read.
+    if (r.damaged || (r.foreign && r.completed == 0 && r.unhidden == 0 && r.stillHidden.isEmpty()))
+        return damagedMessage(r);
+    QStringList en, zh;
+    const QString n = QString::number(r.completed);
+    switch (r.kind) {
+    case RenameJournal::Kind::apply:
+        en << QStringLiteral("An apply was interrupted; %1 completed rename(s) were recovered and can be undone.")
+                  .arg(n);
+        zh << QStringLiteral("上次应用被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
+        break;
+    case RenameJournal::Kind::binSave:
+        en << QStringLiteral("A save was interrupted; %1 completed rename(s) were recovered and can be undone.").arg(n);
+        zh << QStringLiteral("上次保存被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
+        break;
+    case RenameJournal::Kind::categoryFolders:
+        en << QStringLiteral("A move into category folders was interrupted; %1 completed move(s) were recovered and "
+                             "can be undone.")
+                  .arg(n);
+        zh << QStringLiteral("上次移动到分类文件夹被中断;已找回 %1 个已完成的移动,可以撤销。").arg(n);
+        break;
+    case RenameJournal::Kind::other:
+        en << QStringLiteral("A batch of renames was interrupted; %1 completed rename(s) were recovered and can be "
+                             "undone.")
+                  .arg(n);
+        zh << QStringLiteral("上次一批重命名被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
+        break;
+    }
+    if (r.foreign && !r.named.isEmpty()) {
+        en << namedFiles(r, false);
+        zh << namedFiles(r, true);
+    } else if (r.unhidden > 0) {
+        const QString u = QString::number(r.unhidden);
+        en << QStringLiteral("%1 file(s) left under a temporary name were given a visible name.").arg(u);
+        zh << QStringLiteral("%1 个留在临时名称下的文件已恢复为可见名称。").arg(u);
+    }
+    if (!r.stillHidden.isEmpty()) {
+        const QString h = QString::number(r.stillHidden.size());
+        const QString first = PathText::lastComponent(r.stillHidden.first());
+        en << QStringLiteral("%1 file(s) are still under a temporary name, such as “%2”.").arg(h, first);
+        zh << QStringLiteral("%1 个文件仍在临时名称下,例如「%2」。").arg(h, first);
+    }
+    if (r.foreign) {
+        en << foreignKeptMessage(r, false);
+        zh << foreignKeptMessage(r, true);
+    }
+    return L(en.join(' '), zh.join(QString()));
+}
+}  // namespace
+
+QString History::recoverJournals()
+{
+    // The journals of the process that holds the support folder are its own, live or not.
+    if (!m_store.writesSupportFiles())
+        return {};
+    QStringList notes;
+    RenameJournal::removeUnfinished(m_store.supportFolder());
+    const auto move = [this](const QString& from, const QString& to) {
+        return m_store.access().coordinatedMove(from, to);
+    };
+    for (const QString& path : RenameJournal::pathsIn(m_store.supportFolder())) {
+        const RenameJournal::Recovery r = RenameJournal::recover(path, move);
+        if (r.damaged) {
+            notes << recoveredMessage(r);
+            continue;
+        }
+        if (r.undo) {
+            if (const QString note = finishUndo(path); !note.isEmpty())
+                notes << note;
+            continue;
+        }
+        // A crash between the saves and the journal's removal: the batch is stored, in the log
+        // (found by its id) and in the history. Journals of earlier versions carry no id.
+        const QList<MoveBatch>& stack = m_store.historyState().undoStack;
+        const bool stored = !stack.isEmpty() && stack.last() == r.moves;
+        const bool logged = r.batchId.isNull() ? stored : logHolds(r.batchId);
+        if (r.moves.isEmpty() || (stored && logged)) {
+            RenameJournal::discard(path);
+        } else {
+            if (stored) {
+                appendRenameLog(r.moves, RenameLogEntry::Action::rename, r.batchId);
+            } else {
+                m_recording = {r.batchId, logged, r.madeFolders};
+                record(r.moves);
+                m_recording = {};
+            }
+            saveNow(path);
+        }
+        if (r.completed > 0 || r.unhidden > 0 || !r.stillHidden.isEmpty() || r.foreign)
+            notes << recoveredMessage(r);
+    }
+    return notes.join(' ');
+}
+
+// An undo a crash cut off is finished: what it had made stays made, the rest is tried as the undo
+// would have, and each batch it undid leaves the history (or keeps what could not be undone)
+// unless the stored history shows that already; the log gets the undo's moves unless it holds
+// them (by the id of their last entry).
+QString History::finishUndo(const QString& path)
+{
+    RenameJournal journal(path);
+    const auto batches = journal.resumeUndo();
+    if (!batches)
+        return {};
+    UndoOutcome sum;
+    qsizetype first = 0;
+    for (const RenameJournal::UndoneBatch& b : *batches) {
+        const QList<MoveBatch>& stack = m_store.historyState().undoStack;
+        qsizetype index = stack.size() - 1;
+        while (index >= 0 && stack[index] != b.moves)
+            --index;
+        if (index >= 0) {
+            sum.add(undoStoredBatch(index, b, journal, first, logHolds(b.id)));
+        } else {
+            // The stored history has the undo: every move had been tried. The log may still
+            // lack it (its save failed).
+            RenameJournal::UndoneBatch tried = b;
+            tried.triedAll = true;
+            MoveBatch restored, notUndone;
+            sum.add(undoBatch(journal, first, tried, restored, notUndone));
+            if (!logHolds(b.id))
+                appendRenameLog(restored, RenameLogEntry::Action::undo, b.id);
+            announce(restored);
+        }
+        first += b.moves.size();
+    }
+    saveNow(path);
+    const QString u = QString::number(sum.restored);
+    QString en = QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.").arg(u);
+    QString zh = QStringLiteral("上次撤销被中断,现已完成:已撤销 %1 个重命名。").arg(u);
+    if (sum.failed > 0) {
+        const QString f = QString::number(sum.failed);
+        en += QStringLiteral(" %1 couldn't be restored and stay in the undo history.").arg(f);
+        zh += QStringLiteral("%1 个无法恢复,仍保留在撤销历史中。").arg(f);
+    }
+    return L(en, zh);
+}

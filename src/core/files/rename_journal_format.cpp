@@ -1,0 +1,445 @@
+#include "files/rename_journal_format.h"
+
+#include "platform/in_parts.h"
+#include "platform/json_util.h"
+#include "platform/path_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QtConcurrent>
+
+#include <cerrno>
+#include <deque>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace JournalFormat {
+
+using Contents = RenameJournal::Contents;
+using OffPlan = Contents::OffPlan;
+
+namespace {
+
+// Version 1 listed every move as its two whole paths; version 2 lists runs of moves within one
+// folder as the folder and the names, a third of the text to write and sync before the first move.
+constexpr int kVersion = 2;
+// The plan's text is made this many moves to a piece, up to this many pieces ahead of the writing.
+constexpr qsizetype kMovesPerPiece = 1024;
+constexpr qsizetype kPiecesAhead = 8;
+
+// The plan's text, a move at a time: runs of moves within one folder, each a JSON array of the
+// folder ("/" at its end) and then the moves' old and new names; "" as the folder for a run of
+// any other moves, given as whole paths.
+class PlanText {
+public:
+    // `first`: the text begins the plan's list of runs; `moves`: about how many it will hold.
+    PlanText(bool first, qsizetype moves) : m_first(first) { m_out.reserve(moves * 40); }
+
+    // `from` stays where it is until the text is taken.
+    void add(const QString& from, const QString& to)
+    {
+        const qsizetype cut = PathText::sharedFolder(from, to);
+        const QStringView folder = QStringView(from).first(cut);
+        if (!m_inRun || folder != m_runFolder) {
+            m_out += m_inRun ? "],[" : (m_first ? "[" : ",[");
+            Json::appendString(m_out, folder);
+            m_runFolder = folder;
+            m_inRun = true;
+            m_first = false;
+        }
+        m_out += ',';
+        Json::appendString(m_out, QStringView(from).sliced(cut));
+        m_out += ',';
+        Json::appendString(m_out, QStringView(to).sliced(cut));
+    }
+    // The text so far, its last run closed: the next move begins a run.
+    QByteArray take()
+    {
+        if (m_inRun)
+            m_out += ']';
+        m_inRun = false;
+        return std::exchange(m_out, {});
+    }
+
+private:
+    QByteArray m_out;
+    QStringView m_runFolder;
+    bool m_inRun = false;
+    bool m_first;
+};
+
+// The text of planned moves [begin, end).
+QByteArray planText(const MoveBatch& plan, qsizetype begin, qsizetype end)
+{
+    PlanText text(begin == 0, end - begin);
+    for (qsizetype i = begin; i < end; ++i)
+        text.add(plan.at(i).from, plan.at(i).to);
+    return text.take();
+}
+
+// The moves' text goes out piece by piece, each piece made on a thread of its own while the
+// pieces before it are written: a large batch never holds its whole text in memory.
+bool writeMoves(int fd, const MoveBatch& plan, qsizetype& length)
+{
+    const qsizetype count = plan.size();
+    auto pieceText = [&plan, count](qsizetype begin) {
+        return planText(plan, begin, std::min(count, begin + kMovesPerPiece));
+    };
+    std::deque<QFuture<QByteArray>> pieces;
+    qsizetype next = 0;  // the first move of the next piece to be made
+    bool ok = true;
+    while (ok && (next < count || !pieces.empty())) {
+        while (next < count && qsizetype(pieces.size()) < kPiecesAhead) {
+            pieces.push_back(QtConcurrent::run(pieceText, next));
+            next += kMovesPerPiece;
+        }
+        const QByteArray piece = pieces.front().result();
+        pieces.pop_front();
+        ok = writeAll(fd, piece);
+        length += piece.size();
+    }
+    for (QFuture<QByteArray>& left : pieces)  // after a failed write: they read the plan
+        left.waitForFinished();
+    return ok;
+}
+
+// The ids of a "files" key read back; nothing when they don't make one id per planned move.
+std::optional<QList<FileId>> fileIdList(const QJsonValue& value, qsizetype planned)
+{
+    QList<FileId> out;
+    for (const QJsonValue& v : value.toArray()) {
+        const QJsonArray run = v.toArray();
+        bool ok = false;
+        const quint64 device = run.at(0).toString().toULongLong(&ok, 16);
+        if (!ok)
+            return std::nullopt;
+        for (qsizetype i = 1; i < run.size(); ++i) {
+            const QString inode = run[i].toString();
+            if (inode.isEmpty()) {
+                out << FileId{};
+                continue;
+            }
+            out << FileId{device, inode.toULongLong(&ok, 16)};
+            if (!ok || !out.last().known())
+                return std::nullopt;
+        }
+    }
+    if (out.size() != planned)
+        return std::nullopt;
+    return out;
+}
+
+// The moves of a plan read back: version 2's runs, or version 1's pairs of whole paths.
+std::optional<MoveBatch> planMoves(const QJsonArray& moves, int version)
+{
+    MoveBatch out;
+    auto isString = [](const QJsonValue& v) { return v.isString(); };
+    if (version == 1) {
+        if (moves.size() % 2 != 0 || !std::all_of(moves.begin(), moves.end(), isString))
+            return std::nullopt;
+        out.reserve(moves.size() / 2);
+        for (qsizetype i = 0; i < moves.size(); i += 2)
+            out << Move{moves[i].toString(), moves[i + 1].toString()};
+        return out;
+    }
+    for (const QJsonValue& v : moves) {
+        const QJsonArray run = v.toArray();
+        if (!v.isArray() || run.size() < 3 || run.size() % 2 == 0 || !std::all_of(run.begin(), run.end(), isString))
+            return std::nullopt;
+        const QString folder = run[0].toString();
+        for (qsizetype i = 1; i < run.size(); i += 2)
+            out << Move{folder + run[i].toString(), folder + run[i + 1].toString()};
+    }
+    return out;
+}
+
+std::optional<RenameJournal::Kind> kindNamed(const QJsonValue& value)
+{
+    for (auto kind : {RenameJournal::Kind::binSave, RenameJournal::Kind::categoryFolders})
+        if (value.toString() == QLatin1String(kindName(kind)))
+            return kind;
+    return std::nullopt;
+}
+
+std::optional<MadeFolders> folderList(const QJsonValue& value)
+{
+    MadeFolders out;
+    for (const QJsonValue& v : value.toArray()) {
+        if (!v.isString())
+            return std::nullopt;
+        out << MadeFolder{v.toString(), {}};
+    }
+    if (!value.isArray())
+        return std::nullopt;
+    return out;
+}
+
+// The undo's parts: [{"id": UUID, "moves": count}, ...], adding up to the plan.
+std::optional<QList<Contents::Undone>> undoneParts(const QJsonValue& value, qsizetype planned)
+{
+    QList<Contents::Undone> out;
+    qsizetype total = 0;
+    for (const QJsonValue& v : value.toArray()) {
+        const QJsonObject o = v.toObject();
+        const auto count = Json::wholeInt(o.value("moves"));
+        const QUuid id = QUuid::fromString(o.value("id").toString());
+        if (!count || *count < 0 || id.isNull())
+            return std::nullopt;
+        out << Contents::Undone{id, *count};
+        total += *count;
+    }
+    if (!value.isArray() || total != planned)
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+QList<FileId> fileIdsOf(const MoveBatch& plan, bool chainFree)
+{
+    QList<qsizetype> later;  // moves whose file an earlier move brings
+    if (!chainFree) {
+        QHash<QString, qsizetype> arrived;  // path -> the move that brings a file there
+        for (qsizetype i = 0; i < plan.size(); ++i) {
+            if (arrived.contains(plan.at(i).from))
+                later << i;
+            arrived.insert(plan.at(i).to, i);
+        }
+    }
+    // One system call a file, each waiting mostly on the system: small parts keep every thread busy.
+    constexpr qsizetype kIdsPerPart = 512;
+    QList<FileId> ids(plan.size());
+    inParts(
+        plan.size(),
+        [&](qsizetype begin, qsizetype end) {
+            auto k = std::lower_bound(later.cbegin(), later.cend(), begin);
+            for (qsizetype i = begin; i < end; ++i) {
+                if (k != later.cend() && *k == i)
+                    ++k;
+                else
+                    ids[i] = FileId::of(plan.at(i).from);
+            }
+        },
+        kIdsPerPart);
+    if (later.isEmpty())
+        return ids;
+    QHash<QString, FileId> at;  // path -> the file there, as the plan goes on
+    for (qsizetype i = 0, k = 0; i < plan.size(); ++i) {
+        const Move& m = plan.at(i);
+        if (k < later.size() && later[k] == i) {
+            ids[i] = at.take(m.from);
+            ++k;
+        }
+        at.insert(m.to, ids[i]);
+    }
+    return ids;
+}
+
+QByteArray filesKey(const QList<FileId>& ids)
+{
+    QByteArray out = "\"files\":[";
+    out.reserve(ids.size() * 10);
+    std::optional<quint64> device;
+    for (const FileId& id : ids) {
+        if (!device || (id.known() && id.device != *device)) {
+            out += device ? "],[\"" : "[\"";
+            device = id.device;
+            out += QByteArray::number(id.device, 16) + '"';
+        }
+        out += ",\"";
+        if (id.known())
+            out += QByteArray::number(id.inode, 16);
+        out += '"';
+    }
+    return out + (device ? "]]," : "],");
+}
+
+WrittenPlan writePlan(const QString& part, const MoveBatch& plan, const QByteArray& keys)
+{
+    QDir().mkpath(PathText::parent(part));
+    const QByteArray name = QFile::encodeName(part);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return {};
+    QByteArray data = "{\"date\":";
+    Json::appendNumber(data, Json::referenceSeconds(QDateTime::currentDateTime()));
+    data += ",\"moves\":[";
+    bool ok = writeAll(fd, data);
+    qsizetype written = data.size();
+    ok = ok && writeMoves(fd, plan, written);
+    data = "],";
+    data += keys;
+    data += "\"version\":";
+    data += QByteArray::number(kVersion);
+    data += "}\n";
+    const qsizetype marksAt = written + data.size();
+    data += QByteArray(plan.size(), kPending);
+    data += '\n';
+    ok = ok && writeAll(fd, data);
+    written += data.size();
+    if (!ok || ::fdatasync(fd) != 0) {
+        ::close(fd);
+        ::unlink(name.constData());
+        return {};
+    }
+    return {fd, written, marksAt};
+}
+
+QByteArray batchKey(const QUuid& id)
+{
+    return "\"batch\":\"" + Json::uuidText(id).toLatin1() + "\",";
+}
+
+const char* kindName(RenameJournal::Kind kind)
+{
+    switch (kind) {
+    case RenameJournal::Kind::binSave: return "binSave";
+    case RenameJournal::Kind::categoryFolders: return "categoryFolders";
+    case RenameJournal::Kind::apply:
+    case RenameJournal::Kind::other: break;
+    }
+    return nullptr;
+}
+
+std::optional<QByteArray> readWhole(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return f.readAll();
+}
+
+std::optional<Contents> readJournal(const QString& path)
+{
+    const auto whole = readWhole(path);
+    if (!whole)
+        return std::nullopt;
+    const QByteArray& data = *whole;
+    const qsizetype headEnd = data.indexOf('\n');
+    if (headEnd < 0)
+        return std::nullopt;
+    const auto head = Json::parseObject(data.left(headEnd));
+    const auto version = head ? Json::wholeInt(head->value("version")) : std::nullopt;
+    if (!version || (*version != 1 && *version != kVersion) || !head->value("moves").isArray()
+        || !head->value("date").isDouble())
+        return std::nullopt;
+    Contents c;
+    const auto date = Json::fromReferenceSeconds(head->value("date").toDouble());
+    if (!date)
+        return std::nullopt;
+    c.date = *date;
+    auto plan = planMoves(head->value("moves").toArray(), *version);
+    if (!plan)
+        return std::nullopt;
+    c.plan = std::move(*plan);
+    if (head->contains("batch")) {
+        c.batchId = QUuid::fromString(head->value("batch").toString());
+        if (c.batchId.isNull())
+            return std::nullopt;
+    }
+    if (head->contains("undo") && !(c.undo = undoneParts(head->value("undo"), c.plan.size())))
+        return std::nullopt;
+    if (head->contains("kind")) {
+        const auto kind = kindNamed(head->value("kind"));
+        if (!kind)
+            return std::nullopt;
+        c.kind = *kind;
+    }
+    if (head->contains("madeFolders")) {
+        auto folders = folderList(head->value("madeFolders"));
+        if (!folders)
+            return std::nullopt;
+        c.madeFolders = std::move(*folders);
+    }
+    // Ids that can't be read only take away what the disk could add to the marks.
+    if (auto ids = fileIdList(head->value("files"), c.plan.size()))
+        c.ids = std::move(*ids);
+    const qsizetype marksAt = headEnd + 1;
+    c.marksAt = marksAt;
+    if (data.size() < marksAt + c.plan.size() + 1 || data.at(marksAt + c.plan.size()) != '\n')
+        return std::nullopt;
+    c.marks = data.mid(marksAt, c.plan.size());
+    for (char m : std::as_const(c.marks))
+        if (m != kPending && m != kUnderWay && m != kDone)
+            return std::nullopt;
+    c.whole = data.lastIndexOf('\n') + 1;
+    const QList<QByteArray> lines = data.mid(marksAt + c.plan.size() + 1).split('\n');
+    // The last piece is whatever followed the final line break: a record cut off by the crash
+    // was never synced, so the move it announced was never made.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.startsWith('E')) {
+            const auto o = Json::parseObject(line.mid(1));
+            const auto after = o ? Json::wholeInt(o->value("after")) : std::nullopt;
+            if (!o || !after || *after < 0 || *after > c.plan.size() || !o->value("from").isString()
+                || !o->value("to").isString())
+                return std::nullopt;
+            c.offPlan << OffPlan{*after,
+                                 Move{o->value("from").toString(), o->value("to").toString()},
+                                 {},
+                                 o->value("unhides").toBool()};
+        } else if (line.startsWith('M')) {
+            const auto o = Json::parseObject(line.mid(1));
+            const auto id = o ? FileId::fromText(o->value("id").toString()) : std::nullopt;
+            if (!o || !id || !o->value("path").isString())
+                return std::nullopt;
+            c.madeFolders << MadeFolder{o->value("path").toString(), *id};
+        } else if ((line == "D" || line == "F") && !c.offPlan.isEmpty() && !c.offPlan.last().done) {
+            c.offPlan.last().done = line == "D";
+        } else {
+            return std::nullopt;
+        }
+    }
+    return c;
+}
+
+std::optional<Contents> readLoosely(const QByteArray& data)
+{
+    const qsizetype headEnd = data.indexOf('\n');
+    const auto head = Json::parseObject(headEnd < 0 ? data : data.left(headEnd));
+    if (!head)
+        return std::nullopt;
+    const QJsonArray moves = head->value("moves").toArray();
+    auto plan = planMoves(moves, kVersion);
+    if (!plan)
+        plan = planMoves(moves, 1);
+    if (!plan || plan->isEmpty())
+        return std::nullopt;
+    Contents c;
+    c.plan = std::move(*plan);
+    c.date = Json::fromReferenceSeconds(head->value("date").toDouble()).value_or(QDateTime::currentDateTime());
+    c.batchId = QUuid::fromString(head->value("batch").toString());
+    // Every version wrote an apply without a kind.
+    c.kind = head->contains("kind") ? kindNamed(head->value("kind")).value_or(RenameJournal::Kind::other)
+                                    : RenameJournal::Kind::apply;
+    if (head->contains("undo"))
+        c.undo = QList<Contents::Undone>{};
+    if (auto ids = fileIdList(head->value("files"), c.plan.size()))
+        c.ids = std::move(*ids);
+    c.marks = QByteArray(c.plan.size(), kPending);
+    const QByteArray marks = headEnd < 0 ? QByteArray() : data.mid(headEnd + 1, c.plan.size());
+    auto isMark = [](char m) { return m == kPending || m == kUnderWay || m == kDone; };
+    if (marks.size() == c.plan.size() && std::all_of(marks.begin(), marks.end(), isMark))
+        c.marks = marks;
+    return c;
+}
+
+}  // namespace JournalFormat
