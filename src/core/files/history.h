@@ -76,12 +76,14 @@ public:
     struct UndoOutcome {
         int restored = 0;
         int failed = 0;
+        int undecided = 0;  // moves a crash left undecided: neither undone nor kept
         QString lastError;
 
         void add(const UndoOutcome& o)
         {
             restored += o.restored;
             failed += o.failed;
+            undecided += o.undecided;
             if (!o.lastError.isEmpty())
                 lastError = o.lastError;
         }

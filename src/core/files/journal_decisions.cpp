@@ -42,6 +42,26 @@ private:
     QHash<QString, bool> m_folders;
 };
 
+// How many planned moves start or end at each name, made on the first question.
+class Touches {
+public:
+    explicit Touches(const MoveBatch& plan) : m_plan(plan) {}
+    // True when no other planned move starts or ends where move `i` does: the names alone tell it.
+    bool alone(qsizetype i)
+    {
+        if (m_count.isEmpty())
+            for (const Move& m : m_plan) {
+                ++m_count[m.from];
+                ++m_count[m.to];
+            }
+        return m_count.value(m_plan[i].from) == 1 && m_count.value(m_plan[i].to) == 1;
+    }
+
+private:
+    const MoveBatch& m_plan;
+    QHash<QString, int> m_count;
+};
+
 // Past the last mark, each file with a stamp to trust is followed along its planned moves to
 // where it is now: every move up to there was made, none after. A file found where a mark says it
 // is not decides nothing.
@@ -53,6 +73,7 @@ void settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bo
     QList<qsizetype> next(plan.size(), -1);  // the move that takes the same file on
     QList<bool> continues(plan.size(), false);
     QHash<QString, qsizetype> arrived;  // path -> the move that brought a file there
+    Touches touches(plan);
     for (qsizetype i = 0; i < plan.size(); ++i) {
         const Move& m = plan.at(i);
         if (const auto it = arrived.constFind(m.from); it != arrived.cend() && j.files[*it] == j.files[i]) {
@@ -75,9 +96,9 @@ void settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bo
         while (reached >= 0 && !file.isAt(reached == 0 ? plan[way[0]].from : plan[way[reached - 1]].to))
             --reached;
         if (reached < 0) {
-            // Rewritten since (a bin save's caption swaps in a new file): a lone move is settled
-            // as the one under way is.
-            if (way.size() == 1) {
+            // Rewritten since (a bin save's caption swaps in a new file): a lone move whose names
+            // no other move touches is settled as the one under way is.
+            if (way.size() == 1 && touches.alone(first)) {
                 j.marks[first] = madeOnDisk(plan[first]) ? done : pending;
                 decided[first - tail] = true;
             }
