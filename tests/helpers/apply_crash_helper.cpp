@@ -1,12 +1,12 @@
 // Applies one journaled batch to every file of a folder and stops itself (SIGSTOP) at a chosen
 // point, so that a test can kill it there exactly.
-//   apply_crash_helper <folder> <support folder> <point> <n>
+//   apply_crash_helper <folder> <support folder> <point> <n> [pairs]
 //   point: before  - before the n-th move (counted from 0, failed moves included)
 //          after   - right after the n-th move, before the journal marks it
 //          parked  - before the move that follows the n-th park (counted from 1)
 //          end     - after the last move, before anything else is saved
 // The batch: files sorted by name; the first two of every ten swap names, the others get "r_"
-// in front. Exit code 3: the point was never reached.
+// in front; with "pairs", every two files trade names. Exit code 3: the point was never reached.
 #include "files/rename_journal.h"
 #include "model/name_validation.h"
 
@@ -56,23 +56,25 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s folder support point n\n", argv[0]);
+    if (argc != 5 && argc != 6) {
+        std::fprintf(stderr, "usage: %s folder support point n [pairs]\n", argv[0]);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     const QString support = QString::fromLocal8Bit(argv[2]);
     const QString point = QString::fromLatin1(argv[3]);
     const int n = QByteArray(argv[4]).toInt();
+    // The first two of every `swapped` trade names.
+    const int swapped = argc == 6 && QByteArray(argv[5]) == "pairs" ? 2 : 10;
 
     const QStringList names = folder.entryList(QDir::Files, QDir::Name);
     QList<FileItem> items;
     RenamePlan plan;
     for (qsizetype i = 0; i < names.size(); ++i) {
         items << FileItem::file(folder.filePath(names[i]));
-        if (i % 10 == 0 && i + 1 < names.size())
+        if (i % swapped == 0 && i + 1 < names.size())
             plan.insert(items.last().id, names[i + 1]);
-        else if (i % 10 == 1)
+        else if (i % swapped == 1)
             plan.insert(items.last().id, names[i - 1]);
         else
             plan.insert(items.last().id, "r_" + names[i]);

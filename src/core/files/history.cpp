@@ -457,6 +457,11 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
     for (qsizetype k = 0; k < moves.size(); ++k) {
         const qsizetype i = moves.size() - 1 - k;
         const Move& m = moves[i];
+        // Made or not, nobody can tell: trying it again could trade two files' names back.
+        if (batch.undecided.value(k)) {
+            ++out.undecided;
+            continue;
+        }
         if (!batch.made.value(k)) {
             // Once an interrupted undo was bringing files out of hiding, every move it had not
             // made had failed.
@@ -518,7 +523,7 @@ History::UndoOutcome History::undoNewest(qsizetype count)
     const QList<MoveBatch>& stack = m_store.historyState().undoStack;
     QList<RenameJournal::UndoneBatch> batches;
     for (qsizetype i = stack.size() - 1; i >= qMax<qsizetype>(0, stack.size() - count); --i)
-        batches << RenameJournal::UndoneBatch{QUuid::createUuid(), stack[i], {}, false, {}};
+        batches << RenameJournal::UndoneBatch{QUuid::createUuid(), stack[i], {}, {}, false, {}};
     // Only the process that holds the support folder keeps journals there; without one (a full
     // support folder) the undo still runs.
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());

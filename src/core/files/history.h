@@ -76,12 +76,14 @@ public:
     struct UndoOutcome {
         int restored = 0;
         int failed = 0;
+        int undecided = 0;                   // moves a crash left undecided: neither undone nor kept
         std::optional<MoveError> lastError;  // the last move that failed, when one did
 
         void add(const UndoOutcome& o)
         {
             restored += o.restored;
             failed += o.failed;
+            undecided += o.undecided;
             if (o.lastError)
                 lastError = o.lastError;
         }

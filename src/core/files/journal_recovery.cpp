@@ -2,11 +2,14 @@
 // batch taken up again (an apply's moves recovered, an undo resumed).
 #include "files/rename_journal.h"
 
+#include "files/journal_decisions.h"
+
 #include "files/rename_journal_format.h"
 #include "files/rescue_move.h"
 #include "platform/path_text.h"
 #include "platform/safe_move.h"
 #include "platform/set_aside.h"
+#include "platform/volume_ids.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -25,80 +28,19 @@ namespace {
 using Contents = RenameJournal::Contents;
 using OffPlan = Contents::OffPlan;
 
-// Whether each planned move was made, in this order of trust: a "done" mark first (it is made
-// only once the move is, and nothing takes it back); then the file the plan identified for the
-// move, followed along its moves to where it is now (a power cut can lose marks not yet synced);
-// then the paths on the disk, for a move under way or whose file is not found. A file under a
-// temporary name of the plan was parked there, whatever its mark says.
-
-// The one move the record can't tell about: it was under way when the process died.
-bool madeOnDisk(const Move& m)
-{
-    return !SafeMove::exists(m.from) && SafeMove::exists(m.to);
-}
+// Whether each planned move was made is decided in files/journal_decisions.h, in the order it
+// trusts what it knows: the marks, then the files' stamps, then the names on disk.
 
 bool isTemporary(const QString& path)
 {
-    return SafeMove::isTemporaryName(PathText::lastComponent(path));
+    return isTemporaryPath(path);
 }
 
-// The marks only say what was synced: a power cut can keep a move on disk and lose its mark.
-// Each file's planned moves, one after another, are followed to where the file is now: every
-// move up to there was made. A mark of a move made is kept (a file put back after a failed move
-// is where it started).
-void settleByFiles(Contents& c)
-{
-    if (c.ids.size() != c.plan.size())
-        return;
-    QList<qsizetype> next(c.plan.size(), -1);  // the move that takes the same file on
-    QList<bool> continues(c.plan.size(), false);
-    QHash<QString, qsizetype> arrived;  // path -> the move that brought a file there
-    for (qsizetype i = 0; i < c.plan.size(); ++i) {
-        const Move& m = c.plan.at(i);
-        if (const auto it = arrived.constFind(m.from); it != arrived.cend() && c.ids[*it] == c.ids[i]) {
-            next[*it] = i;
-            continues[i] = true;
-        }
-        arrived.insert(m.to, i);
-    }
-    for (qsizetype first = 0; first < c.plan.size(); ++first) {
-        if (continues[first] || !c.ids[first].known())
-            continue;
-        QList<qsizetype> way;
-        for (qsizetype i = first; i >= 0; i = next[i])
-            way << i;
-        // Where the file is: after the move way[reached - 1] (0: still at its start).
-        qsizetype reached = way.size();
-        while (reached >= 0 && !c.ids[first].isAt(reached == 0 ? c.plan[way[0]].from : c.plan[way[reached - 1]].to))
-            --reached;
-        if (reached < 0) {
-            // Rewritten since (a bin save's caption swaps in a new file): a lone move is settled
-            // as the one under way is.
-            if (way.size() == 1 && c.marks[first] != kDone)
-                c.marks[first] = madeOnDisk(c.plan[first]) ? kDone : kPending;
-            continue;
-        }
-        for (qsizetype k = 0; k < way.size(); ++k) {
-            char& mark = c.marks[way[k]];
-            if (k < reached)
-                mark = kDone;
-            else if (mark == kUnderWay)
-                mark = kPending;
-        }
-    }
-}
-
-// What the crash left under way or unmarked, settled by the disk. A file under a temporary name
-// of the plan was parked there, whatever its mark says.
+// What the crash left under way or unmarked, settled by the disk. A journal of this boot lost no
+// mark it made; one of another (a power cut) may have lost those not yet synced.
 void settle(Contents& c)
 {
-    settleByFiles(c);
-    for (qsizetype i = 0; i < c.plan.size(); ++i) {
-        if (c.marks[i] == kUnderWay)
-            c.marks[i] = madeOnDisk(c.plan[i]) ? kDone : kPending;
-        if (c.marks[i] != kDone && isTemporary(c.plan[i].to) && SafeMove::exists(c.plan[i].to))
-            c.marks[i] = kDone;
-    }
+    settleMoves({c.plan, c.marks, c.files, !c.boot.isEmpty() && c.boot == VolumeIds::bootId()});
 }
 
 // Files parked under a temporary name that a journal names anywhere, for one whose plan can't be
@@ -189,7 +131,7 @@ std::optional<QList<RenameJournal::UndoneBatch>> RenameJournal::resumeUndo()
     QList<UndoneBatch> out;
     qsizetype at = 0;
     for (const Contents::Undone& part : *c->undo) {
-        UndoneBatch b{part.id, {}, {}, false, {}};
+        UndoneBatch b{part.id, {}, {}, {}, false, {}};
         QSet<QString> parks;  // temporary names this batch's undo moved files into
         for (qsizetype k = part.moves - 1; k >= 0; --k) {
             const Move& m = c->plan[at + k];
@@ -197,6 +139,7 @@ std::optional<QList<RenameJournal::UndoneBatch>> RenameJournal::resumeUndo()
         }
         for (qsizetype k = 0; k < part.moves; ++k) {
             b.made << (c->marks[at + k] == kDone);
+            b.undecided << (c->marks[at + k] == JournalMark::undecided);
             if (isTemporary(c->plan[at + k].to))
                 parks.insert(c->plan[at + k].to);
         }
@@ -279,6 +222,8 @@ void RenameJournal::recoverMoves(const Contents& c, RenameJournal& journal, cons
         offPlanUpTo(i);
         if (c.marks[i] == kDone)
             done << c.plan[i];
+        else if (c.marks[i] == JournalMark::undecided && !isTemporary(c.plan[i].to))
+            ++out.undecided;
     }
     offPlanUpTo(c.plan.size());
     out.completed = int(std::count_if(done.cbegin(), done.cend(), [](const Move& m) { return !isTemporary(m.to); }));

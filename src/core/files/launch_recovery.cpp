@@ -50,6 +50,15 @@ QString foreignKeptMessage(const RenameJournal::Recovery& r, bool zh)
               : QStringLiteral("Its record is not one this version writes; it was kept as “%1”.").arg(r.keptAs);
 }
 
+// Moves a power cut left no trace of that recovery could read (in Chinese when `zh`).
+QString undecidedMessage(int count, bool zh)
+{
+    const QString n = QString::number(count);
+    return zh ? QStringLiteral("有 %1 个重命名无法判定是否已完成,已保持原样。").arg(n)
+              : QStringLiteral("Whether %1 rename(s) were made could not be decided; they were left as they are.")
+                    .arg(n);
+}
+
 QString recoveredMessage(const RenameJournal::Recovery& r)
 {
     // A record not read whole that gave nothing back is told about as one that could not be read.
@@ -93,6 +102,10 @@ QString recoveredMessage(const RenameJournal::Recovery& r)
         const QString first = PathText::lastComponent(r.stillHidden.first());
         en << QStringLiteral("%1 file(s) are still under a temporary name, such as “%2”.").arg(h, first);
         zh << QStringLiteral("%1 个文件仍在临时名称下,例如「%2」。").arg(h, first);
+    }
+    if (r.undecided > 0) {
+        en << undecidedMessage(r.undecided, false);
+        zh << undecidedMessage(r.undecided, true);
     }
     if (r.foreign) {
         en << foreignKeptMessage(r, false);
@@ -140,7 +153,7 @@ QString History::recoverJournals()
             }
             saveNow(path);
         }
-        if (r.completed > 0 || r.unhidden > 0 || !r.stillHidden.isEmpty() || r.foreign)
+        if (r.completed > 0 || r.unhidden > 0 || !r.stillHidden.isEmpty() || r.undecided > 0 || r.foreign)
             notes << recoveredMessage(r);
     }
     return notes.join(' ');
@@ -186,6 +199,10 @@ QString History::finishUndo(const QString& path)
         const QString f = QString::number(sum.failed);
         en += QStringLiteral(" %1 couldn't be restored and stay in the undo history.").arg(f);
         zh += QStringLiteral("%1 个无法恢复,仍保留在撤销历史中。").arg(f);
+    }
+    if (sum.undecided > 0) {
+        en += ' ' + undecidedMessage(sum.undecided, false);
+        zh += undecidedMessage(sum.undecided, true);
     }
     return L(en, zh);
 }

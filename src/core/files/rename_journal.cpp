@@ -4,6 +4,7 @@
 #include "files/rename_journal_format.h"
 #include "platform/json_util.h"
 #include "platform/path_text.h"
+#include "platform/volume_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -181,7 +182,9 @@ QString RenameJournal::partPath() const
 
 bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
 {
-    const WrittenPlan written = writePlan(partPath(), plan, filesKey(fileIdsOf(plan, chainFree)) + keys);
+    // The boot tells recovery whether the page cache kept every mark made since.
+    const QByteArray boot = "\"boot\":\"" + VolumeIds::bootId() + "\",";
+    const WrittenPlan written = writePlan(partPath(), plan, filesKey(fileStampsOf(plan, chainFree)) + boot + keys);
     if (written.fd < 0)
         return false;
     const QByteArray part = QFile::encodeName(partPath());

@@ -71,6 +71,8 @@ public:
         // Where an undo a crash cut off had got to. Per move of the undo (the batch's last move
         // first): made or not.
         QList<bool> made;
+        // Per move of the undo: recovery could not tell whether it was made; it is not tried.
+        QList<bool> undecided;
         bool triedAll = false;             // every move had been tried: those not made had failed
         QHash<QString, QString> unhidden;  // files it brought out of a temporary name: from -> to
     };
@@ -102,6 +104,7 @@ public:
         int completed = 0;        // moves of the batch found done
         int unhidden = 0;         // parked files moved to a visible name
         QStringList stillHidden;  // parked files every visible name was refused for
+        int undecided = 0;        // renames recovery could not tell made or not: left as they are
         bool damaged = false;     // the plan could not be read; set aside (or not: see error)
         // Not a journal this build writes (another version or kind, or damaged): what could be
         // made out of it was recovered, and it was set aside (or not: see error).

@@ -3,6 +3,7 @@
 #include "platform/in_parts.h"
 #include "platform/json_util.h"
 #include "platform/path_text.h"
+#include "platform/volume_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,10 +106,12 @@ bool writeMoves(int fd, const MoveBatch& plan, qsizetype& length)
     return ok;
 }
 
-// The ids of a "files" key read back; nothing when they don't make one id per planned move.
-std::optional<QList<FileId>> fileIdList(const QJsonValue& value, qsizetype planned)
+// The stamps of a "files" key read back; nothing when they don't make one a planned move. Each is
+// the inode, then its size and modification time where the volume keeps its numbers (earlier
+// versions wrote the inode alone, on any volume).
+std::optional<QList<FileStamp>> fileStampList(const QJsonValue& value, qsizetype planned)
 {
-    QList<FileId> out;
+    QList<FileStamp> out;
     for (const QJsonValue& v : value.toArray()) {
         const QJsonArray run = v.toArray();
         bool ok = false;
@@ -116,13 +119,18 @@ std::optional<QList<FileId>> fileIdList(const QJsonValue& value, qsizetype plann
         if (!ok)
             return std::nullopt;
         for (qsizetype i = 1; i < run.size(); ++i) {
-            const QString inode = run[i].toString();
-            if (inode.isEmpty()) {
-                out << FileId{};
+            const QStringList parts = run[i].toString().split(u':');
+            if (parts.first().isEmpty()) {
+                out << FileStamp{};
                 continue;
             }
-            out << FileId{device, inode.toULongLong(&ok, 16)};
-            if (!ok || !out.last().known())
+            bool okSize = true, okTime = true;
+            out << FileStamp{{device, parts[0].toULongLong(&ok, 16)}, -1, 0};
+            if (parts.size() == 3) {
+                out.last().size = parts[1].toLongLong(&okSize, 16);
+                out.last().modified = parts[2].toLongLong(&okTime, 16);
+            }
+            if (!ok || !okSize || !okTime || (parts.size() != 1 && parts.size() != 3) || !out.last().known())
                 return std::nullopt;
         }
     }
@@ -213,7 +221,7 @@ bool writeAll(int fd, const QByteArray& data)
     return true;
 }
 
-QList<FileId> fileIdsOf(const MoveBatch& plan, bool chainFree)
+QList<FileStamp> fileStampsOf(const MoveBatch& plan, bool chainFree)
 {
     QList<qsizetype> later;  // moves whose file an earlier move brings
     if (!chainFree) {
@@ -226,47 +234,59 @@ QList<FileId> fileIdsOf(const MoveBatch& plan, bool chainFree)
     }
     // One system call a file, each waiting mostly on the system: small parts keep every thread busy.
     constexpr qsizetype kIdsPerPart = 512;
-    QList<FileId> ids(plan.size());
+    QList<FileStamp> stamps(plan.size());
     inParts(
         plan.size(),
         [&](qsizetype begin, qsizetype end) {
+            // Files of a volume that hands out numbers anew at a mount are not asked at all.
+            QStringView folder;
+            bool keeps = false;
             auto k = std::lower_bound(later.cbegin(), later.cend(), begin);
             for (qsizetype i = begin; i < end; ++i) {
-                if (k != later.cend() && *k == i)
+                if (k != later.cend() && *k == i) {
                     ++k;
-                else
-                    ids[i] = FileId::of(plan.at(i).from);
+                    continue;
+                }
+                const QString& from = plan.at(i).from;
+                const QStringView at = QStringView(from).first(std::max<qsizetype>(0, from.lastIndexOf(u'/')));
+                if (at != folder || i == begin) {
+                    folder = at;
+                    keeps = VolumeIds::lastAcrossMounts(from);
+                }
+                if (keeps)
+                    stamps[i] = FileStamp::of(from);
             }
         },
         kIdsPerPart);
     if (later.isEmpty())
-        return ids;
-    QHash<QString, FileId> at;  // path -> the file there, as the plan goes on
+        return stamps;
+    QHash<QString, FileStamp> at;  // path -> the file there, as the plan goes on
     for (qsizetype i = 0, k = 0; i < plan.size(); ++i) {
         const Move& m = plan.at(i);
         if (k < later.size() && later[k] == i) {
-            ids[i] = at.take(m.from);
+            stamps[i] = at.take(m.from);
             ++k;
         }
-        at.insert(m.to, ids[i]);
+        at.insert(m.to, stamps[i]);
     }
-    return ids;
+    return stamps;
 }
 
-QByteArray filesKey(const QList<FileId>& ids)
+QByteArray filesKey(const QList<FileStamp>& stamps)
 {
     QByteArray out = "\"files\":[";
-    out.reserve(ids.size() * 10);
+    out.reserve(stamps.size() * 24);
     std::optional<quint64> device;
-    for (const FileId& id : ids) {
-        if (!device || (id.known() && id.device != *device)) {
+    for (const FileStamp& s : stamps) {
+        if (!device || (s.known() && s.id.device != *device)) {
             out += device ? "],[\"" : "[\"";
-            device = id.device;
-            out += QByteArray::number(id.device, 16) + '"';
+            device = s.id.device;
+            out += QByteArray::number(s.id.device, 16) + '"';
         }
         out += ",\"";
-        if (id.known())
-            out += QByteArray::number(id.inode, 16);
+        if (s.known())
+            out += QByteArray::number(s.id.inode, 16) + ':' + QByteArray::number(s.size, 16) + ':'
+                 + QByteArray::number(s.modified, 16);
         out += '"';
     }
     return out + (device ? "]]," : "],");
@@ -350,6 +370,7 @@ std::optional<Contents> readJournal(const QString& path)
     if (!plan)
         return std::nullopt;
     c.plan = std::move(*plan);
+    c.boot = head->value("boot").toString().toLatin1();
     if (head->contains("batch")) {
         c.batchId = QUuid::fromString(head->value("batch").toString());
         if (c.batchId.isNull())
@@ -370,15 +391,15 @@ std::optional<Contents> readJournal(const QString& path)
         c.madeFolders = std::move(*folders);
     }
     // Ids that can't be read only take away what the disk could add to the marks.
-    if (auto ids = fileIdList(head->value("files"), c.plan.size()))
-        c.ids = std::move(*ids);
+    if (auto files = fileStampList(head->value("files"), c.plan.size()))
+        c.files = std::move(*files);
     const qsizetype marksAt = headEnd + 1;
     c.marksAt = marksAt;
     if (data.size() < marksAt + c.plan.size() + 1 || data.at(marksAt + c.plan.size()) != '\n')
         return std::nullopt;
     c.marks = data.mid(marksAt, c.plan.size());
     for (char m : std::as_const(c.marks))
-        if (m != kPending && m != kUnderWay && m != kDone)
+        if (m != kPending && m != kUnderWay && m != kDone && m != JournalMark::undecided)
             return std::nullopt;
     c.whole = data.lastIndexOf('\n') + 1;
     const QList<QByteArray> lines = data.mid(marksAt + c.plan.size() + 1).split('\n');
@@ -432,11 +453,11 @@ std::optional<Contents> readLoosely(const QByteArray& data)
                                     : RenameJournal::Kind::apply;
     if (head->contains("undo"))
         c.undo = QList<Contents::Undone>{};
-    if (auto ids = fileIdList(head->value("files"), c.plan.size()))
-        c.ids = std::move(*ids);
+    if (auto files = fileStampList(head->value("files"), c.plan.size()))
+        c.files = std::move(*files);
     c.marks = QByteArray(c.plan.size(), kPending);
     const QByteArray marks = headEnd < 0 ? QByteArray() : data.mid(headEnd + 1, c.plan.size());
-    auto isMark = [](char m) { return m == kPending || m == kUnderWay || m == kDone; };
+    auto isMark = [](char m) { return m == kPending || m == kUnderWay || m == kDone || m == JournalMark::undecided; };
     if (marks.size() == c.plan.size() && std::all_of(marks.begin(), marks.end(), isMark))
         c.marks = marks;
     return c;

@@ -4,6 +4,7 @@
 // Then a mark for each planned move, made in place as the move starts and ends. Then a line for
 // each record made as the batch goes on: a move off the plan ("E", then "D" or "F" once it is
 // made or has failed) and a folder the batch made ("M"). Journals of earlier versions are read too.
+#include "files/journal_decisions.h"
 #include "files/rename_journal.h"
 
 #include <QByteArray>
@@ -32,27 +33,31 @@ struct RenameJournal::Contents {
     std::optional<QList<Undone>> undo;
     RenameJournal::Kind kind = RenameJournal::Kind::apply;
     MadeFolders madeFolders;  // earlier versions listed them in the head, without ids
-    QList<FileId> ids;        // per planned move, its file; none in journals of earlier versions
+    // Per planned move, its file as planned: unknown on a volume that hands out numbers anew at a
+    // mount; the id alone in journals of earlier versions, none in the first ones.
+    QList<FileStamp> files;
+    QByteArray boot;  // the boot it was written in; empty in journals of earlier versions
     qsizetype marksAt = 0;
     qsizetype whole = 0;  // the length up to the last line break: what a crash cut off is not kept
 };
 
 namespace JournalFormat {
 
-constexpr char kPending = '.';
-constexpr char kUnderWay = 'a';
-constexpr char kDone = 'x';
+constexpr char kPending = JournalMark::pending;
+constexpr char kUnderWay = JournalMark::underWay;
+constexpr char kDone = JournalMark::done;
 
 bool writeAll(int fd, const QByteArray& data);
 
 // What identifies the file each planned move takes, as it stands before the first move: a file
 // that an earlier move of the plan brings to a move's start is that move's file. `chainFree`: no
-// move starts where an earlier one ends, so every file is asked of the disk as it is.
-QList<FileId> fileIdsOf(const MoveBatch& plan, bool chainFree);
+// move starts where an earlier one ends, so every file is asked of the disk as it is. Only files
+// on volumes that keep their numbers through a mount are asked.
+QList<FileStamp> fileStampsOf(const MoveBatch& plan, bool chainFree);
 
-// The "files" key: runs of the files' ids on one device, each the device and then the inodes,
-// one a move ("" where the file could not be identified).
-QByteArray filesKey(const QList<FileId>& ids);
+// The "files" key: runs of the files' stamps on one device, each the device and then per move the
+// inode, size and modification time ("" where the file is not identified).
+QByteArray filesKey(const QList<FileStamp>& stamps);
 
 // A plan written and synced under the temporary name (fd < 0: none).
 struct WrittenPlan {

@@ -31,6 +31,14 @@ bool deviceMounted(quint64 device)
     return mounted.contains(QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev)));
 }
 
+FileId idIn(const struct statx& st)
+{
+    const quint64 born = (st.stx_mask & STATX_BTIME)
+                           ? quint64(st.stx_btime.tv_sec) * 1000000000u + quint64(st.stx_btime.tv_nsec)
+                           : 0;
+    return {quint64(makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino), born};
+}
+
 }  // namespace
 
 FileId FileId::ofAt(int dir, const char* path, int flags)
@@ -38,10 +46,7 @@ FileId FileId::ofAt(int dir, const char* path, int flags)
     struct statx st {};
     if (::statx(dir, path, flags, STATX_INO | STATX_BTIME, &st) != 0)
         return {};
-    const quint64 born = (st.stx_mask & STATX_BTIME)
-                           ? quint64(st.stx_btime.tv_sec) * 1000000000u + quint64(st.stx_btime.tv_nsec)
-                           : 0;
-    return {quint64(makedev(st.stx_dev_major, st.stx_dev_minor)), quint64(st.stx_ino), born};
+    return idIn(st);
 }
 
 FileId FileId::of(const QByteArray& encodedPath)
@@ -72,6 +77,29 @@ bool FileId::matches(const FileId& now) const
     // mounted anew) keeps its inodes; while the recorded device is still mounted, another device
     // here is another volume.
     return now.device == device || !deviceMounted(device);
+}
+
+FileStamp FileStamp::of(const QByteArray& encodedPath)
+{
+    struct statx st {};
+    if (::statx(AT_FDCWD, encodedPath.constData(), AT_SYMLINK_NOFOLLOW,
+                STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &st)
+        != 0)
+        return {};
+    return {idIn(st), qint64(st.stx_size), qint64(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec};
+}
+
+FileStamp FileStamp::of(const QString& path)
+{
+    return of(QFile::encodeName(path));
+}
+
+bool FileStamp::isAt(const QString& path) const
+{
+    if (!hasContent())
+        return id.isAt(path);
+    const FileStamp now = of(path);
+    return id.matches(now.id) && now.size == size && now.modified == modified;
 }
 
 QByteArray FileId::text() const

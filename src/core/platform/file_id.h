@@ -38,6 +38,26 @@ private:
     static FileId ofAt(int dir, const char* path, int flags);
 };
 
+// A file as a batch found it before moving it: who it is and what it held. A file keeps its size
+// and modification time through a rename and a mount on every file system, so they tell a file
+// given a number another had from that file.
+struct FileStamp {
+    FileId id;
+    qint64 size = -1;     // -1: not recorded (records of earlier versions hold the id alone)
+    qint64 modified = 0;  // modification time in nanoseconds
+
+    bool known() const { return id.known(); }
+    bool hasContent() const { return size >= 0; }
+    bool operator==(const FileStamp&) const = default;
+
+    // The file at `path` itself, a link not followed; unknown when there is none.
+    static FileStamp of(const QByteArray& encodedPath);
+    static FileStamp of(const QString& path);
+    // True when the file at `path` is this one: the same id and, where recorded, the same size
+    // and modification time.
+    bool isAt(const QString& path) const;
+};
+
 // A folder a batch made, with what identified it once made: its undo removes only that folder.
 struct MadeFolder {
     QString path;

@@ -1,0 +1,218 @@
+#include "files/journal_decisions.h"
+
+#include "platform/path_text.h"
+#include "platform/safe_move.h"
+#include "platform/volume_ids.h"
+
+#include <QHash>
+
+using namespace JournalMark;
+
+namespace {
+
+// The first move past the last mark the journal holds.
+qsizetype pastLastMark(const QByteArray& marks)
+{
+    qsizetype i = marks.size();
+    while (i > 0 && marks[i - 1] == pending)
+        --i;
+    return i;
+}
+
+// Whether `stamp` can tell its file from others now: recorded with size and time on a volume
+// that kept the numbers, or (an earlier version's) on one whose type keeps them.
+class Trust {
+public:
+    explicit Trust(const std::function<bool(const QString&)>& keepsNumbers) : m_keepsNumbers(keepsNumbers) {}
+    bool operator()(const FileStamp& stamp, const QString& path)
+    {
+        if (!stamp.known())
+            return false;
+        if (stamp.hasContent())
+            return true;
+        const QString folder = PathText::parent(path);
+        auto it = m_folders.find(folder);
+        if (it == m_folders.end())
+            it = m_folders.insert(folder, m_keepsNumbers(folder));
+        return *it;
+    }
+
+private:
+    const std::function<bool(const QString&)>& m_keepsNumbers;
+    QHash<QString, bool> m_folders;
+};
+
+// How many planned moves start or end at each name, made on the first question.
+class Touches {
+public:
+    explicit Touches(const MoveBatch& plan) : m_plan(plan) {}
+    // True when no other planned move starts or ends where move `i` does: the names alone tell it.
+    bool alone(qsizetype i)
+    {
+        if (m_count.isEmpty())
+            for (const Move& m : m_plan) {
+                ++m_count[m.from];
+                ++m_count[m.to];
+            }
+        return m_count.value(m_plan[i].from) == 1 && m_count.value(m_plan[i].to) == 1;
+    }
+
+private:
+    const MoveBatch& m_plan;
+    QHash<QString, int> m_count;
+};
+
+// Past the last mark, each file with a stamp to trust is followed along its planned moves to
+// where it is now: every move up to there was made, none after. A file found where a mark says it
+// is not decides nothing.
+void settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bool>& decided)
+{
+    const MoveBatch& plan = j.plan;
+    if (j.files.size() != plan.size() || tail == plan.size())
+        return;
+    QList<qsizetype> next(plan.size(), -1);  // the move that takes the same file on
+    QList<bool> continues(plan.size(), false);
+    QHash<QString, qsizetype> arrived;  // path -> the move that brought a file there
+    Touches touches(plan);
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const Move& m = plan.at(i);
+        if (const auto it = arrived.constFind(m.from); it != arrived.cend() && j.files[*it] == j.files[i]) {
+            next[*it] = i;
+            continues[i] = true;
+        }
+        arrived.insert(m.to, i);
+    }
+    for (qsizetype first = 0; first < plan.size(); ++first) {
+        if (continues[first] || !trust(j.files[first], plan[first].from))
+            continue;
+        QList<qsizetype> way;
+        for (qsizetype i = first; i >= 0; i = next[i])
+            way << i;
+        if (way.last() < tail)
+            continue;
+        const FileStamp& file = j.files[first];
+        // Where the file is: after the move way[reached - 1] (0: still at its start).
+        qsizetype reached = way.size();
+        while (reached >= 0 && !file.isAt(reached == 0 ? plan[way[0]].from : plan[way[reached - 1]].to))
+            --reached;
+        if (reached < 0) {
+            // Rewritten since (a bin save's caption swaps in a new file): a lone move whose names
+            // no other move touches is settled as the one under way is.
+            if (way.size() == 1 && touches.alone(first)) {
+                j.marks[first] = madeOnDisk(plan[first]) ? done : pending;
+                decided[first - tail] = true;
+            }
+            continue;
+        }
+        bool agrees = true;
+        for (qsizetype k = 0; k < way.size() && way[k] < tail; ++k)
+            agrees = agrees && (j.marks[way[k]] == done) == (k < reached);
+        if (!agrees)
+            continue;
+        for (qsizetype k = 0; k < way.size(); ++k)
+            if (way[k] >= tail) {
+                j.marks[way[k]] = k < reached ? done : pending;
+                decided[way[k] - tail] = true;
+            }
+    }
+}
+
+// The names past the last mark against what each point of those moves would leave on disk, the
+// moves taken as made in order: the points that match bound what was made. Moves between the
+// first and the last that match stay undecided (a swap made whole leaves the names as they were).
+void settleByNames(const JournalMoves& j, qsizetype tail, QList<bool>& decided)
+{
+    const MoveBatch& plan = j.plan;
+    QHash<QString, bool> model;  // path -> a file there, as the moves go on
+    QHash<QString, bool> now;
+    for (qsizetype i = tail; i < plan.size(); ++i)
+        for (const QString& path : {plan[i].from, plan[i].to})
+            if (!model.contains(path)) {
+                model.insert(path, path == plan[i].from);
+                now.insert(path, SafeMove::exists(path));
+            }
+    qsizetype differ = 0;
+    for (auto it = model.cbegin(); it != model.cend(); ++it)
+        differ += now.value(it.key()) != *it;
+    // Moves decided already bound the points: those made lie before it, the others after.
+    qsizetype lowest = 0, highest = decided.size();
+    for (qsizetype p = 0; p < decided.size(); ++p)
+        if (decided[p] && j.marks[tail + p] == done)
+            lowest = p + 1;
+        else if (decided[p] && highest == decided.size())
+            highest = p;
+    auto turn = [&](const QString& path, bool to) {
+        differ += now.value(path) == model.value(path) ? 1 : -1;
+        model.insert(path, to);
+    };
+    qsizetype least = -1, most = -1;  // the points that match, counted in moves past the mark
+    for (qsizetype p = 0; p <= highest; ++p) {
+        if (differ == 0 && p >= lowest) {
+            if (least < 0)
+                least = p;
+            most = p;
+        }
+        if (p == decided.size())
+            break;
+        const Move& m = plan[tail + p];
+        if (!model.value(m.from) || model.value(m.to))
+            break;  // the plan can't be made from here on: the disk has changed beside it
+        turn(m.from, false);
+        turn(m.to, true);
+    }
+    if (least < 0)
+        return;
+    for (qsizetype p = 0; p < decided.size(); ++p) {
+        if (decided[p] || (p >= least && p < most))
+            continue;
+        j.marks[tail + p] = p < least ? done : pending;
+        decided[p] = true;
+    }
+}
+
+}  // namespace
+
+bool isTemporaryPath(const QString& path)
+{
+    return SafeMove::isTemporaryName(PathText::lastComponent(path));
+}
+
+bool madeOnDisk(const Move& m)
+{
+    return !SafeMove::exists(m.from) && SafeMove::exists(m.to);
+}
+
+void settleMoves(JournalMoves j)
+{
+    settleMoves(j, VolumeIds::lastAcrossMounts);
+}
+
+void settleMoves(JournalMoves j, const std::function<bool(const QString&)>& keepsNumbers)
+{
+    const MoveBatch& plan = j.plan;
+    const qsizetype tail = pastLastMark(j.marks);
+    for (qsizetype i = 0; i < tail; ++i)
+        if (j.marks[i] == underWay)
+            j.marks[i] = madeOnDisk(plan[i]) ? done : pending;
+    QList<bool> decided(plan.size() - tail, false);
+    Trust trust(keepsNumbers);
+    settleByFiles(j, tail, trust, decided);
+    // Temporary names are the batch's own: a file under one was parked there and not moved on.
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const bool decidable = i >= tail || j.marks[i] != done;
+        if (decidable && isTemporaryPath(plan[i].to) && SafeMove::exists(plan[i].to))
+            j.marks[i] = done;
+        else if (i >= tail && isTemporaryPath(plan[i].from) && SafeMove::exists(plan[i].from))
+            j.marks[i] = pending;
+        else
+            continue;
+        if (i >= tail)
+            decided[i - tail] = true;
+    }
+    if (j.marksWhole)
+        return;
+    settleByNames(j, tail, decided);
+    for (qsizetype p = 0; p < decided.size(); ++p)
+        if (!decided[p])
+            j.marks[tail + p] = undecided;
+}

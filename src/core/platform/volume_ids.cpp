@@ -1,0 +1,101 @@
+#include "platform/volume_ids.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr unsigned long kFuseMagic = 0x65735546;
+constexpr unsigned long kNtfsMagic = 0x5346544e;  // the kernel's ntfs and ntfs3
+
+// The type and the source of the mount whose device is `dev`, from /proc/self/mountinfo.
+std::pair<QByteArray, QByteArray> mountOf(dev_t dev)
+{
+    QFile info(QStringLiteral("/proc/self/mountinfo"));
+    if (!info.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray device = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() > 2 && fields[2] == device && dash > 0 && dash + 2 < fields.size())
+            return {fields[dash + 1], fields[dash + 2]};
+    }
+    return {};
+}
+
+// What udev found on a block device, else its boot sector's signature where it may be read.
+QByteArray typeOnDevice(dev_t dev, const QByteArray& source)
+{
+    QFile udev(QStringLiteral("/run/udev/data/b%1:%2").arg(major(dev)).arg(minor(dev)));
+    if (udev.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : udev.readAll().split('\n'))
+            if (line.startsWith("E:ID_FS_TYPE="))
+                return line.mid(13);
+    const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    char sector[16] = {};
+    const bool read = ::pread(fd, sector, sizeof sector, 0) == ssize_t(sizeof sector);
+    ::close(fd);
+    if (read && QByteArray(sector + 3, 8) == "NTFS    ")
+        return "ntfs";
+    return {};
+}
+
+}  // namespace
+
+namespace VolumeIds {
+
+bool typeKeepsNumbers(const QByteArray& type)
+{
+    static const QList<QByteArray> keeping = {"ext2", "ext3", "ext4",  "xfs",     "btrfs", "f2fs",    "jfs",
+                                              "zfs",  "ntfs", "ntfs3", "ntfs-3g", "tmpfs", "overlay", "reiserfs"};
+    return keeping.contains(type);
+}
+
+bool lastAcrossMounts(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct statfs fs {};
+    struct stat st {};
+    if (::statfs(name.constData(), &fs) != 0 || ::lstat(name.constData(), &st) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case F2FS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case REISERFS_SUPER_MAGIC:
+    case kNtfsMagic: return true;
+    case kFuseMagic: break;
+    default: {
+        // Types without a magic in the kernel's list (zfs, jfs).
+        return typeKeepsNumbers(mountOf(st.st_dev).first);
+    }
+    }
+    const auto [type, source] = mountOf(st.st_dev);
+    // "fuseblk.ntfs-3g", or "fuseblk" alone, as ntfs-3g and exfat-fuse mount
+    if (const qsizetype dot = type.indexOf('.'); dot >= 0)
+        return typeKeepsNumbers(type.mid(dot + 1));
+    return type == "fuseblk" && typeKeepsNumbers(typeOnDevice(st.st_dev, source));
+}
+
+QByteArray bootId()
+{
+    static const QByteArray id = [] {
+        QFile f(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+    }();
+    return id;
+}
+
+}  // namespace VolumeIds

@@ -1,0 +1,154 @@
+#include "files_fixture.h"
+
+#include "files/history.h"
+#include "files/renamer.h"
+#include "fuse_volume.h"
+#include "platform/safe_move.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+
+namespace {
+
+// Six clips whose pairs trade names (n_0001 with n_0002, and so on), on a drive plugged out and
+// in between a kill and the next launch. The drive is mounted over the work folder's "drive".
+class DriveRemountTest : public FilesTest, public ::testing::WithParamInterface<FuseVolume::Kind> {
+protected:
+    static constexpr int kClips = 6;
+
+    void SetUp() override
+    {
+        FilesTest::SetUp();
+        if (const QString why = FuseVolume::unavailableReason(GetParam()); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        QDir().mkpath(env.path("drive"));
+        m_drive = std::make_unique<FuseVolume>(GetParam(), env.path("drive"));
+        ASSERT_TRUE(m_drive->mounted()) << m_drive->error().toStdString();
+    }
+    void TearDown() override
+    {
+        store.reset();
+        m_drive.reset();
+    }
+
+    QString clips() const { return m_drive->root() + "/clips"; }
+    QString clip(int i) const { return QStringLiteral("n_%1.mov").arg(i, 4, 10, QChar('0')); }
+    QString support() const { return env.path("support"); }
+
+    // The clips, each holding its own name, and no history.
+    void makeClips()
+    {
+        store.reset();
+        QDir(clips()).removeRecursively();
+        QDir(support()).removeRecursively();
+        QDir().mkpath(clips());
+        for (int i = 1; i <= kClips; ++i) {
+            QFile f(clips() + '/' + clip(i));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(clip(i).toUtf8());
+        }
+        store = newStore();
+    }
+
+    // The clip each one trades names with.
+    QString partner(const QString& name) const
+    {
+        const int i = name.mid(2, 4).toInt();
+        return clip(i % 2 ? i + 1 : i - 1);
+    }
+
+    // Every clip is under its own name or its partner's, the two of a pair alike; none is hidden.
+    // The number of clips under their partner's name.
+    int traded()
+    {
+        const QStringList now = QDir(clips()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        EXPECT_EQ(now.size(), kClips) << now.join(' ').toStdString();
+        int out = 0;
+        for (const QString& name : now) {
+            EXPECT_FALSE(SafeMove::isTemporaryName(name)) << name.toStdString();
+            const QString held = QString::fromUtf8(readFile(clips() + '/' + name));
+            const QString pairHeld = QString::fromUtf8(readFile(clips() + '/' + partner(name)));
+            EXPECT_TRUE(held == name || held == partner(name)) << name.toStdString() << " holds " << held.toStdString();
+            EXPECT_EQ(held == name, pairHeld == partner(name)) << name.toStdString();
+            out += held != name;
+        }
+        return out;
+    }
+
+    // Plugs the drive out and in, lets a file browser look at the clips last to first (on exFAT
+    // the numbers go out in that order), then launches.
+    void replugAndLaunch()
+    {
+        ASSERT_TRUE(m_drive->remount()) << m_drive->error().toStdString();
+        QStringList seen = QDir(clips()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        std::reverse(seen.begin(), seen.end());
+        for (const QString& name : seen)
+            QFileInfo(clips() + '/' + name).size();
+        store = newStore();
+    }
+
+    std::unique_ptr<FuseVolume> m_drive;
+};
+
+}  // namespace
+
+// An apply killed after each of its moves in turn: the launch recovers what was made, brings the
+// parked clip back, and one Undo gives every clip its own name again.
+TEST_P(DriveRemountTest, AnApplyKilledPartWayIsRecoveredAfterTheDriveIsPluggedInAgain)
+{
+    // Per pair: a try that finds the name taken, the park, the move, the move out of the park.
+    for (int n = 0; n < kClips / 2 * 4; ++n) {
+        SCOPED_TRACE(n);
+        makeClips();
+        store.reset();
+        ASSERT_TRUE(
+            runAndKillWhereItStops(APPLY_CRASH_HELPER, {QFile::encodeName(clips()), QFile::encodeName(support()),
+                                                        "after", QByteArray::number(n), "pairs"}));
+        replugAndLaunch();
+        // Renames counted are renames made: a parked clip brought out on its way counts apart.
+        const int made = traded();
+        static const QRegularExpression counted(QStringLiteral("^An apply was interrupted; (\\d+) completed"));
+        const auto match = counted.match(store->status());
+        if (made > 0) {
+            ASSERT_TRUE(match.hasMatch()) << store->status().toStdString();
+            EXPECT_GE(match.captured(1).toInt(), made - 1);
+            EXPECT_LE(match.captured(1).toInt(), made);
+        }
+        EXPECT_FALSE(store->status().contains("could not be decided")) << store->status().toStdString();
+        if (!store->historyState().undoStack.isEmpty())
+            store->history().undoLast();
+        EXPECT_EQ(traded(), 0);
+        EXPECT_EQ(store->historyState().undoStack.size(), 0);
+    }
+}
+
+// The undo of the trades killed after each of its moves in turn: the launch finishes it.
+TEST_P(DriveRemountTest, AnUndoKilledPartWayIsFinishedAfterTheDriveIsPluggedInAgain)
+{
+    for (int n = 0; n < kClips / 2 * 3; ++n) {
+        SCOPED_TRACE(n);
+        makeClips();
+        store->editItems([&](QList<FileItem>& items) {
+            for (int i = 1; i <= kClips; ++i)
+                items << FileItem::file(clips() + '/' + clip(i));
+        });
+        RenamePlan plan;
+        for (const FileItem& item : store->items())
+            plan.insert(item.id, partner(item.name));
+        store->renamer().applyRenames(plan);
+        ASSERT_EQ(traded(), kClips);
+        store->history().flushPendingSaves();
+        store.reset();
+        ASSERT_TRUE(runAndKillWhereItStops(HISTORY_CRASH_HELPER,
+                                           {"undo", QFile::encodeName(support()), "after", QByteArray::number(n)}));
+        replugAndLaunch();
+        EXPECT_TRUE(store->status().startsWith("An undo was interrupted; it has been finished: "))
+            << store->status().toStdString();
+        EXPECT_EQ(traded(), 0);
+        EXPECT_EQ(store->historyState().undoStack.size(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, DriveRemountTest, ::testing::Values(FuseVolume::Kind::exfat, FuseVolume::Kind::ntfs),
+                         [](const auto& info) { return info.param == FuseVolume::Kind::exfat ? "exFAT" : "NTFS"; });

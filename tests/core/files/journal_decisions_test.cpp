@@ -1,0 +1,119 @@
+#include "files/journal_decisions.h"
+#include "platform/path_text.h"
+#include "platform/safe_move.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+class JournalDecisionsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    const QString park = QStringLiteral(".rntmp_00000000-0000-0000-0000-000000000001");
+
+    QString at(const QString& name) const { return dir.filePath(name); }
+    void make(const QString& name, const QByteArray& data)
+    {
+        QFile f(at(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+    void move(const QString& from, const QString& to) { ASSERT_FALSE(SafeMove::move(at(from), at(to))); }
+    // a and b trade names through the park.
+    MoveBatch swap() const { return {{at("a"), at(park)}, {at("b"), at("a")}, {at(park), at("b")}}; }
+    // Each file's stamp before the swap, with its size and time or, as earlier versions kept it,
+    // its id alone.
+    QList<FileStamp> stampsOfSwap(bool content) const
+    {
+        QList<FileStamp> out = {FileStamp::of(at("a")), FileStamp::of(at("b")), {}};
+        out[2] = out[0];
+        if (!content)
+            for (FileStamp& s : out)
+                s = {s.id, -1, 0};
+        return out;
+    }
+
+    QByteArray settle(const MoveBatch& plan, QByteArray marks, const QList<FileStamp>& files, bool whole,
+                      bool keepsNumbers = true)
+    {
+        settleMoves({plan, marks, files, whole}, [keepsNumbers](const QString&) { return keepsNumbers; });
+        return marks;
+    }
+};
+
+}  // namespace
+
+// What the journal marked is what was made: a file's stamp found elsewhere never makes a move
+// before the last mark, nor one after it when the volume hands out numbers anew or the file's
+// size or time differ; the names then decide where one point of the plan alone matches them.
+TEST_F(JournalDecisionsTest, AMarkBeatsAStampAndAStampDecidesOnlyWhereItCanBeTrusted)
+{
+    struct Case {
+        const char* name;
+        QByteArray marks;
+        int movesMade;  // of the swap, in order
+        bool content;   // stamps with size and time
+        bool keepsNumbers;
+        bool whole;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        // killed: the marks are whole, and a stamp finds the moves past the last one not made
+        {"kill, one made", "x..", 1, true, true, true, "x.."},
+        {"kill, under way", "xa.", 2, true, true, true, "xx."},
+        // power cut, the marks gone: trusted stamps find every move made
+        {"power cut, stamps", "...", 3, true, true, false, "xxx"},
+        {"power cut, earlier version's ids", "...", 3, false, true, false, "xxx"},
+        // a volume that hands out numbers anew: the names can't tell none made from all made
+        {"power cut, numbers anew", "...", 3, false, false, false, "???"},
+        {"power cut, numbers anew, parked", "...", 1, false, false, false, "x.."},
+        {"power cut, numbers anew, two made", "...", 2, false, false, false, "xx."},
+        {"kill, numbers anew", "...", 0, false, false, true, "..."},
+        // a pending mark before the last one stands, whatever a stamp says
+        {"a mark first", ".x.", 3, true, true, false, ".xx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        make("a", "content a");
+        make("b", "content of b");
+        const QList<FileStamp> stamps = stampsOfSwap(c.content);
+        const MoveBatch plan = swap();
+        for (int i = 0; i < c.movesMade; ++i)
+            move(PathText::lastComponent(plan[i].from), PathText::lastComponent(plan[i].to));
+        EXPECT_EQ(settle(plan, c.marks, stamps, c.whole, c.keepsNumbers), c.expected);
+    }
+}
+
+// A file given the number another had (a volume mounted again) is told apart by its size or time.
+TEST_F(JournalDecisionsTest, AStampWhoseSizeOrTimeDiffersDecidesNothing)
+{
+    for (const char* change : {"", "size", "time"}) {
+        SCOPED_TRACE(change);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        make("a", "content a");
+        make("b", "content of b");
+        const QList<FileStamp> stamps = stampsOfSwap(true);
+        const MoveBatch plan = swap();
+        for (const Move& m : plan)
+            move(PathText::lastComponent(m.from), PathText::lastComponent(m.to));
+        for (const char* name : {"a", "b"}) {
+            if (QByteArray(change) == "size") {
+                QFile f(at(name));
+                ASSERT_TRUE(f.open(QIODevice::Append));
+                f.write("more");
+            } else if (QByteArray(change) == "time") {
+                struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(at(name)).constData(), times, 0), 0);
+            }
+        }
+        EXPECT_EQ(settle(plan, "...", stamps, false), *change ? "???" : "xxx");
+    }
+}
