@@ -5,6 +5,7 @@
 #include "files/history_writer.h"
 #include "files/rename_journal.h"
 #include "model/store.h"
+#include "platform/lang.h"
 
 #include <QObject>
 #include <QSet>
@@ -46,10 +47,18 @@ public:
                        const MadeFolders& madeFolders = {});
 
     void loadHistory();
+    // What recovery at launch tells the user, in both languages, so that it is said again in the
+    // language shown after a switch.
+    struct RecoveryNews {
+        QString en, zh;
+        bool isEmpty() const { return en.isEmpty(); }
+        QString said() const { return L(en, zh); }
+        void add(const RecoveryNews& more);
+    };
     // Turns the journals of applies a crash interrupted into undo batches, and finishes undos a
     // crash interrupted; called at launch once the history is loaded. Returns what the user is
     // told, empty when there were none. Defined in launch_recovery.cpp.
-    QString recoverJournals();
+    RecoveryNews recoverJournals();
     // `lastId`: the id of the last entry, by which recovery finds the batch in the log.
     void appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QUuid& lastId = {});
     // True when the log holds an entry with this id.
@@ -96,7 +105,7 @@ private:
                           MoveBatch& restored, MoveBatch& notUndone);
     UndoOutcome undoStoredBatch(qsizetype index, const RenameJournal::UndoneBatch& batch, RenameJournal& journal,
                                 qsizetype first, bool logged);
-    QString finishUndo(const QString& path);
+    RecoveryNews finishUndo(const QString& path);
     void historyDidChange(HistoryState& h, int previousCount);
     void scheduleSave(bool& flag, void (History::*save)());
     bool saveHistory(const std::function<void()>& failed);

@@ -24,18 +24,20 @@ QString namedFiles(const RenameJournal::Recovery& r, bool zh)
         .arg(names.join(QStringLiteral("”, “")), more);
 }
 
-QString damagedMessage(const RenameJournal::Recovery& r)
+History::RecoveryNews damagedMessage(const RenameJournal::Recovery& r)
 {
-    const QString kept =
+    History::RecoveryNews news =
         r.error.isEmpty()
-            ? L(QStringLiteral("The record of an interrupted apply could not be read; the file was kept "
-                               "as “%1”.")
-                    .arg(r.keptAs),
-                QStringLiteral("无法读取被中断的应用记录;该文件已保留为「%1」。").arg(r.keptAs))
-            : L(QStringLiteral("The record of an interrupted apply could not be read or set aside (%1).").arg(r.error),
-                QStringLiteral("无法读取被中断的应用记录,也无法将其移开(%1)。").arg(r.error));
-    const QString named = namedFiles(r, Lang::zh());
-    return named.isEmpty() ? kept : kept + L(" ", "") + named;
+            ? History::RecoveryNews{QStringLiteral("The record of an interrupted apply could not be read; the file "
+                                                   "was kept as “%1”.")
+                                        .arg(r.keptAs),
+                                    QStringLiteral("无法读取被中断的应用记录;该文件已保留为「%1」。").arg(r.keptAs)}
+            : History::RecoveryNews{
+                QStringLiteral("The record of an interrupted apply could not be read or set aside (%1).").arg(r.error),
+                QStringLiteral("无法读取被中断的应用记录,也无法将其移开(%1)。").arg(r.error)};
+    if (!r.named.isEmpty())
+        news.add({namedFiles(r, false), namedFiles(r, true)});
+    return news;
 }
 
 // A record this version does not write, its moves recovered: where it was kept (in Chinese when
@@ -59,7 +61,7 @@ QString undecidedMessage(int count, bool zh)
                     .arg(n);
 }
 
-QString recoveredMessage(const RenameJournal::Recovery& r)
+History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
 {
     // A record not read whole that gave nothing back is told about as one that could not be read.
     if (r.damaged || (r.foreign && r.completed == 0 && r.unhidden == 0 && r.stillHidden.isEmpty()))
@@ -111,16 +113,25 @@ QString recoveredMessage(const RenameJournal::Recovery& r)
         en << foreignKeptMessage(r, false);
         zh << foreignKeptMessage(r, true);
     }
-    return L(en.join(' '), zh.join(QString()));
+    return {en.join(' '), zh.join(QString())};
 }
 }  // namespace
 
-QString History::recoverJournals()
+// Chinese sentences join without a blank.
+void History::RecoveryNews::add(const RecoveryNews& more)
+{
+    if (more.isEmpty())
+        return;
+    en = en.isEmpty() ? more.en : en + ' ' + more.en;
+    zh += more.zh;
+}
+
+History::RecoveryNews History::recoverJournals()
 {
     // The journals of the process that holds the support folder are its own, live or not.
     if (!m_store.writesSupportFiles())
         return {};
-    QStringList notes;
+    RecoveryNews notes;
     RenameJournal::removeUnfinished(m_store.supportFolder());
     const auto move = [this](const QString& from, const QString& to) {
         return m_store.access().coordinatedMove(from, to);
@@ -128,12 +139,11 @@ QString History::recoverJournals()
     for (const QString& path : RenameJournal::pathsIn(m_store.supportFolder())) {
         const RenameJournal::Recovery r = RenameJournal::recover(path, move);
         if (r.damaged) {
-            notes << recoveredMessage(r);
+            notes.add(recoveredMessage(r));
             continue;
         }
         if (r.undo) {
-            if (const QString note = finishUndo(path); !note.isEmpty())
-                notes << note;
+            notes.add(finishUndo(path));
             continue;
         }
         // A crash between the saves and the journal's removal: the batch is stored, in the log
@@ -154,16 +164,16 @@ QString History::recoverJournals()
             saveNow(path);
         }
         if (r.completed > 0 || r.unhidden > 0 || !r.stillHidden.isEmpty() || r.undecided > 0 || r.foreign)
-            notes << recoveredMessage(r);
+            notes.add(recoveredMessage(r));
     }
-    return notes.join(' ');
+    return notes;
 }
 
 // An undo a crash cut off is finished: what it had made stays made, the rest is tried as the undo
 // would have, and each batch it undid leaves the history (or keeps what could not be undone)
 // unless the stored history shows that already; the log gets the undo's moves unless it holds
 // them (by the id of their last entry).
-QString History::finishUndo(const QString& path)
+History::RecoveryNews History::finishUndo(const QString& path)
 {
     RenameJournal journal(path);
     const auto batches = journal.resumeUndo();
@@ -204,5 +214,5 @@ QString History::finishUndo(const QString& path)
         en += ' ' + undecidedMessage(sum.undecided, false);
         zh += undecidedMessage(sum.undecided, true);
     }
-    return L(en, zh);
+    return {en, zh};
 }

@@ -96,7 +96,7 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     m_smartHandOff = std::make_unique<SmartRenameHandOff>(*this);
     m_smartEditors = std::make_unique<SmartRenameEditors>(*this);
     Lang::setZh(m_prefs.langZh);
-    QString recovered;
+    History::RecoveryNews recovered;
     if (m_services.loadHistoryOnStart) {
         m_undoHistory->loadHistory();
         QList<SetAside> records;
@@ -117,7 +117,7 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     // the next report as well.
     if (!recovered.isEmpty()) {
         const auto held = m_heldNotice;
-        setStatus([recovered] { return std::pair(recovered, QString()); });
+        setStatus([recovered] { return std::pair(recovered.said(), QString()); });
         m_heldNotice = held;
     }
     m_bin = std::make_unique<BinController>(*this);

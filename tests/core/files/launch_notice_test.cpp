@@ -26,6 +26,10 @@ TEST(LaunchNotice, ADamageMessageAtLaunchStaysBesideTheFirstReport)
     EXPECT_EQ(store->status(), "2 file(s).");  // told once; later reports stand alone
 }
 
+const QString kSaveRecoveredEn = QStringLiteral(
+    "A save was interrupted; 1 completed rename(s) were recovered and can be undone.");
+const QString kSaveRecoveredZh = QStringLiteral("上次保存被中断;已找回 1 个已完成的重命名,可以撤销。");
+
 // What recovery found is said at launch and not again: the next report (an undo) stands alone,
 // while the news of a damaged file still stays beside it; Chinese sentences join without a blank.
 TEST(LaunchNotice, WhatRecoveryFoundIsToldOnceAtLaunch)
@@ -37,10 +41,9 @@ TEST(LaunchNotice, WhatRecoveryFoundIsToldOnceAtLaunch)
         QString undone;
     };
     const QList<Case> cases = {
-        {"en-US", false, "A save was interrupted; 1 completed rename(s) were recovered and can be undone.",
-         "Undid 1 rename(s)."},
-        {"zh-Hans", false, "上次保存被中断;已找回 1 个已完成的重命名,可以撤销。", "已撤销 1 个重命名。"},
-        {"zh-Hans", true, "上次保存被中断;已找回 1 个已完成的重命名,可以撤销。", "已撤销 1 个重命名。"},
+        {"en-US", false, kSaveRecoveredEn, "Undid 1 rename(s)."},
+        {"zh-Hans", false, kSaveRecoveredZh, "已撤销 1 个重命名。"},
+        {"zh-Hans", true, kSaveRecoveredZh, "已撤销 1 个重命名。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.damagedLog ? " damaged log" : ""));
@@ -62,6 +65,13 @@ TEST(LaunchNotice, WhatRecoveryFoundIsToldOnceAtLaunch)
         const QString damage = launch.mid(c.recovered.size());
         EXPECT_EQ(damage.isEmpty(), !c.damagedLog) << launch.toStdString();
         EXPECT_FALSE(damage.startsWith(' ')) << launch.toStdString();
+        // Still on screen, the news follows a language switch, and comes back unchanged.
+        const bool zh = QByteArray(c.language).startsWith("zh");
+        store->setLangZh(!zh);
+        const QString other = store->status();
+        EXPECT_TRUE(other.startsWith(zh ? kSaveRecoveredEn : kSaveRecoveredZh)) << other.toStdString();
+        store->setLangZh(zh);
+        EXPECT_EQ(store->status(), launch);
 
         store->history().undoLast();
         EXPECT_EQ(store->status(), c.undone + damage);
