@@ -198,8 +198,9 @@ void settleMoves(JournalMoves j, const std::function<bool(const QString&)>& keep
     Trust trust(keepsNumbers);
     settleByFiles(j, tail, trust, decided);
     // Temporary names are the batch's own: a file under one was parked there and not moved on.
+    // Before the last mark, a mark that the page cache kept whole stands.
     for (qsizetype i = 0; i < plan.size(); ++i) {
-        const bool decidable = i >= tail || j.marks[i] != done;
+        const bool decidable = i >= tail || j.marks[i] == undecided || (!j.marksWhole && j.marks[i] != done);
         if (decidable && isTemporaryPath(plan[i].to) && SafeMove::exists(plan[i].to))
             j.marks[i] = done;
         else if (i >= tail && isTemporaryPath(plan[i].from) && SafeMove::exists(plan[i].from))

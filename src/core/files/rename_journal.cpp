@@ -2,6 +2,7 @@
 
 #include "files/rename_decision.h"
 #include "files/rename_journal_format.h"
+#include "platform/file_handle.h"
 #include "platform/json_util.h"
 #include "platform/path_text.h"
 #include "platform/volume_ids.h"
@@ -276,7 +277,7 @@ qsizetype RenameJournal::beginOffPlan(const QString& from, const QString& to, bo
     QJsonObject o{{"after", double(m_cursor)}, {"from", from}, {"to", to}};
     if (unhides)
         o.insert("unhides", true);
-    writeAll(m_fd, 'E' + QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    writeWhole(m_fd, 'E' + QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     ::fdatasync(m_fd);
     return kOffPlan;
 }
@@ -298,7 +299,7 @@ void RenameJournal::endMove(qsizetype token, bool done)
     if (token == kNoRecord)
         return;
     if (token == kOffPlan) {
-        writeAll(m_fd, done ? QByteArrayLiteral("D\n") : QByteArrayLiteral("F\n"));
+        writeWhole(m_fd, done ? QByteArrayLiteral("D\n") : QByteArrayLiteral("F\n"));
         return;
     }
     m_marks[token] = done ? kDone : kPending;
@@ -366,10 +367,10 @@ MadeFolder RenameJournal::recordMadeFolder(const QString& path)
 {
     const MadeFolder made{path, FileId::of(path)};
     if (m_fd >= 0) {
-        writeAll(m_fd, 'M'
-                           + QJsonDocument(QJsonObject{{"id", QString::fromLatin1(made.id.text())}, {"path", path}})
-                                 .toJson(QJsonDocument::Compact)
-                           + '\n');
+        writeWhole(m_fd, 'M'
+                             + QJsonDocument(QJsonObject{{"id", QString::fromLatin1(made.id.text())}, {"path", path}})
+                                   .toJson(QJsonDocument::Compact)
+                             + '\n');
         ::fdatasync(m_fd);
     }
     return made;

@@ -1,5 +1,6 @@
 #include "files/rename_journal_format.h"
 
+#include "platform/file_handle.h"
 #include "platform/in_parts.h"
 #include "platform/json_util.h"
 #include "platform/path_text.h"
@@ -98,7 +99,7 @@ bool writeMoves(int fd, const MoveBatch& plan, qsizetype& length)
         }
         const QByteArray piece = pieces.front().result();
         pieces.pop_front();
-        ok = writeAll(fd, piece);
+        ok = writeWhole(fd, piece);
         length += piece.size();
     }
     for (QFuture<QByteArray>& left : pieces)  // after a failed write: they read the plan
@@ -205,22 +206,6 @@ std::optional<QList<Contents::Undone>> undoneParts(const QJsonValue& value, qsiz
 
 }  // namespace
 
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
 QList<FileStamp> fileStampsOf(const MoveBatch& plan, bool chainFree)
 {
     QList<qsizetype> later;  // moves whose file an earlier move brings
@@ -302,7 +287,7 @@ WrittenPlan writePlan(const QString& part, const MoveBatch& plan, const QByteArr
     QByteArray data = "{\"date\":";
     Json::appendNumber(data, Json::referenceSeconds(QDateTime::currentDateTime()));
     data += ",\"moves\":[";
-    bool ok = writeAll(fd, data);
+    bool ok = writeWhole(fd, data);
     qsizetype written = data.size();
     ok = ok && writeMoves(fd, plan, written);
     data = "],";
@@ -313,7 +298,7 @@ WrittenPlan writePlan(const QString& part, const MoveBatch& plan, const QByteArr
     const qsizetype marksAt = written + data.size();
     data += QByteArray(plan.size(), kPending);
     data += '\n';
-    ok = ok && writeAll(fd, data);
+    ok = ok && writeWhole(fd, data);
     written += data.size();
     if (!ok || ::fdatasync(fd) != 0) {
         ::close(fd);

@@ -47,8 +47,6 @@ constexpr char kPending = JournalMark::pending;
 constexpr char kUnderWay = JournalMark::underWay;
 constexpr char kDone = JournalMark::done;
 
-bool writeAll(int fd, const QByteArray& data);
-
 // What identifies the file each planned move takes, as it stands before the first move: a file
 // that an earlier move of the plan brings to a move's start is that move's file. `chainFree`: no
 // move starts where an earlier one ends, so every file is asked of the disk as it is. Only files

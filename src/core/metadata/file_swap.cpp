@@ -1,5 +1,6 @@
 #include "file_swap.h"
 
+#include "platform/file_handle.h"
 #include "platform/lang.h"
 
 #include <QFile>
@@ -95,18 +96,7 @@ QString FileSwap::newTemporary(const QString& real, TemporaryFiles::Kind kind, c
 
 bool FileSwap::writeAll(int fd, const QByteArray& data)
 {
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        left -= n;
-    }
-    return true;
+    return writeWhole(fd, data);
 }
 
 bool FileSwap::syncFolder(const QString& folder)

@@ -55,3 +55,19 @@ QByteArray readFileHead(const FileHandle& handle, qint64 maxBytes)
     out.truncate(qsizetype(got));
     return out;
 }
+
+bool writeWhole(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= n;
+    }
+    return true;
+}

@@ -19,3 +19,6 @@ void closeFileHandle(FileHandle& handle);
 
 // Up to maxBytes from the start of the file; a read error gives nothing.
 QByteArray readFileHead(const FileHandle& handle, qint64 maxBytes);
+
+// Writes all of `data` to `fd`, going on after a short write or a signal; false when a write fails.
+bool writeWhole(int fd, const QByteArray& data);

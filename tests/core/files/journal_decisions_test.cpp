@@ -76,6 +76,8 @@ TEST_F(JournalDecisionsTest, AMarkBeatsAStampAndAStampDecidesOnlyWhereItCanBeTru
         {"kill, numbers anew", "...", 0, false, false, true, "..."},
         // a pending mark before the last one stands, whatever a stamp says
         {"a mark first", ".x.", 3, true, true, false, ".xx"},
+        {"kill, a mark first over a park", ".x.", 1, true, true, true, ".x."},
+        {"power cut, a park over a mark not synced", ".x.", 1, true, true, false, "xx."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
