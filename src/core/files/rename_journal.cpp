@@ -185,7 +185,8 @@ bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
 {
     // The boot tells recovery whether the page cache kept every mark made since.
     const QByteArray boot = "\"boot\":\"" + VolumeIds::bootId() + "\",";
-    const WrittenPlan written = writePlan(partPath(), plan, filesKey(fileStampsOf(plan, chainFree)) + boot + keys);
+    PlanStamps stamps(plan, chainFree);
+    const WrittenPlan written = writePlan(partPath(), plan, stamps, boot + keys);
     if (written.fd < 0)
         return false;
     const QByteArray part = QFile::encodeName(partPath());

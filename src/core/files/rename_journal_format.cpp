@@ -82,25 +82,28 @@ QByteArray planText(const MoveBatch& plan, qsizetype begin, qsizetype end)
 }
 
 // The moves' text goes out piece by piece, each piece made on a thread of its own while the
-// pieces before it are written: a large batch never holds its whole text in memory.
-bool writeMoves(int fd, const MoveBatch& plan, qsizetype& length)
+// pieces before it are written: a large batch never holds its whole text in memory. The same
+// threads ask the disk for the piece's files meanwhile.
+bool writeMoves(int fd, const MoveBatch& plan, PlanStamps& stamps, qsizetype& length)
 {
     const qsizetype count = plan.size();
-    auto pieceText = [&plan, count](qsizetype begin) {
-        return planText(plan, begin, std::min(count, begin + kMovesPerPiece));
+    auto piece = [&plan, &stamps, count](qsizetype begin) {
+        const qsizetype end = std::min(count, begin + kMovesPerPiece);
+        stamps.take(begin, end);
+        return planText(plan, begin, end);
     };
     std::deque<QFuture<QByteArray>> pieces;
     qsizetype next = 0;  // the first move of the next piece to be made
     bool ok = true;
     while (ok && (next < count || !pieces.empty())) {
         while (next < count && qsizetype(pieces.size()) < kPiecesAhead) {
-            pieces.push_back(QtConcurrent::run(pieceText, next));
+            pieces.push_back(QtConcurrent::run(piece, next));
             next += kMovesPerPiece;
         }
-        const QByteArray piece = pieces.front().result();
+        const QByteArray text = pieces.front().result();
         pieces.pop_front();
-        ok = writeWhole(fd, piece);
-        length += piece.size();
+        ok = writeWhole(fd, text);
+        length += text.size();
     }
     for (QFuture<QByteArray>& left : pieces)  // after a failed write: they read the plan
         left.waitForFinished();
@@ -206,78 +209,129 @@ std::optional<QList<Contents::Undone>> undoneParts(const QJsonValue& value, qsiz
 
 }  // namespace
 
-QList<FileStamp> fileStampsOf(const MoveBatch& plan, bool chainFree)
+PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree) : m_plan(plan), m_stamps(plan.size())
 {
-    QList<qsizetype> later;  // moves whose file an earlier move brings
-    if (!chainFree) {
-        QHash<QString, qsizetype> arrived;  // path -> the move that brings a file there
-        for (qsizetype i = 0; i < plan.size(); ++i) {
-            if (arrived.contains(plan.at(i).from))
-                later << i;
-            arrived.insert(plan.at(i).to, i);
-        }
+    if (chainFree)
+        return;
+    QHash<QString, qsizetype> arrived;  // path -> the move that brings a file there
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        if (arrived.contains(plan.at(i).from))
+            m_later << i;
+        arrived.insert(plan.at(i).to, i);
     }
-    // One system call a file, each waiting mostly on the system: small parts keep every thread busy.
-    constexpr qsizetype kIdsPerPart = 512;
-    QList<FileStamp> stamps(plan.size());
-    inParts(
-        plan.size(),
-        [&](qsizetype begin, qsizetype end) {
-            // Files of a volume that hands out numbers anew at a mount are not asked at all.
-            QStringView folder;
-            bool keeps = false;
-            auto k = std::lower_bound(later.cbegin(), later.cend(), begin);
-            for (qsizetype i = begin; i < end; ++i) {
-                if (k != later.cend() && *k == i) {
-                    ++k;
-                    continue;
-                }
-                const QString& from = plan.at(i).from;
-                const QStringView at = QStringView(from).first(std::max<qsizetype>(0, from.lastIndexOf(u'/')));
-                if (at != folder || i == begin) {
-                    folder = at;
-                    keeps = VolumeIds::lastAcrossMounts(from);
-                }
-                if (keeps)
-                    stamps[i] = FileStamp::of(from);
-            }
-        },
-        kIdsPerPart);
-    if (later.isEmpty())
-        return stamps;
-    QHash<QString, FileStamp> at;  // path -> the file there, as the plan goes on
-    for (qsizetype i = 0, k = 0; i < plan.size(); ++i) {
-        const Move& m = plan.at(i);
-        if (k < later.size() && later[k] == i) {
-            stamps[i] = at.take(m.from);
-            ++k;
-        }
-        at.insert(m.to, stamps[i]);
-    }
-    return stamps;
 }
 
+void PlanStamps::take(qsizetype begin, qsizetype end)
+{
+    // Files of a volume that hands out numbers anew at a mount are not asked at all.
+    QStringView folder;
+    bool keeps = false;
+    auto k = std::lower_bound(m_later.cbegin(), m_later.cend(), begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        if (k != m_later.cend() && *k == i) {
+            ++k;
+            continue;
+        }
+        const QString& from = m_plan.at(i).from;
+        const QStringView at = QStringView(from).first(std::max<qsizetype>(0, from.lastIndexOf(u'/')));
+        if (at != folder || i == begin) {
+            folder = at;
+            keeps = VolumeIds::lastAcrossMounts(from);
+        }
+        if (keeps)
+            m_stamps[i] = FileStamp::of(from);
+    }
+}
+
+const QList<FileStamp>& PlanStamps::stamps()
+{
+    QHash<QString, FileStamp> at;  // path -> the file there, as the plan goes on
+    for (qsizetype i = 0, k = 0; i < m_plan.size() && !m_later.isEmpty(); ++i) {
+        const Move& m = m_plan.at(i);
+        if (k < m_later.size() && m_later[k] == i) {
+            m_stamps[i] = at.take(m.from);
+            ++k;
+        }
+        at.insert(m.to, m_stamps[i]);
+    }
+    m_later.clear();
+    return m_stamps;
+}
+
+namespace {
+
+// The files key is a few megabytes for a large batch: written straight into its buffer.
+class KeyText {
+public:
+    explicit KeyText(qsizetype maxSize)
+    {
+        m_out.resize(maxSize);
+        m_at = m_out.data();
+    }
+    void put(const char* text)
+    {
+        while (*text)
+            *m_at++ = *text++;
+    }
+    void put(char c) { *m_at++ = c; }
+    // As QByteArray::number(value, 16) writes it.
+    void hex(quint64 value, bool negative = false)
+    {
+        char digits[16];
+        int n = 0;
+        do {
+            digits[n++] = "0123456789abcdef"[value & 15];
+            value >>= 4;
+        } while (value);
+        if (negative)
+            *m_at++ = '-';
+        while (n > 0)
+            *m_at++ = digits[--n];
+    }
+    void hex(qint64 value) { hex(value < 0 ? 0 - quint64(value) : quint64(value), value < 0); }
+    QByteArray take()
+    {
+        m_out.truncate(m_at - m_out.constData());
+        return std::exchange(m_out, {});
+    }
+
+private:
+    QByteArray m_out;
+    char* m_at = nullptr;
+};
+
+// The "files" key: runs of the files' stamps on one device, each the device and then per move the
+// inode, size and modification time ("" where the file is not identified).
 QByteArray filesKey(const QList<FileStamp>& stamps)
 {
-    QByteArray out = "\"files\":[";
-    out.reserve(stamps.size() * 24);
+    // A run's start, then a stamp: at most 21 and 55 characters.
+    KeyText out(16 + stamps.size() * 76);
+    out.put("\"files\":[");
     std::optional<quint64> device;
     for (const FileStamp& s : stamps) {
         if (!device || (s.known() && s.id.device != *device)) {
-            out += device ? "],[\"" : "[\"";
+            out.put(device ? "],[\"" : "[\"");
             device = s.id.device;
-            out += QByteArray::number(s.id.device, 16) + '"';
+            out.hex(*device);
+            out.put('"');
         }
-        out += ",\"";
-        if (s.known())
-            out += QByteArray::number(s.id.inode, 16) + ':' + QByteArray::number(s.size, 16) + ':'
-                 + QByteArray::number(s.modified, 16);
-        out += '"';
+        out.put(",\"");
+        if (s.known()) {
+            out.hex(s.id.inode);
+            out.put(':');
+            out.hex(s.size);
+            out.put(':');
+            out.hex(s.modified);
+        }
+        out.put('"');
     }
-    return out + (device ? "]]," : "],");
+    out.put(device ? "]]," : "],");
+    return out.take();
 }
 
-WrittenPlan writePlan(const QString& part, const MoveBatch& plan, const QByteArray& keys)
+}  // namespace
+
+WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& stamps, const QByteArray& keys)
 {
     QDir().mkpath(PathText::parent(part));
     const QByteArray name = QFile::encodeName(part);
@@ -289,8 +343,9 @@ WrittenPlan writePlan(const QString& part, const MoveBatch& plan, const QByteArr
     data += ",\"moves\":[";
     bool ok = writeWhole(fd, data);
     qsizetype written = data.size();
-    ok = ok && writeMoves(fd, plan, written);
+    ok = ok && writeMoves(fd, plan, stamps, written);
     data = "],";
+    data += filesKey(stamps.stamps());
     data += keys;
     data += "\"version\":";
     data += QByteArray::number(kVersion);

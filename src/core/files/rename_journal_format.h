@@ -48,14 +48,23 @@ constexpr char kUnderWay = JournalMark::underWay;
 constexpr char kDone = JournalMark::done;
 
 // What identifies the file each planned move takes, as it stands before the first move: a file
-// that an earlier move of the plan brings to a move's start is that move's file. `chainFree`: no
-// move starts where an earlier one ends, so every file is asked of the disk as it is. Only files
-// on volumes that keep their numbers through a mount are asked.
-QList<FileStamp> fileStampsOf(const MoveBatch& plan, bool chainFree);
+// that an earlier move of the plan brings to a move's start is that move's file. Only files on
+// volumes that keep their numbers through a mount are asked. The disk is asked part by part on
+// the threads that make the plan's text, so that the asking costs no time of its own.
+class PlanStamps {
+public:
+    // `chainFree`: no move starts where an earlier one ends, so every file is asked as it is.
+    PlanStamps(const MoveBatch& plan, bool chainFree);
+    // Asks the disk for moves [begin, end); parts that do not overlap may be asked at once.
+    void take(qsizetype begin, qsizetype end);
+    // Once every part is taken: each move's stamp, a file an earlier move brings given its own.
+    const QList<FileStamp>& stamps();
 
-// The "files" key: runs of the files' stamps on one device, each the device and then per move the
-// inode, size and modification time ("" where the file is not identified).
-QByteArray filesKey(const QList<FileStamp>& stamps);
+private:
+    const MoveBatch& m_plan;
+    QList<qsizetype> m_later;  // moves whose file an earlier move brings, in order
+    QList<FileStamp> m_stamps;
+};
 
 // A plan written and synced under the temporary name (fd < 0: none).
 struct WrittenPlan {
@@ -66,8 +75,9 @@ struct WrittenPlan {
 
 // Writes `plan` to a new file at `part` and syncs it: the head, the moves' text, then a pending
 // mark for each move. Nothing is left behind when it fails.
-// `keys`: more of the head, each key with its value and a comma after it.
-WrittenPlan writePlan(const QString& part, const MoveBatch& plan, const QByteArray& keys);
+// `stamps`: the plan's, taken as its text is made; their key follows the moves. `keys`: more of the
+// head, each key with its value and a comma after it.
+WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& stamps, const QByteArray& keys);
 
 // The head's key of the batch's id, with its comma.
 QByteArray batchKey(const QUuid& id);

@@ -3,6 +3,7 @@
 #include "../metadata/media_tools.h"
 #include "files/history.h"
 #include "files/rename_journal.h"
+#include "files/rename_journal_format.h"
 #include "files/renamer.h"
 #include "model/name_validation.h"
 
@@ -16,6 +17,8 @@
 #include <QThread>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -192,6 +195,46 @@ TEST_F(RenameJournalTest, ALongPlanReadsBackMoveForMove)
         EXPECT_EQ(QDir(support()).entryList(QDir::Files).size(), 1);  // no plan left half-way
         RenameJournal::discard(journal.path());
     }
+}
+
+// What the plan records of each file is what the disk says of it, a time before 1970 and a size
+// past four gigabytes included; a file the plan parks and moves on keeps its stamp.
+TEST_F(RenameJournalTest, ThePlanRecordsEachFilesStampAsTheDiskGivesIt)
+{
+    QList<FileItem> items;
+    QSet<QString> existing;
+    for (const char* name : {"a", "b", "old", "big"}) {
+        items << FileItem::file(file(name));
+        existing.insert(items.last().url);
+    }
+    const struct timespec before1970[2] = {{0, UTIME_OMIT}, {-1000, 250}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(work("old")).constData(), before1970, 0), 0);
+    ASSERT_TRUE(QFile::resize(work("big"), (qint64(5) << 30) + 3));  // sparse
+    RenamePlan plan{{items[0].id, "b"}, {items[1].id, "a"}, {items[2].id, "old2"}, {items[3].id, "big2"}};
+    SimulatedDisk disk(existing);
+    RenameJournal journal(RenameJournal::newPathIn(support()));
+    journal.run(items, plan, disk);
+    ASSERT_TRUE(journal.written());
+    const auto contents = JournalFormat::readJournal(journal.path());
+    ASSERT_TRUE(contents.has_value());
+    ASSERT_EQ(contents->files.size(), contents->plan.size());
+    QHash<QString, FileStamp> onDisk;
+    for (const FileItem& f : items)
+        onDisk.insert(f.url, FileStamp::of(f.url));
+    QHash<QString, QString> parked;  // park -> where its file came from
+    for (qsizetype i = 0; i < contents->plan.size(); ++i) {
+        const Move& m = contents->plan[i];
+        SCOPED_TRACE(m.from.toStdString());
+        if (isTemporaryPath(m.to))
+            parked.insert(m.to, m.from);
+        const FileStamp expected = onDisk.value(parked.value(m.from, m.from));
+        ASSERT_TRUE(expected.hasContent());
+        EXPECT_EQ(contents->files[i].id.inode, expected.id.inode);
+        EXPECT_EQ(contents->files[i].size, expected.size);
+        EXPECT_EQ(contents->files[i].modified, expected.modified);
+    }
+    EXPECT_EQ(onDisk.value(work("old")).modified, -1000 * qint64(1000000000) + 250);
+    RenameJournal::discard(journal.path());
 }
 
 // A journal an earlier version left behind, its moves as pairs of whole paths.
