@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -181,11 +182,11 @@ QString RenameJournal::partPath() const
     return m_path + QStringLiteral(".part");
 }
 
-bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
+bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree, QList<std::optional<FileStamp>> asked)
 {
     // The boot tells recovery whether the page cache kept every mark made since.
     const QByteArray boot = "\"boot\":\"" + VolumeIds::bootId() + "\",";
-    PlanStamps stamps(plan, chainFree);
+    PlanStamps stamps(plan, chainFree, std::move(asked));
     const WrittenPlan written = writePlan(partPath(), plan, stamps, boot + keys);
     if (written.fd < 0)
         return false;
@@ -212,13 +213,37 @@ bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
 
 RenameBatchResult RenameJournal::run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk)
 {
-    return run(decideBatch(items, plan, disk), disk);
+    return run(decide(items, plan, disk), disk);
+}
+
+DecidedBatch RenameJournal::decide(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk)
+{
+    m_asked = {};
+    if (m_path.isEmpty() || m_fd >= 0)
+        return decideBatch(items, plan, disk);
+    // Both wait mostly on the system (the deciding on reading the folder), so the stamps are asked
+    // beside it rather than before the first move.
+    QFuture<QList<std::optional<FileStamp>>> asking = QtConcurrent::run(
+        [&items, &plan] { return itemStamps(items, plan); });
+    const auto waitForStamps = qScopeGuard([&asking] { asking.waitForFinished(); });
+    DecidedBatch decided = decideBatch(items, plan, disk);
+    const QList<std::optional<FileStamp>> byItem = asking.result();
+    const ItemMoves& e = decided.entries;
+    m_asked.resize(e.size());
+    for (qsizetype k = 0; k < e.size(); ++k) {
+        const qsizetype at = e.positions[k];
+        // A listed path that is not clean is moved by its clean form: asked again then.
+        if (e.moves[k].from == items[at].url)
+            m_asked[k] = byItem[at];
+    }
+    return decided;
 }
 
 // The disk is asked once which targets are taken; the plan and the run proper both follow that
 // one decision.
 RenameBatchResult RenameJournal::run(DecidedBatch decided, BatchDisk& disk)
 {
+    QList<std::optional<FileStamp>> asked = std::exchange(m_asked, {});
     if (m_path.isEmpty() || m_fd >= 0 || decided.entries.size() == 0)
         return carryOutBatch(std::move(decided), disk);
     MoveBatch planned;
@@ -226,11 +251,12 @@ RenameBatchResult RenameJournal::run(DecidedBatch decided, BatchDisk& disk)
     if (decided.chainFree()) {
         planned = decided.entries.moves;
     } else {
+        asked = {};  // the plan's moves are not the entries
         PlanningDisk planning(disk, decided.entries.moves);
         planned = carryOutBatch(decided, planning).moves;
         temporaries = planning.takeTemporaries();
     }
-    if (planned.isEmpty() || !open(std::move(planned), batchKey(m_batchId), temporaries.isEmpty()))
+    if (planned.isEmpty() || !open(std::move(planned), batchKey(m_batchId), temporaries.isEmpty(), std::move(asked)))
         return carryOutBatch(std::move(decided), disk);
     JournaledDisk journaled(disk, *this, std::move(temporaries));
     RenameBatchResult result = carryOutBatch(std::move(decided), journaled);

@@ -46,6 +46,9 @@ public:
     RenameBatchResult run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk);
     // The same for a batch already decided against `disk`.
     RenameBatchResult run(DecidedBatch decided, BatchDisk& disk);
+    // decideBatch(), the files the batch may move stamped meanwhile on other threads: run() then
+    // writes the plan without asking the disk for them again.
+    DecidedBatch decide(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk);
     bool written() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
     // The id the batch's last rename-log entry is given: recovery finds by it whether the stored
@@ -144,8 +147,10 @@ private:
     // A file that can be read but not written is still read (written() is then false).
     std::optional<Contents> reopen();
     QString partPath() const;
-    // `chainFree`: no planned move starts where an earlier one ends.
-    bool open(MoveBatch plan, const QByteArray& keys, bool chainFree = false);
+    // `chainFree`: no planned move starts where an earlier one ends. `asked`: per planned move,
+    // its file's stamp where decide() asked it.
+    bool open(MoveBatch plan, const QByteArray& keys, bool chainFree = false,
+              QList<std::optional<FileStamp>> asked = {});
     void syncChunk();
     void syncNow();
 
@@ -162,4 +167,5 @@ private:
     char* m_marks = nullptr;  // one byte per planned move
     int m_sinceSync = 0;
     QFuture<void> m_chunkSync;
+    QList<std::optional<FileStamp>> m_asked;  // per move decide() let through, its file's stamp
 };

@@ -209,8 +209,36 @@ std::optional<QList<Contents::Undone>> undoneParts(const QJsonValue& value, qsiz
 
 }  // namespace
 
-PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree) : m_plan(plan), m_stamps(plan.size())
+namespace {
+
+// Whether the volume of each path keeps its numbers through a mount, asked once for each run of
+// paths in one folder.
+class KeepsNumbers {
+public:
+    bool operator()(const QString& path)
+    {
+        const QStringView folder = QStringView(path).first(std::max<qsizetype>(0, path.lastIndexOf(u'/')));
+        if (!m_asked || folder != m_folder) {
+            m_folder = folder;
+            m_keeps = VolumeIds::lastAcrossMounts(path);
+            m_asked = true;
+        }
+        return m_keeps;
+    }
+
+private:
+    QStringView m_folder;
+    bool m_keeps = false;
+    bool m_asked = false;
+};
+
+}  // namespace
+
+PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree, QList<std::optional<FileStamp>> asked)
+    : m_plan(plan), m_stamps(plan.size())
 {
+    if (chainFree && asked.size() == plan.size())
+        m_asked = std::move(asked);
     if (chainFree)
         return;
     QHash<QString, qsizetype> arrived;  // path -> the move that brings a file there
@@ -224,23 +252,39 @@ PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree) : m_plan(plan), m_
 void PlanStamps::take(qsizetype begin, qsizetype end)
 {
     // Files of a volume that hands out numbers anew at a mount are not asked at all.
-    QStringView folder;
-    bool keeps = false;
+    KeepsNumbers keeps;
     auto k = std::lower_bound(m_later.cbegin(), m_later.cend(), begin);
     for (qsizetype i = begin; i < end; ++i) {
         if (k != m_later.cend() && *k == i) {
             ++k;
             continue;
         }
-        const QString& from = m_plan.at(i).from;
-        const QStringView at = QStringView(from).first(std::max<qsizetype>(0, from.lastIndexOf(u'/')));
-        if (at != folder || i == begin) {
-            folder = at;
-            keeps = VolumeIds::lastAcrossMounts(from);
-        }
-        if (keeps)
-            m_stamps[i] = FileStamp::of(from);
+        if (!m_asked.isEmpty() && m_asked[i])
+            m_stamps[i] = *m_asked[i];
+        else if (keeps(m_plan.at(i).from))
+            m_stamps[i] = FileStamp::of(m_plan.at(i).from);
     }
+}
+
+QList<std::optional<FileStamp>> itemStamps(const QList<FileItem>& items, const RenamePlan& plan)
+{
+    // One system call a file, each waiting mostly on the system: small parts keep every thread busy.
+    constexpr qsizetype kFilesPerPart = 512;
+    QList<std::optional<FileStamp>> out(items.size());
+    inParts(
+        items.size(),
+        [&](qsizetype begin, qsizetype end) {
+            KeepsNumbers keeps;
+            for (qsizetype i = begin; i < end; ++i) {
+                const FileItem& item = items[i];
+                const auto it = plan.constFind(item.id);
+                if (it == plan.cend() || *it == item.name)
+                    continue;
+                out[i] = keeps(item.url) ? FileStamp::of(item.url) : FileStamp{};
+            }
+        },
+        kFilesPerPart);
+    return out;
 }
 
 const QList<FileStamp>& PlanStamps::stamps()

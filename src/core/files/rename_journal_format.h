@@ -54,7 +54,8 @@ constexpr char kDone = JournalMark::done;
 class PlanStamps {
 public:
     // `chainFree`: no move starts where an earlier one ends, so every file is asked as it is.
-    PlanStamps(const MoveBatch& plan, bool chainFree);
+    // `asked`: per planned move, the stamp asked already (while the batch was decided).
+    PlanStamps(const MoveBatch& plan, bool chainFree, QList<std::optional<FileStamp>> asked = {});
     // Asks the disk for moves [begin, end); parts that do not overlap may be asked at once.
     void take(qsizetype begin, qsizetype end);
     // Once every part is taken: each move's stamp, a file an earlier move brings given its own.
@@ -63,8 +64,13 @@ public:
 private:
     const MoveBatch& m_plan;
     QList<qsizetype> m_later;  // moves whose file an earlier move brings, in order
+    QList<std::optional<FileStamp>> m_asked;
     QList<FileStamp> m_stamps;
 };
+
+// The stamps of the files of `items` that `plan` gives another name, by place in the list; nothing
+// for the others. Asked in parts on the shared pool.
+QList<std::optional<FileStamp>> itemStamps(const QList<FileItem>& items, const RenamePlan& plan);
 
 // A plan written and synced under the temporary name (fd < 0: none).
 struct WrittenPlan {

@@ -198,43 +198,52 @@ TEST_F(RenameJournalTest, ALongPlanReadsBackMoveForMove)
 }
 
 // What the plan records of each file is what the disk says of it, a time before 1970 and a size
-// past four gigabytes included; a file the plan parks and moves on keeps its stamp.
+// past four gigabytes included, whether the files were asked while the batch was decided (a
+// batch of straight moves, sorted deepest first) or as the plan is written (a file the plan parks
+// and moves on keeps its stamp); a file the batch leaves as it is gets none.
 TEST_F(RenameJournalTest, ThePlanRecordsEachFilesStampAsTheDiskGivesIt)
 {
     QList<FileItem> items;
     QSet<QString> existing;
-    for (const char* name : {"a", "b", "old", "big"}) {
+    for (const char* name : {"a", "b", "deep/old", "big", "same"}) {
         items << FileItem::file(file(name));
         existing.insert(items.last().url);
     }
     const struct timespec before1970[2] = {{0, UTIME_OMIT}, {-1000, 250}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(work("old")).constData(), before1970, 0), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(work("deep/old")).constData(), before1970, 0), 0);
     ASSERT_TRUE(QFile::resize(work("big"), (qint64(5) << 30) + 3));  // sparse
-    RenamePlan plan{{items[0].id, "b"}, {items[1].id, "a"}, {items[2].id, "old2"}, {items[3].id, "big2"}};
-    SimulatedDisk disk(existing);
-    RenameJournal journal(RenameJournal::newPathIn(support()));
-    journal.run(items, plan, disk);
-    ASSERT_TRUE(journal.written());
-    const auto contents = JournalFormat::readJournal(journal.path());
-    ASSERT_TRUE(contents.has_value());
-    ASSERT_EQ(contents->files.size(), contents->plan.size());
     QHash<QString, FileStamp> onDisk;
     for (const FileItem& f : items)
         onDisk.insert(f.url, FileStamp::of(f.url));
-    QHash<QString, QString> parked;  // park -> where its file came from
-    for (qsizetype i = 0; i < contents->plan.size(); ++i) {
-        const Move& m = contents->plan[i];
-        SCOPED_TRACE(m.from.toStdString());
-        if (isTemporaryPath(m.to))
-            parked.insert(m.to, m.from);
-        const FileStamp expected = onDisk.value(parked.value(m.from, m.from));
-        ASSERT_TRUE(expected.hasContent());
-        EXPECT_EQ(contents->files[i].id.inode, expected.id.inode);
-        EXPECT_EQ(contents->files[i].size, expected.size);
-        EXPECT_EQ(contents->files[i].modified, expected.modified);
+    EXPECT_EQ(onDisk.value(work("deep/old")).modified, -1000 * qint64(1000000000) + 250);
+    const RenamePlan straight{{items[0].id, "a2"}, {items[2].id, "old2"}, {items[3].id, "big2"}, {items[4].id, "same"}};
+    RenamePlan swap = straight;
+    swap.insert(items[0].id, "b");
+    swap.insert(items[1].id, "a");
+    for (const RenamePlan& plan : {straight, swap}) {
+        SCOPED_TRACE(plan.size());
+        SimulatedDisk disk(existing);
+        RenameJournal journal(RenameJournal::newPathIn(support()));
+        journal.run(items, plan, disk);
+        ASSERT_TRUE(journal.written());
+        const auto contents = JournalFormat::readJournal(journal.path());
+        ASSERT_TRUE(contents.has_value());
+        ASSERT_EQ(contents->files.size(), contents->plan.size());
+        EXPECT_EQ(contents->plan.size(), plan.size() == straight.size() ? 3 : 5);  // the swap parks one
+        QHash<QString, QString> parked;                                            // park -> where its file came from
+        for (qsizetype i = 0; i < contents->plan.size(); ++i) {
+            const Move& m = contents->plan[i];
+            SCOPED_TRACE(m.from.toStdString());
+            if (isTemporaryPath(m.to))
+                parked.insert(m.to, m.from);
+            const FileStamp expected = onDisk.value(parked.value(m.from, m.from));
+            ASSERT_TRUE(expected.hasContent());
+            EXPECT_EQ(contents->files[i].id.inode, expected.id.inode);
+            EXPECT_EQ(contents->files[i].size, expected.size);
+            EXPECT_EQ(contents->files[i].modified, expected.modified);
+        }
+        RenameJournal::discard(journal.path());
     }
-    EXPECT_EQ(onDisk.value(work("old")).modified, -1000 * qint64(1000000000) + 250);
-    RenameJournal::discard(journal.path());
 }
 
 // A journal an earlier version left behind, its moves as pairs of whole paths.
