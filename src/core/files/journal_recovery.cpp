@@ -3,7 +3,6 @@
 #include "files/rename_journal.h"
 
 #include "files/journal_decisions.h"
-
 #include "files/rename_journal_format.h"
 #include "files/rescue_move.h"
 #include "platform/path_text.h"
@@ -31,11 +30,6 @@ using OffPlan = Contents::OffPlan;
 // Whether each planned move was made is decided in files/journal_decisions.h, in the order it
 // trusts what it knows: the marks, then the files' stamps, then the names on disk.
 
-bool isTemporary(const QString& path)
-{
-    return isTemporaryPath(path);
-}
-
 // What the crash left under way or unmarked, settled by the disk. A journal of this boot lost no
 // mark it made; one of another (a power cut) may have lost those not yet synced.
 void settle(Contents& c)
@@ -57,9 +51,9 @@ MoveBatch parksNamedIn(const QByteArray& data)
         if (s.startsWith(u'/') && s.endsWith(u'/'))
             folder = s;
         const QString path = s.startsWith(u'/') ? s : folder + s;
-        if (path.startsWith(u'/') && isTemporary(path) && SafeMove::exists(path)) {
+        if (path.startsWith(u'/') && isTemporaryPath(path) && SafeMove::exists(path)) {
             const QString home = PathText::parent(path);
-            const bool named = !before.isEmpty() && PathText::parent(before) == home && !isTemporary(before);
+            const bool named = !before.isEmpty() && PathText::parent(before) == home && !isTemporaryPath(before);
             out << Move{named ? before : home + u'/' + PathText::lastComponent(path).mid(1), path};
         }
         before = path;
@@ -140,7 +134,7 @@ std::optional<QList<RenameJournal::UndoneBatch>> RenameJournal::resumeUndo()
         for (qsizetype k = 0; k < part.moves; ++k) {
             b.made << (c->marks[at + k] == kDone);
             b.undecided << (c->marks[at + k] == JournalMark::undecided);
-            if (isTemporary(c->plan[at + k].to))
+            if (isTemporaryPath(c->plan[at + k].to))
                 parks.insert(c->plan[at + k].to);
         }
         // Files are brought out of hiding once every move has been tried.
@@ -222,26 +216,27 @@ void RenameJournal::recoverMoves(const Contents& c, RenameJournal& journal, cons
         offPlanUpTo(i);
         if (c.marks[i] == kDone)
             done << c.plan[i];
-        else if (c.marks[i] == JournalMark::undecided && !isTemporary(c.plan[i].to))
+        else if (c.marks[i] == JournalMark::undecided && !isTemporaryPath(c.plan[i].to))
             ++out.undecided;
     }
     offPlanUpTo(c.plan.size());
-    out.completed = int(std::count_if(done.cbegin(), done.cend(), [](const Move& m) { return !isTemporary(m.to); }));
+    out.completed = int(
+        std::count_if(done.cbegin(), done.cend(), [](const Move& m) { return !isTemporaryPath(m.to); }));
 
     // Files the batch parked and never moved on.
     QHash<QString, QString> intended;  // temporary path -> where the plan meant it to go
     for (const Move& m : c.plan)
-        if (isTemporary(m.from))
+        if (isTemporaryPath(m.from))
             intended.insert(m.from, m.to);
     QSet<QString> movedOn;
     for (const Move& m : std::as_const(done))
-        if (isTemporary(m.from))
+        if (isTemporaryPath(m.from))
             movedOn.insert(m.from);
     QList<qsizetype> putBack;  // parks undone by the file going back where it was
     const qsizetype count = done.size();
     for (qsizetype k = 0; k < count; ++k) {
         const Move park = done[k];
-        if (!isTemporary(park.to) || movedOn.contains(park.to))
+        if (!isTemporaryPath(park.to) || movedOn.contains(park.to))
             continue;
         std::optional<QString> landed = unhidden.value(park.to);
         if (landed->isEmpty()) {
