@@ -391,7 +391,7 @@ void BinController::mergeDraftsIntoRows()
         const auto draft = drafts.constFind(row.id);
         if (draft == drafts.cend())
             dropped << i;
-        else if (*draft != row.fields || fieldDiffers(*draft, row.fields, EditedField::date))
+        else if (*draft != row.fields)
             m_rows[i].fields = *draft;
     }
     if (dropped.isEmpty())

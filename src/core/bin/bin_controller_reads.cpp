@@ -141,8 +141,7 @@ bool BinController::applyOne(const QUuid& id, const MetaFields& loaded, QHash<QU
         return true;
     }
     const auto original = originals.constFind(id);
-    if (original == originals.cend() || *original != row.fields
-        || fieldDiffers(*original, row.fields, EditedField::date))
+    if (original == originals.cend() || *original != row.fields)
         return false;  // edited since the row was built: the edit wins
     row.fields = loaded;
     originals.insert(id, loaded);

@@ -49,6 +49,15 @@ bool fieldDiffers(const MetaFields& a, const MetaFields& b, EditedField field)
     return a.*text != b.*text;
 }
 
+bool MetaFields::operator==(const MetaFields& o) const
+{
+    return kind == o.kind && !fieldDiffers(*this, o, EditedField::date) && caption == o.caption && byline == o.byline
+        && copyright == o.copyright && keywords == o.keywords && title == o.title && author == o.author
+        && subject == o.subject && city == o.city && country == o.country && gps == o.gps && album == o.album
+        && genre == o.genre && desc == o.desc && clipName == o.clipName && info == o.info && durSec == o.durSec
+        && vidW == o.vidW && vidH == o.vidH && fps == o.fps && custom == o.custom;
+}
+
 void copyField(MetaFields& to, const MetaFields& from, EditedField field)
 {
     if (field == EditedField::date)

@@ -36,7 +36,9 @@ struct MetaFields {
     double fps = 0;
     QMap<QString, QString> custom;  // technical and logging texts by column name
 
-    bool operator==(const MetaFields&) const = default;
+    // Every member, the date by its reading: QDateTime holds all invalid times equal, and a wall
+    // time the local zone skips is one. A member added above is compared there too.
+    bool operator==(const MetaFields& o) const;
 };
 
 // The fields of a record the screens edit, each of which a save carries over on its own.

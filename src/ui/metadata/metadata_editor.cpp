@@ -275,8 +275,7 @@ void MetadataEditor::loadDraft()
 
 void MetadataEditor::setDraft(const MetaFields& draft)
 {
-    // Records compare every date a local zone skips as equal; such a date changed is still a change.
-    if (draft == m_draft && !fieldDiffers(draft, m_draft, EditedField::date))
+    if (draft == m_draft)
         return;
     m_draft = draft;
     if (const auto p = primary())
