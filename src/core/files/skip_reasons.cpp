@@ -37,7 +37,7 @@ QString countText(Counted kind, int n)
     switch (kind) {
     case Counted::tooSlow:
         return L(QStringLiteral("%1 too slow for the regular expression").arg(k),
-                 QStringLiteral("%1 个正则表达式太慢").arg(k));
+                 QStringLiteral("%1 个名称的正则表达式匹配太慢").arg(k));
     case Counted::invalidName:
         return L((one ? QStringLiteral("%1 invalid name") : QStringLiteral("%1 invalid names")).arg(k),
                  QStringLiteral("%1 个名称无效").arg(k));
