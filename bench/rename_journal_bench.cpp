@@ -33,6 +33,11 @@ public:
     bool takenOnRealDisk() const override { return true; }
     // As the application's disk moves: through the folder, kept open while the moves stay in it.
     std::optional<MoveError> move(const QString& from, const QString& to) override { return m_folder.move(from, to); }
+    std::optional<MoveError> moveAnnouncingPark(const QString& from, const QString& to,
+                                                const SafeMove::OnPark& onPark) override
+    {
+        return m_folder.move(from, to, onPark);
+    }
     bool retryWithAccess(const QString&, const QString&, const std::optional<MoveError>&) override { return false; }
     QString temporaryName() override { return SafeMove::temporaryName(); }
 

@@ -192,8 +192,9 @@ void BinCategories::moveToCategoryFolders()
     const MoveBatch plan = planMoves(m_bin.rows(), skipped);
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
     journal.begin(plan, RenameJournal::Kind::categoryFolders);
-    const RenameJournal::Mover move = [this](const QString& from, const QString& to) {
-        return m_store.access().coordinatedMove(from, to);
+    const RenameJournal::ParkingMover move = [this](const QString& from, const QString& to,
+                                                    const SafeMove::OnPark& onPark) {
+        return m_store.access().coordinatedMove(from, to, onPark);
     };
     CategoryFolders folders(journal);
     MoveBatch batch;

@@ -93,10 +93,11 @@ bool moveFile(QString& path, const QString& target, ScopedAccess& access, Rename
         done.failures.append({path, takenReason(target)});
         return false;
     }
-    const RenameJournal::Mover move = [&access](const QString& from, const QString& to) {
-        return access.coordinatedMove(from, to);
+    const RenameJournal::ParkingMover move = [&access](const QString& from, const QString& to,
+                                                       const SafeMove::OnPark& onPark) {
+        return access.coordinatedMove(from, to, onPark);
     };
-    if (const auto err = journal ? journal->move(path, target, move) : move(path, target)) {
+    if (const auto err = journal ? journal->move(path, target, move) : move(path, target, {})) {
         if (err->code == ENOENT && !SafeMove::exists(path)) {
             markGone(path, done, counts);
         } else {

@@ -4,7 +4,9 @@
 #include "platform/safe_move.h"
 #include "platform/volume_ids.h"
 
+#include <QFile>
 #include <QHash>
+#include <QSet>
 
 using namespace JournalMark;
 
@@ -117,6 +119,44 @@ void settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bo
     }
 }
 
+QByteArray nameOf(const QString& path)
+{
+    return QFile::encodeName(PathText::lastComponent(path));
+}
+
+// Whether a file is at each path that moves past the last mark start or end at. A volume that
+// ignores case finds a file under either spelling of its name: the names that a change of letter
+// case takes and gives are looked for as the folder holds them, each folder read once.
+class NamesNow {
+public:
+    NamesNow(const MoveBatch& plan, qsizetype tail)
+    {
+        QHash<QString, QSet<QByteArray>> names;
+        for (qsizetype i = tail; i < plan.size(); ++i)
+            if (SafeMove::isCaseOnlyChange(plan[i].from, plan[i].to))
+                names[PathText::parent(plan[i].from)] << nameOf(plan[i].from) << nameOf(plan[i].to);
+        for (auto it = names.begin(); it != names.end(); ++it)
+            m_folders.insert(it.key(), {it.value(), SafeMove::namesIn(it.key(), it.value())});
+    }
+    bool operator()(const QString& path) const
+    {
+        if (m_folders.isEmpty())
+            return SafeMove::exists(path);
+        const auto it = m_folders.constFind(PathText::parent(path));
+        const QByteArray name = nameOf(path);
+        if (it == m_folders.cend() || !it->asked.contains(name))
+            return SafeMove::exists(path);
+        return it->holds(name);
+    }
+
+private:
+    struct Folder {
+        QSet<QByteArray> asked;
+        SafeMove::HoldsName holds;
+    };
+    QHash<QString, Folder> m_folders;
+};
+
 // The names past the last mark against what each point of those moves would leave on disk, the
 // moves taken as made in order: the points that match bound what was made. Moves between the
 // first and the last that match stay undecided (a swap made whole leaves the names as they were).
@@ -125,11 +165,12 @@ void settleByNames(const JournalMoves& j, qsizetype tail, QList<bool>& decided)
     const MoveBatch& plan = j.plan;
     QHash<QString, bool> model;  // path -> a file there, as the moves go on
     QHash<QString, bool> now;
+    const NamesNow present(plan, tail);
     for (qsizetype i = tail; i < plan.size(); ++i)
         for (const QString& path : {plan[i].from, plan[i].to})
             if (!model.contains(path)) {
                 model.insert(path, path == plan[i].from);
-                now.insert(path, SafeMove::exists(path));
+                now.insert(path, present(path));
             }
     qsizetype differ = 0;
     for (auto it = model.cbegin(); it != model.cend(); ++it)
@@ -179,6 +220,14 @@ bool isTemporaryPath(const QString& path)
 
 bool madeOnDisk(const Move& m)
 {
+    // A volume that ignores case finds the file under both names of a change of letter case: the
+    // folder tells which one it holds.
+    if (SafeMove::isCaseOnlyChange(m.from, m.to)) {
+        const QByteArray from = nameOf(m.from);
+        const QByteArray to = nameOf(m.to);
+        const SafeMove::HoldsName holds = SafeMove::namesIn(PathText::parent(m.from), {from, to});
+        return holds(to) && !holds(from);
+    }
     return !SafeMove::exists(m.from) && SafeMove::exists(m.to);
 }
 

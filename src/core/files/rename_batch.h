@@ -30,6 +30,13 @@ public:
     virtual bool takenOnRealDisk() const { return false; }
     // A no-replace move.
     virtual std::optional<MoveError> move(const QString& from, const QString& to) = 0;
+    // The same move, the hook told where a change of letter case parks the file on the way before it
+    // goes there (SafeMove::OnPark), so that a journal can record it. A disk that parks nothing of
+    // its own moves as move() does.
+    virtual std::optional<MoveError> moveAnnouncingPark(const QString& from, const QString& to, const SafeMove::OnPark&)
+    {
+        return move(from, to);
+    }
     // Asks for access after a refused move and retries it once; true when it then worked.
     virtual bool retryWithAccess(const QString& from, const QString& to, const std::optional<MoveError>& error) = 0;
     virtual QString temporaryName() = 0;

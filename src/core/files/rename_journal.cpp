@@ -118,7 +118,8 @@ public:
     std::optional<MoveError> move(const QString& from, const QString& to) override
     {
         const qsizetype token = m_journal.beginMove(from, to);
-        auto err = m_real.move(from, to);
+        auto err = m_real.moveAnnouncingPark(from, to,
+                                             [&](const QString& parked) { m_journal.recordPark(token, from, parked); });
         m_journal.endMove(token, !err);
         return err;
     }
@@ -307,6 +308,24 @@ qsizetype RenameJournal::beginOffPlan(const QString& from, const QString& to, bo
     writeWhole(m_fd, 'E' + QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     ::fdatasync(m_fd);
     return kOffPlan;
+}
+
+// A park the plan doesn't know is recorded as any move off it is, so that recovery brings the file
+// out of hiding as it does a file the batch parked. It gets no outcome line: recovery asks the
+// disk, where only the file can be under that name. A move off the plan has its own outcome line
+// next, which a record in between would take: a park within one is not recorded.
+void RenameJournal::recordPark(qsizetype token, const QString& from, const QString& parked)
+{
+    if (token != kOffPlan)
+        beginOffPlan(from, parked);
+}
+
+std::optional<MoveError> RenameJournal::move(const QString& from, const QString& to, const ParkingMover& mover)
+{
+    const qsizetype token = beginMove(from, to);
+    auto err = mover(from, to, [&](const QString& parked) { recordPark(token, from, parked); });
+    endMove(token, !err);
+    return err;
 }
 
 void RenameJournal::beginPlanned(qsizetype index)

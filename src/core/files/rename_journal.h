@@ -23,6 +23,9 @@
 class RenameJournal {
 public:
     using Mover = std::function<std::optional<MoveError>(const QString& from, const QString& to)>;
+    // A move that tells `onPark` where it parks the file on the way (SafeMove::OnPark).
+    using ParkingMover =
+        std::function<std::optional<MoveError>(const QString& from, const QString& to, const SafeMove::OnPark& onPark)>;
 
     // Journals live in the support folder under this pattern, one per apply or undo.
     static constexpr const char* kFilePattern = "rename-journal-*.json";
@@ -64,6 +67,9 @@ public:
     MadeFolder recordMadeFolder(const QString& path);
     // Makes one move of such a batch through `mover`, marked in the record around it.
     std::optional<MoveError> move(const QString& from, const QString& to, const Mover& mover);
+    // The same, a park on the way recorded too (see recordPark()): for a mover that may change
+    // letter case on a volume that ignores it.
+    std::optional<MoveError> move(const QString& from, const QString& to, const ParkingMover& mover);
     // Syncs every mark made: called once the moves are over, before the batch is recorded.
     void finish() { syncNow(); }
 
@@ -134,6 +140,9 @@ public:
     // Progress bookkeeping used while the batch runs (by the disk wrapper in the .cpp).
     qsizetype beginMove(const QString& from, const QString& to);
     void endMove(qsizetype token, bool done);
+    // Records, before the file goes there, that the move `token` begun from `from` parks its file
+    // at `parked` on the way (a change of letter case on a volume that ignores case).
+    void recordPark(qsizetype token, const QString& from, const QString& parked);
 
 private:
     // What beginMove() and beginOffPlan() hand back for a move with no mark of its own to end.

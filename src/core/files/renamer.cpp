@@ -77,6 +77,11 @@ public:
     {
         return m_access.coordinatedMove(from, to, m_folder);
     }
+    std::optional<MoveError> moveAnnouncingPark(const QString& from, const QString& to,
+                                                const SafeMove::OnPark& onPark) override
+    {
+        return m_access.coordinatedMove(from, to, m_folder, onPark);
+    }
     bool retryWithAccess(const QString& from, const QString& to, const std::optional<MoveError>& error) override
     {
         return m_access.requestFolderAccess(from, to, error);

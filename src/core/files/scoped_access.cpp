@@ -29,23 +29,25 @@ void ScopedAccess::stopScopedAccess()
     m_scopedFolderRoots.clear();
 }
 
-std::optional<MoveError> ScopedAccess::coordinatedMove(const QString& from, const QString& to)
+std::optional<MoveError> ScopedAccess::coordinatedMove(const QString& from, const QString& to,
+                                                       const SafeMove::OnPark& onPark)
 {
     if (!folderAccess().mayMove(from, to))
         return MoveError{EPERM, from, to};
     noteMade(to);
-    std::optional<MoveError> err = SafeMove::move(from, to);
+    std::optional<MoveError> err = SafeMove::move(from, to, SafeMove::Method::Auto, onPark);
     if (err)
         forgetMade(to);
     return err;
 }
 
-std::optional<MoveError> ScopedAccess::coordinatedMove(const QString& from, const QString& to, OpenFolder& near)
+std::optional<MoveError> ScopedAccess::coordinatedMove(const QString& from, const QString& to, OpenFolder& near,
+                                                       const SafeMove::OnPark& onPark)
 {
     if (!folderAccess().mayMove(from, to))
         return MoveError{EPERM, from, to};
     noteMade(to);
-    std::optional<MoveError> err = near.move(from, to);
+    std::optional<MoveError> err = near.move(from, to, onPark);
     if (err)
         forgetMade(to);
     return err;

@@ -24,10 +24,12 @@ public:
     void stopScopedAccess();
     // A new batch asks again about folders refused during the last one.
     void forgetDeclinedFolders() { m_declinedAccessFolders.clear(); }
-    // The one move primitive: never replaces an existing item.
-    std::optional<MoveError> coordinatedMove(const QString& from, const QString& to);
+    // The one move primitive: never replaces an existing item. `onPark`: as for SafeMove::move().
+    std::optional<MoveError> coordinatedMove(const QString& from, const QString& to,
+                                             const SafeMove::OnPark& onPark = {});
     // The same, through `near` for a run of moves within one folder.
-    std::optional<MoveError> coordinatedMove(const QString& from, const QString& to, OpenFolder& near);
+    std::optional<MoveError> coordinatedMove(const QString& from, const QString& to, OpenFolder& near,
+                                             const SafeMove::OnPark& onPark = {});
     // Asks for access to the destination folder of a refused move and retries it once; true
     // when the item is now at `to`.
     bool requestFolderAccess(const QString& from, const QString& to, const std::optional<MoveError>& error);

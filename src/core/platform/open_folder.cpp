@@ -89,21 +89,21 @@ void OpenFolder::noteMoved(QStringView from, QStringView to)
     m_names->insert(QFile::encodeName(to.toString()));
 }
 
-std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to)
+std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to, const SafeMove::OnPark& onPark)
 {
     const qsizetype cut = PathText::sharedFolder(from, to);
     const qsizetype slash = cut - 1;
     // Not in the root either: its folder part, the text before the "/", is empty.
     if (cut <= 1) {
         close();
-        return SafeMove::move(from, to);
+        return SafeMove::move(from, to, SafeMove::Method::Auto, onPark);
     }
     if (m_fd < 0 || QStringView(from).first(slash) != m_path) {
         close();
         m_path = from.first(slash);
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0)
-            return SafeMove::move(from, to);
+            return SafeMove::move(from, to, SafeMove::Method::Auto, onPark);
     }
     const QStringView fromName = QStringView(from).sliced(cut);
     const QStringView toName = QStringView(to).sliced(cut);
@@ -118,7 +118,8 @@ std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to
         if (errno == EINVAL || errno == ENOSYS)
             m_unsupported = true;
     }
-    auto err = SafeMove::move(from, to, [this](const QByteArray& name) { return holds(name); });
+    auto err = SafeMove::move(
+        from, to, [this](const QByteArray& name) { return holds(name); }, onPark);
     if (!err)
         noteMoved(fromName, toName);
     return err;

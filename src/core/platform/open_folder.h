@@ -18,8 +18,9 @@ public:
     // The same move as SafeMove::move(): never replaces, and on an error nothing moved. When both
     // paths are directly inside one folder the move goes through that folder, opened on first use
     // and kept while the moves stay in it; a move anywhere else lets it go, so a folder that was
-    // itself moved is looked up by its path again. Any refusal is retried by path.
-    std::optional<MoveError> move(const QString& from, const QString& to);
+    // itself moved is looked up by its path again. Any refusal is retried by path. `onPark`: as for
+    // SafeMove::move().
+    std::optional<MoveError> move(const QString& from, const QString& to, const SafeMove::OnPark& onPark = {});
 
 private:
     void close();

@@ -4,6 +4,7 @@
 #include "platform/path_text.h"
 
 #include <QFile>
+#include <QHash>
 #include <QUuid>
 
 #include <cerrno>
@@ -79,34 +80,10 @@ bool linksUnsupported(int err)
     return err == EPERM || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS;
 }
 
-// Whether the folder of `from` and `to` holds an entry of exactly either name, both found in one
-// pass over the folder on the first question. A folder that cannot be read holds every name, so
-// that nothing is taken for the moving item on its word.
+// Whether the folder of `from` and `to` holds an entry of exactly either name.
 SafeMove::HoldsName readOnFirstAsk(const QString& from, const QString& to)
 {
-    struct Found {
-        QByteArray a, b;
-        bool read = false;
-        bool hasA = true, hasB = true;
-    };
-    auto found = std::make_shared<Found>();
-    found->a = QFile::encodeName(nameOf(from));
-    found->b = QFile::encodeName(nameOf(to));
-    return [found, folder = QFile::encodeName(PathText::parent(from))](const QByteArray& name) {
-        Found& f = *found;
-        if (!f.read) {
-            f.read = true;
-            if (DIR* dir = ::opendir(folder.constData())) {
-                f.hasA = f.hasB = false;
-                while (const dirent* entry = ::readdir(dir)) {
-                    f.hasA = f.hasA || f.a == entry->d_name;
-                    f.hasB = f.hasB || f.b == entry->d_name;
-                }
-                ::closedir(dir);
-            }
-        }
-        return name == f.a ? f.hasA : name == f.b ? f.hasB : true;
-    };
+    return SafeMove::namesIn(PathText::parent(from), {QFile::encodeName(nameOf(from)), QFile::encodeName(nameOf(to))});
 }
 
 int moveOnce(const QByteArray& from, const QByteArray& to, SafeMove::Method method)
@@ -178,6 +155,34 @@ bool exists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
+HoldsName namesIn(const QString& folder, QSet<QByteArray> names)
+{
+    struct Found {
+        QHash<QByteArray, bool> held;  // each name asked about: found yet
+        bool read = false;
+        bool readable = false;
+    };
+    auto found = std::make_shared<Found>();
+    found->held.reserve(names.size());
+    for (const QByteArray& name : std::as_const(names))
+        found->held.insert(name, false);
+    return [found, path = QFile::encodeName(folder)](const QByteArray& name) {
+        Found& f = *found;
+        if (!f.read) {
+            f.read = true;
+            if (DIR* dir = ::opendir(path.constData())) {
+                f.readable = true;
+                while (const dirent* entry = ::readdir(dir))
+                    if (const auto it = f.held.find(QByteArray::fromRawData(entry->d_name, qstrlen(entry->d_name)));
+                        it != f.held.end())
+                        *it = true;
+                ::closedir(dir);
+            }
+        }
+        return !f.readable || f.held.value(name, true);
+    };
+}
+
 QString temporaryName()
 {
     return QStringLiteral(".rntmp_") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
@@ -219,7 +224,8 @@ bool sameItem(const QString& a, const QString& b)
 
 namespace {
 
-std::optional<MoveError> moveWith(const QString& from, const QString& to, Method method, const HoldsName* holds)
+std::optional<MoveError> moveWith(const QString& from, const QString& to, Method method, const HoldsName* holds,
+                                  const OnPark& onPark)
 {
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
@@ -234,6 +240,8 @@ std::optional<MoveError> moveWith(const QString& from, const QString& to, Method
     if (!sameNumbers(src, dst) && !reachesOnlyItself(from, to, holds ? *holds : readOnFirstAsk(from, to)))
         return err;
     const QString parked = PathText::parent(from) + '/' + temporaryName();
+    if (onPark)
+        onPark(parked);
     const QByteArray tmp = QFile::encodeName(parked);
     if (moveOnce(src, tmp, method) != 0)
         return MoveError{errno, from, to};
@@ -246,14 +254,14 @@ std::optional<MoveError> moveWith(const QString& from, const QString& to, Method
 
 }  // namespace
 
-std::optional<MoveError> move(const QString& from, const QString& to, Method method)
+std::optional<MoveError> move(const QString& from, const QString& to, Method method, const OnPark& onPark)
 {
-    return moveWith(from, to, method, nullptr);
+    return moveWith(from, to, method, nullptr, onPark);
 }
 
-std::optional<MoveError> move(const QString& from, const QString& to, const HoldsName& holds)
+std::optional<MoveError> move(const QString& from, const QString& to, const HoldsName& holds, const OnPark& onPark)
 {
-    return moveWith(from, to, Method::Auto, &holds);
+    return moveWith(from, to, Method::Auto, &holds, onPark);
 }
 
 }  // namespace SafeMove

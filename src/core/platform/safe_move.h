@@ -2,6 +2,7 @@
 // Moves on disk that never replace an existing item. Every rename the application makes goes
 // through here, so that a collision is an error and never a lost file.
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -24,16 +25,30 @@ enum class Method { Auto, LinkUnlink, CheckedRename };
 // Whether the folder of a move has an entry of exactly the name (its bytes as stored).
 using HoldsName = std::function<bool(const QByteArray& name)>;
 
+// Told the path a change of letter case is about to park the item at, before the item goes there:
+// a record of the batch can then name the hidden path should the process die before the item
+// comes out under its new spelling.
+using OnPark = std::function<void(const QString& parked)>;
+
 // Moves `from` to `to` within one volume; fails when anything exists at `to`. A change of
 // letter case only that the volume refuses because it ignores case is done through a temporary
-// name. Nothing is moved when an error is returned.
-std::optional<MoveError> move(const QString& from, const QString& to, Method method = Method::Auto);
+// name, told to `onPark` first. Nothing is moved when an error is returned.
+std::optional<MoveError> move(const QString& from, const QString& to, Method method = Method::Auto,
+                              const OnPark& onPark = {});
 // The same move, with what its folder holds answered by `holds` (a listing kept over many
 // moves) where the folder would otherwise be read.
-std::optional<MoveError> move(const QString& from, const QString& to, const HoldsName& holds);
+std::optional<MoveError> move(const QString& from, const QString& to, const HoldsName& holds,
+                              const OnPark& onPark = {});
 
 // True when an item exists at the path (a dangling symbolic link counts).
 bool exists(const QString& path);
+
+// Whether `folder` holds an entry of exactly each of `names` (their bytes as stored), all found in
+// one pass over the folder on the first question. A volume that ignores case finds an item under
+// any spelling of its name; only the folder tells which one it holds. Any name not given here is
+// held, and so is every name of a folder that cannot be read: nothing is taken for absent on its
+// word.
+HoldsName namesIn(const QString& folder, QSet<QByteArray> names);
 
 // A hidden name for an item parked during a batch: ".rntmp_" and an upper-case UUID.
 QString temporaryName();

@@ -136,7 +136,16 @@ TEST_F(CaseOnDrives, ASingleRenameAndAMoveChangeOnlyTheCaseOnExfat)
     store->setItems({clip});
     EXPECT_TRUE(store->renamer().renameOne(clip.id, "Clip.mov"));
     EXPECT_EQ(entriesOf(root), (QStringList{"Clip.mov", "other.mov"}));
-    EXPECT_FALSE(SafeMove::move(root + "/Clip.mov", root + "/CLIP.MOV"));
+    // The move goes through a temporary name, told before the file goes there.
+    QStringList told;
+    EXPECT_FALSE(
+        SafeMove::move(root + "/Clip.mov", root + "/CLIP.MOV", SafeMove::Method::Auto, [&](const QString& parked) {
+            told << parked;
+            EXPECT_EQ(entriesOf(root), (QStringList{"Clip.mov", "other.mov"}));
+        }));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(PathText::parent(told[0]), root);
+    EXPECT_TRUE(SafeMove::isTemporaryName(PathText::lastComponent(told[0])));
     EXPECT_EQ(entriesOf(root), (QStringList{"CLIP.MOV", "other.mov"}));
     // Another file that the new spelling reaches: refused, both as they were.
     const auto err = SafeMove::move(root + "/CLIP.MOV", root + "/Other.mov");
@@ -145,6 +154,58 @@ TEST_F(CaseOnDrives, ASingleRenameAndAMoveChangeOnlyTheCaseOnExfat)
     EXPECT_EQ(entriesOf(root), (QStringList{"CLIP.MOV", "other.mov"}));
     EXPECT_EQ(contentOf(root + "/CLIP.MOV"), "clip.mov");
     EXPECT_EQ(contentOf(root + "/other.mov"), "other.mov");
+}
+
+// An upper-case apply on exFAT killed right after a move, before the journal marks it, and between
+// the two renames of a change of letter case, the file parked under a temporary name: the launch
+// leaves every file under its old or its new spelling, none hidden, recovers the renames made,
+// and one Undo gives every file its old name back.
+TEST_F(CaseOnDrives, AnUpperCaseApplyKilledPartWayOnExfatIsRecoveredAndUndone)
+{
+    if (const QString why = FuseVolume::unavailableReason(FuseVolume::Kind::exfat); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto volume = drive(FuseVolume::Kind::exfat);
+    ASSERT_TRUE(volume);
+    const QString folder = volume->root() + "/card";
+    const QStringList before{"a.mov", "b.mov", "c.mov"};  // renamed in this order
+    struct Case {
+        const char* point;
+        int n;
+        int renamed;  // the first files found under their new name
+        bool parked;  // a file was under a temporary name
+    };
+    const Case cases[] = {
+        {"casepark", 1, 0, true},
+        {"casepark", 3, 2, true},
+        {"after", 0, 1, false},
+        {"after", 2, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.point).arg(c.n).toStdString());
+        store.reset();
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const QString& name : before)
+            write(folder + '/' + name);
+        ASSERT_TRUE(runAndKillWhereItStops(APPLY_CRASH_HELPER,
+                                           {QFile::encodeName(folder), QFile::encodeName(env.path("support")), c.point,
+                                            QByteArray::number(c.n), "upper"}));
+        store = newStore();
+        QStringList now;
+        for (int i = 0; i < before.size(); ++i)
+            now << (i < c.renamed ? before[i].toUpper() : before[i]);
+        EXPECT_EQ(entriesOf(folder), sorted(now));
+        for (const QString& name : now)
+            EXPECT_EQ(contentOf(folder + '/' + name), name.toLower());
+        EXPECT_EQ(store->status(),
+                  QStringLiteral("An apply was interrupted; %1 completed rename(s) were recovered and can be undone.")
+                          .arg(c.renamed)
+                      + (c.parked ? " 1 file(s) left under a temporary name were given a visible name." : ""));
+        if (!store->historyState().undoStack.isEmpty())
+            store->history().undoLast();
+        EXPECT_EQ(entriesOf(folder), before);
+        EXPECT_TRUE(store->historyState().undoStack.isEmpty());
+    }
 }
 
 // ntfs-3g tells case apart: where both spellings are files of their own, the upper-case name of

@@ -1,4 +1,5 @@
 #include "files/journal_decisions.h"
+#include "fuse_volume.h"
 #include "platform/path_text.h"
 #include "platform/safe_move.h"
 
@@ -118,4 +119,49 @@ TEST_F(JournalDecisionsTest, AStampWhoseSizeOrTimeDiffersDecidesNothing)
         }
         EXPECT_EQ(settle(plan, "...", stamps, false), *change ? "???" : "xxx");
     }
+}
+
+// Changes of letter case are told made by the names their folder holds: on exFAT a file is found
+// under both spellings of its name. On a volume that tells case apart they are judged alike.
+TEST_F(JournalDecisionsTest, AChangeOfLetterCaseIsJudgedByTheNameItsFolderHolds)
+{
+    struct Case {
+        const char* name;
+        QByteArray marks;
+        int movesMade;
+        bool whole;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"kill, under way, made", "xa", 2, true, "xx"}, {"kill, under way, not made", "xa", 1, true, "x."},
+        {"power cut, both made", "..", 2, false, "xx"}, {"power cut, one made", "..", 1, false, "x."},
+        {"power cut, none made", "..", 0, false, ".."},
+    };
+    const QString why = FuseVolume::unavailableReason(FuseVolume::Kind::exfat);
+    std::unique_ptr<FuseVolume> exfat;
+    QStringList folders{at("local")};
+    if (why.isEmpty()) {
+        QDir().mkpath(at("drive"));
+        exfat = std::make_unique<FuseVolume>(FuseVolume::Kind::exfat, at("drive"));
+        ASSERT_TRUE(exfat->mounted()) << exfat->error().toStdString();
+        folders << exfat->root() + "/card";
+    }
+    for (const QString& folder : folders) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + (" in " + folder).toStdString());
+            QDir(folder).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const MoveBatch plan{{folder + "/clip.mov", folder + "/CLIP.mov"},
+                                 {folder + "/take.mov", folder + "/Take.mov"}};
+            for (const Move& m : plan) {
+                QFile f(m.from);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            }
+            for (int i = 0; i < c.movesMade; ++i)
+                ASSERT_FALSE(SafeMove::move(plan[i].from, plan[i].to));
+            EXPECT_EQ(settle(plan, c.marks, {}, c.whole), c.expected);
+        }
+    }
+    if (!why.isEmpty())
+        GTEST_SKIP() << "exFAT: " << why.toStdString();
 }

@@ -54,6 +54,40 @@ public:
     QString temporaryName() override { return SafeMove::temporaryName(); }
 };
 
+// A process killed part-way: thrown out of the batch, nothing after the throw made.
+struct Killed {};
+
+// A disk that ignores letter case as far as a change of it goes: such a move announces a
+// temporary name to park the file under and is killed, with the file parked there or just before.
+class CaseParkingDisk : public BatchDisk {
+public:
+    explicit CaseParkingDisk(bool parks) : m_parks(parks) {}
+    bool exists(const QString& path) const override { return SafeMove::exists(path); }
+    bool sameFile(const QString& a, const QString& b) const override { return isSameFile(a, b); }
+    std::optional<MoveError> move(const QString& from, const QString& to) override
+    {
+        return moveAnnouncingPark(from, to, {});
+    }
+    std::optional<MoveError> moveAnnouncingPark(const QString& from, const QString& to,
+                                                const SafeMove::OnPark& onPark) override
+    {
+        if (!SafeMove::isCaseOnlyChange(from, to))
+            return SafeMove::move(from, to);
+        const QString parked = PathText::parent(from) + '/' + SafeMove::temporaryName();
+        if (onPark)
+            onPark(parked);
+        if (m_parks) {
+            EXPECT_FALSE(SafeMove::move(from, parked));
+        }
+        throw Killed{};
+    }
+    bool retryWithAccess(const QString&, const QString&, const std::optional<MoveError>&) override { return false; }
+    QString temporaryName() override { return SafeMove::temporaryName(); }
+
+private:
+    bool m_parks;
+};
+
 }  // namespace
 
 class RenameJournalTest : public FilesTest {
@@ -293,6 +327,33 @@ TEST_F(RenameJournalTest, MovesOffThePlanAreRecoveredInOrder)
     EXPECT_EQ(rec.moves.last(), (Move{work("c"), work("d")}));
     EXPECT_EQ(r.moves, MoveBatch{rec.moves.last()});
     EXPECT_EQ(names(), (QStringList{"a", "b", "d"}));
+}
+
+// A change of letter case that parks its file is killed before the park and between its two
+// renames: the launch leaves the file under its old name, not hidden, and the rest of the batch is
+// recovered and undone as usual.
+TEST_F(RenameJournalTest, AFileParkedForAChangeOfLetterCaseIsBroughtBackAfterAKill)
+{
+    for (const bool parked : {false, true}) {
+        SCOPED_TRACE(parked ? "parked" : "about to park");
+        store.reset();
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        const QList<FileItem> items{FileItem::file(file("a.txt")), FileItem::file(file("b.mov"))};
+        {
+            CaseParkingDisk disk(parked);
+            RenameJournal journal(RenameJournal::newPathIn(support()));
+            EXPECT_THROW(journal.run(items, {{items[0].id, "r_a.txt"}, {items[1].id, "B.MOV"}}, disk), Killed);
+        }
+        store = newStore();
+        EXPECT_EQ(names(), (QStringList{"b.mov", "r_a.txt"}));
+        EXPECT_EQ(content("b.mov"), "b.mov");
+        EXPECT_EQ(store->status(),
+                  QStringLiteral("An apply was interrupted; 1 completed rename(s) were recovered and can be undone.")
+                      + (parked ? " 1 file(s) left under a temporary name were given a visible name." : ""));
+        store->history().undoLast();
+        EXPECT_EQ(names(), (QStringList{"a.txt", "b.mov"}));
+    }
 }
 
 TEST_F(RenameJournalTest, ADamagedJournalIsSetAsideAndReported)
