@@ -12,6 +12,10 @@
 //   point:  before   - before the n-th move (counted from 0, failed moves included)
 //           after    - right after the n-th move, before the journal marks it
 //           parked   - before the move that follows the n-th move into a temporary name (from 1)
+//           casepark - between the two renames of the n-th change of letter case (counted from 1)
+//                      that goes through a temporary name, on a volume that ignores case and
+//                      takes no-replace moves as a bare rename(2) (exFAT through FUSE): stopped
+//                      once the file is parked
 //           recorded - once the moves are recorded for undo, before the history is saved
 // Exit code 3: the point was never reached.
 #include "bin/bin_categories.h"
@@ -31,8 +35,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 
 namespace {
+
+// The path a change of letter case moves from, once it is the one to stop in: its park is the
+// next rename of that path to a temporary name.
+QByteArray g_parkingFrom;
 
 // Every move asks whether it may be made just before it is: the place to stop.
 class StoppingAccess : public FolderAccess {
@@ -50,6 +59,8 @@ public:
         }
         if (SafeMove::isTemporaryName(PathText::lastComponent(to)) && ++m_parks == m_n && m_point == "parked")
             m_stopNext = true;
+        if (m_point == "casepark" && SafeMove::isCaseOnlyChange(from, to) && ++m_caseMoves == m_n)
+            g_parkingFrom = QFile::encodeName(from);
         return true;
     }
 
@@ -64,6 +75,7 @@ private:
     int m_n = 0;
     mutable int m_calls = 0;
     mutable int m_parks = 0;
+    mutable int m_caseMoves = 0;
     mutable bool m_stopNext = false;
 };
 
@@ -126,6 +138,18 @@ void moveToCategories(Store& store, const QString& folder)
 }
 
 }  // namespace
+
+// The moves themselves go on inside the application, out of this helper's reach but for the C
+// library's rename(), which this one stands in for: the park of a change of letter case is
+// made, then the helper stops before the move's second rename.
+int rename(const char* from, const char* to) noexcept
+{
+    const int result = ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+    if (result == 0 && !g_parkingFrom.isEmpty() && g_parkingFrom == from
+        && SafeMove::isTemporaryName(PathText::lastComponent(QFile::decodeName(to))))
+        StoppingAccess::stop();
+    return result;
+}
 
 int main(int argc, char** argv)
 {

@@ -470,7 +470,9 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
                 err = MoveError{ENOENT, m.to, m.from};
             } else {
                 journal.beginPlanned(first + k);
-                err = m_store.access().coordinatedMove(m.to, m.from, folder);
+                err = m_store.access().coordinatedMove(m.to, m.from, folder, [&](const QString& parked) {
+                    journal.recordPark(first + k, m.to, parked);
+                });
                 journal.endPlanned(first + k, !err);
             }
             if (err) {

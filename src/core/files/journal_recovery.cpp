@@ -165,10 +165,23 @@ RenameJournal::Recovery RenameJournal::recover(const QString& path, const Mover&
             out.madeFolders << folder;
     if (c->undo) {
         out.undo = true;
+        recoverUndoParks(*c, journal, move, out);
         return out;
     }
     recoverMoves(*c, journal, move, out);
     return out;
+}
+
+// A change of letter case an undo was making on a volume that ignores case, cut off with the file
+// parked on the way: the file goes back to the name it had before that move. The undo, resumed,
+// then makes the move again as any it had not made; left hidden, the move would find nothing.
+void RenameJournal::recoverUndoParks(const Contents& c, RenameJournal& journal, const Mover& move, Recovery& out)
+{
+    MoveBatch parks;
+    for (const OffPlan& o : c.offPlan)
+        if (!o.unhides && isTemporaryPath(o.move.to) && SafeMove::exists(o.move.to))
+            parks << o.move;
+    recoverParks(parks, journal, move, out);
 }
 
 // A journal this build did not write as it writes them: whatever can be made out of it is
@@ -260,8 +273,9 @@ void RenameJournal::recoverMoves(const Contents& c, RenameJournal& journal, cons
         done.removeAt(k);
 }
 
-// Parked files of a journal whose plan can't be read: each brought out to the name it had where
-// that is free; the moves are not recorded, since the batch they belonged to is not known.
+// Parked files each brought out to the name it had where that is free, no move of them recorded
+// as the batch's: the batch of a plan that can't be read is not known, and an undo's file goes
+// back to where its batch has it.
 void RenameJournal::recoverParks(const MoveBatch& parks, RenameJournal& journal, const Mover& move, Recovery& out)
 {
     for (const Move& park : parks) {

@@ -61,6 +61,23 @@ QString undecidedMessage(int count, bool zh)
                     .arg(n);
 }
 
+// The files recovery found under a temporary name: how many it gave a visible name, and those
+// every name was refused for.
+void parkedFiles(const RenameJournal::Recovery& r, QStringList& en, QStringList& zh)
+{
+    if (r.unhidden > 0) {
+        const QString u = QString::number(r.unhidden);
+        en << QStringLiteral("%1 file(s) left under a temporary name were given a visible name.").arg(u);
+        zh << QStringLiteral("%1 个留在临时名称下的文件已恢复为可见名称。").arg(u);
+    }
+    if (!r.stillHidden.isEmpty()) {
+        const QString h = QString::number(r.stillHidden.size());
+        const QString first = PathText::lastComponent(r.stillHidden.first());
+        en << QStringLiteral("%1 file(s) are still under a temporary name, such as “%2”.").arg(h, first);
+        zh << QStringLiteral("%1 个文件仍在临时名称下,例如「%2」。").arg(h, first);
+    }
+}
+
 History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
 {
     // A record not read whole that gave nothing back is told about as one that could not be read.
@@ -94,16 +111,8 @@ History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
     if (r.foreign && !r.named.isEmpty()) {
         en << namedFiles(r, false);
         zh << namedFiles(r, true);
-    } else if (r.unhidden > 0) {
-        const QString u = QString::number(r.unhidden);
-        en << QStringLiteral("%1 file(s) left under a temporary name were given a visible name.").arg(u);
-        zh << QStringLiteral("%1 个留在临时名称下的文件已恢复为可见名称。").arg(u);
-    }
-    if (!r.stillHidden.isEmpty()) {
-        const QString h = QString::number(r.stillHidden.size());
-        const QString first = PathText::lastComponent(r.stillHidden.first());
-        en << QStringLiteral("%1 file(s) are still under a temporary name, such as “%2”.").arg(h, first);
-        zh << QStringLiteral("%1 个文件仍在临时名称下,例如「%2」。").arg(h, first);
+    } else {
+        parkedFiles(r, en, zh);
     }
     if (r.undecided > 0) {
         en << undecidedMessage(r.undecided, false);
@@ -144,6 +153,9 @@ History::RecoveryNews History::recoverJournals()
         }
         if (r.undo) {
             notes.add(finishUndo(path));
+            QStringList en, zh;
+            parkedFiles(r, en, zh);
+            notes.add({en.join(' '), zh.join(QString())});
             continue;
         }
         // A crash between the saves and the journal's removal: the batch is stored, in the log

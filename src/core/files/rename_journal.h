@@ -122,7 +122,9 @@ public:
         QString keptAs;
         QString error;
         QUuid batchId;
-        bool undo = false;  // the record of an undo: recover() moved nothing, see resumeUndo()
+        // The record of an undo: recover() only brought out files parked on the way to another
+        // spelling of their name (unhidden, named, stillHidden), the rest is resumeUndo()'s.
+        bool undo = false;
         Kind kind = Kind::apply;
         MadeFolders madeFolders;  // folders the batch created that are still those folders
     };
@@ -152,6 +154,7 @@ private:
     static void recoverForeign(const QString& path, RenameJournal& journal, const Mover& move, Recovery& out);
     static void recoverMoves(const Contents& c, RenameJournal& journal, const Mover& move, Recovery& out);
     static void recoverParks(const MoveBatch& parks, RenameJournal& journal, const Mover& move, Recovery& out);
+    static void recoverUndoParks(const Contents& c, RenameJournal& journal, const Mover& move, Recovery& out);
     // Reads the journal and opens it for more marks and records; nothing when it can't be read.
     // A file that can be read but not written is still read (written() is then false).
     std::optional<Contents> reopen();

@@ -208,6 +208,40 @@ TEST_F(CaseOnDrives, AnUpperCaseApplyKilledPartWayOnExfatIsRecoveredAndUndone)
     }
 }
 
+// The undo of an upper-case apply on exFAT killed between the two renames of its first and of its
+// last change of letter case, the file parked under a temporary name: the launch brings the file
+// out of hiding and finishes the undo, every file under its old name again.
+TEST_F(CaseOnDrives, AnUndoKilledWithAFileParkedOnExfatIsFinishedAtLaunch)
+{
+    if (const QString why = FuseVolume::unavailableReason(FuseVolume::Kind::exfat); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto volume = drive(FuseVolume::Kind::exfat);
+    ASSERT_TRUE(volume);
+    const QString folder = volume->root() + "/card";
+    const QStringList before{"a.mov", "b.mov", "c.mov"};
+    for (const int n : {1, 3}) {  // undone last first: c.mov's move, then a.mov's
+        SCOPED_TRACE(n);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        listAndPreview(folder, before);
+        applyShown();
+        ASSERT_EQ(entriesOf(folder), (QStringList{"A.mov", "B.mov", "C.mov"}));
+        store->history().flushPendingSaves();
+        m_check.reset();
+        store.reset();
+        ASSERT_TRUE(runAndKillWhereItStops(HISTORY_CRASH_HELPER, {"undo", QFile::encodeName(env.path("support")),
+                                                                  "casepark", QByteArray::number(n)}));
+        ASSERT_TRUE(volume->remount()) << volume->error().toStdString();
+        store = newStore();
+        EXPECT_EQ(entriesOf(folder), before);
+        for (const QString& name : before)
+            EXPECT_EQ(contentOf(folder + '/' + name), name);
+        EXPECT_EQ(store->status(), "An undo was interrupted; it has been finished: 3 rename(s) undone. 1 file(s) left "
+                                   "under a temporary name were given a visible name.");
+        EXPECT_TRUE(store->historyState().undoStack.isEmpty());
+    }
+}
+
 // ntfs-3g tells case apart: where both spellings are files of their own, the upper-case name of
 // one is the other and is refused; every other file is renamed.
 TEST_F(CaseOnDrives, OnNtfsAnUpperCaseNameHeldByAnotherFileIsRefused)
