@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QScopeGuard>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -178,6 +177,7 @@ RenameJournal::~RenameJournal()
 {
     if (m_fd < 0)
         return;
+    m_stampsAhead.reset();
     m_chunkSync.waitForFinished();  // it writes through the descriptor closed here
     ::fdatasync(m_fd);
     ::munmap(m_map, size_t(m_mapSize));
@@ -190,11 +190,11 @@ QString RenameJournal::partPath() const
     return m_path + QStringLiteral(".part");
 }
 
-bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree, QList<std::optional<FileStamp>> asked)
+bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
 {
     // The boot tells recovery whether the page cache kept every mark made since.
     const QByteArray boot = "\"boot\":\"" + VolumeIds::bootId() + "\",";
-    PlanStamps stamps(plan, chainFree, std::move(asked));
+    PlanStamps stamps(plan, chainFree);
     const WrittenPlan written = writePlan(partPath(), plan, stamps, boot + keys);
     if (written.fd < 0)
         return false;
@@ -216,42 +216,33 @@ bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree,
     m_mapSize = written.size;
     m_marks = m_map + written.marksAt;
     m_plan = std::move(plan);
+    if (stamps.withPlan() < m_plan.size())
+        m_stampsAhead = std::make_unique<StampsAhead>(m_plan, stamps.withPlan(), m_fd,
+                                                      [this](const QByteArray& record) { return append(record); });
     return true;
+}
+
+bool RenameJournal::append(const QByteArray& record)
+{
+    const std::lock_guard<std::mutex> hold(m_appending);
+    return writeWhole(m_fd, record);
+}
+
+void RenameJournal::waitForStamp(qsizetype index)
+{
+    if (m_stampsAhead)
+        m_stampsAhead->waitFor(index);
 }
 
 RenameBatchResult RenameJournal::run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk)
 {
-    return run(decide(items, plan, disk), disk);
-}
-
-DecidedBatch RenameJournal::decide(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk)
-{
-    m_asked = {};
-    if (m_path.isEmpty() || m_fd >= 0)
-        return decideBatch(items, plan, disk);
-    // Both wait mostly on the system (the deciding on reading the folder), so the stamps are asked
-    // beside it rather than before the first move.
-    QFuture<QList<std::optional<FileStamp>>> asking = QtConcurrent::run(
-        [&items, &plan] { return itemStamps(items, plan); });
-    const auto waitForStamps = qScopeGuard([&asking] { asking.waitForFinished(); });
-    DecidedBatch decided = decideBatch(items, plan, disk);
-    const QList<std::optional<FileStamp>> byItem = asking.result();
-    const ItemMoves& e = decided.entries;
-    m_asked.resize(e.size());
-    for (qsizetype k = 0; k < e.size(); ++k) {
-        const qsizetype at = e.positions[k];
-        // A listed path that is not clean is moved by its clean form: asked again then.
-        if (e.moves[k].from == items[at].url)
-            m_asked[k] = byItem[at];
-    }
-    return decided;
+    return run(decideBatch(items, plan, disk), disk);
 }
 
 // The disk is asked once which targets are taken; the plan and the run proper both follow that
 // one decision.
 RenameBatchResult RenameJournal::run(DecidedBatch decided, BatchDisk& disk)
 {
-    QList<std::optional<FileStamp>> asked = std::exchange(m_asked, {});
     if (m_path.isEmpty() || m_fd >= 0 || decided.entries.size() == 0)
         return carryOutBatch(std::move(decided), disk);
     MoveBatch planned;
@@ -259,15 +250,15 @@ RenameBatchResult RenameJournal::run(DecidedBatch decided, BatchDisk& disk)
     if (decided.chainFree()) {
         planned = decided.entries.moves;
     } else {
-        asked = {};  // the plan's moves are not the entries
         PlanningDisk planning(disk, decided.entries.moves);
         planned = carryOutBatch(decided, planning).moves;
         temporaries = planning.takeTemporaries();
     }
-    if (planned.isEmpty() || !open(std::move(planned), batchKey(m_batchId), temporaries.isEmpty(), std::move(asked)))
+    if (planned.isEmpty() || !open(std::move(planned), batchKey(m_batchId), temporaries.isEmpty()))
         return carryOutBatch(std::move(decided), disk);
     JournaledDisk journaled(disk, *this, std::move(temporaries));
     RenameBatchResult result = carryOutBatch(std::move(decided), journaled);
+    m_stampsAhead.reset();
     syncNow();
     // Every move is marked: the plan's paths are needed no more.
     m_plan = {};
@@ -297,6 +288,7 @@ qsizetype RenameJournal::beginMove(const QString& from, const QString& to)
             i = k;
     }
     if (i >= 0) {
+        waitForStamp(i);
         m_marks[i] = kUnderWay;
         return i;
     }
@@ -312,7 +304,7 @@ qsizetype RenameJournal::beginOffPlan(const QString& from, const QString& to, bo
     QJsonObject o{{"after", double(m_cursor)}, {"from", from}, {"to", to}};
     if (unhides)
         o.insert("unhides", true);
-    writeWhole(m_fd, 'E' + QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    append('E' + QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
     ::fdatasync(m_fd);
     return kOffPlan;
 }
@@ -337,8 +329,10 @@ std::optional<MoveError> RenameJournal::move(const QString& from, const QString&
 
 void RenameJournal::beginPlanned(qsizetype index)
 {
-    if (m_fd >= 0)
-        m_marks[index] = kUnderWay;
+    if (m_fd < 0)
+        return;
+    waitForStamp(index);
+    m_marks[index] = kUnderWay;
 }
 
 void RenameJournal::endPlanned(qsizetype index, bool done)
@@ -352,7 +346,7 @@ void RenameJournal::endMove(qsizetype token, bool done)
     if (token == kNoRecord)
         return;
     if (token == kOffPlan) {
-        writeWhole(m_fd, done ? QByteArrayLiteral("D\n") : QByteArrayLiteral("F\n"));
+        append(done ? QByteArrayLiteral("D\n") : QByteArrayLiteral("F\n"));
         return;
     }
     m_marks[token] = done ? kDone : kPending;
@@ -420,10 +414,10 @@ MadeFolder RenameJournal::recordMadeFolder(const QString& path)
 {
     const MadeFolder made{path, FileId::of(path)};
     if (m_fd >= 0) {
-        writeWhole(m_fd, 'M'
-                             + QJsonDocument(QJsonObject{{"id", QString::fromLatin1(made.id.text())}, {"path", path}})
-                                   .toJson(QJsonDocument::Compact)
-                             + '\n');
+        append('M'
+               + QJsonDocument(QJsonObject{{"id", QString::fromLatin1(made.id.text())}, {"path", path}})
+                     .toJson(QJsonDocument::Compact)
+               + '\n');
         ::fdatasync(m_fd);
     }
     return made;

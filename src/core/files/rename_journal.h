@@ -2,14 +2,16 @@
 // A record on disk of the batch being applied or undone, so that a crash part-way (a kill, an
 // out-of-memory kill, a power cut) loses neither the undo of the renames already done nor a file
 // parked under a temporary name, and no undo is made twice. Before the first move the whole plan
-// (every move, the temporary names included) is written and synced; each move is marked as it
-// completes in a mapped part of the same file (a store to memory, so the apply stays close to the
-// bare moves), synced in chunks beside the moves and in full once the batch is done.
+// (every move, the temporary names included) is written and synced, and before each move what
+// identifies its file (see StampsAhead); each move is marked as it completes in a mapped part of
+// the same file (a store to memory, so the apply stays close to the bare moves), synced in chunks
+// beside the moves and in full once the batch is done.
 // The file goes once the batch is in the stored history; one left behind is recovered at launch,
 // and recovery records its own moves in it, so that a crash during recovery is recovered too.
 // The file's layout is in rename_journal_format.h, how each move is decided after a crash in
 // journal_recovery.cpp.
 #include "files/rename_batch.h"
+#include "files/stamps_ahead.h"
 #include "platform/file_id.h"
 
 #include <QDateTime>
@@ -18,6 +20,8 @@
 #include <QStringList>
 #include <QUuid>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 class RenameJournal {
@@ -49,9 +53,6 @@ public:
     RenameBatchResult run(const QList<FileItem>& items, const RenamePlan& plan, BatchDisk& disk);
     // The same for a batch already decided against `disk`.
     RenameBatchResult run(DecidedBatch decided, BatchDisk& disk);
-    // decideBatch(), the files the batch may move stamped meanwhile on other threads: run() then
-    // writes the plan without asking the disk for them again.
-    DecidedBatch decide(const QList<FileItem>& items, const RenamePlan& plan, const BatchDisk& disk);
     bool written() const { return m_fd >= 0; }
     const QString& path() const { return m_path; }
     // The id the batch's last rename-log entry is given: recovery finds by it whether the stored
@@ -159,10 +160,12 @@ private:
     // A file that can be read but not written is still read (written() is then false).
     std::optional<Contents> reopen();
     QString partPath() const;
-    // `chainFree`: no planned move starts where an earlier one ends. `asked`: per planned move,
-    // its file's stamp where decide() asked it.
-    bool open(MoveBatch plan, const QByteArray& keys, bool chainFree = false,
-              QList<std::optional<FileStamp>> asked = {});
+    // `chainFree`: no planned move starts where an earlier one ends.
+    bool open(MoveBatch plan, const QByteArray& keys, bool chainFree = false);
+    // Writes a record after the marks; the records of the stamps asked ahead come from another thread.
+    bool append(const QByteArray& record);
+    // Returns once planned move `index` may be made: its file's stamp is on disk.
+    void waitForStamp(qsizetype index);
     void syncChunk();
     void syncNow();
 
@@ -179,5 +182,6 @@ private:
     char* m_marks = nullptr;  // one byte per planned move
     int m_sinceSync = 0;
     QFuture<void> m_chunkSync;
-    QList<std::optional<FileStamp>> m_asked;  // per move decide() let through, its file's stamp
+    std::mutex m_appending;
+    std::unique_ptr<StampsAhead> m_stampsAhead;  // reads m_plan and writes through m_fd
 };

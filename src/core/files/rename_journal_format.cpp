@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace JournalFormat {
 
@@ -30,6 +31,9 @@ constexpr int kVersion = 2;
 // The plan's text is made this many moves to a piece, up to this many pieces ahead of the writing.
 constexpr qsizetype kMovesPerPiece = 1024;
 constexpr qsizetype kPiecesAhead = 8;
+// A plan that can have its stamps asked after it is written carries this many: enough for the
+// first moves to run while the next stamps are asked and synced.
+constexpr qsizetype kStampedWithPlan = 4096;
 
 // The plan's text, a move at a time: runs of moves within one folder, each a JSON array of the
 // folder ("/" at its end) and then the moves' old and new names; "" as the folder for a run of
@@ -110,10 +114,10 @@ bool writeMoves(int fd, const MoveBatch& plan, PlanStamps& stamps, qsizetype& le
     return ok;
 }
 
-// The stamps of a "files" key read back; nothing when they don't make one a planned move. Each is
-// the inode, then its size and modification time where the volume keeps its numbers (earlier
-// versions wrote the inode alone, on any volume).
-std::optional<QList<FileStamp>> fileStampList(const QJsonValue& value, qsizetype planned)
+// The stamps of a "files" key read back; nothing when one can't be read. Each is the inode, then
+// its size and modification time where the volume keeps its numbers (earlier versions wrote the
+// inode alone, on any volume).
+std::optional<QList<FileStamp>> fileStampList(const QJsonValue& value)
 {
     QList<FileStamp> out;
     for (const QJsonValue& v : value.toArray()) {
@@ -138,8 +142,6 @@ std::optional<QList<FileStamp>> fileStampList(const QJsonValue& value, qsizetype
                 return std::nullopt;
         }
     }
-    if (out.size() != planned)
-        return std::nullopt;
     return out;
 }
 
@@ -232,21 +234,50 @@ private:
     bool m_asked = false;
 };
 
+// The moves that start where an earlier move ends, in order. The paths are hashed on the pool and
+// only their hashes go into the table: a table of the paths themselves cost the undo of a large
+// batch more than writing its plan.
+QList<qsizetype> laterMoves(const MoveBatch& plan)
+{
+    const qsizetype n = plan.size();
+    std::vector<size_t> starts(n);
+    std::vector<size_t> ends(n);
+    inParts(n, [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            starts[i] = qHash(plan.at(i).from);
+            ends[i] = qHash(plan.at(i).to);
+        }
+    });
+    // Open addressing over at least twice as many slots as moves; a slot holds an end's hash and
+    // its move + 1 (0: empty).
+    size_t size = 1;
+    while (size < size_t(2 * n))
+        size <<= 1;
+    std::vector<std::pair<size_t, qsizetype>> table(size, {0, 0});
+    QList<qsizetype> later;
+    for (qsizetype i = 0; i < n; ++i) {
+        for (size_t s = starts[i] & (size - 1); table[s].second; s = (s + 1) & (size - 1)) {
+            const qsizetype k = table[s].second - 1;
+            if (table[s].first == starts[i] && plan.at(k).to == plan.at(i).from) {
+                later << i;
+                break;
+            }
+        }
+        size_t s = ends[i] & (size - 1);
+        while (table[s].second)
+            s = (s + 1) & (size - 1);
+        table[s] = {ends[i], i + 1};
+    }
+    return later;
+}
+
 }  // namespace
 
-PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree, QList<std::optional<FileStamp>> asked)
-    : m_plan(plan), m_stamps(plan.size())
+PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree) : m_plan(plan), m_stamps(plan.size())
 {
-    if (chainFree && asked.size() == plan.size())
-        m_asked = std::move(asked);
-    if (chainFree)
-        return;
-    QHash<QString, qsizetype> arrived;  // path -> the move that brings a file there
-    for (qsizetype i = 0; i < plan.size(); ++i) {
-        if (arrived.contains(plan.at(i).from))
-            m_later << i;
-        arrived.insert(plan.at(i).to, i);
-    }
+    if (!chainFree)
+        m_later = laterMoves(plan);
+    m_withPlan = m_later.isEmpty() ? std::min(plan.size(), kStampedWithPlan) : plan.size();
 }
 
 void PlanStamps::take(qsizetype begin, qsizetype end)
@@ -254,34 +285,28 @@ void PlanStamps::take(qsizetype begin, qsizetype end)
     // Files of a volume that hands out numbers anew at a mount are not asked at all.
     KeepsNumbers keeps;
     auto k = std::lower_bound(m_later.cbegin(), m_later.cend(), begin);
-    for (qsizetype i = begin; i < end; ++i) {
+    for (qsizetype i = begin; i < std::min(end, m_withPlan); ++i) {
         if (k != m_later.cend() && *k == i) {
             ++k;
             continue;
         }
-        if (!m_asked.isEmpty() && m_asked[i])
-            m_stamps[i] = *m_asked[i];
-        else if (keeps(m_plan.at(i).from))
+        if (keeps(m_plan.at(i).from))
             m_stamps[i] = FileStamp::of(m_plan.at(i).from);
     }
 }
 
-QList<std::optional<FileStamp>> itemStamps(const QList<FileItem>& items, const RenamePlan& plan)
+QList<FileStamp> stampsOf(const MoveBatch& plan, qsizetype begin, qsizetype end)
 {
     // One system call a file, each waiting mostly on the system: small parts keep every thread busy.
     constexpr qsizetype kFilesPerPart = 512;
-    QList<std::optional<FileStamp>> out(items.size());
+    QList<FileStamp> out(end - begin);
     inParts(
-        items.size(),
-        [&](qsizetype begin, qsizetype end) {
+        out.size(),
+        [&](qsizetype from, qsizetype to) {
             KeepsNumbers keeps;
-            for (qsizetype i = begin; i < end; ++i) {
-                const FileItem& item = items[i];
-                const auto it = plan.constFind(item.id);
-                if (it == plan.cend() || *it == item.name)
-                    continue;
-                out[i] = keeps(item.url) ? FileStamp::of(item.url) : FileStamp{};
-            }
+            for (qsizetype i = from; i < to; ++i)
+                if (const QString& path = plan.at(begin + i).from; keeps(path))
+                    out[i] = FileStamp::of(path);
         },
         kFilesPerPart);
     return out;
@@ -373,6 +398,19 @@ QByteArray filesKey(const QList<FileStamp>& stamps)
     return out.take();
 }
 
+// An "S" record read back into the plan's stamps: {"at": the first move, "files": as the head's}.
+bool readStampRecord(const QByteArray& text, Contents& c)
+{
+    const auto o = Json::parseObject(text);
+    const auto at = o ? Json::wholeInt(o->value("at")) : std::nullopt;
+    const auto stamps = o ? fileStampList(o->value("files")) : std::nullopt;
+    if (!at || !stamps || *at < 0 || *at + stamps->size() > c.plan.size())
+        return false;
+    c.files.resize(c.plan.size());
+    std::copy(stamps->cbegin(), stamps->cend(), c.files.begin() + *at);
+    return true;
+}
+
 }  // namespace
 
 WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& stamps, const QByteArray& keys)
@@ -405,6 +443,11 @@ WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& st
         return {};
     }
     return {fd, written, marksAt};
+}
+
+QByteArray stampRecord(qsizetype at, const QList<FileStamp>& stamps)
+{
+    return "S{" + filesKey(stamps) + "\"at\":" + QByteArray::number(at) + "}\n";
 }
 
 QByteArray batchKey(const QUuid& id)
@@ -475,7 +518,7 @@ std::optional<Contents> readJournal(const QString& path)
         c.madeFolders = std::move(*folders);
     }
     // Ids that can't be read only take away what the disk could add to the marks.
-    if (auto files = fileStampList(head->value("files"), c.plan.size()))
+    if (auto files = fileStampList(head->value("files")); files && files->size() == c.plan.size())
         c.files = std::move(*files);
     const qsizetype marksAt = headEnd + 1;
     c.marksAt = marksAt;
@@ -507,6 +550,9 @@ std::optional<Contents> readJournal(const QString& path)
             if (!o || !id || !o->value("path").isString())
                 return std::nullopt;
             c.madeFolders << MadeFolder{o->value("path").toString(), *id};
+        } else if (line.startsWith('S')) {
+            if (!readStampRecord(line.mid(1), c))
+                return std::nullopt;
         } else if ((line == "D" || line == "F") && !c.offPlan.isEmpty() && !c.offPlan.last().done) {
             c.offPlan.last().done = line == "D";
         } else {
@@ -537,7 +583,7 @@ std::optional<Contents> readLoosely(const QByteArray& data)
                                     : RenameJournal::Kind::apply;
     if (head->contains("undo"))
         c.undo = QList<Contents::Undone>{};
-    if (auto files = fileStampList(head->value("files"), c.plan.size()))
+    if (auto files = fileStampList(head->value("files")); files && files->size() == c.plan.size())
         c.files = std::move(*files);
     c.marks = QByteArray(c.plan.size(), kPending);
     const QByteArray marks = headEnd < 0 ? QByteArray() : data.mid(headEnd + 1, c.plan.size());

@@ -3,7 +3,8 @@
 // identifies each move's file, and the batch's keys (its id, its kind, the batches an undo undoes).
 // Then a mark for each planned move, made in place as the move starts and ends. Then a line for
 // each record made as the batch goes on: a move off the plan ("E", then "D" or "F" once it is
-// made or has failed) and a folder the batch made ("M"). Journals of earlier versions are read too.
+// made or has failed), a folder the batch made ("M") and the stamps of a run of planned moves
+// asked after the plan was written ("S"). Journals of earlier versions are read too.
 #include "files/journal_decisions.h"
 #include "files/rename_journal.h"
 
@@ -51,26 +52,34 @@ constexpr char kDone = JournalMark::done;
 // that an earlier move of the plan brings to a move's start is that move's file. Only files on
 // volumes that keep their numbers through a mount are asked. The disk is asked part by part on
 // the threads that make the plan's text, so that the asking costs no time of its own.
+// Where no move starts where an earlier one ends, each file can be asked on its own at any time
+// before its move: a long plan then carries the first moves' stamps only, and the rest are asked
+// while the first moves are made (StampsAhead).
 class PlanStamps {
 public:
-    // `chainFree`: no move starts where an earlier one ends, so every file is asked as it is.
-    // `asked`: per planned move, the stamp asked already (while the batch was decided).
-    PlanStamps(const MoveBatch& plan, bool chainFree, QList<std::optional<FileStamp>> asked = {});
-    // Asks the disk for moves [begin, end); parts that do not overlap may be asked at once.
+    // `chainFree`: no move starts where an earlier one ends (else it is found out here).
+    PlanStamps(const MoveBatch& plan, bool chainFree);
+    // Asks the disk for moves [begin, end) of those the plan carries; parts that do not overlap
+    // may be asked at once.
     void take(qsizetype begin, qsizetype end);
-    // Once every part is taken: each move's stamp, a file an earlier move brings given its own.
+    // Once every part is taken: each move's stamp, a file an earlier move brings given its own;
+    // unknown past withPlan().
     const QList<FileStamp>& stamps();
+    // The moves whose stamps the plan carries, from the first.
+    qsizetype withPlan() const { return m_withPlan; }
 
 private:
     const MoveBatch& m_plan;
     QList<qsizetype> m_later;  // moves whose file an earlier move brings, in order
-    QList<std::optional<FileStamp>> m_asked;
     QList<FileStamp> m_stamps;
+    qsizetype m_withPlan = 0;
 };
 
-// The stamps of the files of `items` that `plan` gives another name, by place in the list; nothing
-// for the others. Asked in parts on the shared pool.
-QList<std::optional<FileStamp>> itemStamps(const QList<FileItem>& items, const RenamePlan& plan);
+// The stamps of the files of planned moves [begin, end) of a plan in which no move starts where
+// an earlier one ends, asked in parts on the shared pool.
+QList<FileStamp> stampsOf(const MoveBatch& plan, qsizetype begin, qsizetype end);
+// The record of the stamps of planned moves from `at` on, its line break included.
+QByteArray stampRecord(qsizetype at, const QList<FileStamp>& stamps);
 
 // A plan written and synced under the temporary name (fd < 0: none).
 struct WrittenPlan {

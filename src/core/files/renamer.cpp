@@ -151,7 +151,7 @@ void Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
     RealDisk disk(m_store.access());
     // Only the process that holds the support folder keeps journals there.
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
-    DecidedBatch decided = journal.decide(m_store.items(), plan, disk);
+    DecidedBatch decided = decideBatch(m_store.items(), plan, disk);
     // Given up before the rows were checked, they come after the rows' own reasons; failed moves
     // come last.
     decided.result.skipped += int(skipped.size());

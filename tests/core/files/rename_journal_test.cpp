@@ -280,6 +280,69 @@ TEST_F(RenameJournalTest, ThePlanRecordsEachFilesStampAsTheDiskGivesIt)
     }
 }
 
+namespace {
+
+// As the journal records a file: its number, size and modification time.
+bool recordedAs(const FileStamp& recorded, const FileStamp& onDisk)
+{
+    return onDisk.hasContent() && recorded.id.inode == onDisk.id.inode && recorded.size == onDisk.size
+        && recorded.modified == onDisk.modified;
+}
+
+// A real disk that, at the moves it is told to watch, reads the journal and keeps whether it held
+// the stamp of the file about to move.
+class StampWatchingDisk : public RefusingDisk {
+public:
+    StampWatchingDisk(QString journal, QSet<int> watched) : m_journal(std::move(journal)), m_watched(std::move(watched))
+    {}
+    std::optional<MoveError> move(const QString& from, const QString& to) override
+    {
+        if (m_watched.contains(m_moves++)) {
+            const auto c = JournalFormat::readJournal(m_journal);
+            const qsizetype i = c ? c->plan.indexOf(Move{from, to}) : -1;
+            if (i < 0 || !recordedAs(c->files.value(i), FileStamp::of(from)))
+                missing << from;
+        }
+        return RefusingDisk::move(from, to);
+    }
+    QStringList missing;
+
+private:
+    QString m_journal;
+    QSet<int> m_watched;
+    int m_moves = 0;
+};
+
+}  // namespace
+
+// A batch long enough that most of its files are stamped while its first moves are made: every
+// move finds its file's stamp in the journal before it is made, the first and last of each run of
+// stamps included, and the journal ends with each file's stamp as the disk gives it.
+TEST_F(RenameJournalTest, EachFilesStampIsRecordedBeforeItsMove)
+{
+    constexpr int kFiles = 4096 + 16384 + 100;
+    QDir().mkpath(work());
+    QList<FileItem> items;
+    RenamePlan plan;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = work(QStringLiteral("c%1.mov").arg(i, 5, 10, QChar('0')));
+        ::close(::open(QFile::encodeName(path).constData(), O_CREAT | O_WRONLY, 0644));
+        items << FileItem::file(path);
+        plan.insert(items.last().id, QStringLiteral("r%1.mov").arg(i, 5, 10, QChar('0')));
+    }
+    RenameJournal journal(RenameJournal::newPathIn(support()));
+    StampWatchingDisk disk(journal.path(), {0, 4095, 4096, 4097, 4096 + 16383, 4096 + 16384, kFiles - 1});
+    ASSERT_EQ(journal.run(items, plan, disk).renamed, kFiles);
+    EXPECT_TRUE(disk.missing.isEmpty()) << disk.missing.join(' ').toStdString();
+    const auto contents = JournalFormat::readJournal(journal.path());
+    ASSERT_TRUE(contents.has_value());
+    ASSERT_EQ(contents->files.size(), kFiles);
+    int wrong = 0;
+    for (qsizetype i = 0; i < kFiles; ++i)
+        wrong += !recordedAs(contents->files[i], FileStamp::of(contents->plan[i].to));
+    EXPECT_EQ(wrong, 0);
+}
+
 // A journal an earlier version left behind, its moves as pairs of whole paths.
 TEST_F(RenameJournalTest, AnEarlierVersionsJournalIsRecovered)
 {
