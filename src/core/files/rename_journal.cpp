@@ -116,9 +116,10 @@ public:
     bool takenOnRealDisk() const override { return m_real.takenOnRealDisk(); }
     std::optional<MoveError> move(const QString& from, const QString& to) override
     {
-        m_moving = {m_journal.beginMove(from, to), &from};
-        auto err = m_real.moveAnnouncingPark(from, to, m_onPark);
-        m_journal.endMove(m_moving.token, !err);
+        const qsizetype token = m_journal.beginMove(from, to);
+        auto err = m_real.moveAnnouncingPark(from, to,
+                                             [&](const QString& parked) { m_journal.recordPark(token, from, parked); });
+        m_journal.endMove(token, !err);
         return err;
     }
     bool retryWithAccess(const QString& from, const QString& to, const std::optional<MoveError>& error) override
@@ -138,14 +139,6 @@ private:
     RenameJournal& m_journal;
     QStringList m_temporaries;
     qsizetype m_nextTemporary = 0;
-    struct {
-        qsizetype token = 0;
-        const QString* from = nullptr;
-    } m_moving;  // the move under way
-    // Made once: a hook made per move would cost an allocation on every one of many moves.
-    const SafeMove::OnPark m_onPark = [this](const QString& parked) {
-        m_journal.recordPark(m_moving.token, *m_moving.from, parked);
-    };
 };
 
 }  // namespace
