@@ -402,12 +402,12 @@ QByteArray filesKey(const QList<FileStamp>& stamps)
 bool readStampRecord(const QByteArray& text, Contents& c)
 {
     const auto o = Json::parseObject(text);
-    const auto at = o ? Json::wholeInt(o->value("at")) : std::nullopt;
+    const qsizetype at = o ? Json::wholeInt(o->value("at")).value_or(-1) : -1;
     const auto stamps = o ? fileStampList(o->value("files")) : std::nullopt;
-    if (!at || !stamps || *at < 0 || *at + stamps->size() > c.plan.size())
+    if (at < 0 || !stamps || at + stamps->size() > c.plan.size())
         return false;
     c.files.resize(c.plan.size());
-    std::copy(stamps->cbegin(), stamps->cend(), c.files.begin() + *at);
+    std::copy(stamps->cbegin(), stamps->cend(), c.files.begin() + at);
     return true;
 }
 
