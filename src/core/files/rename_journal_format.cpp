@@ -33,7 +33,7 @@ constexpr qsizetype kMovesPerPiece = 1024;
 constexpr qsizetype kPiecesAhead = 8;
 // A plan that can have its stamps asked after it is written carries this many: enough for the
 // first moves to run while the next stamps are asked and synced.
-constexpr qsizetype kStampedWithPlan = 4096;
+constexpr qsizetype kStampedWithPlan = 1024;
 
 // The plan's text, a move at a time: runs of moves within one folder, each a JSON array of the
 // folder ("/" at its end) and then the moves' old and new names; "" as the folder for a run of
@@ -273,15 +273,25 @@ QList<qsizetype> laterMoves(const MoveBatch& plan)
 
 }  // namespace
 
-PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree) : m_plan(plan), m_stamps(plan.size())
+PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree) : m_plan(plan)
 {
     if (!chainFree)
         m_later = laterMoves(plan);
-    m_withPlan = m_later.isEmpty() ? std::min(plan.size(), kStampedWithPlan) : plan.size();
+    if (!m_later.isEmpty()) {
+        m_withPlan = plan.size();
+        m_stamps.resize(plan.size());
+        return;
+    }
+    // The few the plan carries hold up its writing: asked at once, on every thread.
+    m_withPlan = std::min(plan.size(), kStampedWithPlan);
+    m_stamps = stampsOf(plan, 0, m_withPlan);
+    m_taken = true;
 }
 
 void PlanStamps::take(qsizetype begin, qsizetype end)
 {
+    if (m_taken)
+        return;
     // Files of a volume that hands out numbers anew at a mount are not asked at all.
     KeepsNumbers keeps;
     auto k = std::lower_bound(m_later.cbegin(), m_later.cend(), begin);
@@ -298,7 +308,7 @@ void PlanStamps::take(qsizetype begin, qsizetype end)
 QList<FileStamp> stampsOf(const MoveBatch& plan, qsizetype begin, qsizetype end)
 {
     // One system call a file, each waiting mostly on the system: small parts keep every thread busy.
-    constexpr qsizetype kFilesPerPart = 512;
+    constexpr qsizetype kFilesPerPart = 128;
     QList<FileStamp> out(end - begin);
     inParts(
         out.size(),
@@ -371,13 +381,15 @@ private:
 
 // The "files" key: runs of the files' stamps on one device, each the device and then per move the
 // inode, size and modification time ("" where the file is not identified).
-QByteArray filesKey(const QList<FileStamp>& stamps)
+QByteArray filesKey(const QList<FileStamp>& stamps, qsizetype count)
 {
     // A run's start, then a stamp: at most 21 and 55 characters.
-    KeyText out(16 + stamps.size() * 76);
+    KeyText out(16 + count * 76);
     out.put("\"files\":[");
     std::optional<quint64> device;
-    for (const FileStamp& s : stamps) {
+    const FileStamp unknown;
+    for (qsizetype i = 0; i < count; ++i) {
+        const FileStamp& s = i < stamps.size() ? stamps[i] : unknown;
         if (!device || (s.known() && s.id.device != *device)) {
             out.put(device ? "],[\"" : "[\"");
             device = s.id.device;
@@ -427,7 +439,7 @@ WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& st
     qsizetype written = data.size();
     ok = ok && writeMoves(fd, plan, stamps, written);
     data = "],";
-    data += filesKey(stamps.stamps());
+    data += filesKey(stamps.stamps(), plan.size());
     data += keys;
     data += "\"version\":";
     data += QByteArray::number(kVersion);
@@ -447,7 +459,7 @@ WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& st
 
 QByteArray stampRecord(qsizetype at, const QList<FileStamp>& stamps)
 {
-    return "S{" + filesKey(stamps) + "\"at\":" + QByteArray::number(at) + "}\n";
+    return "S{" + filesKey(stamps, stamps.size()) + "\"at\":" + QByteArray::number(at) + "}\n";
 }
 
 QByteArray batchKey(const QUuid& id)

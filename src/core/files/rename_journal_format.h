@@ -50,11 +50,11 @@ constexpr char kDone = JournalMark::done;
 
 // What identifies the file each planned move takes, as it stands before the first move: a file
 // that an earlier move of the plan brings to a move's start is that move's file. Only files on
-// volumes that keep their numbers through a mount are asked. The disk is asked part by part on
-// the threads that make the plan's text, so that the asking costs no time of its own.
-// Where no move starts where an earlier one ends, each file can be asked on its own at any time
-// before its move: a long plan then carries the first moves' stamps only, and the rest are asked
-// while the first moves are made (StampsAhead).
+// volumes that keep their numbers through a mount are asked. Where moves start where earlier ones
+// end, the plan carries every stamp, asked part by part on the threads that make the plan's text.
+// Where none does, each file can be asked on its own at any time before its move: the plan then
+// carries the first moves' stamps only, asked at once, and the rest are asked while the first
+// moves are made (StampsAhead).
 class PlanStamps {
 public:
     // `chainFree`: no move starts where an earlier one ends (else it is found out here).
@@ -62,8 +62,8 @@ public:
     // Asks the disk for moves [begin, end) of those the plan carries; parts that do not overlap
     // may be asked at once.
     void take(qsizetype begin, qsizetype end);
-    // Once every part is taken: each move's stamp, a file an earlier move brings given its own;
-    // unknown past withPlan().
+    // Once every part is taken: the stamps of the first withPlan() moves, a file an earlier move
+    // brings given its own.
     const QList<FileStamp>& stamps();
     // The moves whose stamps the plan carries, from the first.
     qsizetype withPlan() const { return m_withPlan; }
@@ -73,6 +73,7 @@ private:
     QList<qsizetype> m_later;  // moves whose file an earlier move brings, in order
     QList<FileStamp> m_stamps;
     qsizetype m_withPlan = 0;
+    bool m_taken = false;  // asked already: take() has nothing to do
 };
 
 // The stamps of the files of planned moves [begin, end) of a plan in which no move starts where

@@ -9,8 +9,10 @@
 
 namespace {
 
-// Moves a record covers: a few syncs for a large batch, each well ahead of the moves.
+// Moves a record covers: a few syncs for a large batch, each well ahead of the moves. The first
+// is shorter, as the moves the plan carries stamps for are soon made.
 constexpr qsizetype kMovesPerRecord = 16384;
+constexpr qsizetype kMovesInFirstRecord = 4096;
 
 }  // namespace
 
@@ -37,8 +39,8 @@ void StampsAhead::waitFor(qsizetype index)
 void StampsAhead::run(qsizetype from)
 {
     const qsizetype count = m_plan.size();
-    for (qsizetype begin = from; begin < count && !m_stop; begin += kMovesPerRecord) {
-        const qsizetype end = std::min(count, begin + kMovesPerRecord);
+    for (qsizetype begin = from, end = 0; begin < count && !m_stop; begin = end) {
+        end = std::min(count, begin + (begin == from ? kMovesInFirstRecord : kMovesPerRecord));
         const QList<FileStamp> stamps = JournalFormat::stampsOf(m_plan, begin, end);
         const bool any = std::any_of(stamps.cbegin(), stamps.cend(), [](const FileStamp& s) { return s.known(); });
         if (any && (!m_append(JournalFormat::stampRecord(begin, stamps)) || ::fdatasync(m_fd) != 0))

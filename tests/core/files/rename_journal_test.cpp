@@ -320,7 +320,8 @@ private:
 // stamps included, and the journal ends with each file's stamp as the disk gives it.
 TEST_F(RenameJournalTest, EachFilesStampIsRecordedBeforeItsMove)
 {
-    constexpr int kFiles = 4096 + 16384 + 100;
+    // The plan carries 1,024 stamps; the records that follow cover 4,096 moves, then 16,384.
+    constexpr int kFiles = 1024 + 4096 + 16384 + 100;
     QDir().mkpath(work());
     QList<FileItem> items;
     RenamePlan plan;
@@ -331,7 +332,7 @@ TEST_F(RenameJournalTest, EachFilesStampIsRecordedBeforeItsMove)
         plan.insert(items.last().id, QStringLiteral("r%1.mov").arg(i, 5, 10, QChar('0')));
     }
     RenameJournal journal(RenameJournal::newPathIn(support()));
-    StampWatchingDisk disk(journal.path(), {0, 4095, 4096, 4097, 4096 + 16383, 4096 + 16384, kFiles - 1});
+    StampWatchingDisk disk(journal.path(), {0, 1023, 1024, 1025, 5119, 5120, 5120 + 16383, 5120 + 16384, kFiles - 1});
     ASSERT_EQ(journal.run(items, plan, disk).renamed, kFiles);
     EXPECT_TRUE(disk.missing.isEmpty()) << disk.missing.join(' ').toStdString();
     const auto contents = JournalFormat::readJournal(journal.path());
