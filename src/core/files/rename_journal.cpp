@@ -416,14 +416,6 @@ MadeFolder RenameJournal::recordMadeFolder(const QString& path)
     return made;
 }
 
-std::optional<MoveError> RenameJournal::move(const QString& from, const QString& to, const Mover& mover)
-{
-    const qsizetype token = beginMove(from, to);
-    auto err = mover(from, to);
-    endMove(token, !err);
-    return err;
-}
-
 bool RenameJournal::beginUndo(const QList<UndoneBatch>& batches)
 {
     if (m_path.isEmpty() || m_fd >= 0)

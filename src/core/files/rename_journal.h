@@ -66,10 +66,9 @@ public:
     // Records a folder such a batch has just made, before anything moves into it, with what
     // identifies it: the undo of the batch removes only that folder.
     MadeFolder recordMadeFolder(const QString& path);
-    // Makes one move of such a batch through `mover`, marked in the record around it.
-    std::optional<MoveError> move(const QString& from, const QString& to, const Mover& mover);
-    // The same, a park on the way recorded too (see recordPark()): for a mover that may change
-    // letter case on a volume that ignores it.
+    // Makes one move of such a batch through `mover`, marked in the record around it, a park on
+    // the way recorded too (see recordPark()): the mover may change letter case on a volume that
+    // ignores it.
     std::optional<MoveError> move(const QString& from, const QString& to, const ParkingMover& mover);
     // Syncs every mark made: called once the moves are over, before the batch is recorded.
     void finish() { syncNow(); }

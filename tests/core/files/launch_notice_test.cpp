@@ -53,8 +53,9 @@ TEST(LaunchNotice, WhatRecoveryFoundIsToldOnceAtLaunch)
         {
             RenameJournal journal(RenameJournal::newPathIn(env.path("support")));
             ASSERT_TRUE(journal.begin({{from, to}}, RenameJournal::Kind::binSave));
-            ASSERT_FALSE(
-                journal.move(from, to, [](const QString& f, const QString& t) { return SafeMove::move(f, t); }));
+            ASSERT_FALSE(journal.move(from, to, [](const QString& f, const QString& t, const SafeMove::OnPark& p) {
+                return SafeMove::move(f, t, SafeMove::Method::Auto, p);
+            }));
             journal.finish();
         }  // a kill before the batch is stored
         if (c.damagedLog)
