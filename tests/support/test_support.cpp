@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
+#include <QThreadPool>
 
+#include <atomic>
 #include <csignal>
 #include <ctime>
 #include <sys/wait.h>
@@ -87,4 +90,35 @@ LocalZone::~LocalZone()
     else
         qunsetenv("TZ");
     ::tzset();
+}
+
+struct PoolTaken::Held {
+    QSemaphore started;
+    QSemaphore release;
+    std::atomic<bool> gaveUp = false;
+    int threads = 0;
+};
+
+PoolTaken::PoolTaken() : m_held(std::make_shared<Held>())
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    m_held->threads = pool->maxThreadCount();
+    for (int i = 0; i < m_held->threads; ++i)
+        pool->start([held = m_held] {
+            held->started.release();
+            if (!held->release.tryAcquire(1, 60000))
+                held->gaveUp = true;
+        });
+    m_held->started.acquire(m_held->threads);
+}
+
+PoolTaken::~PoolTaken()
+{
+    m_held->release.release(m_held->threads);
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+bool PoolTaken::heldThroughout() const
+{
+    return !m_held->gaveUp;
 }

@@ -47,6 +47,22 @@ private:
     bool m_had;
 };
 
+// Every thread of the shared pool held by work that ends only when this is gone (or, should the
+// code under test wait for one of them, after a minute): long reads such as thousands of stills'
+// dates. heldThroughout() tells whether the pool was still taken when asked.
+class PoolTaken {
+public:
+    PoolTaken();
+    ~PoolTaken();
+    PoolTaken(const PoolTaken&) = delete;
+    PoolTaken& operator=(const PoolTaken&) = delete;
+    bool heldThroughout() const;
+
+private:
+    struct Held;
+    std::shared_ptr<Held> m_held;
+};
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* os)
 {

@@ -2,8 +2,6 @@
 
 #include "files/rename_journal_format.h"
 
-#include <QtConcurrent>
-
 #include <algorithm>
 #include <unistd.h>
 
@@ -19,13 +17,13 @@ constexpr qsizetype kMovesInFirstRecord = 4096;
 StampsAhead::StampsAhead(const MoveBatch& plan, qsizetype from, int fd, Append append)
     : m_plan(plan), m_fd(fd), m_append(std::move(append)), m_ready(from)
 {
-    m_work = QtConcurrent::run([this, from] { run(from); });
+    m_work = std::thread([this, from] { run(from); });
 }
 
 StampsAhead::~StampsAhead()
 {
     m_stop = true;
-    m_work.waitForFinished();
+    m_work.join();
 }
 
 void StampsAhead::waitFor(qsizetype index)

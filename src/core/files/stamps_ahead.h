@@ -1,16 +1,17 @@
 #pragma once
-// The stamps of a long plan's later moves, asked on other threads while its first moves are made
-// (they wait on the system, the moves on one folder). Each run of them is recorded and synced
+// The stamps of a long plan's later moves, asked on a thread of their own (helped by the shared
+// pool's free threads) while its first moves are made: they wait on the system, the moves on one
+// folder, and a pool taken by long work holds up neither. Each run of them is recorded and synced
 // before the first move it covers may start, so that after a kill or a power cut recovery finds
 // a stamp for every move that may have been made, as if the plan had carried them all.
 #include "files/rename_batch.h"
 
 #include <QByteArray>
-#include <QFuture>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 class StampsAhead {
 public:
@@ -39,5 +40,5 @@ private:
     std::atomic<bool> m_stop = false;
     std::mutex m_lock;
     std::condition_variable m_readyChanged;
-    QFuture<void> m_work;
+    std::thread m_work;
 };

@@ -9,7 +9,6 @@
 #include "smartrename/smart_fix.h"
 
 #include <QDeadlineTimer>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <vector>
 
@@ -227,16 +226,6 @@ std::vector<NamesPart> partsOf(qsizetype count)
     return parts;
 }
 
-// Runs `work` on each part, on the shared thread pool when there are several (the calling
-// thread taking part).
-template <typename Work> void forEachPart(std::vector<NamesPart>& parts, Work&& work)
-{
-    if (parts.size() == 1)
-        work(parts.front());
-    else
-        QtConcurrent::blockingMap(parts, work);
-}
-
 }  // namespace
 
 QString regexTooSlowReason()
@@ -255,7 +244,7 @@ std::optional<QList<QString>> snapshotNames(NameSnapshot& s, const std::atomic<b
     const bool regex = s.rules.findEnabled && s.rules.useRegex && !s.rules.find.isEmpty();
     const QDeadlineTimer deadline(kRegexListBudgetMs);
     const QDeadlineTimer* regexDeadline = regex ? &deadline : nullptr;
-    forEachPart(parts, [&shared, out, cancel, regexDeadline](NamesPart& part) {
+    forEachInParts(parts, [&shared, out, cancel, regexDeadline](NamesPart& part) {
         part.done = namesInto(shared, part, out, cancel, regexDeadline);
     });
     s.tooSlow.clear();

@@ -218,10 +218,7 @@ std::optional<QList<int>> asciiOrder(qsizetype count, AppendKey&& appendKey, Key
         }
         std::sort(keys.begin() + run.begin, keys.begin() + run.end, keyLess);
     };
-    if (runs.size() == 1)
-        sortRun(runs.front());
-    else
-        QtConcurrent::blockingMap(runs, sortRun);
+    forEachInParts(runs, sortRun);
     if (std::any_of(runs.cbegin(), runs.cend(), [](const SortRun& r) { return !r.ascii; }))
         return std::nullopt;
     // Neighbouring runs are merged pairwise, round after round, the pairs of a round on the pool.
@@ -238,7 +235,7 @@ std::optional<QList<int>> asciiOrder(qsizetype count, AppendKey&& appendKey, Key
                 pairs.push_back({bounds[i], bounds[i + 1], bounds[i + 2]});
         }
         merged.push_back(count);
-        QtConcurrent::blockingMap(pairs, [&keys](const std::array<qsizetype, 3>& p) {
+        forEachInParts(pairs, [&keys](const std::array<qsizetype, 3>& p) {
             std::inplace_merge(keys.begin() + p[0], keys.begin() + p[1], keys.begin() + p[2], keyLess);
         });
         bounds = std::move(merged);

@@ -401,6 +401,32 @@ TEST_F(ApplyRenames, ALargeFolderIsDecidedFromOneReadingWhicheverFolderIsListedF
     }
 }
 
+// Long work on every thread of the shared pool (thousands of stills' dates being read) holds up
+// neither a large batch nor its undo: deciding, the journal's stamps and the history go on.
+TEST_F(ApplyRenames, ALargeBatchGoesOnWhileThePoolIsTaken)
+{
+    constexpr int kFiles = 5000;  // decided in parts, most of its stamps asked beside the moves
+    QDir().mkpath(work("big"));
+    QList<FileItem> items;
+    RenamePlan p;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString path = work(QStringLiteral("big/f%1").arg(i));
+        QFile(path).open(QIODevice::WriteOnly);
+        items << FileItem::file(path);
+        p.insert(items.last().id, QStringLiteral("g%1").arg(i));
+    }
+    store->setItems(items);
+    PoolTaken taken;
+
+    store->renamer().applyRenames(p);
+    EXPECT_EQ(store->status(), QStringLiteral("Renamed %1.").arg(kFiles));
+    EXPECT_TRUE(QFile::exists(work("big/g4999")));
+    store->history().undoLast();
+    EXPECT_TRUE(QFile::exists(work("big/f4999")));
+    EXPECT_EQ(names("big").size(), kFiles);
+    EXPECT_TRUE(taken.heldThroughout());
+}
+
 TEST_F(ApplyRenames, ScopeWithoutSelectionMovesNothing)
 {
     file("a");
