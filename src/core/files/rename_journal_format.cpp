@@ -285,12 +285,11 @@ PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree) : m_plan(plan)
     // The few the plan carries hold up its writing: asked at once, on every thread.
     m_withPlan = std::min(plan.size(), kStampedWithPlan);
     m_stamps = stampsOf(plan, 0, m_withPlan);
-    m_taken = true;
 }
 
 void PlanStamps::take(qsizetype begin, qsizetype end)
 {
-    if (m_taken)
+    if (m_later.isEmpty())  // no chains: the plan's few were asked at once
         return;
     // Files of a volume that hands out numbers anew at a mount are not asked at all.
     KeepsNumbers keeps;

@@ -73,7 +73,6 @@ private:
     QList<qsizetype> m_later;  // moves whose file an earlier move brings, in order
     QList<FileStamp> m_stamps;
     qsizetype m_withPlan = 0;
-    bool m_taken = false;  // asked already: take() has nothing to do
 };
 
 // The stamps of the files of planned moves [begin, end) of a plan in which no move starts where
