@@ -196,6 +196,7 @@ void RenameJournal::recoverForeign(const QString& path, RenameJournal& journal, 
         settle(*c);
         recoverMoves(*c, journal, move, out);
         if (c->undo) {  // its moves belong to a batch the history still holds: not recorded again
+            out.undo = true;
             out.moves.clear();
             out.completed = 0;
         }

@@ -61,10 +61,15 @@ QString undecidedMessage(int count, bool zh)
                     .arg(n);
 }
 
-// The files recovery found under a temporary name: how many it gave a visible name, and those
-// every name was refused for.
+// The files recovery found under a temporary name: how many it gave a visible name (by name for a
+// record this version does not write), and those every name was refused for.
 void parkedFiles(const RenameJournal::Recovery& r, QStringList& en, QStringList& zh)
 {
+    if (r.foreign && !r.named.isEmpty()) {
+        en << namedFiles(r, false);
+        zh << namedFiles(r, true);
+        return;
+    }
     if (r.unhidden > 0) {
         const QString u = QString::number(r.unhidden);
         en << QStringLiteral("%1 file(s) left under a temporary name were given a visible name.").arg(u);
@@ -76,6 +81,14 @@ void parkedFiles(const RenameJournal::Recovery& r, QStringList& en, QStringList&
         en << QStringLiteral("%1 file(s) are still under a temporary name, such as “%2”.").arg(h, first);
         zh << QStringLiteral("%1 个文件仍在临时名称下,例如「%2」。").arg(h, first);
     }
+}
+
+// An undo whose record this version does not write: it can't be finished from it, so what it had
+// not undone stays in the history.
+History::RecoveryNews foreignUndoMessage(const RenameJournal::Recovery& r)
+{
+    return {QStringLiteral("An undo was interrupted. ") + foreignKeptMessage(r, false),
+            QStringLiteral("上次撤销被中断。") + foreignKeptMessage(r, true)};
 }
 
 History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
@@ -108,12 +121,7 @@ History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
         zh << QStringLiteral("上次一批重命名被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
         break;
     }
-    if (r.foreign && !r.named.isEmpty()) {
-        en << namedFiles(r, false);
-        zh << namedFiles(r, true);
-    } else {
-        parkedFiles(r, en, zh);
-    }
+    parkedFiles(r, en, zh);
     if (r.undecided > 0) {
         en << undecidedMessage(r.undecided, false);
         zh << undecidedMessage(r.undecided, true);
@@ -152,7 +160,7 @@ History::RecoveryNews History::recoverJournals()
             continue;
         }
         if (r.undo) {
-            notes.add(finishUndo(path));
+            notes.add(r.foreign ? foreignUndoMessage(r) : finishUndo(path));
             QStringList en, zh;
             parkedFiles(r, en, zh);
             notes.add({en.join(' '), zh.join(QString())});

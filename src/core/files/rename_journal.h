@@ -123,7 +123,8 @@ public:
         QString error;
         QUuid batchId;
         // The record of an undo: recover() only brought out files parked on the way to another
-        // spelling of their name (unhidden, named, stillHidden), the rest is resumeUndo()'s.
+        // spelling of their name (unhidden, named, stillHidden), the rest is resumeUndo()'s. For
+        // a foreign one it brought out every parked file, and the rest is left to the history.
         bool undo = false;
         Kind kind = Kind::apply;
         MadeFolders madeFolders;  // folders the batch created that are still those folders

@@ -106,15 +106,18 @@ TEST_P(DriveRemountTest, AnApplyKilledPartWayIsRecoveredAfterTheDriveIsPluggedIn
             runAndKillWhereItStops(APPLY_CRASH_HELPER, {QFile::encodeName(clips()), QFile::encodeName(support()),
                                                         "after", QByteArray::number(n), "pairs"}));
         replugAndLaunch();
-        // Renames counted are renames made: a parked clip brought out on its way counts apart.
+        // Renames counted are renames made; a parked clip brought out to its new name is told apart.
         const int made = traded();
         static const QRegularExpression counted(QStringLiteral("^An apply was interrupted; (\\d+) completed"));
+        static const QRegularExpression broughtOut(
+            QStringLiteral("(\\d+) file\\(s\\) left under a temporary name were given a visible name\\."));
         const auto match = counted.match(store->status());
-        if (made > 0) {
-            ASSERT_TRUE(match.hasMatch()) << store->status().toStdString();
-            EXPECT_GE(match.captured(1).toInt(), made - 1);
-            EXPECT_LE(match.captured(1).toInt(), made);
-        }
+        ASSERT_TRUE(match.hasMatch() || made == 0) << store->status().toStdString();
+        const int count = match.hasMatch() ? match.captured(1).toInt() : 0;
+        const auto brought = broughtOut.match(store->status());
+        const int unhidden = brought.hasMatch() ? brought.captured(1).toInt() : 0;
+        EXPECT_GE(made - count, 0) << store->status().toStdString();
+        EXPECT_LE(made - count, unhidden) << store->status().toStdString();
         EXPECT_FALSE(store->status().contains("could not be decided")) << store->status().toStdString();
         if (!store->historyState().undoStack.isEmpty())
             store->history().undoLast();

@@ -1067,6 +1067,12 @@ TEST_F(RenameJournalTest, AJournalOfAnotherVersionOrKindGivesBackItsParkedFiles)
          {"a=b", temp.mid(1) + "=a"},
          damaged.arg(temp.mid(1)),
          false},
+        // an undo: its batch stays in the history, nothing is recorded again
+        {"{\"date\":0,\"moves\":" + plan + ",\"undo\":[{\"moves\":3}],\"version\":3}\nxx.\n",
+         {"a=b", "b=a"},
+         "An undo was interrupted. Its record is not one this version writes; it was kept as “%2”. "
+         "File(s) left under a temporary name were given a visible name: “b”.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.data.left(60).toStdString());
@@ -1098,4 +1104,32 @@ TEST_F(RenameJournalTest, AJournalOfAnotherVersionOrKindGivesBackItsParkedFiles)
             EXPECT_EQ(content("b"), "b");
         }
     }
+}
+
+// A power cut, every mark lost, on a volume whose journal holds no stamps: a swap found whole can't
+// be told from one never begun, so the launch renames nothing and says how many renames it could
+// not decide, in either language.
+TEST_F(RenameJournalTest, ALaunchSaysHowManyRenamesItCouldNotDecide)
+{
+    store.reset();
+    const QString temp = ".rntmp_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    const QByteArray plan = QJsonDocument(QJsonArray{QJsonArray{work() + '/', "a", temp, "b", "a", temp, "b"}})
+                                .toJson(QJsonDocument::Compact);
+    env.makeFile("w/a", "b");
+    env.makeFile("w/b", "a");
+    // No boot recorded: the marks are not trusted to have reached the disk.
+    env.makeFile("support/" + PathText::lastComponent(RenameJournal::newPathIn(support())),
+                 "{\"date\":0,\"moves\":" + plan + ",\"version\":2}\n...\n");
+
+    store = newStore();
+    EXPECT_EQ(store->status(), "An apply was interrupted; 0 completed rename(s) were recovered and can be undone. "
+                               "Whether 2 rename(s) were made could not be decided; they were left as they are.");
+    store->setLangZh(true);
+    EXPECT_EQ(store->status(), QStringLiteral("上次应用被中断;已找回 0 个已完成的重命名,可以撤销。"
+                                              "有 2 个重命名无法判定是否已完成,已保持原样。"));
+    EXPECT_EQ(content("a"), "b");
+    EXPECT_EQ(content("b"), "a");
+    EXPECT_EQ(names(), QStringList({"a", "b"}));
+    EXPECT_TRUE(journals().isEmpty());
+    EXPECT_TRUE(store->historyState().undoStack.isEmpty());
 }
