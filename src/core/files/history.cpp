@@ -463,6 +463,13 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
             continue;
         }
         if (!batch.made.value(k)) {
+            // Another file took the name: the batch's file stays where it was brought out, and the
+            // history keeps the move to there.
+            if (const QString beside = batch.broughtOutBeside.value(m.to); !beside.isEmpty()) {
+                ++out.failed;
+                kept.insert(i, Move{m.from, beside});
+                continue;
+            }
             // Once an interrupted undo was bringing files out of hiding, every move it had not
             // made had failed.
             std::optional<MoveError> err;
@@ -525,7 +532,7 @@ History::UndoOutcome History::undoNewest(qsizetype count)
     const QList<MoveBatch>& stack = m_store.historyState().undoStack;
     QList<RenameJournal::UndoneBatch> batches;
     for (qsizetype i = stack.size() - 1; i >= qMax<qsizetype>(0, stack.size() - count); --i)
-        batches << RenameJournal::UndoneBatch{QUuid::createUuid(), stack[i], {}, {}, false, {}};
+        batches << RenameJournal::UndoneBatch{QUuid::createUuid(), stack[i], {}, {}, false, {}, {}};
     // Only the process that holds the support folder keeps journals there; without one (a full
     // support folder) the undo still runs.
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());

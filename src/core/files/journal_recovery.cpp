@@ -78,6 +78,23 @@ std::optional<QString> unhide(RenameJournal& journal, const QString& parked, con
     return rescueTarget(home, tryMove);
 }
 
+// Files an undo parked for a change of letter case that recovery brought out beside the name they
+// were parked from, another file having taken it: that name -> where the file is now.
+QHash<QString, QString> broughtOutBeside(const QList<OffPlan>& offPlan)
+{
+    QHash<QString, QString> parkedFrom;  // temporary path -> the path parked from
+    for (const OffPlan& o : offPlan)
+        if (!o.unhides && isTemporaryPath(o.move.to))
+            parkedFrom.insert(o.move.to, o.move.from);
+    QHash<QString, QString> out;
+    for (const OffPlan& o : offPlan) {
+        const auto it = parkedFrom.constFind(o.move.from);
+        if (o.unhides && *o.done && it != parkedFrom.cend() && *it != o.move.to)
+            out.insert(*it, o.move.to);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<RenameJournal::Contents> RenameJournal::reopen()
@@ -122,10 +139,11 @@ std::optional<QList<RenameJournal::UndoneBatch>> RenameJournal::resumeUndo()
     const auto c = reopen();
     if (!c || !c->undo)
         return std::nullopt;
+    const QHash<QString, QString> beside = broughtOutBeside(c->offPlan);
     QList<UndoneBatch> out;
     qsizetype at = 0;
     for (const Contents::Undone& part : *c->undo) {
-        UndoneBatch b{part.id, {}, {}, {}, false, {}};
+        UndoneBatch b{part.id, {}, {}, {}, false, {}, {}};
         QSet<QString> parks;  // temporary names this batch's undo moved files into
         for (qsizetype k = part.moves - 1; k >= 0; --k) {
             const Move& m = c->plan[at + k];
@@ -136,6 +154,8 @@ std::optional<QList<RenameJournal::UndoneBatch>> RenameJournal::resumeUndo()
             b.undecided << (c->marks[at + k] == JournalMark::undecided);
             if (isTemporaryPath(c->plan[at + k].to))
                 parks.insert(c->plan[at + k].to);
+            if (const auto it = beside.constFind(c->plan[at + k].from); it != beside.cend())
+                b.broughtOutBeside.insert(it.key(), it.value());
         }
         // Files are brought out of hiding once every move has been tried.
         for (const OffPlan& o : c->offPlan)
@@ -175,6 +195,8 @@ RenameJournal::Recovery RenameJournal::recover(const QString& path, const Mover&
 // A change of letter case an undo was making on a volume that ignores case, cut off with the file
 // parked on the way: the file goes back to the name it had before that move. The undo, resumed,
 // then makes the move again as any it had not made; left hidden, the move would find nothing.
+// Where another file took that name meanwhile, the file is brought out beside it, and the undo
+// leaves that move alone (broughtOutBeside).
 void RenameJournal::recoverUndoParks(const Contents& c, RenameJournal& journal, const Mover& move, Recovery& out)
 {
     MoveBatch parks;

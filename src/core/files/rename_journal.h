@@ -84,6 +84,9 @@ public:
         QList<bool> undecided;
         bool triedAll = false;             // every move had been tried: those not made had failed
         QHash<QString, QString> unhidden;  // files it brought out of a temporary name: from -> to
+        // Files it parked for a change of letter case that recovery brought out beside their name,
+        // another file having taken it: that name -> where the file is. Their moves are not tried.
+        QHash<QString, QString> broughtOutBeside;
     };
     // Writes the plan of undoing `batches`: each batch's moves backwards, every one reversed.
     // False (and no record kept) when it can't be written.

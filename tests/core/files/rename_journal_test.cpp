@@ -422,40 +422,63 @@ TEST_F(RenameJournalTest, AFileParkedForAChangeOfLetterCaseIsBroughtBackAfterAKi
 
 // An undo killed between the two renames of a change of letter case, the file parked as a volume
 // that ignores case parks it and the park recorded as the undo records it: the launch brings the
-// file back to the name it had and finishes the undo.
+// file back to the name it had and finishes the undo. Where another file took that name before the
+// launch, the file is brought out beside it, the newcomer keeps its name, and the history keeps
+// the move to where the file is, for a later Undo.
 TEST_F(RenameJournalTest, AFileAnUndoParkedForAChangeOfLetterCaseIsBroughtBackAndTheUndoFinished)
 {
-    file("a.txt");
-    file("b.mov");
-    const QUuid a = add("a.txt");
-    const QUuid b = add("b.mov");
-    store->renamer().applyRenames({{a, "r_a.txt"}, {b, "B.MOV"}});
-    ASSERT_EQ(names(), (QStringList{"B.MOV", "r_a.txt"}));
-    const MoveBatch batch = store->historyState().undoStack.last();
-    store->history().flushPendingSaves();
-    store.reset();
-    {
-        RenameJournal journal(RenameJournal::newPathIn(support()));
-        ASSERT_TRUE(journal.beginUndo({{QUuid::createUuid(), batch, {}, {}, false, {}}}));
-        for (qsizetype k = 0; k < batch.size(); ++k) {
-            const Move& m = batch[batch.size() - 1 - k];
-            journal.beginPlanned(k);
-            if (SafeMove::isCaseOnlyChange(m.to, m.from)) {
-                const QString parked = work(SafeMove::temporaryName());
-                journal.recordPark(k, m.to, parked);
-                ASSERT_FALSE(SafeMove::move(m.to, parked));
-                break;  // killed
+    for (const bool newcomer : {false, true}) {
+        SCOPED_TRACE(newcomer ? "a newcomer under the name" : "the name free");
+        store.reset();
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        store = newStore();
+        file("a.txt");
+        file("b.mov");
+        const QUuid a = add("a.txt");
+        const QUuid b = add("b.mov");
+        store->renamer().applyRenames({{a, "r_a.txt"}, {b, "B.MOV"}});
+        ASSERT_EQ(names(), (QStringList{"B.MOV", "r_a.txt"}));
+        const MoveBatch batch = store->historyState().undoStack.last();
+        store->history().flushPendingSaves();
+        store.reset();
+        {
+            RenameJournal journal(RenameJournal::newPathIn(support()));
+            ASSERT_TRUE(journal.beginUndo({{QUuid::createUuid(), batch, {}, {}, false, {}, {}}}));
+            for (qsizetype k = 0; k < batch.size(); ++k) {
+                const Move& m = batch[batch.size() - 1 - k];
+                journal.beginPlanned(k);
+                if (SafeMove::isCaseOnlyChange(m.to, m.from)) {
+                    const QString parked = work(SafeMove::temporaryName());
+                    journal.recordPark(k, m.to, parked);
+                    ASSERT_FALSE(SafeMove::move(m.to, parked));
+                    break;  // killed
+                }
+                ASSERT_FALSE(SafeMove::move(m.to, m.from));
+                journal.endPlanned(k, true);
             }
-            ASSERT_FALSE(SafeMove::move(m.to, m.from));
-            journal.endPlanned(k, true);
         }
+        if (newcomer)
+            env.makeFile("w/B.MOV", "newcomer");
+        store = newStore();
+        const QString brought = " 1 file(s) left under a temporary name were given a visible name.";
+        if (newcomer) {
+            EXPECT_EQ(names(), (QStringList{"B (1).MOV", "B.MOV", "a.txt"}));
+            EXPECT_EQ(content("B (1).MOV"), "b.mov");
+            EXPECT_EQ(content("B.MOV"), "newcomer");
+            EXPECT_EQ(store->status(), "An undo was interrupted; it has been finished: 1 rename(s) undone. 1 couldn't "
+                                       "be restored and stay in the undo history."
+                                           + brought);
+            ASSERT_EQ(store->historyState().undoStack.size(), 1);
+            store->history().undoLast();
+            EXPECT_EQ(names(), (QStringList{"B.MOV", "a.txt", "b.mov"}));
+            EXPECT_EQ(content("B.MOV"), "newcomer");
+        } else {
+            EXPECT_EQ(store->status(), "An undo was interrupted; it has been finished: 2 rename(s) undone." + brought);
+        }
+        EXPECT_EQ(content("b.mov"), "b.mov");
+        EXPECT_TRUE(store->historyState().undoStack.isEmpty());
     }
-    store = newStore();
-    EXPECT_EQ(names(), (QStringList{"a.txt", "b.mov"}));
-    EXPECT_EQ(content("b.mov"), "b.mov");
-    EXPECT_EQ(store->status(), "An undo was interrupted; it has been finished: 2 rename(s) undone. 1 file(s) left "
-                               "under a temporary name were given a visible name.");
-    EXPECT_TRUE(store->historyState().undoStack.isEmpty());
 }
 
 TEST_F(RenameJournalTest, ADamagedJournalIsSetAsideAndReported)
