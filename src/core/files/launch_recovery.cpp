@@ -83,8 +83,8 @@ void parkedFiles(const RenameJournal::Recovery& r, QStringList& en, QStringList&
     }
 }
 
-// An undo whose record this version does not write: it can't be finished from it, so what it had
-// not undone stays in the history.
+// An undo whose record this version does not write: it can't be finished from it, so its batch
+// stays in the history as it was.
 History::RecoveryNews foreignUndoMessage(const RenameJournal::Recovery& r)
 {
     return {QStringLiteral("An undo was interrupted. ") + foreignKeptMessage(r, false),
