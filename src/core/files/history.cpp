@@ -9,6 +9,7 @@
 #include "files/scoped_access.h"
 #include "model/file_dates.h"
 #include "model/path_remap.h"
+#include "platform/fetch_ahead.h"
 #include "platform/in_parts.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
@@ -221,6 +222,10 @@ QStringList foldersMet(const MoveBatch& moves, qsizetype begin, qsizetype end)
         }
     };
     for (qsizetype i = begin; i < end; ++i) {
+        if (i + kFetchAhead < end) {
+            fetchText(moves[i + kFetchAhead].from);
+            fetchText(moves[i + kFetchAhead].to);
+        }
         add(moves[i].from);
         add(moves[i].to);
     }
@@ -265,11 +270,17 @@ void History::appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action act
         ids.last() = lastId;
     m_store.editHistory([&](HistoryState& h) {
         QList<RenameLogEntry>& log = h.renameLog;
-        log.reserve(log.size() + moves.size() - first);
-        for (qsizetype i = first; i < moves.size(); ++i)
-            log << RenameLogEntry{ids[i - first], now, action, moves[i].from, moves[i].to};
-        if (log.size() > kMaxLogEntries)
-            log.remove(0, log.size() - kMaxLogEntries);
+        // The oldest entries go first, so that the new ones are written over their room: a
+        // batch's entries in a fresh block of a few megabytes cost more than writing them.
+        if (const qsizetype over = log.size() + moves.size() - first - kMaxLogEntries; over > 0)
+            log.remove(0, std::min(over, log.size()));
+        for (qsizetype i = first; i < moves.size(); ++i) {
+            if (i + kFetchAhead < moves.size()) {
+                fetchTextHolders(moves[i + kFetchAhead].from);
+                fetchTextHolders(moves[i + kFetchAhead].to);
+            }
+            log.emplace_back(ids[i - first], now, action, moves[i].from, moves[i].to);
+        }
     });
     scheduleSave(m_logSaveScheduled, &History::saveRenameLogAsync);
 }

@@ -213,25 +213,51 @@ std::optional<QList<Contents::Undone>> undoneParts(const QJsonValue& value, qsiz
 
 namespace {
 
-// Whether the volume of each path keeps its numbers through a mount, asked once for each run of
-// paths in one folder.
-class KeepsNumbers {
+// The stamps of files asked one after another, folder by folder. Each folder is asked once
+// whether its volume keeps its numbers through a mount (a file of one that does not is not
+// asked), and opened once so that its files are asked by name: a walk of the whole path for
+// each file cost the moves as much as the asking itself.
+class FolderStamps {
 public:
-    bool operator()(const QString& path)
+    FolderStamps() = default;
+    ~FolderStamps() { closeFolder(); }
+    FolderStamps(const FolderStamps&) = delete;
+    FolderStamps& operator=(const FolderStamps&) = delete;
+
+    FileStamp operator()(const QString& path)
     {
-        const QStringView folder = QStringView(path).first(std::max<qsizetype>(0, path.lastIndexOf(u'/')));
-        if (!m_asked || folder != m_folder) {
-            m_folder = folder;
-            m_keeps = VolumeIds::lastAcrossMounts(path);
-            m_asked = true;
-        }
-        return m_keeps;
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QStringView folder = QStringView(path).first(std::max<qsizetype>(0, slash));
+        if (!m_asked || folder != m_folder)
+            enter(folder, path);
+        if (!m_keeps)
+            return {};
+        if (m_fd < 0 || slash + 1 >= path.size())
+            return FileStamp::of(path);
+        return FileStamp::ofIn(m_fd, QStringView(path).sliced(slash + 1).toLocal8Bit());
     }
 
 private:
+    void enter(QStringView folder, const QString& path)
+    {
+        closeFolder();
+        m_folder = folder;
+        m_asked = true;
+        m_keeps = VolumeIds::lastAcrossMounts(path);
+        if (m_keeps && !folder.isEmpty())
+            m_fd = ::open(QFile::encodeName(folder.toString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    void closeFolder()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
     QStringView m_folder;
     bool m_keeps = false;
     bool m_asked = false;
+    int m_fd = -1;
 };
 
 // The moves that start where an earlier move ends, in order. The paths are hashed on the pool and
@@ -282,25 +308,30 @@ PlanStamps::PlanStamps(const MoveBatch& plan, bool chainFree) : m_plan(plan)
         m_stamps.resize(plan.size());
         return;
     }
-    // The few the plan carries hold up its writing: asked at once, on every thread.
+    // The few the plan carries are asked while the moves' text is made, which needs none of them.
     m_withPlan = std::min(plan.size(), kStampedWithPlan);
-    m_stamps = stampsOf(plan, 0, m_withPlan);
+    m_asking = QtConcurrent::run([&plan, n = m_withPlan] { return stampsOf(plan, 0, n); });
+    m_waiting = true;
+}
+
+PlanStamps::~PlanStamps()
+{
+    // A plan that could not be written still leaves no thread reading it.
+    m_asking.waitForFinished();
 }
 
 void PlanStamps::take(qsizetype begin, qsizetype end)
 {
-    if (m_later.isEmpty())  // no chains: the plan's few were asked at once
+    if (m_later.isEmpty())  // no chains: the plan's few are asked on their own
         return;
-    // Files of a volume that hands out numbers anew at a mount are not asked at all.
-    KeepsNumbers keeps;
+    FolderStamps stampOf;
     auto k = std::lower_bound(m_later.cbegin(), m_later.cend(), begin);
     for (qsizetype i = begin; i < std::min(end, m_withPlan); ++i) {
         if (k != m_later.cend() && *k == i) {
             ++k;
             continue;
         }
-        if (keeps(m_plan.at(i).from))
-            m_stamps[i] = FileStamp::of(m_plan.at(i).from);
+        m_stamps[i] = stampOf(m_plan.at(i).from);
     }
 }
 
@@ -312,10 +343,9 @@ QList<FileStamp> stampsOf(const MoveBatch& plan, qsizetype begin, qsizetype end)
     inParts(
         out.size(),
         [&](qsizetype from, qsizetype to) {
-            KeepsNumbers keeps;
+            FolderStamps stampOf;
             for (qsizetype i = from; i < to; ++i)
-                if (const QString& path = plan.at(begin + i).from; keeps(path))
-                    out[i] = FileStamp::of(path);
+                out[i] = stampOf(plan.at(begin + i).from);
         },
         kFilesPerPart);
     return out;
@@ -323,6 +353,10 @@ QList<FileStamp> stampsOf(const MoveBatch& plan, qsizetype begin, qsizetype end)
 
 const QList<FileStamp>& PlanStamps::stamps()
 {
+    if (m_waiting) {
+        m_stamps = m_asking.result();  // run here if no thread of the pool has taken it
+        m_waiting = false;
+    }
     QHash<QString, FileStamp> at;  // path -> the file there, as the plan goes on
     for (qsizetype i = 0, k = 0; i < m_plan.size() && !m_later.isEmpty(); ++i) {
         const Move& m = m_plan.at(i);

@@ -9,6 +9,7 @@
 #include "files/rename_journal.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <optional>
 
@@ -53,12 +54,15 @@ constexpr char kDone = JournalMark::done;
 // volumes that keep their numbers through a mount are asked. Where moves start where earlier ones
 // end, the plan carries every stamp, asked part by part on the threads that make the plan's text.
 // Where none does, each file can be asked on its own at any time before its move: the plan then
-// carries the first moves' stamps only, asked at once, and the rest are asked while the first
-// moves are made (StampsAhead).
+// carries the first moves' stamps only, asked while the moves' text is made, and the rest are
+// asked while the first moves are made (StampsAhead).
 class PlanStamps {
 public:
     // `chainFree`: no move starts where an earlier one ends (else it is found out here).
     PlanStamps(const MoveBatch& plan, bool chainFree);
+    ~PlanStamps();
+    PlanStamps(const PlanStamps&) = delete;
+    PlanStamps& operator=(const PlanStamps&) = delete;
     // Asks the disk for moves [begin, end) of those the plan carries; parts that do not overlap
     // may be asked at once.
     void take(qsizetype begin, qsizetype end);
@@ -72,6 +76,8 @@ private:
     const MoveBatch& m_plan;
     QList<qsizetype> m_later;  // moves whose file an earlier move brings, in order
     QList<FileStamp> m_stamps;
+    QFuture<QList<FileStamp>> m_asking;  // the first moves' stamps, while the moves' text is made
+    bool m_waiting = false;              // m_asking's result is not taken yet
     qsizetype m_withPlan = 0;
 };
 

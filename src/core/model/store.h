@@ -133,6 +133,7 @@ struct RenameLogEntry {
     QString to;
     bool operator==(const RenameLogEntry&) const = default;
 };
+Q_DECLARE_TYPEINFO(RenameLogEntry, Q_RELOCATABLE_TYPE);
 
 // The undo history (oldest batch first) and the rename log. undoStack, undoDates,
 // undoBookmarks and undoFolders are parallel: entry i of each belongs to the same batch.

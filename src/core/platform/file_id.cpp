@@ -81,8 +81,13 @@ bool FileId::matches(const FileId& now) const
 
 FileStamp FileStamp::of(const QByteArray& encodedPath)
 {
+    return ofIn(AT_FDCWD, encodedPath);
+}
+
+FileStamp FileStamp::ofIn(int folder, const QByteArray& encodedName)
+{
     struct statx st {};
-    if (::statx(AT_FDCWD, encodedPath.constData(), AT_SYMLINK_NOFOLLOW,
+    if (::statx(folder, encodedName.constData(), AT_SYMLINK_NOFOLLOW,
                 STATX_INO | STATX_BTIME | STATX_SIZE | STATX_MTIME, &st)
         != 0)
         return {};

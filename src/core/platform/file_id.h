@@ -53,6 +53,8 @@ struct FileStamp {
     // The file at `path` itself, a link not followed; unknown when there is none.
     static FileStamp of(const QByteArray& encodedPath);
     static FileStamp of(const QString& path);
+    // The file `encodedName` in the folder open as `folder`.
+    static FileStamp ofIn(int folder, const QByteArray& encodedName);
     // True when the file at `path` is this one: the same id and, where recorded, the same size
     // and modification time.
     bool isAt(const QString& path) const;

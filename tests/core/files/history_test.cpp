@@ -90,6 +90,11 @@ TEST_F(HistoryTest, KeepsTheNewestFiftyBatchesAndTwentyThousandEntries)
     record(1, "last");
     EXPECT_EQ(h.renameLog.size(), 20000);
     EXPECT_EQ(h.renameLog.first().from, work("b1_0"));  // the oldest entry went first
+    // A batch longer than the log keeps its own newest entries only.
+    record(20001, "huge");
+    EXPECT_EQ(h.renameLog.size(), 20000);
+    EXPECT_EQ(h.renameLog.first().from, work("huge1"));
+    EXPECT_EQ(h.renameLog.last().from, work("huge20000"));
     store->history().flushPendingSaves();
     EXPECT_EQ(HistoryFile::decodeLog(read(store->history().renameLogFilePath()))->size(), 20000);
     EXPECT_EQ(HistoryFile::decodeHistory(read(store->history().historyFilePath()))->size(), 50);

@@ -243,6 +243,10 @@ TEST_F(RenameJournalTest, ThePlanRecordsEachFilesStampAsTheDiskGivesIt)
         items << FileItem::file(file(name));
         existing.insert(items.last().url);
     }
+    // A link is a file of its own: its stamp is the link's, not its target's.
+    ASSERT_EQ(::symlink("a", QFile::encodeName(work("link")).constData()), 0);
+    items << FileItem::file(work("link"));
+    existing.insert(items.last().url);
     const struct timespec before1970[2] = {{0, UTIME_OMIT}, {-1000, 250}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(work("deep/old")).constData(), before1970, 0), 0);
     ASSERT_TRUE(QFile::resize(work("big"), (qint64(5) << 30) + 3));  // sparse
@@ -250,7 +254,11 @@ TEST_F(RenameJournalTest, ThePlanRecordsEachFilesStampAsTheDiskGivesIt)
     for (const FileItem& f : items)
         onDisk.insert(f.url, FileStamp::of(f.url));
     EXPECT_EQ(onDisk.value(work("deep/old")).modified, -1000 * qint64(1000000000) + 250);
-    const RenamePlan straight{{items[0].id, "a2"}, {items[2].id, "old2"}, {items[3].id, "big2"}, {items[4].id, "same"}};
+    const RenamePlan straight{{items[0].id, "a2"},
+                              {items[2].id, "old2"},
+                              {items[3].id, "big2"},
+                              {items[4].id, "same"},
+                              {items[5].id, "link2"}};
     RenamePlan swap = straight;
     swap.insert(items[0].id, "b");
     swap.insert(items[1].id, "a");
@@ -263,7 +271,7 @@ TEST_F(RenameJournalTest, ThePlanRecordsEachFilesStampAsTheDiskGivesIt)
         const auto contents = JournalFormat::readJournal(journal.path());
         ASSERT_TRUE(contents.has_value());
         ASSERT_EQ(contents->files.size(), contents->plan.size());
-        EXPECT_EQ(contents->plan.size(), plan.size() == straight.size() ? 3 : 5);  // the swap parks one
+        EXPECT_EQ(contents->plan.size(), plan.size() == straight.size() ? 4 : 6);  // the swap parks one
         QHash<QString, QString> parked;                                            // park -> where its file came from
         for (qsizetype i = 0; i < contents->plan.size(); ++i) {
             const Move& m = contents->plan[i];
