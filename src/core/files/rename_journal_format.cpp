@@ -1,5 +1,6 @@
 #include "files/rename_journal_format.h"
 
+#include "platform/fetch_ahead.h"
 #include "platform/file_handle.h"
 #include "platform/in_parts.h"
 #include "platform/json_util.h"
@@ -80,8 +81,13 @@ private:
 QByteArray planText(const MoveBatch& plan, qsizetype begin, qsizetype end)
 {
     PlanText text(begin == 0, end - begin);
-    for (qsizetype i = begin; i < end; ++i)
+    for (qsizetype i = begin; i < end; ++i) {
+        if (i + kFetchAhead < end) {
+            fetchText(plan.at(i + kFetchAhead).from);
+            fetchText(plan.at(i + kFetchAhead).to);
+        }
         text.add(plan.at(i).from, plan.at(i).to);
+    }
     return text.take();
 }
 
