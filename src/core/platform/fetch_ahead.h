@@ -4,13 +4,15 @@
 // asked a few rows ahead, those waits overlap.
 #include <QString>
 
+#include <algorithm>
+
 constexpr qsizetype kFetchAhead = 8;
 
 // For reading the text: its first and its last characters (a path is read from both ends).
 inline void fetchText(const QString& text)
 {
     __builtin_prefetch(text.constData());
-    __builtin_prefetch(text.constData() + text.size() - 1);
+    __builtin_prefetch(text.constData() + std::max<qsizetype>(0, text.size() - 1));
 }
 
 // For copying the text or letting it go: its count of holders.
