@@ -187,12 +187,17 @@ bool encodeLog(const QList<RenameLogEntry>& entries, const Pieces& put)
     QByteArray out;
     out.reserve(kPiece + 4096);
     out += '[';
+    double seconds = 0;
     for (qsizetype i = 0; i < entries.size(); ++i) {
         const RenameLogEntry& e = entries[i];
+        // A batch's entries share one local time, and converting one asks the C library, which
+        // looks at the time zone file each time: once a run of equal dates is enough.
+        if (i == 0 || e.date != entries[i - 1].date)
+            seconds = Json::referenceSeconds(e.date);
         out += i > 0 ? ",{\"action\":" : "{\"action\":";
         Json::appendString(out, rawValue(e.action));
         out += ",\"date\":";
-        Json::appendNumber(out, Json::referenceSeconds(e.date));
+        Json::appendNumber(out, seconds);
         out += ",\"from\":";
         Json::appendString(out, e.from);
         out += ",\"id\":";

@@ -355,8 +355,10 @@ TEST(HistoryFileForm, WrittenFilesAreTheStoredDocumentsAndReadBack)
     EXPECT_EQ(batches->at(0).date, when);
     EXPECT_EQ(batches->at(0).folderBookmarks, marks[0]);
 
+    // A batch's entries share their date; each entry still carries its own.
     const QList<RenameLogEntry> log = {
         {QUuid::createUuid(), when, RenameLogEntry::Action::rename, odd, "/v/x.mov"},
+        {QUuid::createUuid(), when, RenameLogEntry::Action::rename, "/v/y.mov", "/v/z.mov"},
         {QUuid::createUuid(), when.addSecs(1), RenameLogEntry::Action::undo, "/v/x.mov", odd},
     };
     QJsonArray expectedLog;
@@ -370,10 +372,11 @@ TEST(HistoryFileForm, WrittenFilesAreTheStoredDocumentsAndReadBack)
     EXPECT_EQ(QJsonDocument::fromJson(logData).array(), expectedLog);
     const auto entries = HistoryFile::decodeLog(logData);
     ASSERT_TRUE(entries.has_value());
-    ASSERT_EQ(entries->size(), 2);
-    EXPECT_EQ(entries->at(1).to, odd);
-    EXPECT_EQ(entries->at(1).id, log[1].id);
-    EXPECT_EQ(entries->at(1).action, RenameLogEntry::Action::undo);
+    ASSERT_EQ(entries->size(), 3);
+    EXPECT_EQ(entries->at(2).to, odd);
+    EXPECT_EQ(entries->at(2).id, log[2].id);
+    EXPECT_EQ(entries->at(2).action, RenameLogEntry::Action::undo);
+    EXPECT_EQ(entries->at(2).date, when.addSecs(1));
 }
 
 // Only a batch that created folders carries them, under keys that older files lack (what
