@@ -4,6 +4,8 @@
 // apply_speed_vs_plain: 1.0 = as fast as the plain loop (the fastest run of each side
 // compared); the aim is at least 0.9 on ext4 and 0.75 on tmpfs (run with TMPDIR on a tmpfs mount for
 // that figure).
+// BM_JournaledApplyAcrossFolders: the same with the files of two folders taking turns in the list
+// (a list sorted by name or date across two camera folders).
 // Run with --benchmark_filter=BM_JournaledApply; N is the argument.
 #include "files/rename_decision.h"
 #include "files/rename_journal.h"
@@ -45,17 +47,21 @@ private:
     OpenFolder m_folder;
 };
 
-void BM_JournaledApply(benchmark::State& state)
+void journaledApply(benchmark::State& state, int folders)
 {
     const int n = int(state.range(0));
     QTemporaryDir tmp;
-    const QString folder = QDir(tmp.path()).filePath("clips");
     const QString support = QDir(tmp.path()).filePath("support");
-    QDir().mkpath(folder);
+    QStringList folderPaths;
+    for (int k = 0; k < folders; ++k) {
+        folderPaths << QDir(tmp.path()).filePath(QStringLiteral("clips%1").arg(k));
+        QDir().mkpath(folderPaths.last());
+    }
     QList<QByteArray> oldPaths, newPaths;
     QList<FileItem> items;
     RenamePlan plan;
     for (int i = 0; i < n; ++i) {
+        const QString& folder = folderPaths[i % folders];
         const QString path = folder + '/' + benchFileName("A001C", i);
         ::close(::open(path.toUtf8().constData(), O_CREAT | O_WRONLY, 0644));
         oldPaths << path.toUtf8();
@@ -95,6 +101,17 @@ void BM_JournaledApply(benchmark::State& state)
     state.counters["journal_speed_vs_batch"] = vsBatch.speedVsPlain();
 }
 
+void BM_JournaledApply(benchmark::State& state)
+{
+    journaledApply(state, 1);
+}
+
+void BM_JournaledApplyAcrossFolders(benchmark::State& state)
+{
+    journaledApply(state, 2);
+}
+
 }  // namespace
 
 BENCHMARK(BM_JournaledApply)->Arg(10000)->Arg(100000)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournaledApplyAcrossFolders)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond);

@@ -221,8 +221,10 @@ namespace {
 
 // The stamps of files asked one after another, folder by folder. Each folder is asked once
 // whether its volume keeps its numbers through a mount (a file of one that does not is not
-// asked), and opened once so that its files are asked by name: a walk of the whole path for
-// each file cost the moves as much as the asking itself.
+// asked), and a run of files of one folder is asked through the folder, opened once, each by its
+// name: a walk of the whole path for each file cost the moves as much as the asking itself. A
+// lone file is asked by its path, so that a list that goes back and forth between folders opens
+// none.
 class FolderStamps {
 public:
     FolderStamps() = default;
@@ -234,24 +236,39 @@ public:
     {
         const qsizetype slash = path.lastIndexOf(u'/');
         const QStringView folder = QStringView(path).first(std::max<qsizetype>(0, slash));
-        if (!m_asked || folder != m_folder)
-            enter(folder, path);
-        if (!m_keeps)
+        const QStringView name = QStringView(path).sliced(slash + 1);
+        if (m_inRun == 0 || folder != m_folder)
+            enter(folder);
+        ++m_inRun;
+        if (!keepsNumbers(path))
             return {};
-        if (m_fd < 0 || slash + 1 >= path.size())
+        if (m_inRun > 1 && !m_opened && !folder.isEmpty()) {
+            m_opened = true;
+            m_fd = ::open(QFile::encodeName(folder.toString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (m_fd < 0 || name.isEmpty())
             return FileStamp::of(path);
-        return FileStamp::ofIn(m_fd, QStringView(path).sliced(slash + 1).toLocal8Bit());
+        return FileStamp::ofIn(m_fd, QFile::encodeName(name.toString()));
     }
 
 private:
-    void enter(QStringView folder, const QString& path)
+    void enter(QStringView folder)
     {
         closeFolder();
         m_folder = folder;
-        m_asked = true;
-        m_keeps = VolumeIds::lastAcrossMounts(path);
-        if (m_keeps && !folder.isEmpty())
-            m_fd = ::open(QFile::encodeName(folder.toString()).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        m_inRun = 0;
+        m_opened = false;
+        m_keeps.reset();
+    }
+    bool keepsNumbers(const QString& path)
+    {
+        if (!m_keeps) {
+            // A file at the root has no folder part to ask by.
+            const QString folder = m_folder.isEmpty() ? path : m_folder.toString();
+            const auto it = m_volumes.constFind(folder);
+            m_keeps = it != m_volumes.cend() ? *it : *m_volumes.insert(folder, VolumeIds::lastAcrossMounts(folder));
+        }
+        return *m_keeps;
     }
     void closeFolder()
     {
@@ -260,9 +277,11 @@ private:
         m_fd = -1;
     }
 
+    QHash<QString, bool> m_volumes;  // folder -> whether its volume keeps numbers
     QStringView m_folder;
-    bool m_keeps = false;
-    bool m_asked = false;
+    qsizetype m_inRun = 0;  // files of the folder asked in a row, this one included
+    std::optional<bool> m_keeps;
+    bool m_opened = false;
     int m_fd = -1;
 };
 
