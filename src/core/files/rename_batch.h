@@ -39,6 +39,12 @@ public:
     }
     // Asks for access after a refused move and retries it once; true when it then worked.
     virtual bool retryWithAccess(const QString& from, const QString& to, const std::optional<MoveError>& error) = 0;
+    // The same retry, the hook told of a park on the way as moveAnnouncingPark() tells it.
+    virtual bool retryAnnouncingPark(const QString& from, const QString& to, const std::optional<MoveError>& error,
+                                     const SafeMove::OnPark&)
+    {
+        return retryWithAccess(from, to, error);
+    }
     virtual QString temporaryName() = 0;
 };
 

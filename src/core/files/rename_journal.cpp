@@ -125,7 +125,9 @@ public:
     bool retryWithAccess(const QString& from, const QString& to, const std::optional<MoveError>& error) override
     {
         const qsizetype token = m_journal.beginMove(from, to);
-        const bool ok = m_real.retryWithAccess(from, to, error);
+        const bool ok = m_real.retryAnnouncingPark(from, to, error, [&](const QString& parked) {
+            m_journal.recordPark(token, from, parked);
+        });
         m_journal.endMove(token, ok);
         return ok;
     }

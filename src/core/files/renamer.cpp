@@ -86,6 +86,11 @@ public:
     {
         return m_access.requestFolderAccess(from, to, error);
     }
+    bool retryAnnouncingPark(const QString& from, const QString& to, const std::optional<MoveError>& error,
+                             const SafeMove::OnPark& onPark) override
+    {
+        return m_access.requestFolderAccess(from, to, error, onPark);
+    }
     QString temporaryName() override { return SafeMove::temporaryName(); }
 
 private:

@@ -84,7 +84,8 @@ void ScopedAccess::forgetMade(const QString& to)
         m_made.removeAt(i);
 }
 
-bool ScopedAccess::requestFolderAccess(const QString& from, const QString& to, const std::optional<MoveError>& error)
+bool ScopedAccess::requestFolderAccess(const QString& from, const QString& to, const std::optional<MoveError>& error,
+                                       const SafeMove::OnPark& onPark)
 {
     const QString folder = PathText::standardized(PathText::parent(to));
     if (m_scopedFolderRoots.contains(folder) || !m_store.isSandboxed() || m_store.isRunningUnitTests()
@@ -120,5 +121,5 @@ bool ScopedAccess::requestFolderAccess(const QString& from, const QString& to, c
     }
     // The user may have picked another folder; that one is what gets access.
     ensureScopedAccess(*chosen);
-    return !coordinatedMove(from, to).has_value();
+    return !coordinatedMove(from, to, onPark).has_value();
 }

@@ -31,8 +31,9 @@ public:
     std::optional<MoveError> coordinatedMove(const QString& from, const QString& to, OpenFolder& near,
                                              const SafeMove::OnPark& onPark = {});
     // Asks for access to the destination folder of a refused move and retries it once; true
-    // when the item is now at `to`.
-    bool requestFolderAccess(const QString& from, const QString& to, const std::optional<MoveError>& error);
+    // when the item is now at `to`. `onPark`: as for coordinatedMove().
+    bool requestFolderAccess(const QString& from, const QString& to, const std::optional<MoveError>& error,
+                             const SafeMove::OnPark& onPark = {});
 
     // While on, the path every move is about to make is noted, until the moves of this run are
     // taken: the folder watch then never mistakes a name the application gave for a new arrival.

@@ -59,9 +59,10 @@ struct Killed {};
 
 // A disk that ignores letter case as far as a change of it goes: such a move announces a
 // temporary name to park the file under and is killed, with the file parked there or just before.
+// `onRetry`: the move is first refused, and its retry once access is granted parks.
 class CaseParkingDisk : public BatchDisk {
 public:
-    explicit CaseParkingDisk(bool parks) : m_parks(parks) {}
+    explicit CaseParkingDisk(bool parks, bool onRetry = false) : m_parks(parks), m_onRetry(onRetry) {}
     bool exists(const QString& path) const override { return SafeMove::exists(path); }
     bool sameFile(const QString& a, const QString& b) const override { return isSameFile(a, b); }
     std::optional<MoveError> move(const QString& from, const QString& to) override
@@ -73,6 +74,26 @@ public:
     {
         if (!SafeMove::isCaseOnlyChange(from, to))
             return SafeMove::move(from, to);
+        if (m_onRetry)
+            return MoveError{EACCES, from, to};
+        parkAndDie(from, onPark);
+    }
+    bool retryWithAccess(const QString& from, const QString& to, const std::optional<MoveError>& error) override
+    {
+        return retryAnnouncingPark(from, to, error, {});
+    }
+    bool retryAnnouncingPark(const QString& from, const QString&, const std::optional<MoveError>&,
+                             const SafeMove::OnPark& onPark) override
+    {
+        if (!m_onRetry)
+            return false;
+        parkAndDie(from, onPark);
+    }
+    QString temporaryName() override { return SafeMove::temporaryName(); }
+
+private:
+    [[noreturn]] void parkAndDie(const QString& from, const SafeMove::OnPark& onPark)
+    {
         const QString parked = PathText::parent(from) + '/' + SafeMove::temporaryName();
         if (onPark)
             onPark(parked);
@@ -81,11 +102,9 @@ public:
         }
         throw Killed{};
     }
-    bool retryWithAccess(const QString&, const QString&, const std::optional<MoveError>&) override { return false; }
-    QString temporaryName() override { return SafeMove::temporaryName(); }
 
-private:
     bool m_parks;
+    bool m_onRetry;
 };
 
 }  // namespace
@@ -406,14 +425,18 @@ TEST_F(RenameJournalTest, MovesOffThePlanAreRecoveredInOrder)
 // recovered and undone as usual.
 TEST_F(RenameJournalTest, AFileParkedForAChangeOfLetterCaseIsBroughtBackAfterAKill)
 {
-    for (const bool parked : {false, true}) {
-        SCOPED_TRACE(parked ? "parked" : "about to park");
+    const struct {
+        bool parked;
+        bool onRetry;  // parked by the move's retry once access was granted
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const auto [parked, onRetry] : cases) {
+        SCOPED_TRACE(onRetry ? "parked on the retry" : parked ? "parked" : "about to park");
         store.reset();
         QDir(work()).removeRecursively();
         QDir(support()).removeRecursively();
         const QList<FileItem> items{FileItem::file(file("a.txt")), FileItem::file(file("b.mov"))};
         {
-            CaseParkingDisk disk(parked);
+            CaseParkingDisk disk(parked, onRetry);
             RenameJournal journal(RenameJournal::newPathIn(support()));
             EXPECT_THROW(journal.run(items, {{items[0].id, "r_a.txt"}, {items[1].id, "B.MOV"}}, disk), Killed);
         }
