@@ -22,6 +22,11 @@ bool hasUtf8Marker(const Exiv2::IptcData& iptc)
     return it != iptc.end() && it->toString() == kUtf8Marker;
 }
 
+bool holdsMarkerOnly(const Exiv2::IptcData& iptc)
+{
+    return iptc.count() == 1 && hasUtf8Marker(iptc);
+}
+
 // Texts of an unmarked block were Latin-1 to every reader; once the block says UTF-8 they must
 // be UTF-8 too, or accented names turn into garbage.
 void recodeLatin1Texts(Exiv2::IptcData& iptc)
@@ -227,6 +232,7 @@ bool holds(Exiv2::Image& image, const TagPlace& p)
 // is added where IPTC is the home. True when the XMP changed.
 bool writePlaces(const MetaFields& f, const QList<EditedField>& changes, Exiv2::Image& image)
 {
+    const bool markerOnlyBefore = holdsMarkerOnly(image.iptcData());
     markIptcCharset(f, changes, image.iptcData());
     bool xmpChanged = false;
     for (const TagPlace& p : kImageTagPlaces) {
@@ -248,8 +254,9 @@ bool writePlaces(const MetaFields& f, const QList<EditedField>& changes, Exiv2::
             break;
         }
     }
-    // A block holding nothing but the marker would add an empty IPTC segment to the file.
-    if (image.iptcData().count() == 1 && hasUtf8Marker(image.iptcData()))
+    // A block this save left holding nothing but the marker would add an empty IPTC segment to
+    // the file; one another tool wrote so is that tool's, and stays.
+    if (!markerOnlyBefore && holdsMarkerOnly(image.iptcData()))
         image.iptcData().clear();
     return xmpChanged;
 }
