@@ -99,11 +99,11 @@ QVariant SmartRenameResultsModel::markData(const SmartRenameRow& row, int role) 
     if (row.variantExt)
         tips << L("Extension this variant will give the file when you Apply Rename",
                   "点「应用重命名」时这个变体会给文件设置的扩展名");
-    const QString why = m_check.reason(row.id);
+    // Today's check says why the next Apply would skip the row, which need not be why the last
+    // one did: the two are said apart.
     if (SmartRename::wasSkipped(row))
-        tips << L("Apply Rename left this file under its old name", "「应用重命名」没有重命名这个文件")
-                    + (why.isEmpty() ? QString() : L(": ", ":") + why);
-    else if (!why.isEmpty())
+        tips << L("Apply Rename left this file under its old name", "「应用重命名」没有重命名这个文件");
+    if (const QString why = m_check.reason(row.id); !why.isEmpty())
         tips << L("Will be skipped: ", "将被跳过:") + why;
     return tips.isEmpty() ? QVariant() : QVariant(tips.join(u'\n'));
 }
