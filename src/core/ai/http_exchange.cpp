@@ -103,9 +103,13 @@ Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, qint
         cause = Failure::timedOut;
         reply->abort();
     });
+    qint64 received = 0;
+    qint64 promised = -1;  // the body's length as the server gave it; -1: not given
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [reply, maxBytes, &cause](qint64 received, qint64) {
-                         if (received <= maxBytes)
+                     [reply, maxBytes, &cause, &received, &promised](qint64 now, qint64 total) {
+                         received = now;
+                         promised = total;
+                         if (now <= maxBytes)
                              return;
                          cause = Failure::tooLarge;
                          reply->abort();
@@ -135,8 +139,15 @@ Answer exchange(const QUrl& url, const QByteArray* postBody, int timeoutMs, qint
     Answer result;
     const QNetworkReply::NetworkError error = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A server that hung up before the whole body it promised broke the transfer, even where the
+    // close reached the reply as its end. (A compressed body is counted as it comes out, against
+    // the length it went in with: it is left to the reply's own error.)
+    const bool cutShort = promised > 0 && received < promised
+                       && reply->rawHeader(QByteArrayLiteral("Content-Encoding")).isEmpty();
     // An HTTP error status still counts as an answer; a broken transfer does not.
-    if (error == QNetworkReply::NoError || (status >= 400 && error > QNetworkReply::UnknownProxyError)) {
+    if (cutShort && cause == Failure::none && !stopped) {
+        result.failure = Failure::dropped;
+    } else if (error == QNetworkReply::NoError || (status >= 400 && error > QNetworkReply::UnknownProxyError)) {
         result.status = status;
         result.body = reply->readAll();
     } else if (cause != Failure::none) {
