@@ -488,9 +488,8 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
                 err = MoveError{ENOENT, m.to, m.from};
             } else {
                 journal.beginPlanned(first + k);
-                err = m_store.access().coordinatedMove(m.to, m.from, folder, [&](const QString& parked) {
-                    journal.recordPark(first + k, m.to, parked);
-                });
+                const auto onPark = [&](const QString& parked) { journal.recordPark(first + k, m.to, parked); };
+                err = m_store.access().coordinatedMove(m.to, m.from, folder, std::cref(onPark));
                 journal.endPlanned(first + k, !err);
             }
             if (err) {

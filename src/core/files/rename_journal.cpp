@@ -117,17 +117,16 @@ public:
     std::optional<MoveError> move(const QString& from, const QString& to) override
     {
         const qsizetype token = m_journal.beginMove(from, to);
-        auto err = m_real.moveAnnouncingPark(from, to,
-                                             [&](const QString& parked) { m_journal.recordPark(token, from, parked); });
+        const auto onPark = [&](const QString& parked) { m_journal.recordPark(token, from, parked); };
+        auto err = m_real.moveAnnouncingPark(from, to, std::cref(onPark));
         m_journal.endMove(token, !err);
         return err;
     }
     bool retryWithAccess(const QString& from, const QString& to, const std::optional<MoveError>& error) override
     {
         const qsizetype token = m_journal.beginMove(from, to);
-        const bool ok = m_real.retryAnnouncingPark(from, to, error, [&](const QString& parked) {
-            m_journal.recordPark(token, from, parked);
-        });
+        const auto onPark = [&](const QString& parked) { m_journal.recordPark(token, from, parked); };
+        const bool ok = m_real.retryAnnouncingPark(from, to, error, std::cref(onPark));
         m_journal.endMove(token, ok);
         return ok;
     }
@@ -317,7 +316,8 @@ void RenameJournal::recordPark(qsizetype token, const QString& from, const QStri
 std::optional<MoveError> RenameJournal::move(const QString& from, const QString& to, const ParkingMover& mover)
 {
     const qsizetype token = beginMove(from, to);
-    auto err = mover(from, to, [&](const QString& parked) { recordPark(token, from, parked); });
+    const auto onPark = [&](const QString& parked) { recordPark(token, from, parked); };
+    auto err = mover(from, to, std::cref(onPark));
     endMove(token, !err);
     return err;
 }

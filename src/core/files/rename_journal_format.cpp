@@ -291,6 +291,17 @@ private:
 QList<qsizetype> laterMoves(const MoveBatch& plan)
 {
     const qsizetype n = plan.size();
+    // A move can start where another ends only at a path of the same length: a batch that adds or
+    // drops characters, and the undo of one, is told from the lengths alone.
+    std::vector<bool> endLength;
+    for (const Move& m : plan) {
+        if (size_t(m.to.size()) >= endLength.size())
+            endLength.resize(size_t(m.to.size()) + 1);
+        endLength[size_t(m.to.size())] = true;
+    }
+    if (std::none_of(plan.cbegin(), plan.cend(),
+                     [&](const Move& m) { return size_t(m.from.size()) < endLength.size() && endLength[size_t(m.from.size())]; }))
+        return {};
     std::vector<size_t> starts(n);
     std::vector<size_t> ends(n);
     inParts(n, [&](qsizetype begin, qsizetype end) {

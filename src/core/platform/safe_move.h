@@ -27,7 +27,8 @@ using HoldsName = std::function<bool(const QByteArray& name)>;
 
 // Told the path a change of letter case is about to park the item at, before the item goes there:
 // a record of the batch can then name the hidden path should the process die before the item
-// comes out under its new spelling.
+// comes out under its new spelling. One is handed over with every move of a batch: callers pass
+// their lambda through std::cref, which the function holds without allocating.
 using OnPark = std::function<void(const QString& parked)>;
 
 // Moves `from` to `to` within one volume; fails when anything exists at `to`. A change of
