@@ -299,8 +299,10 @@ QList<qsizetype> laterMoves(const MoveBatch& plan)
             endLength.resize(size_t(m.to.size()) + 1);
         endLength[size_t(m.to.size())] = true;
     }
-    if (std::none_of(plan.cbegin(), plan.cend(),
-                     [&](const Move& m) { return size_t(m.from.size()) < endLength.size() && endLength[size_t(m.from.size())]; }))
+    const auto mayStartAtAnEnd = [&](const Move& m) {
+        return size_t(m.from.size()) < endLength.size() && endLength[size_t(m.from.size())];
+    };
+    if (std::none_of(plan.cbegin(), plan.cend(), mayStartAtAnEnd))
         return {};
     std::vector<size_t> starts(n);
     std::vector<size_t> ends(n);
