@@ -100,6 +100,8 @@ int main(int argc, char** argv)
         else
             plan.insert(items.last().id, "r_" + names[i]);
     }
+    // Marks written after every few moves: the test knows what the record holds where it stops.
+    RenameJournal::writeMarksEvery(qEnvironmentVariableIntValue("MARKS_EVERY"));
     StoppingDisk disk(point, n);
     RenameJournal journal(RenameJournal::newPathIn(support));
     journal.run(items, plan, disk);

@@ -23,6 +23,7 @@
 #include "bin/bin_desk.h"
 #include "bin/bin_save.h"
 #include "files/history.h"
+#include "files/rename_journal.h"
 #include "metadata/metadata_reader.h"
 #include "model/file_item.h"
 #include "model/store.h"
@@ -158,6 +159,8 @@ int main(int argc, char** argv)
         return 2;
     }
     QCoreApplication app(argc, argv);
+    // Marks written after every few moves: the test knows what the record holds where it stops.
+    RenameJournal::writeMarksEvery(qEnvironmentVariableIntValue("MARKS_EVERY"));
     const QString action = QString::fromLatin1(argv[1]);
     StoreServices s;
     s.settings = std::make_shared<MemorySettings>();

@@ -125,6 +125,29 @@ bool FuseVolume::unmount()
     return true;
 }
 
+bool FuseVolume::pullAndPlugIn()
+{
+    const QString card = m_image + ".pulled";
+    QFile::remove(card);
+    if (!QFile::copy(m_image, card)) {
+        m_error = "cannot copy " + m_image;
+        return false;
+    }
+    // The live mount writes what it holds into the old image as it goes; the copy is the card.
+    if (!unmount() || !run("losetup", {"-d", m_loop}))
+        return false;
+    m_loop.clear();
+    if (!QFile::remove(m_image) || !QFile::rename(card, m_image)) {
+        m_error = "cannot put the pulled image in place";
+        return false;
+    }
+    QString out;
+    if (!run("losetup", {"--find", "--show", m_image}, &out))
+        return false;
+    m_loop = out.trimmed();
+    return mount();
+}
+
 bool FuseVolume::run(const QString& program, const QStringList& args, QString* out)
 {
     QProcess p;

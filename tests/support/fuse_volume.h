@@ -35,6 +35,9 @@ public:
     bool unmount();
     bool mount();
     bool remount() { return unmount() && mount(); }
+    // Pulls the drive out without an eject and plugs it in again: it holds what had reached the
+    // image file, not what the FUSE daemon or the loop device still held.
+    bool pullAndPlugIn();
 
 private:
     bool run(const QString& program, const QStringList& args, QString* out = nullptr);

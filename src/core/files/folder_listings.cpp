@@ -5,6 +5,7 @@
 #include "platform/folder_names.h"
 #include "platform/in_parts.h"
 #include "platform/safe_move.h"
+#include "platform/volume_ids.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -107,10 +108,13 @@ struct FolderListings::Listing {
     std::unique_ptr<quint64[]> folded;  // open addressing: hash | 1, 0 for a free slot
     size_t width = 0;                   // slots in each table, a power of two
     bool foldsCase = true;              // another spelling of a name may reach its entry
+    // The volume's home systems take two spellings of a name for one, though this mount may not.
+    bool homeFoldsCase = false;
     dev_t device = 0;
     ino_t inode = 0;
     qint64 modified = 0;
-    bool settled = false;  // read long enough after its last change to be kept
+    quint64 movesAtRead = 0;  // SafeMove::movesMade() as the read began
+    bool settled = false;     // read long enough after its last change to be kept
 
     QByteArrayView entry(quint32 i) const
     {
@@ -177,11 +181,25 @@ struct FolderListings::Listing {
                 return;
         }
     }
+    // Whether an entry other than `own` is `name` in another spelling (a folded hash is only a
+    // hint): asked only where the folded table has a match, so a pass over the entries is rare.
+    bool holdsOtherSpelling(const QString& name, QByteArrayView own) const
+    {
+        const size_t hash = foldedHash(name);
+        for (quint32 i = 0; i < ends.size(); ++i) {
+            const QByteArrayView e = entry(i);
+            if (e != own && foldedHashOfEntry(e) == hash
+                && QString::compare(QFile::decodeName(e.toByteArray()), name, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    }
+    // Our own moves count as changes whatever the folder's time says.
     bool unchanged(const QString& folder) const
     {
         struct stat st {};
-        return ::stat(QFile::encodeName(folder).constData(), &st) == 0 && st.st_dev == device && st.st_ino == inode
-            && nanoseconds(st.st_mtim) == modified;
+        return SafeMove::movesMade() == movesAtRead && ::stat(QFile::encodeName(folder).constData(), &st) == 0
+            && st.st_dev == device && st.st_ino == inode && nanoseconds(st.st_mtim) == modified;
     }
 };
 
@@ -194,14 +212,16 @@ std::shared_ptr<const FolderListings::Listing> readListing(const QString& folder
         return nullptr;
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
     auto listing = std::make_shared<FolderListings::Listing>();
+    listing->movesAtRead = SafeMove::movesMade();
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return nullptr;
     listing->device = st.st_dev;
     listing->inode = st.st_ino;
     listing->modified = nanoseconds(st.st_mtim);
-    listing->settled = nanoseconds(readAt) - listing->modified >= kSettledNs;
+    listing->settled = nanoseconds(readAt) - listing->modified >= kSettledNs && folderTimeFollowsNames(fd);
     listing->foldsCase = folderMayFoldCase(fd);
+    listing->homeFoldsCase = listing->foldsCase && VolumeIds::homeFoldsCase(folder);
     FolderNames read;
     if (!readFolderNames(fd, st.st_size, read, stop))
         return nullptr;
@@ -274,6 +294,14 @@ Held heldWith(const QString& folder, const NamedMove& m, const FolderListings::L
             return Held::taken;  // an entry of exactly this name: never the moving file's own
         if (!(plain ? listing->mayHoldFolded(name) : listing->mayHoldFolded(lastComponentOf(m))))
             return Held::free;
+        // A mount that tells spellings apart on a volume whose home systems do not (ntfs-3g):
+        // a second spelling made here would be one name, two files, once the drive is there.
+        if (listing->homeFoldsCase) {
+            const bool inFolder = PathText::parent(*m.from) == folder;
+            const QByteArray own = inFolder ? QFile::encodeName(PathText::lastComponent(*m.from)) : QByteArray();
+            if (listing->holdsOtherSpelling(lastComponentOf(m), own))
+                return Held::taken;
+        }
         if (SafeMove::reachesOnlyItself(*m.from, targetOf(folder, m), holdsIn(*listing)))
             return Held::free;
     }
@@ -298,6 +326,13 @@ Held heldWith(const QString& folder, const NamedMove& m, const FolderListings::L
 QList<bool> takenInFolder(const QString& folder, const std::vector<NamedMove>& moves,
                           const FolderListings::Listing* listing)
 {
+    // Another spelling of a name is found only in the folder's entries on a volume whose home
+    // systems ignore case: a few moves read the folder too.
+    std::shared_ptr<const FolderListings::Listing> ownListing;
+    if (!listing && !moves.empty() && VolumeIds::homeFoldsCase(folder)) {
+        ownListing = readListing(folder);
+        listing = ownListing.get();
+    }
     std::vector<Held> held(moves.size(), Held::free);
     inParts(qsizetype(moves.size()), [&](qsizetype begin, qsizetype end) {
         for (qsizetype k = begin; k < end; ++k)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 using namespace JournalMark;
 
@@ -64,14 +65,17 @@ private:
     QHash<QString, int> m_count;
 };
 
-// Past the last mark, each file with a stamp to trust is followed along its planned moves to
-// where it is now: every move up to there was made, none after. A file found where a mark says it
-// is not decides nothing.
-void settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bool>& decided)
+// Each file with a stamp to trust is followed along its planned moves to where it is now: past
+// the last mark, every move up to there was made, none after. A move marked made that the file
+// plainly has not made (it is still at an earlier point of its way) is not counted as made: a
+// drive can lose moves its marks outlived (earlier versions marked ahead of the drive). Before the
+// last mark a file found where a mark says it is not decides nothing. True when a mark was taken back.
+bool settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bool>& decided)
 {
     const MoveBatch& plan = j.plan;
-    if (j.files.size() != plan.size() || tail == plan.size())
-        return;
+    bool takenBack = false;
+    if (j.files.size() != plan.size())
+        return takenBack;
     QList<qsizetype> next(plan.size(), -1);  // the move that takes the same file on
     QList<bool> continues(plan.size(), false);
     QHash<QString, qsizetype> arrived;  // path -> the move that brought a file there
@@ -90,7 +94,8 @@ void settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bo
         QList<qsizetype> way;
         for (qsizetype i = first; i >= 0; i = next[i])
             way << i;
-        if (way.last() < tail)
+        const bool pastMark = way.last() >= tail;
+        if (!pastMark && std::none_of(way.cbegin(), way.cend(), [&](qsizetype i) { return j.marks[i] == done; }))
             continue;
         const FileStamp& file = j.files[first];
         // Where the file is: after the move way[reached - 1] (0: still at its start).
@@ -100,16 +105,24 @@ void settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bo
         if (reached < 0) {
             // Rewritten since (a bin save's caption swaps in a new file): a lone move whose names
             // no other move touches is settled as the one under way is.
-            if (way.size() == 1 && touches.alone(first)) {
+            if (pastMark && way.size() == 1 && touches.alone(first)) {
                 j.marks[first] = madeOnDisk(plan[first]) ? done : pending;
                 decided[first - tail] = true;
             }
             continue;
         }
+        const bool wentOffPlan = std::any_of(way.cbegin(), way.cend(), [&](qsizetype i) {
+            return j.offPlan.contains(plan[i].from) || j.offPlan.contains(plan[i].to);
+        });
         bool agrees = true;
-        for (qsizetype k = 0; k < way.size() && way[k] < tail; ++k)
+        for (qsizetype k = 0; k < way.size() && way[k] < tail; ++k) {
+            if (k >= reached && j.marks[way[k]] == done && !wentOffPlan) {
+                j.marks[way[k]] = pending;
+                takenBack = true;
+            }
             agrees = agrees && (j.marks[way[k]] == done) == (k < reached);
-        if (!agrees)
+        }
+        if (!agrees || !pastMark)
             continue;
         for (qsizetype k = 0; k < way.size(); ++k)
             if (way[k] >= tail) {
@@ -117,6 +130,29 @@ void settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bo
                 decided[way[k] - tail] = true;
             }
     }
+    return takenBack;
+}
+
+// Before the last mark, a move marked made whose names no other move touches, with no stamp to
+// trust, is not counted as made where its file is plainly still at its old name: the old name
+// holds a file and the new one none. True when a mark was taken back.
+bool unmarkContradictedByNames(const JournalMoves& j, qsizetype tail, Trust& trust)
+{
+    bool takenBack = false;
+    Touches touches(j.plan);
+    for (qsizetype i = 0; i < tail; ++i) {
+        const Move& m = j.plan[i];
+        if (j.marks[i] != done || SafeMove::isCaseOnlyChange(m.from, m.to) || j.offPlan.contains(m.from)
+            || j.offPlan.contains(m.to))
+            continue;
+        if (i < j.files.size() && trust(j.files[i], m.from))
+            continue;  // settleByFiles has asked the file itself
+        if (touches.alone(i) && SafeMove::exists(m.from) && !SafeMove::exists(m.to)) {
+            j.marks[i] = pending;
+            takenBack = true;
+        }
+    }
+    return takenBack;
 }
 
 QByteArray nameOf(const QString& path)
@@ -170,7 +206,7 @@ void settleByNames(const JournalMoves& j, qsizetype tail, QList<bool>& decided)
         for (const QString& path : {plan[i].from, plan[i].to})
             if (!model.contains(path)) {
                 model.insert(path, path == plan[i].from);
-                now.insert(path, present(path));
+                now.insert(path, present(path) || j.parkedOffPlan.contains(path));
             }
     qsizetype differ = 0;
     for (auto it = model.cbegin(); it != model.cend(); ++it)
@@ -245,7 +281,21 @@ void settleMoves(JournalMoves j, const std::function<bool(const QString&)>& keep
             j.marks[i] = madeOnDisk(plan[i]) ? done : pending;
     QList<bool> decided(plan.size() - tail, false);
     Trust trust(keepsNumbers);
-    settleByFiles(j, tail, trust, decided);
+    // Marks the drive contradicts ran ahead of it: none of them is taken as whole.
+    const bool byFiles = settleByFiles(j, tail, trust, decided);
+    if (unmarkContradictedByNames(j, tail, trust) || byFiles)
+        j.marksWhole = false;
+    // Where the marks were written the moves they leave pending were not made, nor any past the
+    // bound the marks lag by: the names need not tell it.
+    qsizetype open = 0;  // moves from writtenThrough on not marked made
+    for (qsizetype i = std::min(tail, j.writtenThrough); j.writtenThrough >= 0 && i < plan.size(); ++i) {
+        if (i >= j.writtenThrough && j.marks[i] != done)
+            ++open;
+        if (i >= tail && !decided[i - tail] && (i < j.writtenThrough || open > j.lag + 1)) {
+            j.marks[i] = pending;
+            decided[i - tail] = true;
+        }
+    }
     // Temporary names are the batch's own: a file under one was parked there and not moved on.
     // Before the last mark, a mark that the page cache kept whole stands.
     for (qsizetype i = 0; i < plan.size(); ++i) {

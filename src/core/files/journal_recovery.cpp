@@ -30,11 +30,19 @@ using OffPlan = Contents::OffPlan;
 // Whether each planned move was made is decided in files/journal_decisions.h, in the order it
 // trusts what it knows: the marks, then the files' stamps, then the names on disk.
 
-// What the crash left under way or unmarked, settled by the disk. A journal of this boot lost no
-// mark it made; one of another (a power cut) may have lost those not yet synced.
+// What the crash left under way or unmarked, settled by the disk. A journal of an earlier version
+// written in this boot lost no mark it made; one of another boot (a power cut), or one of this
+// version, holds only marks whose moves had reached their drive.
 void settle(Contents& c)
 {
-    settleMoves({c.plan, c.marks, c.files, !c.boot.isEmpty() && c.boot == VolumeIds::bootId()});
+    QSet<QString> offPlan, parked;
+    for (const OffPlan& o : c.offPlan) {
+        offPlan << o.move.from << o.move.to;
+        if (!o.unhides && o.done != false && isTemporaryPath(o.move.to) && SafeMove::exists(o.move.to))
+            parked << o.move.from;
+    }
+    settleMoves({c.plan, c.marks, c.files, !c.boot.isEmpty() && c.boot == VolumeIds::bootId(), std::move(offPlan),
+                 std::move(parked), c.marksLag > 0 ? c.writtenThrough : -1, c.marksLag});
 }
 
 // Files parked under a temporary name that a journal names anywhere, for one whose plan can't be
@@ -120,13 +128,18 @@ std::optional<RenameJournal::Contents> RenameJournal::reopen()
     // What the crash left under way or unmarked is settled by the disk, in the record too: what
     // happens next builds on it, and a crash then finds the same.
     settle(*c);
-    if (m_fd >= 0)
-        std::copy(c->marks.cbegin(), c->marks.cend(), m_marks);
+    if (m_fd >= 0) {
+        m_live = c->marks;
+        m_changedFrom = 0;
+        m_changedTo = m_live.size();
+        m_eachMove = true;
+    }
     for (qsizetype k = 0; k < c->offPlan.size(); ++k) {
         OffPlan& o = c->offPlan[k];
         if (o.done)
             continue;
         o.done = madeOnDisk(o.move);
+        m_offPlan = o.move;
         if (k + 1 == c->offPlan.size())  // an outcome line belongs to the last record
             endMove(m_fd >= 0 ? kOffPlan : kNoRecord, *o.done);
     }
@@ -286,6 +299,8 @@ void RenameJournal::recoverMoves(const Contents& c, RenameJournal& journal, cons
         }
         ++out.unhidden;
         out.named << *landed;
+        if (*landed != park.from && *landed != intended.value(park.to))
+            out.besideTaken << *landed;
         if (*landed == park.from)
             putBack << k;
         else
@@ -305,6 +320,8 @@ void RenameJournal::recoverParks(const MoveBatch& parks, RenameJournal& journal,
         if (const auto landed = unhide(journal, park.to, {}, park.from, move)) {
             ++out.unhidden;
             out.named << *landed;
+            if (*landed != park.from)
+                out.besideTaken << *landed;
         } else {
             out.stillHidden << park.to;
         }

@@ -6,22 +6,29 @@
 #include "platform/path_text.h"
 
 namespace {
+// The first few of `paths` by name, quoted as the language quotes (Chinese when `zh`), with an
+// ellipsis when there are more.
+QString firstNames(const QStringList& paths, bool zh)
+{
+    constexpr qsizetype kShown = 5;
+    QStringList names;
+    for (const QString& path : paths.first(qMin(kShown, paths.size())))
+        names << PathText::lastComponent(path);
+    const QString more = paths.size() > kShown ? QStringLiteral("…") : QString();
+    return zh ? QStringLiteral("「%1」%2").arg(names.join(QStringLiteral("」、「")), more)
+              : QStringLiteral("“%1”%2").arg(names.join(QStringLiteral("”, “")), more);
+}
+
 // The files a record this build did not write had parked, by the names they were given (in
 // Chinese when `zh`); empty when there were none.
 QString namedFiles(const RenameJournal::Recovery& r, bool zh)
 {
     if (r.named.isEmpty())
         return {};
-    constexpr qsizetype kShown = 5;
-    QStringList names;
-    for (const QString& path : r.named.first(qMin(kShown, r.named.size())))
-        names << PathText::lastComponent(path);
-    const QString more = r.named.size() > kShown ? QStringLiteral("…") : QString();
     if (zh)
-        return QStringLiteral("留在临时名称下的文件已恢复为可见名称:「%1」%2。")
-            .arg(names.join(QStringLiteral("」、「")), more);
-    return QStringLiteral("File(s) left under a temporary name were given a visible name: “%1”%2.")
-        .arg(names.join(QStringLiteral("”, “")), more);
+        return QStringLiteral("留在临时名称下的文件已恢复为可见名称:%1。").arg(firstNames(r.named, true));
+    return QStringLiteral("File(s) left under a temporary name were given a visible name: %1.")
+        .arg(firstNames(r.named, false));
 }
 
 History::RecoveryNews damagedMessage(const RenameJournal::Recovery& r)
@@ -75,6 +82,13 @@ void parkedFiles(const RenameJournal::Recovery& r, QStringList& en, QStringList&
         en << QStringLiteral("%1 file(s) left under a temporary name were given a visible name.").arg(u);
         zh << QStringLiteral("%1 个留在临时名称下的文件已恢复为可见名称。").arg(u);
     }
+    if (!r.besideTaken.isEmpty()) {
+        const QString b = QString::number(r.besideTaken.size());
+        en << QStringLiteral("%1 of them took a new name, as other files hold theirs: %2.")
+                  .arg(b, firstNames(r.besideTaken, false));
+        zh << QStringLiteral("其中 %1 个因原名已被其他文件占用而改用新名称:%2。")
+                  .arg(b, firstNames(r.besideTaken, true));
+    }
     if (!r.stillHidden.isEmpty()) {
         const QString h = QString::number(r.stillHidden.size());
         const QString first = PathText::lastComponent(r.stillHidden.first());
@@ -91,35 +105,42 @@ History::RecoveryNews foreignUndoMessage(const RenameJournal::Recovery& r)
             QStringLiteral("上次撤销被中断。") + foreignKeptMessage(r, true)};
 }
 
+// What was interrupted, as the launch's sentence about it begins (in Chinese when `zh`).
+QString interruptedLead(RenameJournal::Kind kind, bool zh)
+{
+    switch (kind) {
+    case RenameJournal::Kind::apply:
+        return zh ? QStringLiteral("上次应用被中断") : QStringLiteral("An apply was interrupted");
+    case RenameJournal::Kind::binSave:
+        return zh ? QStringLiteral("上次保存被中断") : QStringLiteral("A save was interrupted");
+    case RenameJournal::Kind::categoryFolders:
+        return zh ? QStringLiteral("上次移动到分类文件夹被中断")
+                  : QStringLiteral("A move into category folders was interrupted");
+    case RenameJournal::Kind::other: break;
+    }
+    return zh ? QStringLiteral("上次一批重命名被中断") : QStringLiteral("A batch of renames was interrupted");
+}
+
 History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
 {
     // A record not read whole that gave nothing back is told about as one that could not be read.
     if (r.damaged || (r.foreign && r.completed == 0 && r.unhidden == 0 && r.stillHidden.isEmpty()))
         return damagedMessage(r);
     QStringList en, zh;
-    const QString n = QString::number(r.completed);
-    switch (r.kind) {
-    case RenameJournal::Kind::apply:
-        en << QStringLiteral("An apply was interrupted; %1 completed rename(s) were recovered and can be undone.")
-                  .arg(n);
-        zh << QStringLiteral("上次应用被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
-        break;
-    case RenameJournal::Kind::binSave:
-        en << QStringLiteral("A save was interrupted; %1 completed rename(s) were recovered and can be undone.").arg(n);
-        zh << QStringLiteral("上次保存被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
-        break;
-    case RenameJournal::Kind::categoryFolders:
-        en << QStringLiteral("A move into category folders was interrupted; %1 completed move(s) were recovered and "
-                             "can be undone.")
-                  .arg(n);
-        zh << QStringLiteral("上次移动到分类文件夹被中断;已找回 %1 个已完成的移动,可以撤销。").arg(n);
-        break;
-    case RenameJournal::Kind::other:
-        en << QStringLiteral("A batch of renames was interrupted; %1 completed rename(s) were recovered and can be "
-                             "undone.")
-                  .arg(n);
-        zh << QStringLiteral("上次一批重命名被中断;已找回 %1 个已完成的重命名,可以撤销。").arg(n);
-        break;
+    if (r.moves.isEmpty()) {
+        en << interruptedLead(r.kind, false) + QStringLiteral("; nothing it did is left to undo.");
+        zh << interruptedLead(r.kind, true) + QStringLiteral(";没有可撤销的更改。");
+    } else {
+        const QString n = QString::number(r.completed);
+        const bool moves = r.kind == RenameJournal::Kind::categoryFolders;
+        en << interruptedLead(r.kind, false)
+                  + (moves ? QStringLiteral("; %1 completed move(s) were recovered and can be undone.")
+                           : QStringLiteral("; %1 completed rename(s) were recovered and can be undone."))
+                        .arg(n);
+        zh << interruptedLead(r.kind, true)
+                  + (moves ? QStringLiteral(";已找回 %1 个已完成的移动,可以撤销。")
+                           : QStringLiteral(";已找回 %1 个已完成的重命名,可以撤销。"))
+                        .arg(n);
     }
     parkedFiles(r, en, zh);
     if (r.undecided > 0) {

@@ -5,7 +5,6 @@
 #include "platform/file_handle.h"
 #include "platform/json_util.h"
 #include "platform/path_text.h"
-#include "platform/volume_ids.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,22 +22,42 @@ using namespace JournalFormat;
 
 namespace {
 
-// Moves between syncs of the marks. A kill loses nothing marked (the marks are in the page
-// cache at once); the syncs only bound what a power cut can take back.
-constexpr int kSyncChunk = 4096;
+// Moves between chunks of marks written, and the longest wait for one: what a crash can leave
+// unmarked, to be decided by the disk. A chunk is written while the moves go on; one still being
+// written when the next is due takes the moves since with the next. The moves wait for a chunk
+// only where this many have ended since the last one written: recovery knows that no move past
+// them was made.
+constexpr int kFlushEvery = 1024;
+constexpr std::chrono::milliseconds kFlushAfter{250};
+constexpr int kMarksLag = 4 * kFlushEvery;
 
 QString moveKey(const QString& from, const QString& to)
 {
     return from + QChar(0) + to;
 }
 
-void syncFolder(const QString& folder)
+// Whether `path` lies directly in `folder`, asked without making the path's parent.
+bool directlyIn(const QString& path, const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    return path.size() > folder.size() + 1 && path.startsWith(folder) && path.at(folder.size()) == u'/'
+        && path.indexOf(u'/', folder.size() + 1) < 0;
+}
+
+// The folders the moves [begin, end) of `plan` take files from or put them in: a batch's moves
+// mostly follow one another in one folder.
+QStringList foldersOf(const MoveBatch& plan, qsizetype begin, qsizetype end)
+{
+    QStringList out;
+    auto add = [&](const QString& path) {
+        if (out.isEmpty() || !directlyIn(path, out.constLast()))
+            if (const QString folder = PathText::parent(path); !out.contains(folder))
+                out << folder;
+    };
+    for (qsizetype i = begin; i < end && i < plan.size(); ++i) {
+        add(plan.at(i).from);
+        add(plan.at(i).to);
     }
+    return out;
 }
 
 // Plans a batch whose moves depend on one another (a swap, a shift along a row of names) without
@@ -172,8 +191,7 @@ RenameJournal::~RenameJournal()
     if (m_fd < 0)
         return;
     m_stampsAhead.reset();
-    m_chunkSync.waitForFinished();  // it writes through the descriptor closed here
-    ::fdatasync(m_fd);
+    syncNow();  // a chunk being written writes through the descriptor closed here
     ::munmap(m_map, size_t(m_mapSize));
     ::close(m_fd);
 }
@@ -186,10 +204,11 @@ QString RenameJournal::partPath() const
 
 bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
 {
-    // The boot tells recovery whether the page cache kept every mark made since.
-    const QByteArray boot = "\"boot\":\"" + VolumeIds::bootId() + "\",";
+    // No boot is recorded: the marks never run ahead of the moves' drives, so recovery trusts
+    // them after a kill as after a power cut (journals of earlier versions ran ahead in a boot).
     PlanStamps stamps(plan, chainFree);
-    const WrittenPlan written = writePlan(partPath(), plan, stamps, boot + keys);
+    const QByteArray lag = "\"marksLag\":" + QByteArray::number(s_marksEvery > 0 ? s_marksEvery : kMarksLag) + ',';
+    const WrittenPlan written = writePlan(partPath(), plan, stamps, lag + keys);
     if (written.fd < 0)
         return false;
     const QByteArray part = QFile::encodeName(partPath());
@@ -198,7 +217,7 @@ bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
         ::unlink(part.constData());
         return false;
     }
-    syncFolder(PathText::parent(m_path));
+    ::syncFolder(PathText::parent(m_path));
     void* map = ::mmap(nullptr, size_t(written.size), PROT_READ | PROT_WRITE, MAP_SHARED, written.fd, 0);
     if (map == MAP_FAILED) {
         ::close(written.fd);
@@ -209,6 +228,9 @@ bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
     m_map = static_cast<char*>(map);
     m_mapSize = written.size;
     m_marks = m_map + written.marksAt;
+    m_live = QByteArray(plan.size(), kPending);
+    m_changedFrom = m_live.size();
+    m_lastFlush = std::chrono::steady_clock::now();
     m_plan = std::move(plan);
     if (stamps.withPlan() < m_plan.size())
         m_stampsAhead = std::make_unique<StampsAhead>(m_plan, stamps.withPlan(), m_fd,
@@ -283,7 +305,7 @@ qsizetype RenameJournal::beginMove(const QString& from, const QString& to)
     }
     if (i >= 0) {
         waitForStamp(i);
-        m_marks[i] = kUnderWay;
+        markUnderWay(i);
         return i;
     }
     // Off the plan (a file put back after a failed move).
@@ -295,6 +317,7 @@ qsizetype RenameJournal::beginOffPlan(const QString& from, const QString& to, bo
 {
     if (m_fd < 0)
         return kNoRecord;
+    m_offPlan = Move{from, to};
     QJsonObject o{{"after", double(m_cursor)}, {"from", from}, {"to", to}};
     if (unhides)
         o.insert("unhides", true);
@@ -327,7 +350,7 @@ void RenameJournal::beginPlanned(qsizetype index)
     if (m_fd < 0)
         return;
     waitForStamp(index);
-    m_marks[index] = kUnderWay;
+    markUnderWay(index);
 }
 
 void RenameJournal::endPlanned(qsizetype index, bool done)
@@ -341,34 +364,92 @@ void RenameJournal::endMove(qsizetype token, bool done)
     if (token == kNoRecord)
         return;
     if (token == kOffPlan) {
-        append(done ? QByteArrayLiteral("D\n") : QByteArrayLiteral("F\n"));
+        // A move off the plan is rare: its folders are synced before it is told made.
+        const bool onDrive = !done || m_drivesFailed
+                          || (syncFolder(PathText::parent(m_offPlan.from))
+                              && syncFolder(PathText::parent(m_offPlan.to)));
+        append(done && onDrive ? QByteArrayLiteral("D\n") : QByteArrayLiteral("F\n"));
         return;
     }
-    m_marks[token] = done ? kDone : kPending;
-    if (!done)
-        return;
-    m_cursor = token + 1;
-    if (++m_sinceSync >= kSyncChunk)
-        syncChunk();
+    noteMark(token, done ? kDone : kPending);
+    if (done)
+        m_cursor = token + 1;
+    ++m_sinceFlush;
+    if (m_eachMove || s_marksEvery > 0) {
+        if (m_eachMove || m_sinceFlush >= s_marksEvery)
+            syncNow();
+    } else if (m_flushing.isRunning()) {
+        if (m_inFlight + m_sinceFlush >= kMarksLag) {
+            m_flushing.waitForFinished();
+            flushAhead();
+        }
+    } else if (m_sinceFlush >= kFlushEvery || std::chrono::steady_clock::now() - m_lastFlush >= kFlushAfter) {
+        flushAhead();
+    }
 }
 
-// The marks are in the page cache the moment they are made: a sync only bounds what a power cut
-// can take back, so the moves go on while it runs. One still running when the next chunk is due
-// covers part of it; the chunk after it is synced in full.
-void RenameJournal::syncChunk()
+// A mark that a move is under way claims nothing made: where each move is marked as it goes, it
+// is written at once.
+void RenameJournal::markUnderWay(qsizetype index)
 {
-    m_sinceSync = 0;
-    if (m_fd < 0 || m_chunkSync.isRunning())
+    noteMark(index, kUnderWay);
+    if (m_eachMove)
+        m_marks[index] = kUnderWay;
+}
+
+void RenameJournal::noteMark(qsizetype index, char mark)
+{
+    m_live[index] = mark;
+    m_changedFrom = std::min(m_changedFrom, index);
+    m_changedTo = std::max(m_changedTo, index + 1);
+}
+
+void RenameJournal::flushAhead()
+{
+    m_inFlight = m_sinceFlush;
+    m_sinceFlush = 0;
+    m_lastFlush = std::chrono::steady_clock::now();
+    if (m_changedFrom >= m_changedTo)
         return;
-    m_chunkSync = QtConcurrent::run([fd = m_fd] { ::fdatasync(fd); });
+    const qsizetype from = m_changedFrom;
+    QByteArray marks = m_live.mid(from, m_changedTo - from);
+    m_changedFrom = m_live.size();
+    m_changedTo = 0;
+    m_flushing = QtConcurrent::run(
+        [this, from, marks = std::move(marks), final = finalBefore()] { writeMarks(from, marks, final); });
 }
 
 void RenameJournal::syncNow()
 {
-    m_sinceSync = 0;
-    m_chunkSync.waitForFinished();
-    if (m_fd >= 0)
-        ::fdatasync(m_fd);
+    m_flushing.waitForFinished();
+    m_sinceFlush = 0;
+    m_inFlight = 0;
+    if (m_fd < 0)
+        return;
+    if (m_changedFrom < m_changedTo) {
+        writeMarks(m_changedFrom, m_live.mid(m_changedFrom, m_changedTo - m_changedFrom), finalBefore());
+        m_changedFrom = m_live.size();
+        m_changedTo = 0;
+    } else {
+        ::fdatasync(m_fd);  // the records appended since
+    }
+}
+
+// The plan is not changed while the moves go on: a chunk reads its folders on another thread.
+// `final`: the marks before it are as they stay (no move before the next one expected is tried
+// again), and the record says so.
+void RenameJournal::writeMarks(qsizetype from, const QByteArray& marks, qsizetype final)
+{
+    if (m_drivesFailed)
+        return;
+    for (const QString& folder : foldersOf(m_plan, from, from + marks.size()))
+        if (!syncFolder(folder)) {
+            m_drivesFailed = true;
+            return;
+        }
+    std::copy(marks.cbegin(), marks.cend(), m_marks + from);
+    append('W' + QByteArray::number(final) + '\n');
+    ::fdatasync(m_fd);
 }
 
 void RenameJournal::removeUnfinished(const QString& supportFolder)

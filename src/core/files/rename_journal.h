@@ -3,9 +3,11 @@
 // out-of-memory kill, a power cut) loses neither the undo of the renames already done nor a file
 // parked under a temporary name, and no undo is made twice. Before the first move the whole plan
 // (every move, the temporary names included) is written and synced, and before each move what
-// identifies its file (see StampsAhead); each move is marked as it completes in a mapped part of
-// the same file (a store to memory, so the apply stays close to the bare moves), synced in chunks
-// beside the moves and in full once the batch is done.
+// identifies its file (see StampsAhead). Each move is marked in memory as it completes; the marks
+// reach the file (a mapped part of it) in chunks beside the moves, each chunk only once the folders
+// its moves touched are synced to their drive, so that a mark on disk never claims a move the
+// drive may still lose (a card pulled after a crash, a power cut). What a kill takes of the marks
+// not yet written is decided by the disk at launch.
 // The file goes once the batch is in the stored history; one left behind is recovered at launch,
 // and recovery records its own moves in it, so that a crash during recovery is recovered too.
 // The file's layout is in rename_journal_format.h, how each move is decided after a crash in
@@ -19,6 +21,8 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -101,6 +105,10 @@ public:
     // `unhides`: recovery bringing a parked file out of its temporary name.
     qsizetype beginOffPlan(const QString& from, const QString& to, bool unhides = false);
 
+    // Tests: marks written every `moves` moves, each chunk before the next move (0: as the
+    // application writes them, beside the moves).
+    static void writeMarksEvery(int moves) { s_marksEvery = moves; }
+
     // Removes plans a crash cut off while they were being written (nothing had moved yet).
     static void removeUnfinished(const QString& supportFolder);
     // Removes a journal whose batch is safely stored.
@@ -122,6 +130,9 @@ public:
         // made out of it was recovered, and it was set aside (or not: see error).
         bool foreign = false;
         QStringList named;  // where the parked files were brought out
+        // Of those, the ones brought out beside their name under a new one (another file holding
+        // both the name they had and the one the batch meant for them).
+        QStringList besideTaken;
         QString keptAs;
         QString error;
         QUuid batchId;
@@ -169,8 +180,18 @@ private:
     bool append(const QByteArray& record);
     // Returns once planned move `index` may be made: its file's stamp is on disk.
     void waitForStamp(qsizetype index);
-    void syncChunk();
+    // Writes the marks of the moves changed since the last chunk once their folders are synced:
+    // on the shared pool while the moves go on (flushAhead), or at once (syncNow).
+    void flushAhead();
     void syncNow();
+    void writeMarks(qsizetype from, const QByteArray& marks, qsizetype final);
+    // The marks before it stay as they are: a batch goes in order; a record taken up again marks
+    // each move as it goes.
+    qsizetype finalBefore() const { return m_eachMove ? m_plan.size() : m_cursor; }
+    void noteMark(qsizetype index, char mark);
+    void markUnderWay(qsizetype index);
+
+    static inline int s_marksEvery = 0;
 
     QString m_path;
     QUuid m_batchId;
@@ -180,11 +201,23 @@ private:
     MoveBatch m_plan;
     QHash<QString, qsizetype> m_planIndex;  // built on the first move off the plan's order
     qsizetype m_cursor = 0;                 // the next planned move expected
+    // A record taken up again (recovery, a resumed undo), whose moves go over its plan out of
+    // order: each move is marked under way before it is made, and made once its folders are
+    // synced, so that only the one under way is left to the disk after a crash.
+    bool m_eachMove = false;
     char* m_map = nullptr;
     qsizetype m_mapSize = 0;
-    char* m_marks = nullptr;  // one byte per planned move
-    int m_sinceSync = 0;
-    QFuture<void> m_chunkSync;
+    char* m_marks = nullptr;                       // one byte per planned move, in the file: behind the moves' drives
+    QByteArray m_live;                             // the marks as the moves are made
+    qsizetype m_changedFrom = 0, m_changedTo = 0;  // the marks of m_live not yet written
+    int m_sinceFlush = 0;                          // planned moves ended since the last chunk began
+    int m_inFlight = 0;                            // those of the chunk being written
+    std::chrono::steady_clock::time_point m_lastFlush;
+    QFuture<void> m_flushing;
+    // A folder of the batch could not be synced (its drive gone, a write error): no later mark is
+    // written, since it would claim moves the drive may have lost.
+    std::atomic<bool> m_drivesFailed{false};
+    Move m_offPlan;  // the last move recorded off the plan, for its outcome line
     std::mutex m_appending;
     std::unique_ptr<StampsAhead> m_stampsAhead;  // reads m_plan and writes through m_fd
 };

@@ -581,6 +581,12 @@ std::optional<Contents> readJournal(const QString& path)
         return std::nullopt;
     c.plan = std::move(*plan);
     c.boot = head->value("boot").toString().toLatin1();
+    if (head->contains("marksLag")) {
+        const auto lag = Json::wholeInt(head->value("marksLag"));
+        if (!lag || *lag < 1)
+            return std::nullopt;
+        c.marksLag = *lag;
+    }
     if (head->contains("batch")) {
         c.batchId = QUuid::fromString(head->value("batch").toString());
         if (c.batchId.isNull())
@@ -636,6 +642,12 @@ std::optional<Contents> readJournal(const QString& path)
         } else if (line.startsWith('S')) {
             if (!readStampRecord(line.mid(1), c))
                 return std::nullopt;
+        } else if (line.startsWith('W')) {
+            bool ok = false;
+            const qsizetype through = line.mid(1).toLongLong(&ok);
+            if (!ok || through < 0 || through > c.plan.size())
+                return std::nullopt;
+            c.writtenThrough = through;  // the last one written stands
         } else if ((line == "D" || line == "F") && !c.offPlan.isEmpty() && !c.offPlan.last().done) {
             c.offPlan.last().done = line == "D";
         } else {

@@ -3,8 +3,9 @@
 // identifies each move's file, and the batch's keys (its id, its kind, the batches an undo undoes).
 // Then a mark for each planned move, made in place as the move starts and ends. Then a line for
 // each record made as the batch goes on: a move off the plan ("E", then "D" or "F" once it is
-// made or has failed), a folder the batch made ("M") and the stamps of a run of planned moves
-// asked after the plan was written ("S"). Journals of earlier versions are read too.
+// made or has failed), a folder the batch made ("M"), the stamps of a run of planned moves
+// asked after the plan was written ("S") and how far the marks have been written ("W"). Journals of earlier versions
+// are read too.
 #include "files/journal_decisions.h"
 #include "files/rename_journal.h"
 
@@ -39,6 +40,11 @@ struct RenameJournal::Contents {
     // mount; the id alone in journals of earlier versions, none in the first ones.
     QList<FileStamp> files;
     QByteArray boot;  // the boot it was written in; empty in journals of earlier versions
+    // Journals whose marks follow the moves' drives: the marks before `writtenThrough` stay as
+    // written, and at most `marksLag` planned moves ended or were under way after the last marks
+    // were written (0: none written yet). None in journals of earlier versions.
+    qsizetype marksLag = 0;
+    qsizetype writtenThrough = 0;
     qsizetype marksAt = 0;
     qsizetype whole = 0;  // the length up to the last line break: what a crash cut off is not kept
 };

@@ -71,3 +71,15 @@ bool writeWhole(int fd, const QByteArray& data)
     }
     return true;
 }
+
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM;
+    int code = 0;
+    while (::fsync(fd) != 0 && (code = errno) == EINTR)
+        code = 0;
+    ::close(fd);
+    return code == 0 || code == EINVAL || code == ENOSYS;
+}

@@ -22,3 +22,8 @@ QByteArray readFileHead(const FileHandle& handle, qint64 maxBytes);
 
 // Writes all of `data` to `fd`, going on after a short write or a signal; false when a write fails.
 bool writeWhole(int fd, const QByteArray& data);
+
+// Syncs a folder's entries (the renames made in it) to its drive. True when they are there, or
+// when the folder's file system cannot sync a folder at all (EINVAL, ENOSYS) or it can't be
+// opened to sync (nothing of ours was renamed in a folder we cannot read).
+bool syncFolder(const QString& folder);

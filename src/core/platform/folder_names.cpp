@@ -167,6 +167,13 @@ bool readFolderNames(int fd, qint64 bytes, FolderNames& out, const std::atomic<b
     return readWhole(fd, bytes, out, stop);
 }
 
+bool folderTimeFollowsNames(int fd)
+{
+    constexpr unsigned long kFuseMagic = 0x65735546;
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) != kFuseMagic;
+}
+
 bool folderMayFoldCase(int fd)
 {
     struct statfs fs {};

@@ -22,3 +22,7 @@ bool readFolderNames(int fd, qint64 bytes, FolderNames& out, const std::atomic<b
 // False when the folder is known to tell names apart by letter case, so that no other spelling
 // of a name reaches its entry: a folder on ext4, tmpfs or btrfs without the casefold attribute.
 bool folderMayFoldCase(int fd);
+
+// False where a folder's modification time may stay as it was when its names change: a FUSE
+// volume (exfat-fuse keeps it through a rename).
+bool folderTimeFollowsNames(int fd);

@@ -5,7 +5,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QUuid>
+
+#include <atomic>
 
 #include <cerrno>
 #include <cstring>
@@ -224,9 +227,13 @@ bool sameItem(const QString& a, const QString& b)
 
 namespace {
 
+std::atomic<quint64> g_movesMade{0};
+
 std::optional<MoveError> moveWith(const QString& from, const QString& to, Method method, const HoldsName* holds,
                                   const OnPark& onPark)
 {
+    // Counted once the move is over, so that a listing read while it was under way is not kept.
+    const auto counted = qScopeGuard([] { g_movesMade.fetch_add(1); });
     const QByteArray src = QFile::encodeName(from);
     const QByteArray dst = QFile::encodeName(to);
     if (moveOnce(src, dst, method) == 0)
@@ -253,6 +260,11 @@ std::optional<MoveError> moveWith(const QString& from, const QString& to, Method
 }
 
 }  // namespace
+
+quint64 movesMade()
+{
+    return g_movesMade.load();
+}
 
 std::optional<MoveError> move(const QString& from, const QString& to, Method method, const OnPark& onPark)
 {

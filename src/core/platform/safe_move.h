@@ -41,6 +41,11 @@ std::optional<MoveError> move(const QString& from, const QString& to, Method met
 std::optional<MoveError> move(const QString& from, const QString& to, const HoldsName& holds,
                               const OnPark& onPark = {});
 
+// How many moves this process has made or tried through here: a folder listing read before the
+// count last changed may miss one of our own renames, whatever the folder's time says (exfat-fuse
+// leaves a folder's time as it was on a rename).
+quint64 movesMade();
+
 // True when an item exists at the path (a dangling symbolic link counts).
 bool exists(const QString& path);
 

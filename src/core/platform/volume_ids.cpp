@@ -13,6 +13,7 @@ namespace {
 
 constexpr unsigned long kFuseMagic = 0x65735546;
 constexpr unsigned long kNtfsMagic = 0x5346544e;  // the kernel's ntfs and ntfs3
+constexpr unsigned long kExfatMagic = 0x2011BAB0;
 
 // The type and the source of the mount whose device is `dev`, from /proc/self/mountinfo.
 std::pair<QByteArray, QByteArray> mountOf(dev_t dev)
@@ -46,6 +47,8 @@ QByteArray typeOnDevice(dev_t dev, const QByteArray& source)
     ::close(fd);
     if (read && QByteArray(sector + 3, 8) == "NTFS    ")
         return "ntfs";
+    if (read && QByteArray(sector + 3, 8) == "EXFAT   ")
+        return "exfat";
     return {};
 }
 
@@ -87,6 +90,32 @@ bool lastAcrossMounts(const QString& path)
     if (const qsizetype dot = type.indexOf('.'); dot >= 0)
         return typeKeepsNumbers(type.mid(dot + 1));
     return type == "fuseblk" && typeKeepsNumbers(typeOnDevice(st.st_dev, source));
+}
+
+bool typeFoldsCase(const QByteArray& type)
+{
+    static const QList<QByteArray> folding = {"ntfs", "ntfs3", "ntfs-3g", "exfat", "vfat", "msdos", "fat"};
+    return folding.contains(type);
+}
+
+bool homeFoldsCase(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct statfs fs {};
+    struct stat st {};
+    if (::statfs(name.constData(), &fs) != 0 || ::lstat(name.constData(), &st) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case MSDOS_SUPER_MAGIC:
+    case kExfatMagic:
+    case kNtfsMagic: return true;
+    case kFuseMagic: break;
+    default: return false;
+    }
+    const auto [type, source] = mountOf(st.st_dev);
+    if (const qsizetype dot = type.indexOf('.'); dot >= 0)
+        return typeFoldsCase(type.mid(dot + 1));
+    return type == "fuseblk" && typeFoldsCase(typeOnDevice(st.st_dev, source));
 }
 
 QByteArray bootId()

@@ -15,6 +15,12 @@ bool lastAcrossMounts(const QString& path);
 // its subtype or, without one, by the signature of the device it serves.
 bool typeKeepsNumbers(const QByteArray& type);
 
+// True when the volume holding `path` is of a type whose home systems ignore letter case in names
+// (NTFS, exFAT, FAT), whether or not this mount tells the spellings apart (ntfs-3g does): two
+// names that differ only in case are one name there.
+bool homeFoldsCase(const QString& path);
+bool typeFoldsCase(const QByteArray& type);
+
 // The id of the system's current boot: what a process wrote through the page cache earlier in
 // the same boot is there still, whatever happened to the process.
 QByteArray bootId();

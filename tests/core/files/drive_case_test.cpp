@@ -7,6 +7,10 @@
 #include "model/conflict_check.h"
 #include "platform/safe_move.h"
 
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 constexpr char kTaken[] = "a file with this name already exists in the folder";
@@ -51,7 +55,8 @@ protected:
 
     // Lists the files of `folder` named in `names` (made there first) and upper-cases their
     // names, "take" becoming "shot" on the way; the preview's reasons by name.
-    QHash<QString, QString> listAndPreview(const QString& folder, const QStringList& names)
+    QHash<QString, QString> listAndPreview(const QString& folder, const QStringList& names,
+                                           CaseMode mode = CaseMode::upper)
     {
         QList<FileItem> items;
         for (const QString& name : names) {
@@ -59,19 +64,25 @@ protected:
             items << FileItem::file(folder + '/' + name);
         }
         store->setItems(items);
-        store->editRules([](RuleSettings& r) {
-            r.caseMode = CaseMode::upper;
+        store->editRules([mode](RuleSettings& r) {
+            r.caseMode = mode;
             r.findEnabled = true;
             r.find = QStringLiteral("take");
             r.replace = QStringLiteral("shot");
         });
         m_check = std::make_unique<ConflictCheck>(*store, [] { return QSet<QUuid>(); });
+        return checkAgain();
+    }
+    // The preview's reasons by name, checked now.
+    QHash<QString, QString> checkAgain()
+    {
         QHash<QUuid, QString> reasons;
-        QObject::connect(m_check.get(), &ConflictCheck::checked,
-                         [&](const QHash<QUuid, QString>& r, int) { reasons = r; });
+        const auto connection = QObject::connect(m_check.get(), &ConflictCheck::checked,
+                                                 [&](const QHash<QUuid, QString>& r, int) { reasons = r; });
         m_check->checkNow();
+        QObject::disconnect(connection);
         QHash<QString, QString> byName;
-        for (const FileItem& f : items)
+        for (const FileItem& f : store->items())
             if (reasons.contains(f.id))
                 byName.insert(f.name, reasons.value(f.id));
         return byName;
@@ -197,10 +208,13 @@ TEST_F(CaseOnDrives, AnUpperCaseApplyKilledPartWayOnExfatIsRecoveredAndUndone)
         EXPECT_EQ(entriesOf(folder), sorted(now));
         for (const QString& name : now)
             EXPECT_EQ(contentOf(folder + '/' + name), name.toLower());
+        const QString lead =
+            c.renamed == 0
+                ? QStringLiteral("An apply was interrupted; nothing it did is left to undo.")
+                : QStringLiteral("An apply was interrupted; %1 completed rename(s) were recovered and can be undone.")
+                      .arg(c.renamed);
         EXPECT_EQ(store->status(),
-                  QStringLiteral("An apply was interrupted; %1 completed rename(s) were recovered and can be undone.")
-                          .arg(c.renamed)
-                      + (c.parked ? " 1 file(s) left under a temporary name were given a visible name." : ""));
+                  lead + (c.parked ? " 1 file(s) left under a temporary name were given a visible name." : ""));
         if (!store->historyState().undoStack.isEmpty())
             store->history().undoLast();
         EXPECT_EQ(entriesOf(folder), before);
@@ -273,5 +287,87 @@ TEST_F(CaseOnDrives, OnNtfsAnUpperCaseNameHeldByAnotherFileIsRefused)
         store->history().undoLast();
         EXPECT_EQ(entriesOf(folder), sorted(before + QStringList{"CLIP.mov", "clip.mov"}));
         m_check.reset();
+    }
+}
+
+// NTFS and exFAT are one name to the systems they come from whatever the case: where another file
+// holds the target in another spelling, the row is refused in the preview and left on Apply, in a
+// folder read whole (many files) and one looked up name by name (a few), whichever way the case goes.
+TEST_F(CaseOnDrives, ANameHeldInAnotherCaseIsTakenOnNtfsAndExfat)
+{
+    struct Case {
+        CaseMode mode;
+        const char* held;  // not listed
+        QString (*spell)(const QString&);
+    };
+    const Case cases[] = {{CaseMode::upper, "shot.mov", [](const QString& s) { return s.toUpper(); }},
+                          {CaseMode::lower, "SHOT.mov", [](const QString& s) { return s.toLower(); }}};
+    for (const FuseVolume::Kind kind : {FuseVolume::Kind::ntfs, FuseVolume::Kind::exfat}) {
+        if (const QString why = FuseVolume::unavailableReason(kind); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        for (const Case& c : cases)
+            for (const int files : {70, 5}) {
+                SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(int(kind)).arg(c.held).arg(files).toStdString());
+                const auto volume = drive(kind, QStringLiteral("drive%1%2").arg(int(kind)).arg(files));
+                ASSERT_TRUE(volume);
+                const QString folder = volume->root() + "/card";
+                ASSERT_TRUE(QDir().mkpath(folder));
+                QStringList before, after;
+                for (int i = 1; i <= files; ++i) {
+                    const QString stem = QStringLiteral("Clip_%1").arg(i, 4, 10, QChar('0'));
+                    before << stem + ".mov";
+                    after << c.spell(stem) + ".mov";
+                }
+                write(folder + '/' + c.held);
+                const QHash<QString, QString> reasons = listAndPreview(folder, before + QStringList{"take.mov"},
+                                                                       c.mode);
+                EXPECT_EQ(reasons, (QHash<QString, QString>{{"take.mov", kTaken}}));
+
+                applyShown();
+                EXPECT_EQ(entriesOf(folder), sorted(after + QStringList{c.held, "take.mov"}));
+                EXPECT_EQ(contentOf(folder + '/' + c.held), c.held);
+                EXPECT_EQ(contentOf(folder + "/take.mov"), "take.mov");
+                m_check.reset();
+                store = newStore();
+            }
+    }
+}
+
+// After our own renames, and after another program's on a drive whose folder times do not follow
+// its names (exfat-fuse), the preview reads the folder again instead of answering from what it
+// kept: the opposite case rule right after an Apply renames every file, and a name another
+// program takes meanwhile is refused.
+TEST_F(CaseOnDrives, ThePreviewSeesRenamesMadeSinceItsLastLookOnFuseDrives)
+{
+    for (const FuseVolume::Kind kind : {FuseVolume::Kind::exfat, FuseVolume::Kind::ntfs}) {
+        if (const QString why = FuseVolume::unavailableReason(kind); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        SCOPED_TRACE(int(kind));
+        const auto volume = drive(kind, QStringLiteral("drive%1").arg(int(kind)));
+        ASSERT_TRUE(volume);
+        const QString folder = volume->root() + "/card";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QStringList names;
+        for (int i = 1; i <= 100; ++i) {
+            names << QStringLiteral("clip_%1.mov").arg(i, 4, 10, QChar('0'));
+            write(folder + '/' + names.last());
+        }
+        // The folder last changed an hour ago: its listing is worth keeping between checks.
+        const timespec anHourAgo{::time(nullptr) - 3600, 0};
+        const timespec times[2] = {anHourAgo, anHourAgo};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(folder).constData(), times, 0), 0);
+        EXPECT_TRUE(listAndPreview(folder, names, CaseMode::upper).isEmpty());
+        applyShown();
+        ASSERT_TRUE(store->status().startsWith("Renamed 100")) << store->status().toStdString();
+
+        store->editRules([](RuleSettings& r) { r.caseMode = CaseMode::lower; });
+        EXPECT_TRUE(checkAgain().isEmpty());
+        write(folder + "/take.mov");
+        store->editItems([&](QList<FileItem>& items) { items << FileItem::file(folder + "/take.mov"); });
+        EXPECT_TRUE(checkAgain().isEmpty());
+        write(folder + "/shot.mov");  // another program's file, not listed
+        EXPECT_EQ(checkAgain(), (QHash<QString, QString>{{"take.mov", kTaken}}));
+        m_check.reset();
+        store = newStore();
     }
 }

@@ -20,6 +20,9 @@ protected:
     void SetUp() override
     {
         FilesTest::SetUp();
+        // Marks written after each move, before the next: a kill leaves the one move under way
+        // unmarked, as a kill right after a chunk of marks does.
+        qputenv("MARKS_EVERY", "1");
         if (const QString why = FuseVolume::unavailableReason(GetParam()); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
         QDir().mkpath(env.path("drive"));
@@ -28,6 +31,7 @@ protected:
     }
     void TearDown() override
     {
+        qunsetenv("MARKS_EVERY");
         store.reset();
         m_drive.reset();
     }
@@ -88,6 +92,38 @@ protected:
         store = newStore();
     }
 
+    // The card pulled without an eject and plugged in again, then a launch.
+    void pullAndLaunch()
+    {
+        ASSERT_TRUE(m_drive->pullAndPlugIn()) << m_drive->error().toStdString();
+        store = newStore();
+    }
+
+    // The launch's sentence against the clips: renames counted are renames made, a parked clip
+    // brought out to its new name told apart, nothing left undecided; one Undo then gives every
+    // clip its own name again.
+    void expectRecoveredAsOnDiskThenUndone()
+    {
+        const int made = traded();
+        static const QRegularExpression counted(QStringLiteral("^An apply was interrupted; (\\d+) completed"));
+        static const QRegularExpression broughtOut(
+            QStringLiteral("(\\d+) file\\(s\\) left under a temporary name were given a visible name\\."));
+        const auto match = counted.match(store->status());
+        ASSERT_TRUE(match.hasMatch() || made == 0) << store->status().toStdString();
+        const int count = match.hasMatch() ? match.captured(1).toInt() : 0;
+        const auto brought = broughtOut.match(store->status());
+        const int unhidden = brought.hasMatch() ? brought.captured(1).toInt() : 0;
+        EXPECT_GE(made - count, 0) << store->status().toStdString();
+        EXPECT_LE(made - count, unhidden) << store->status().toStdString();
+        EXPECT_FALSE(store->status().contains("could not be decided")) << store->status().toStdString();
+        if (store->historyState().undoStack.isEmpty())
+            EXPECT_FALSE(store->status().contains("can be undone")) << store->status().toStdString();
+        else
+            store->history().undoLast();
+        EXPECT_EQ(traded(), 0);
+        EXPECT_EQ(store->historyState().undoStack.size(), 0);
+    }
+
     std::unique_ptr<FuseVolume> m_drive;
 };
 
@@ -106,23 +142,26 @@ TEST_P(DriveRemountTest, AnApplyKilledPartWayIsRecoveredAfterTheDriveIsPluggedIn
             runAndKillWhereItStops(APPLY_CRASH_HELPER, {QFile::encodeName(clips()), QFile::encodeName(support()),
                                                         "after", QByteArray::number(n), "pairs"}));
         replugAndLaunch();
-        // Renames counted are renames made; a parked clip brought out to its new name is told apart.
-        const int made = traded();
-        static const QRegularExpression counted(QStringLiteral("^An apply was interrupted; (\\d+) completed"));
-        static const QRegularExpression broughtOut(
-            QStringLiteral("(\\d+) file\\(s\\) left under a temporary name were given a visible name\\."));
-        const auto match = counted.match(store->status());
-        ASSERT_TRUE(match.hasMatch() || made == 0) << store->status().toStdString();
-        const int count = match.hasMatch() ? match.captured(1).toInt() : 0;
-        const auto brought = broughtOut.match(store->status());
-        const int unhidden = brought.hasMatch() ? brought.captured(1).toInt() : 0;
-        EXPECT_GE(made - count, 0) << store->status().toStdString();
-        EXPECT_LE(made - count, unhidden) << store->status().toStdString();
-        EXPECT_FALSE(store->status().contains("could not be decided")) << store->status().toStdString();
-        if (!store->historyState().undoStack.isEmpty())
-            store->history().undoLast();
-        EXPECT_EQ(traded(), 0);
-        EXPECT_EQ(store->historyState().undoStack.size(), 0);
+        expectRecoveredAsOnDiskThenUndone();
+    }
+}
+
+// The card pulled after a kill: what had not reached it is gone, and the marks of the record must
+// not claim it. The moves past the marks written are decided by the card itself, and Undo swaps no
+// clip that was never renamed.
+TEST_P(DriveRemountTest, ACardPulledAfterAKillIsRecoveredAsTheCardHoldsIt)
+{
+    for (int n = 0; n < kClips / 2 * 4; ++n) {
+        SCOPED_TRACE(n);
+        makeClips();
+        // What the clips were is on the card before the batch begins.
+        ASSERT_TRUE(m_drive->remount()) << m_drive->error().toStdString();
+        store.reset();
+        ASSERT_TRUE(
+            runAndKillWhereItStops(APPLY_CRASH_HELPER, {QFile::encodeName(clips()), QFile::encodeName(support()),
+                                                        "after", QByteArray::number(n), "pairs"}));
+        pullAndLaunch();
+        expectRecoveredAsOnDiskThenUndone();
     }
 }
 

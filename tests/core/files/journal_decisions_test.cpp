@@ -77,8 +77,10 @@ TEST_F(JournalDecisionsTest, AMarkBeatsAStampAndAStampDecidesOnlyWhereItCanBeTru
         {"kill, numbers anew", "...", 0, false, false, true, "..."},
         // a pending mark before the last one stands, whatever a stamp says
         {"a mark first", ".x.", 3, true, true, false, ".xx"},
-        {"kill, a mark first over a park", ".x.", 1, true, true, true, ".x."},
-        {"power cut, a park over a mark not synced", ".x.", 1, true, true, false, "xx."},
+        // a mark the files plainly contradict (b never left its name) is not taken as made
+        {"kill, a mark first over a park", ".x.", 1, true, true, true, "x.."},
+        // b never left its name: its mark ran ahead of the drive
+        {"power cut, a park over a mark the files contradict", ".x.", 1, true, true, false, "x.."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,4 +166,29 @@ TEST_F(JournalDecisionsTest, AChangeOfLetterCaseIsJudgedByTheNameItsFolderHolds)
     }
     if (!why.isEmpty())
         GTEST_SKIP() << "exFAT: " << why.toStdString();
+}
+
+// Marks the drive never got (a card pulled after a crash): a move marked made whose file is still
+// at its old name, the new name free, is not counted as made, told by the file's stamp or, with
+// no stamp to trust, by the names where no other move touches them.
+TEST_F(JournalDecisionsTest, AMarkTheDiskPlainlyContradictsIsNotCountedAsMade)
+{
+    const MoveBatch plan = {{at("a"), at("c")}, {at("b"), at("d")}};
+    for (const bool trusted : {true, false})
+        for (const bool whole : {true, false})
+            for (int made = 0; made <= 2; ++made) {
+                SCOPED_TRACE(
+                    QStringLiteral("trusted %1, whole %2, made %3").arg(trusted).arg(whole).arg(made).toStdString());
+                QDir(dir.path()).removeRecursively();
+                QDir().mkpath(dir.path());
+                make("a", "content a");
+                make("b", "content of b");
+                QList<FileStamp> stamps = {FileStamp::of(at("a")), FileStamp::of(at("b"))};
+                if (!trusted)
+                    stamps = {{}, {}};
+                for (int i = 0; i < made; ++i)
+                    move(PathText::lastComponent(plan[i].from), PathText::lastComponent(plan[i].to));
+                const QByteArray expected = QByteArray(made, 'x') + QByteArray(2 - made, '.');
+                EXPECT_EQ(settle(plan, "xx", stamps, whole, trusted), expected);
+            }
 }

@@ -499,7 +499,8 @@ TEST_F(RenameJournalTest, AFileAnUndoParkedForAChangeOfLetterCaseIsBroughtBackAn
             EXPECT_EQ(content("B.MOV"), "newcomer");
             EXPECT_EQ(store->status(), "An undo was interrupted; it has been finished: 1 rename(s) undone. 1 couldn't "
                                        "be restored and stay in the undo history."
-                                           + brought);
+                                           + brought
+                                           + " 1 of them took a new name, as other files hold theirs: “B (1).MOV”.");
             ASSERT_EQ(store->historyState().undoStack.size(), 1);
             store->history().undoLast();
             EXPECT_EQ(names(), (QStringList{"B.MOV", "a.txt", "b.mov"}));
@@ -1176,10 +1177,11 @@ TEST_F(RenameJournalTest, ALaunchSaysHowManyRenamesItCouldNotDecide)
                  "{\"date\":0,\"moves\":" + plan + ",\"version\":2}\n...\n");
 
     store = newStore();
-    EXPECT_EQ(store->status(), "An apply was interrupted; 0 completed rename(s) were recovered and can be undone. "
+    // Nothing went into the history: nothing is offered to undo.
+    EXPECT_EQ(store->status(), "An apply was interrupted; nothing it did is left to undo. "
                                "Whether 2 rename(s) were made could not be decided; they were left as they are.");
     store->setLangZh(true);
-    EXPECT_EQ(store->status(), QStringLiteral("上次应用被中断;已找回 0 个已完成的重命名,可以撤销。"
+    EXPECT_EQ(store->status(), QStringLiteral("上次应用被中断;没有可撤销的更改。"
                                               "有 2 个重命名无法判定是否已完成,已保持原样。"));
     EXPECT_EQ(content("a"), "b");
     EXPECT_EQ(content("b"), "a");
