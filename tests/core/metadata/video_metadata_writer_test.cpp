@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -359,6 +360,77 @@ TEST(VideoWriterFiles, AFailedSwapLeavesTheMovieAndNoHiddenFile)
     EXPECT_FALSE(status.isEmpty());
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(folderEntries(env.path()), QStringList{"a.mov"});
+}
+
+quint32 be32At(const QByteArray& b, qint64 at)
+{
+    return qFromBigEndian<quint32>(b.constData() + at);
+}
+
+// The movie with the movie box's first box of `type` given a 64-bit size, as some writers size
+// every box; the movie box is last, as ffmpeg writes it.
+QByteArray withWideBox(const QByteArray& movie, const QByteArray& type)
+{
+    qint64 moov = 0;
+    while (moov + 8 <= movie.size() && movie.mid(moov + 4, 4) != "moov")
+        moov += be32At(movie, moov);
+    for (qint64 at = moov + 8; at + 8 <= movie.size(); at += be32At(movie, at)) {
+        if (movie.mid(at + 4, 4) != type)
+            continue;
+        const quint32 size = be32At(movie, at);
+        QByteArray head(16, '\0');
+        qToBigEndian<quint32>(1, head.data());
+        head.replace(4, 4, type);
+        qToBigEndian<quint64>(size + 8, head.data() + 8);
+        QByteArray out = movie.left(at) + head + movie.mid(at + 8);
+        qToBigEndian<quint32>(be32At(movie, moov) + 8, out.data() + moov);
+        return out;
+    }
+    return {};
+}
+
+TEST(VideoWriterFiles, ATagBoxWithA64BitSizeIsChanged)
+{
+    if (const QString m = missingVideoTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString made = env.path("made.mov");
+    ASSERT_TRUE(makeMovie(made, {"title=Second title", "artist=Ann"}));
+    const QByteArray wide = withWideBox(fileBytes(made), "udta");
+    ASSERT_FALSE(wide.isEmpty());
+    const QString path = env.makeFile("a.mov", wide);
+    ASSERT_EQ(FileMetadataReader::readNow(path, false).title, "Second title");
+    MetaFields f;
+    f.title = "New title";
+    const auto out = MetadataWriter::writeChanges(path, {EditedField::title}, f);
+    ASSERT_EQ(out.result, MetadataWriter::WriteOutcome::Result::written) << out.status.toStdString();
+    EXPECT_EQ(FileMetadataReader::readNow(path, false).title, "New title");
+    EXPECT_EQ(tagGroups(path)["Keys:Title"].toString(), "New title");
+    EXPECT_EQ(tagGroups(path)["Keys:Artist"].toString(), "Ann");
+}
+
+// With the index before the media, a movie box that grows moves every chunk: the offsets follow.
+TEST(VideoWriterFiles, AMovieWithItsIndexFirstKeepsEveryPacket)
+{
+    if (const QString m = missingVideoTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString made = env.path("made.mov");
+    ASSERT_TRUE(makeMovie(made, {"title=Old"}));
+    for (const char* name : {"a.mov", "b.mp4"}) {
+        const QString path = env.path(name);
+        ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-i", made, "-map", "0:v", "-map", "0:a", "-c", "copy",
+                                       "-movflags", "faststart", "-metadata", "title=Old", path})
+                        .ok());
+        const QByteArray packets = packetDigest(path);
+        ASSERT_FALSE(packets.isEmpty());
+        QString status;
+        ASSERT_TRUE(MetadataWriter::writeVideo(movieRecord(), path, &status)) << status.toStdString();
+        EXPECT_EQ(packetDigest(path), packets) << name;
+        const ToolResult decoded = runTool("ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"});
+        EXPECT_TRUE(decoded.ok() && decoded.err.isEmpty()) << decoded.err.toStdString();
+        EXPECT_EQ(FileMetadataReader::readNow(path, false).title, movieRecord().title) << name;
+    }
 }
 
 }  // namespace
