@@ -335,7 +335,12 @@ TEST(VideoWriterFiles, RefusedOrFailedWritesLeaveTheMovieAndNoHiddenFile)
     ASSERT_TRUE(makeMovie(mov, kCameraTags));
     const QString cut = env.makeFile("c.mov", fileBytes(mov).left(3000));
     const QString mxf = env.makeFile("d.mxf", "not written");
-    for (const QString& path : {mts, cut, mxf}) {
+    // Fragments record where their media lies; a movie box that grows before them can't move them.
+    const QString fragmented = env.path("e.mp4");
+    ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-i", mov, "-map", "0:v", "-c", "copy", "-movflags",
+                                   "frag_keyframe+empty_moov", fragmented})
+                    .ok());
+    for (const QString& path : {mts, cut, mxf, fragmented}) {
         const QByteArray before = fileBytes(path);
         const QStringList entries = folderEntries(env.path());
         QString status;
