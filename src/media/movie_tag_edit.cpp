@@ -358,9 +358,15 @@ void addKey(QList<Node>& boxes, const QByteArray& key, const QByteArray& value)
     const quint32 index = quint32(names.size()) + 1;
     keys = leaf("keys", old.left(4) + be32Bytes(index) + old.mid(8, used - 8) + be32Bytes(quint32(name.size() + 8))
                             + "mdta" + name);
+    Node& list = *childOf(*meta, "ilst");
+    // Items no key names (a damaged table) stay unnamed: they move past the new key's index, or
+    // the new key would name them and the next save would change them too.
+    for (Node& orphan : list.children)
+        if (orphan.list && be32(orphan.type, 0) >= index && be32(orphan.type, 0) < 0xFFFFFFFF)
+            orphan.type = be32Bytes(be32(orphan.type, 0) + 1);
     Node item{be32Bytes(index), true, {}, {}, {}, {}};
     setItemValue(item, value);
-    childOf(*meta, "ilst")->children.append(item);
+    list.children.append(item);
 }
 
 }  // namespace

@@ -438,4 +438,58 @@ TEST(VideoWriterFiles, AMovieWithItsIndexFirstKeepsEveryPacket)
     }
 }
 
+// The movie with an item at the end of its key table's item list that names the index after the
+// last key: an item no key names, as a damaged table leaves one. The movie box is last.
+QByteArray withOrphanedItem(const QByteArray& movie)
+{
+    const qint64 keys = movie.indexOf("keys") - 4;
+    const qint64 list = movie.indexOf("ilst", keys) - 4;
+    if (keys < 0 || list < 0)
+        return {};
+    const QByteArray value = "Orphan";
+    QByteArray data(16, '\0');
+    qToBigEndian<quint32>(quint32(16 + value.size()), data.data());
+    data.replace(4, 4, "data");
+    qToBigEndian<quint32>(1, data.data() + 8);
+    QByteArray item(8, '\0');
+    qToBigEndian<quint32>(quint32(8 + data.size() + value.size()), item.data());
+    qToBigEndian<quint32>(be32At(movie, keys + 12) + 1, item.data() + 4);
+    item += data + value;
+    const qint64 end = list + be32At(movie, list);
+    QByteArray out = movie.left(end) + item + movie.mid(end);
+    // Every box holding the list grows with it.
+    for (const QByteArray type : {"ilst", "meta", "udta", "moov"}) {
+        const qint64 at = out.lastIndexOf(type, list + 4) - 4;
+        if (at < 0 || at + be32At(out, at) < end)
+            return {};
+        qToBigEndian<quint32>(be32At(out, at) + quint32(item.size()), out.data() + at);
+    }
+    return out;
+}
+
+TEST(VideoWriterFiles, ANewKeyLeavesAnItemNoKeyNames)
+{
+    if (const QString m = missingVideoTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString made = env.path("made.mov");
+    ASSERT_TRUE(makeMovie(made, {"title=Old title"}));
+    const QByteArray orphaned = withOrphanedItem(fileBytes(made));
+    ASSERT_FALSE(orphaned.isEmpty());
+    const QString path = env.makeFile("a.mov", orphaned);
+    MetaFields f;
+    f.copyright = "(c) New";
+    const auto first = MetadataWriter::writeChanges(path, {EditedField::copyright}, f);
+    ASSERT_EQ(first.result, MetadataWriter::WriteOutcome::Result::written) << first.status.toStdString();
+    const QByteArray saved = fileBytes(path);
+    EXPECT_TRUE(saved.contains("Orphan"));
+    EXPECT_EQ(FileMetadataReader::readNow(path, false).copyright, "(c) New");
+    // One copyright: the orphaned item's text is no copyright.
+    const QByteArray seen = runTool("exiftool", {"-a", "-s", "-s", "-Keys:Copyright", path}).out;
+    EXPECT_EQ(QString::fromUtf8(seen), "Copyright: (c) New\n");
+    const auto second = MetadataWriter::writeChanges(path, {EditedField::copyright}, f);
+    EXPECT_NE(second.result, MetadataWriter::WriteOutcome::Result::failed) << second.status.toStdString();
+    EXPECT_EQ(fileBytes(path), saved);
+}
+
 }  // namespace
