@@ -179,8 +179,20 @@ void setExifCoordinate(Exiv2::ExifData& exif, const char* key, double degrees, c
     exif[key] = value;
 }
 
+void setExifText(Exiv2::ExifData& exif, const char* key, const QString& text)
+{
+    if (const auto it = exif.findKey(Exiv2::ExifKey(key)); it != exif.end())
+        exif.erase(it);
+    if (!text.isEmpty())
+        exif[key] = text.toStdString();
+}
+
 void setExif(Exiv2::ExifData& exif, const TagPlace& p, const MetaFields& f)
 {
+    if (p.form == TagForm::text) {
+        setExifText(exif, p.exiv2, imageTexts(f, p.field).value(0));
+        return;
+    }
     if (p.form == TagForm::exifDate) {
         // An EXIF block made here for the date says which EXIF it is, as readers expect.
         if (exif.findKey(Exiv2::ExifKey("Exif.Photo.ExifVersion")) == exif.end()) {
@@ -227,19 +239,32 @@ bool holds(Exiv2::Image& image, const TagPlace& p)
     return false;
 }
 
+// Whether the kind of image, as its content says (not its name), can keep the family's tags: a
+// WebP keeps no IPTC, and exiv2 drops it there without a word.
+bool canHold(const Exiv2::Image& image, TagFamily family)
+{
+    const Exiv2::MetadataId id = family == TagFamily::exif ? Exiv2::mdExif
+                               : family == TagFamily::iptc ? Exiv2::mdIptc
+                                                           : Exiv2::mdXmp;
+    return (image.checkMode(id) & Exiv2::amWrite) != 0;
+}
+
 // Every place of the changed fields that is their home or that the file holds. Most photo tools
 // show XMP before IPTC, and would keep showing the old texts where only the IPTC changed; no XMP
-// is added where IPTC is the home. True when the XMP changed.
-bool writePlaces(const MetaFields& f, const QList<EditedField>& changes, Exiv2::Image& image)
+// is added where IPTC is the home. True when the XMP changed; `written` gets the places set.
+bool writePlaces(const MetaFields& f, const QList<EditedField>& changes, Exiv2::Image& image,
+                 QList<const TagPlace*>& written)
 {
     const bool markerOnlyBefore = holdsMarkerOnly(image.iptcData());
     markIptcCharset(f, changes, image.iptcData());
     bool xmpChanged = false;
+    const auto heldFamily = [&image](TagFamily family) { return canHold(image, family); };
     for (const TagPlace& p : kImageTagPlaces) {
-        if (!changes.contains(p.field) || !MetadataWriter::carriedInImage(f, p.field))
+        if (!changes.contains(p.field) || !MetadataWriter::carriedInImage(f, p.field) || !canHold(image, p.family))
             continue;
-        if (!isHome(p, [](TagFamily) { return true; }) && !holds(image, p))
+        if (!isHome(p, heldFamily) && !holds(image, p))
             continue;
+        written.append(&p);
         switch (p.family) {
         case TagFamily::exif: setExif(image.exifData(), p, f); break;
         case TagFamily::iptc:
@@ -259,6 +284,21 @@ bool writePlaces(const MetaFields& f, const QList<EditedField>& changes, Exiv2::
     if (!markerOnlyBefore && holdsMarkerOnly(image.iptcData()))
         image.iptcData().clear();
     return xmpChanged;
+}
+
+// The first place written with a value that the new file, read again, does not hold.
+const TagPlace* lostPlace(const QByteArray& data, const MetaFields& f, const QList<const TagPlace*>& written)
+{
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(data.constData()), long(data.size()));
+    image->readMetadata();
+    for (const TagPlace* p : written) {
+        const QStringList texts = imageTexts(f, p->field);
+        const bool valued = !isTextPlace(*p)
+                         || std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); });
+        if (valued && !holds(*image, *p))
+            return p;
+    }
+    return nullptr;
 }
 
 bool isHeif(const QString& path)
@@ -281,15 +321,21 @@ QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const
             return {};
         }
         image->readMetadata();
+        QList<const TagPlace*> written;
         // A packet with nothing changed goes back byte for byte, not as exiv2 would encode it.
-        image->writeXmpFromPacket(!writePlaces(f, changes, *image));
+        image->writeXmpFromPacket(!writePlaces(f, changes, *image, written));
         image->writeMetadata();
         Exiv2::BasicIo& io = image->io();
         if (io.open() != 0 || io.seek(0, Exiv2::BasicIo::beg) != 0)
             return {};
         const Exiv2::DataBuf buf = io.read(long(io.size()));
         io.close();
-        return QByteArray(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+        const QByteArray data(reinterpret_cast<const char*>(buf.pData_), buf.size_);
+        if (const TagPlace* lost = lostPlace(data, f, written)) {
+            *reason = L(zh, "the file did not keep %1", "文件未保留 %1").arg(QLatin1String(lost->exiftool));
+            return {};
+        }
+        return data;
     } catch (const std::exception& e) {
         *reason = QString::fromStdString(e.what());
     }

@@ -1,4 +1,5 @@
 #include "heif_metadata.h"
+#include "image_tag_places.h"
 #include "media_functions.h"
 #include "pdf_xmp.h"
 
@@ -270,18 +271,26 @@ QString xmpTexts(const Exiv2::XmpData& xmp, const char* key)
     return ImagePdfReader::joinedTexts(texts);
 }
 
-// Texts the image keeps only as XMP (HEIC and HEIF keep no IPTC at all): shown, and so kept
-// when the record is written back.
-void readXmpTexts(const Exiv2::XmpData& xmp, MetaFields& f)
+QString exifTexts(const Exiv2::ExifData& exif, const char* key)
 {
-    const std::pair<QString MetaFields::*, const char*> items[] = {
-        {&MetaFields::caption, "Xmp.dc.description"}, {&MetaFields::byline, "Xmp.dc.creator"},
-        {&MetaFields::copyright, "Xmp.dc.rights"},    {&MetaFields::keywords, "Xmp.dc.subject"},
-        {&MetaFields::city, "Xmp.photoshop.City"},    {&MetaFields::country, "Xmp.photoshop.Country"},
-    };
-    for (const auto& [field, key] : items)
-        if ((f.*field).isEmpty())
-            f.*field = xmpTexts(xmp, key);
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    return it == exif.end() ? QString() : QString::fromStdString(it->toString()).trimmed();
+}
+
+// The texts the image keeps elsewhere than in IPTC (HEIC and HEIF keep no IPTC at all), from the
+// places the writers write them, in their order: shown, and so kept when the record is written
+// back.
+void readTextPlaces(const Exiv2::XmpData& xmp, const Exiv2::ExifData& exif, MetaFields& f)
+{
+    for (const TagPlace& p : kImageTagPlaces) {
+        QString* text = imageTextOf(f, p.field);
+        if (!text || !isTextPlace(p) || !text->isEmpty())
+            continue;
+        if (p.family == TagFamily::xmp)
+            *text = xmpTexts(xmp, p.exiv2);
+        else if (p.family == TagFamily::exif)
+            *text = exifTexts(exif, p.exiv2);
+    }
 }
 
 bool isHeif(const QString& path)
@@ -338,7 +347,7 @@ void Media::readImage(const QString& path, MetaFields& f)
     prepareExiv2();
     if (isHeif(path)) {
         const HeifMetadata heif = readHeifMetadata(path);
-        readXmpTexts(heif.xmp, f);
+        readTextPlaces(heif.xmp, heif.exif, f);
         f.vidW = heif.width;
         f.vidH = heif.height;
         readExif(heif.exif, f);
@@ -350,11 +359,10 @@ void Media::readImage(const QString& path, MetaFields& f)
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(path).toStdString());
         image->readMetadata();
         readIptc(image->iptcData(), f);
-        if (!image->xmpData().empty())
-            readXmpTexts(image->xmpData(), f);
+        exif = image->exifData();
+        readTextPlaces(image->xmpData(), exif, f);
         f.vidW = image->pixelWidth();
         f.vidH = image->pixelHeight();
-        exif = image->exifData();
     } catch (const std::exception&) {
     }
     readExif(exif, f);

@@ -38,10 +38,13 @@ struct TagPlace {
 inline constexpr TagPlace kImageTagPlaces[] = {
     {EditedField::caption, TagFamily::iptc, TagForm::text, "Iptc.Application2.Caption", "IPTC:Caption-Abstract"},
     {EditedField::caption, TagFamily::xmp, TagForm::langAlt, "Xmp.dc.description", "XMP-dc:Description"},
+    {EditedField::caption, TagFamily::exif, TagForm::text, "Exif.Image.ImageDescription", "IFD0:ImageDescription"},
     {EditedField::byline, TagFamily::iptc, TagForm::seq, "Iptc.Application2.Byline", "IPTC:By-line"},
     {EditedField::byline, TagFamily::xmp, TagForm::seq, "Xmp.dc.creator", "XMP-dc:Creator"},
+    {EditedField::byline, TagFamily::exif, TagForm::text, "Exif.Image.Artist", "IFD0:Artist"},
     {EditedField::copyright, TagFamily::iptc, TagForm::text, "Iptc.Application2.Copyright", "IPTC:CopyrightNotice"},
     {EditedField::copyright, TagFamily::xmp, TagForm::langAlt, "Xmp.dc.rights", "XMP-dc:Rights"},
+    {EditedField::copyright, TagFamily::exif, TagForm::text, "Exif.Image.Copyright", "IFD0:Copyright"},
     {EditedField::keywords, TagFamily::iptc, TagForm::bag, "Iptc.Application2.Keywords", "IPTC:Keywords"},
     {EditedField::keywords, TagFamily::xmp, TagForm::bag, "Xmp.dc.subject", "XMP-dc:Subject"},
     {EditedField::city, TagFamily::iptc, TagForm::text, "Iptc.Application2.City", "IPTC:City"},
@@ -68,6 +71,26 @@ template <typename HasFamily> bool isHome(const TagPlace& place, HasFamily hasFa
         if (p.field == place.field && hasFamily(p.family))
             return p.family == place.family;
     return false;
+}
+
+// Whether the place holds a text (one, a list, or one in several languages).
+inline bool isTextPlace(const TagPlace& p)
+{
+    return p.form == TagForm::text || p.form == TagForm::langAlt || p.form == TagForm::seq || p.form == TagForm::bag;
+}
+
+// The record's text a text field's places hold; nothing for a field that is no text.
+inline QString* imageTextOf(MetaFields& f, EditedField field)
+{
+    switch (field) {
+    case EditedField::keywords: return &f.keywords;
+    case EditedField::caption: return &f.caption;
+    case EditedField::byline: return &f.byline;
+    case EditedField::copyright: return &f.copyright;
+    case EditedField::city: return &f.city;
+    case EditedField::country: return &f.country;
+    default: return nullptr;
+    }
 }
 
 // The texts a text field's places take: the keywords are the one text typed as a list; every

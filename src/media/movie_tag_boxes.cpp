@@ -1,4 +1,5 @@
 #include "movie_tag_boxes.h"
+#include "movie_boxes.h"
 
 #include <QFile>
 #include <QHash>
@@ -7,6 +8,7 @@
 #include <optional>
 
 extern "C" {
+#include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 }
 
@@ -15,64 +17,14 @@ namespace {
 // Boxes looked into are small; a larger one is damaged or not what it claims to be.
 constexpr qint64 kLargestTagBox = 16 * 1024 * 1024;
 
-quint32 be32(const QByteArray& b, qint64 at)
-{
-    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
-}
-
-quint64 be64(const QByteArray& b, qint64 at)
-{
-    return quint64(be32(b, at)) << 32 | be32(b, at + 4);
-}
-
-struct Box {
-    QByteArray type;
-    qint64 payload = 0;  // offset of the content
-    qint64 end = 0;      // offset just past the box
-};
-
-// The box whose header is `head` (8 bytes, 16 where the file has them) and starts at `at`;
-// nothing when it doesn't fit before `limit`.
-std::optional<Box> parseHeader(const QByteArray& head, qint64 at, qint64 limit)
-{
-    if (head.size() < 8)
-        return std::nullopt;
-    const quint32 size = be32(head, 0);
-    Box box{head.mid(4, 4), at + 8, at + qint64(size)};
-    if (size == 1) {
-        if (head.size() < 16 || be64(head, 8) > quint64(limit - at))
-            return std::nullopt;
-        box.payload = at + 16;
-        box.end = at + qint64(be64(head, 8));
-    } else if (size == 0) {
-        box.end = limit;
-    }
-    if (box.end < box.payload || box.end > limit)
-        return std::nullopt;
-    return box;
-}
-
-std::optional<Box> boxAt(const QByteArray& b, qint64 at, qint64 limit)
-{
-    if (at + 8 > limit)
-        return std::nullopt;
-    return parseHeader(b.mid(at, std::min<qint64>(16, limit - at)), at, limit);
-}
-
-std::optional<Box> fileBoxAt(QFile& file, qint64 at, qint64 limit)
-{
-    if (at + 8 > limit || !file.seek(at))
-        return std::nullopt;
-    return parseHeader(file.read(std::min<qint64>(16, limit - at)), at, limit);
-}
+using Box = MovieBox;
 
 // The handler type of a meta box: ISO meta boxes have a version before their children,
 // QuickTime ones don't.
 QByteArray metaHandler(const QByteArray& b, const Box& meta)
 {
     for (qint64 skip : {0, 4}) {
-        const auto hdlr = boxAt(b, meta.payload + skip, meta.end);
+        const auto hdlr = boxIn(b, meta.payload + skip, meta.end);
         if (hdlr && hdlr->type == "hdlr" && hdlr->payload + 12 <= hdlr->end)
             return b.mid(hdlr->payload + 8, 4);
     }
@@ -150,7 +102,7 @@ void readKeyTable(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
     std::optional<Box> keys, list;
     for (qint64 skip : {0, 4}) {
         qint64 at = meta.payload + skip;
-        while (const auto box = boxAt(b, at, meta.end)) {
+        while (const auto box = boxIn(b, at, meta.end)) {
             if (box->type == "keys")
                 keys = box;
             else if (box->type == "ilst")
@@ -167,13 +119,22 @@ void readKeyTable(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
     for (const QByteArray& name : names)
         out.keyNames.insert(name);
     for (qint64 at = list ? list->payload : 0; list && at < list->end;) {
-        const auto item = boxAt(b, at, list->end);
+        const auto item = boxIn(b, at, list->end);
         if (!item)
             break;
         const QByteArray name = names.value(be32(b, at + 4));
-        const auto data = boxAt(b, item->payload, item->end);
-        if (!name.isEmpty() && data && data->type == "data")
-            out.keyTags.append({name, dataValue(b, *data)});
+        // Each value of the item: the default one (no country, no language) is the tag's; the
+        // others are the same tag in other languages.
+        qint64 in = item->payload;
+        while (const auto data = boxIn(b, in, item->end)) {
+            in = data->end;
+            if (data->type != "data" || data->payload + 8 > data->end || name.isEmpty())
+                continue;
+            if (be32(b, data->payload + 4) == 0)
+                out.keyTags.append({name, dataValue(b, *data)});
+            else
+                out.otherLanguages = true;
+        }
         at = item->end;
     }
 }
@@ -189,29 +150,32 @@ void noteMeta(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
     }
 }
 
-// A user-data text: one or more (length, language, bytes) entries; the first is taken.
-QString userDataText(const QByteArray& b, const Box& box)
-{
-    if (box.payload + 4 > box.end)
-        return {};
-    const qint64 length = (quint8(b[box.payload]) << 8) | quint8(b[box.payload + 1]);
-    const QByteArray text = b.mid(box.payload + 4, std::min(length, box.end - box.payload - 4));
-    return text.isValidUtf8() ? QString::fromUtf8(text) : QString::fromLatin1(text);
-}
-
+// The user-data texts: whether QuickTime's are there, and the default-language text of each tag
+// where libavformat reads none or may read another language's (it keeps the last of any).
 void readUserData(const QByteArray& b, const Box& udta, MovieTagBoxes& out)
 {
     qint64 at = udta.payload;
-    while (const auto box = boxAt(b, at, udta.end)) {
+    while (const auto box = boxIn(b, at, udta.end)) {
+        const QByteArray content = b.mid(box->payload, box->end - box->payload);
+        const QList<QByteArray> keys = userTextKeys(box->type);
         if (box->type == "meta")
             noteMeta(b, *box, out);
-        else if (quint8(box->type[0]) == 0xA9) {
+        else if (quint8(box->type[0]) == 0xA9)
             out.userData = true;
-            if (box->type
-                == "\xA9"
-                   "des")
-                out.userDescription = userDataText(b, *box);
+        if (keys.isEmpty()) {
+            at = box->end;
+            continue;
         }
+        const QByteArray key = isAssetText(box->type) ? "asset:" + keys.first() : keys.first();
+        if (!isDefaultLanguageText(box->type, content))
+            out.otherLanguages = true;
+        else if (!out.userTexts.contains(key))
+            out.userTexts.insert(key, userTextValue(box->type, content));
+        if (box->type
+                == "\xA9"
+                   "des"
+            && isDefaultLanguageText(box->type, content) && out.userDescription.isEmpty())
+            out.userDescription = userTextValue(box->type, content);
         at = box->end;
     }
 }
@@ -224,22 +188,15 @@ MovieTagBoxes movieTagBoxes(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return out;
-    const qint64 size = file.size();
-    std::optional<Box> moov;
-    for (qint64 at = 0; !moov;) {
-        const auto box = fileBoxAt(file, at, size);
-        if (!box)
-            return out;
-        if (box->type == "moov")
-            moov = box;
-        at = box->end;
-    }
+    const std::optional<Box> moov = moovOf(file);
+    if (!moov)
+        return out;
     qint64 at = moov->payload;
-    while (const auto box = fileBoxAt(file, at, moov->end)) {
+    while (const auto box = boxInFile(file, at, moov->end)) {
         if ((box->type == "udta" || box->type == "meta") && box->end - at <= kLargestTagBox && file.seek(at)) {
             const QByteArray bytes = file.read(box->end - at);
             if (bytes.size() == box->end - at) {
-                const Box local{box->type, box->payload - at, box->end - at};
+                const Box local{box->type, 0, box->payload - at, box->end - at, box->large};
                 if (box->type == "udta")
                     readUserData(bytes, local, out);
                 else
@@ -292,7 +249,7 @@ bool keyTablesFitIn(QFile& file, qint64 at, qint64 limit, int depth)
 {
     if (depth > 16)
         return true;
-    while (const auto box = fileBoxAt(file, at, limit)) {
+    while (const auto box = boxInFile(file, at, limit)) {
         if (box->type == "keys" && !keyCountFits(file, *box))
             return false;
         if (box->type == "meta") {
@@ -317,43 +274,48 @@ bool keyTablesFit(const QString& path)
     return !file.open(QIODevice::ReadOnly) || keyTablesFitIn(file, 0, file.size(), 0);
 }
 
-std::optional<QList<QByteArray>> movieTagBoxBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const qint64 size = file.size();
-    std::optional<Box> moov;
-    for (qint64 at = 0; !moov;) {
-        const auto box = fileBoxAt(file, at, size);
-        if (!box)
-            return std::nullopt;
-        if (box->type == "moov")
-            moov = box;
-        at = box->end;
-    }
-    QList<QByteArray> out;
-    qint64 at = moov->payload;
-    while (const auto box = fileBoxAt(file, at, moov->end)) {
-        if (box->type == "udta" || box->type == "meta") {
-            if (box->end - at > kLargestTagBox || !file.seek(at))
-                return std::nullopt;
-            out.append(file.read(box->end - at));
-            if (out.last().size() != box->end - at)
-                return std::nullopt;
-        }
-        at = box->end;
-    }
-    return out;
-}
-
 void mendKeyTags(AVDictionary** tags, const MovieTagBoxes& boxes)
 {
-    if (boxes.keyTables < 2)
+    if (boxes.keyTables < 2 && !(boxes.keyTables && boxes.otherLanguages))
         return;
     // What libavformat put under any of these keys may belong to another one: all are set anew.
     for (const QByteArray& key : boxes.keyNames)
         av_dict_set(tags, key.constData(), nullptr, AV_DICT_MATCH_CASE);
     for (const auto& [key, value] : boxes.keyTags)
         av_dict_set(tags, key.constData(), value.constData(), AV_DICT_MATCH_CASE);
+}
+
+void mendLanguageTags(AVDictionary** tags, const MovieTagBoxes& boxes)
+{
+    const auto held = [tags](const QByteArray& key) {
+        return av_dict_get(*tags, key.constData(), nullptr, AV_DICT_MATCH_CASE)
+            || av_dict_get(*tags, ("com.apple.quicktime." + key).constData(), nullptr, AV_DICT_MATCH_CASE);
+    };
+    for (auto it = boxes.userTexts.cbegin(); it != boxes.userTexts.cend(); ++it) {
+        const QByteArray value = it.value().toUtf8();
+        if (!it.key().startsWith("asset:")) {
+            if (boxes.otherLanguages)
+                av_dict_set(tags, it.key().constData(), value.constData(), AV_DICT_MATCH_CASE);
+            continue;
+        }
+        const QByteArray key = it.key().mid(6);
+        const QByteArray alias = key == "comment" ? "description" : key == "artist" ? "author" : QByteArray();
+        if (!held(key) && (alias.isEmpty() || !held(alias)))
+            av_dict_set(tags, key.constData(), value.constData(), AV_DICT_MATCH_CASE);
+    }
+}
+
+AVFormatContext* openMovieFile(const QString& path, const AVIOInterruptCB* interrupt)
+{
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return nullptr;
+    if (interrupt)
+        raw->interrupt_callback = *interrupt;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const QByteArray url = "file:" + QFile::encodeName(path);
+    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
+    av_dict_free(&options);
+    return opened < 0 ? nullptr : raw;  // avformat_open_input frees the context on failure
 }

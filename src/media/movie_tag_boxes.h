@@ -1,8 +1,9 @@
 #pragma once
 // Where a QuickTime or MPEG-4 movie keeps its descriptive tags. libavformat hands every kind of
-// tag over as one dictionary and its muxer writes them all into one kind of box, so a rewrite
-// asks the file itself which boxes it used.
+// tag over as one dictionary, in whichever language it met last, so the reader and a rewrite ask
+// the file itself which boxes it used and what they hold in the default language.
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -10,12 +11,22 @@
 #include <utility>
 
 struct AVDictionary;
+struct AVFormatContext;
+struct AVIOInterruptCB;
+
+// The movie opened by libavformat as a file and nothing else (a playlist disguised as a movie
+// must not reach other protocols), stopped by `interrupt` where given; null when it can't be.
+AVFormatContext* openMovieFile(const QString& path, const AVIOInterruptCB* interrupt = nullptr);
 
 struct MovieTagBoxes {
     bool itemList = false;    // an iTunes item list (meta handler "mdir")
     bool keys = false;        // QuickTime metadata keys (meta handler "mdta")
     bool userData = false;    // QuickTime user-data texts (©nam, ©ART, ©cpy...)
     QString userDescription;  // the ©des text, which libavformat does not read
+    // The default-language user-data text of each tag, by libavformat's name; the 3GPP texts
+    // (which libavformat does not read in a QuickTime movie) as "asset:" and the name.
+    QHash<QByteArray, QString> userTexts;
+    bool otherLanguages = false;  // a text or key is held in another language as well
     // Every key table's tags in file order, each its key and its value as libavformat gives one,
     // and every key the tables name.
     int keyTables = 0;
@@ -32,9 +43,9 @@ MovieTagBoxes movieTagBoxes(const QString& path);
 // the file reaches it.
 bool keyTablesFit(const QString& path);
 
-// The movie's top-level "udta" and "meta" boxes (within "moov") as the file holds them, whole and
-// in file order; nothing when the file has no "moov" or one of them can't be read.
-std::optional<QList<QByteArray>> movieTagBoxBytes(const QString& path);
+// The tags in the default language where the movie holds others too (libavformat keeps the last
+// text of any language), and the 3GPP texts where the movie holds the tag in no other box.
+void mendLanguageTags(AVDictionary** tags, const MovieTagBoxes& boxes);
 
 // libavformat reads only the first key table of a movie and gives the items of any later one
 // the first table's keys (a movie tagged by two tools can have its keywords read as its title).

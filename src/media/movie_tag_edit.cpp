@@ -1,25 +1,15 @@
 #include "movie_tag_edit.h"
+#include "movie_boxes.h"
 
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 
 namespace {
 
-quint32 be32(const QByteArray& b, qint64 at)
+QByteArray boxBytes(const QByteArray& type, const QByteArray& content, bool large = false)
 {
-    const auto* p = reinterpret_cast<const uchar*>(b.constData() + at);
-    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
-}
-
-QByteArray be32Bytes(quint32 v)
-{
-    const char b[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    return QByteArray(b, 4);
-}
-
-QByteArray boxBytes(const QByteArray& type, const QByteArray& content)
-{
+    if (large)
+        return be32Bytes(1) + type + be64Bytes(quint64(content.size() + 16)) + content;
     return be32Bytes(quint32(content.size() + 8)) + type + content;
 }
 
@@ -31,7 +21,8 @@ struct Node {
     QByteArray bytes;  // a leaf, whole
     QByteArray head;   // a list's bytes before its children (a full box's version and flags)
     QList<Node> children;
-    QByteArray tail;  // bytes after its last whole child, such as the zero that ends user data
+    QByteArray tail;     // bytes after its last whole child, such as the zero that ends user data
+    bool large = false;  // a list whose size is written in 64 bits, and is written back so
 };
 
 QByteArray serialized(const Node& n)
@@ -41,7 +32,7 @@ QByteArray serialized(const Node& n)
     QByteArray content = n.head;
     for (const Node& c : n.children)
         content += serialized(c);
-    return boxBytes(n.type, content + n.tail);
+    return boxBytes(n.type, content + n.tail, n.large);
 }
 
 Node leaf(const QByteArray& type, const QByteArray& content)
@@ -55,24 +46,22 @@ Node parsed(const QByteArray& box, bool item);
 void readChildren(Node& n, const QByteArray& content, qint64 from, bool items)
 {
     qint64 at = from;
-    while (at + 8 <= content.size()) {
-        const qint64 size = be32(content, at);
-        if (size < 8 || size > content.size() - at)
-            break;
-        n.children.append(parsed(content.mid(at, size), items));
-        at += size;
+    while (const auto box = boxIn(content, at, content.size())) {
+        n.children.append(parsed(content.mid(at, box->end - at), items));
+        at = box->end;
     }
     n.tail = content.mid(at);
 }
 
-// A box of 32-bit size, which is how tag boxes are written; larger or open-ended ones are kept
-// as they are.
+// A box as the movie reader reads it, whatever the width of its size.
 Node parsed(const QByteArray& box, bool item)
 {
     Node n{box.mid(4, 4), false, box, {}, {}, {}};
-    if (box.size() < 8 || be32(box, 0) != quint32(box.size()))
+    const auto head = boxIn(box, 0, box.size());
+    if (!head || head->end != box.size())
         return n;
-    const QByteArray content = box.mid(8);
+    n.large = head->large;
+    const QByteArray content = box.mid(head->payload);
     if (n.type == "udta" || n.type == "ilst" || item) {
         n.list = true;
         readChildren(n, content, 0, n.type == "ilst");
@@ -98,7 +87,8 @@ Node* childOf(Node& n, const QByteArray& type)
 
 QByteArray contentOf(const Node& leafNode)
 {
-    return leafNode.bytes.mid(8);
+    const auto box = boxIn(leafNode.bytes, 0, leafNode.bytes.size());
+    return box ? leafNode.bytes.mid(box->payload) : QByteArray();
 }
 
 // The handler of a meta box ("mdir" for an item list, "mdta" for keys).
@@ -132,9 +122,8 @@ QByteArray signed4(const char* letters)
     return QByteArray("\xA9") + letters;
 }
 
-// libavformat's names of the texts of user data and item lists, for the tags a save changes. The
-// ©des text stands for the comment, as the reader falls back to it.
-QByteArray keyOfText(const QByteArray& type)
+// libavformat's names of the items of an item list, for the tags a save changes.
+QByteArray keyOfItem(const QByteArray& type)
 {
     static const QHash<QByteArray, QByteArray> keys{{signed4("nam"), "title"},     {signed4("ART"), "artist"},
                                                     {signed4("aut"), "artist"},    {signed4("cmt"), "comment"},
@@ -172,14 +161,40 @@ std::optional<Node> userText(const QByteArray& type, const QByteArray& value, co
     return leaf(type, QByteArray(head, 4) + value);
 }
 
-// An item's value as one UTF-8 "data" box, in the place of the data boxes it had.
+// A 3GPP text: its version and flags and its language as they were, the UTF-8 bytes and a zero.
+Node assetText(const QByteArray& type, const QByteArray& value, const QByteArray& old)
+{
+    const QByteArray head = old.size() >= 6 ? old.left(6) : QByteArray(4, '\0') + "\x55\xC4";
+    return leaf(type, head + value + '\0');
+}
+
+bool isData(const Node& c)
+{
+    return c.type == "data" && !c.list;
+}
+
+// A value of an item with no country and no language: the tag's own; the others are the same
+// tag in other languages.
+bool isDefaultData(const Node& c)
+{
+    return isData(c) && contentOf(c).mid(4, 4) == QByteArray(4, '\0');
+}
+
+// An item holds the tag where it has a default value, or no value at all.
+bool holdsDefault(const Node& item)
+{
+    return std::any_of(item.children.begin(), item.children.end(), isDefaultData)
+        || std::none_of(item.children.begin(), item.children.end(), isData);
+}
+
+// An item's default value as one UTF-8 "data" box, in the place of the default ones it had; its
+// values in other languages stay.
 void setItemValue(Node& item, const QByteArray& value)
 {
     const Node data = leaf("data", be32Bytes(1) + be32Bytes(0) + value);
-    const auto first = std::find_if(item.children.begin(), item.children.end(),
-                                    [](const Node& c) { return c.type == "data"; });
+    const auto first = std::find_if(item.children.begin(), item.children.end(), isDefaultData);
     const qsizetype at = first - item.children.begin();
-    item.children.removeIf([](const Node& c) { return c.type == "data"; });
+    item.children.removeIf(isDefaultData);
     item.children.insert(std::min(at, item.children.size()), data);
 }
 
@@ -192,11 +207,13 @@ struct Editor {
     {
         for (qsizetype i = 0; i < udta.children.size(); ++i) {
             Node& c = udta.children[i];
-            if (c.list || keyOfText(c.type) != change.key)
+            if (c.list || !userTextKeys(c.type).contains(change.key) || !isDefaultLanguageText(c.type, contentOf(c)))
                 continue;
             held = true;
             if (!change.value) {
                 udta.children.removeAt(i--);
+            } else if (isAssetText(c.type)) {
+                c = assetText(c.type, *change.value, contentOf(c));
             } else if (const std::optional<Node> text = userText(c.type, *change.value, contentOf(c))) {
                 c = *text;
             } else {
@@ -214,12 +231,16 @@ struct Editor {
         const QHash<quint32, QByteArray> keys = handler == "mdta" ? keyNames(meta) : QHash<quint32, QByteArray>();
         for (qsizetype i = 0; i < list->children.size(); ++i) {
             Node& item = list->children[i];
-            if (!item.list || (handler == "mdta" ? keys.value(be32(item.type, 0)) : keyOfText(item.type)) != change.key)
+            if (!item.list || (handler == "mdta" ? keys.value(be32(item.type, 0)) : keyOfItem(item.type)) != change.key
+                || !holdsDefault(item))
                 continue;
             held = true;
-            if (change.value)
+            if (change.value) {
                 setItemValue(item, *change.value);
-            else
+                continue;
+            }
+            item.children.removeIf(isDefaultData);
+            if (std::none_of(item.children.begin(), item.children.end(), isData))
                 list->children.removeAt(i--);
         }
     }
@@ -337,9 +358,15 @@ void addKey(QList<Node>& boxes, const QByteArray& key, const QByteArray& value)
     const quint32 index = quint32(names.size()) + 1;
     keys = leaf("keys", old.left(4) + be32Bytes(index) + old.mid(8, used - 8) + be32Bytes(quint32(name.size() + 8))
                             + "mdta" + name);
+    Node& list = *childOf(*meta, "ilst");
+    // Items no key names (a damaged table) stay unnamed: they move past the new key's index, or
+    // the new key would name them and the next save would change them too.
+    for (Node& orphan : list.children)
+        if (orphan.list && be32(orphan.type, 0) >= index && be32(orphan.type, 0) < 0xFFFFFFFF)
+            orphan.type = be32Bytes(be32(orphan.type, 0) + 1);
     Node item{be32Bytes(index), true, {}, {}, {}, {}};
     setItemValue(item, value);
-    childOf(*meta, "ilst")->children.append(item);
+    list.children.append(item);
 }
 
 }  // namespace
@@ -350,11 +377,6 @@ std::optional<QList<QByteArray>> editedTagBoxes(const QList<QByteArray>& boxes, 
     QList<Node> nodes;
     for (const QByteArray& b : boxes)
         nodes.append(parsed(b, false));
-    // A meta box that locates items by their offsets in the old file would point into nothing.
-    nodes.removeIf([](const Node& n) {
-        return n.type == "meta"
-            && std::any_of(n.children.begin(), n.children.end(), [](const Node& c) { return c.type == "iloc"; });
-    });
     bool fits = true;
     for (const TagChange& change : changes) {
         Editor editor{change};
@@ -378,31 +400,4 @@ std::optional<QList<QByteArray>> editedTagBoxes(const QList<QByteArray>& boxes, 
     for (const Node& n : nodes)
         out.append(serialized(n));
     return out;
-}
-
-bool replaceTagBoxes(const QString& path, const QList<QByteArray>& boxes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    const qint64 size = file.size();
-    qint64 at = 0;
-    QByteArray head;
-    // The media data of a movie over 4 GB has a 64-bit size after its type.
-    while (at + 16 <= size && file.seek(at) && (head = file.read(16)).size() == 16 && head.mid(4, 4) != "moov") {
-        const quint64 boxSize = be32(head, 0) == 1 ? quint64(be32(head, 8)) << 32 | be32(head, 12) : be32(head, 0);
-        if (boxSize < 8 || boxSize > quint64(size - at))
-            return false;
-        at += qint64(boxSize);
-    }
-    if (head.mid(4, 4) != "moov" || qint64(be32(head, 0)) != size - at || !file.seek(at))
-        return false;
-    Node moov = parsed(file.read(size - at), true);
-    if (!moov.list || !moov.tail.isEmpty())
-        return false;
-    moov.children.removeIf([](const Node& c) { return c.type == "udta" || c.type == "meta"; });
-    for (const QByteArray& b : boxes)
-        moov.children.append(parsed(b, false));
-    const QByteArray bytes = serialized(moov);
-    return file.seek(at) && file.write(bytes) == bytes.size() && file.resize(at + bytes.size()) && file.flush();
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -64,11 +65,20 @@ void updateInfo(QPDFObjectHandle& info, const PdfXmpTexts& texts)
         setInfo(info, "/Keywords", texts.keywords->join(QStringLiteral(", ")));
 }
 
-QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const QString& real, QString* reason)
+QString damaged(bool zh)
+{
+    return L(zh, "the PDF is damaged (it would need repair)", "PDF 已损坏（需要修复）");
+}
+
+// A document qpdf has to repair (a cross-reference table rebuilt, an object it can't read) would
+// be written as qpdf's guess at it: it is refused, and left as it is for a tool that repairs.
+QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const QString& real, bool zh,
+                   QString* reason)
 {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
+        pdf.setAttemptRecovery(false);
         pdf.processFile(QFile::encodeName(real).constData());
         QPDFObjectHandle trailer = pdf.getTrailer();
         QPDFObjectHandle info = trailer.getKey("/Info");
@@ -90,8 +100,14 @@ QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const
         writer.setCompressStreams(false);
         writer.setLinearization(pdf.isLinearized());
         writer.write();
+        if (pdf.anyWarnings()) {
+            *reason = damaged(zh);
+            return {};
+        }
         const std::shared_ptr<Buffer> buf = writer.getBufferSharedPointer();
         return QByteArray(reinterpret_cast<const char*>(buf->getBuffer()), qsizetype(buf->getSize()));
+    } catch (const QPDFExc& e) {
+        *reason = e.getErrorCode() == qpdf_e_damaged_pdf ? damaged(zh) : QString::fromStdString(e.what());
     } catch (const std::exception& e) {
         *reason = QString::fromStdString(e.what());
     }
@@ -110,7 +126,7 @@ bool Media::writePdf(const MetaFields& fields, const QList<EditedField>& changes
     }
     if (!FileSwap::mayRewrite(real, zh, reason))
         return false;
-    const QByteArray data = rebuilt(fields, changes, real, reason);
+    const QByteArray data = rebuilt(fields, changes, real, zh, reason);
     if (data.isEmpty()) {
         if (reason->isEmpty())
             *reason = L(zh, "the document can't be rebuilt", "无法重建文档");

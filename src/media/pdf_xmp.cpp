@@ -66,6 +66,15 @@ std::string prefixFor(pugi::xml_node node, const char* uri, const char* preferre
     return prefix;
 }
 
+// The name of RDF's element `local` written inside `scope`: bare where RDF is the namespace
+// there without a prefix, else with the prefix the packet gives it (declared where none is).
+std::string rdfName(pugi::xml_node scope, const char* local)
+{
+    if (namespaceOf(scope, "") == kRdf)
+        return local;
+    return prefixFor(scope, kRdf, "rdf") + ':' + local;
+}
+
 std::vector<pugi::xml_node> descriptions(pugi::xml_node rdf)
 {
     std::vector<pugi::xml_node> found;
@@ -73,14 +82,15 @@ std::vector<pugi::xml_node> descriptions(pugi::xml_node rdf)
         if (child.type() == pugi::node_element && isNamed(child, child.name(), kRdf, "Description"))
             found.push_back(child);
     if (found.empty()) {
-        pugi::xml_node d = rdf.append_child((prefixOf(rdf.name()) + ":Description").c_str());
-        d.append_attribute((prefixOf(rdf.name()) + ":about").c_str()) = "";
+        pugi::xml_node d = rdf.append_child(rdfName(rdf, "Description").c_str());
+        // An attribute takes no namespace without a prefix.
+        d.append_attribute((prefixFor(d, kRdf, "rdf") + ":about").c_str()) = "";
         found.push_back(d);
     }
     return found;
 }
 
-void fill(pugi::xml_node element, const Property& p, const std::string& rdf)
+void fill(pugi::xml_node element, const Property& p)
 {
     while (element.first_child())
         element.remove_child(element.first_child());
@@ -88,24 +98,30 @@ void fill(pugi::xml_node element, const Property& p, const std::string& rdf)
         element.append_child(pugi::node_pcdata).set_value(p.values.join(QStringLiteral(", ")).toStdString().c_str());
         return;
     }
-    const char* container = p.shape == Shape::alt ? ":Alt" : p.shape == Shape::seq ? ":Seq" : ":Bag";
-    pugi::xml_node list = element.append_child((rdf + container).c_str());
+    const char* container = p.shape == Shape::alt ? "Alt" : p.shape == Shape::seq ? "Seq" : "Bag";
+    pugi::xml_node list = element.append_child(rdfName(element, container).c_str());
     for (const QString& value : p.values) {
-        pugi::xml_node li = list.append_child((rdf + ":li").c_str());
+        pugi::xml_node li = list.append_child(rdfName(list, "li").c_str());
         if (p.shape == Shape::alt)
             li.append_attribute("xml:lang") = "x-default";
         li.append_child(pugi::node_pcdata).set_value(value.toStdString().c_str());
     }
 }
 
-// A text in several languages given a new default: the other languages stay. False, with nothing
-// changed, when the element holds no other language.
-bool setDefaultLanguage(pugi::xml_node element, const QStringList& values, const std::string& rdf)
+// The element's first list of texts in several languages, the one the reader reads.
+pugi::xml_node firstAlt(pugi::xml_node element)
 {
-    pugi::xml_node list;
     for (const pugi::xml_node child : element.children())
         if (child.type() == pugi::node_element && isNamed(child, child.name(), kRdf, "Alt"))
-            list = child;
+            return child;
+    return {};
+}
+
+// A text in several languages given a new default: the other languages stay. False, with nothing
+// changed, when the element holds no other language.
+bool setDefaultLanguage(pugi::xml_node element, const QStringList& values)
+{
+    pugi::xml_node list = firstAlt(element);
     auto isDefault = [](pugi::xml_node li) {
         const pugi::xml_attribute lang = li.attribute("xml:lang");
         return !lang || std::strcmp(lang.value(), "x-default") == 0;
@@ -122,7 +138,7 @@ bool setDefaultLanguage(pugi::xml_node element, const QStringList& values, const
     for (pugi::xml_node li : defaults)
         list.remove_child(li);
     if (!values.isEmpty()) {
-        pugi::xml_node li = list.prepend_child((rdf + ":li").c_str());
+        pugi::xml_node li = list.prepend_child(rdfName(list, "li").c_str());
         li.append_attribute("xml:lang") = "x-default";
         li.append_child(pugi::node_pcdata).set_value(values.front().toStdString().c_str());
     }
@@ -155,7 +171,7 @@ void setProperty(pugi::xml_node rdf, const Property& p)
     }
     for (pugi::xml_node e : extra)
         e.parent().remove_child(e);
-    if (p.shape == Shape::alt && kept && setDefaultLanguage(kept, p.values, prefixOf(rdf.name())))
+    if (p.shape == Shape::alt && kept && setDefaultLanguage(kept, p.values))
         return;
     if ((p.onlyWhereThere && !kept && !home) || p.values.isEmpty()) {
         if (kept)
@@ -166,7 +182,7 @@ void setProperty(pugi::xml_node rdf, const Property& p)
         home = home ? home : descriptions(rdf).front();
         kept = home.append_child((prefixFor(home, p.uri, p.prefix) + ':' + p.local).c_str());
     }
-    fill(kept, p, prefixOf(rdf.name()));
+    fill(kept, p);
 }
 
 QStringList listOf(const QString& text)

@@ -1,5 +1,6 @@
 #include "media_functions.h"
 #include "metadata/file_swap.h"
+#include "movie_rewrite.h"
 #include "movie_tag_boxes.h"
 #include "movie_tag_edit.h"
 #include "platform/lang.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -20,66 +20,7 @@ namespace {
 struct InputDeleter {
     void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
 };
-struct OutputDeleter {
-    void operator()(AVFormatContext* c) const
-    {
-        if (c->pb)
-            avio_closep(&c->pb);
-        avformat_free_context(c);
-    }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 using Input = std::unique_ptr<AVFormatContext, InputDeleter>;
-using Output = std::unique_ptr<AVFormatContext, OutputDeleter>;
-
-QString avText(int code)
-{
-    char buf[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, buf, sizeof buf);
-    return QString::fromUtf8(buf);
-}
-
-// The muxer rebuilds the timecode track from the video stream's "timecode" tag; copying the old
-// track as data is refused.
-bool isTimecodeTrack(const AVStream* s)
-{
-    return s->codecpar->codec_type == AVMEDIA_TYPE_DATA && s->codecpar->codec_tag == MKTAG('t', 'm', 'c', 'd');
-}
-
-// Keep the sample entry's own tag (hvc1, apcn, ...) wherever the output container accepts it.
-unsigned int keptCodecTag(const AVOutputFormat* format, const AVCodecParameters* in)
-{
-    unsigned int tag = 0;
-    if (!format->codec_tag || av_codec_get_id(format->codec_tag, in->codec_tag) == in->codec_id
-        || !av_codec_get_tag2(format->codec_tag, in->codec_id, &tag))
-        return in->codec_tag;
-    return 0;
-}
-
-bool copyStream(AVFormatContext* out, const AVStream* in)
-{
-    AVStream* os = avformat_new_stream(out, nullptr);
-    if (!os || avcodec_parameters_copy(os->codecpar, in->codecpar) < 0)
-        return false;
-    os->codecpar->codec_tag = keptCodecTag(out->oformat, in->codecpar);
-    os->time_base = in->time_base;
-    os->avg_frame_rate = in->avg_frame_rate;
-    os->r_frame_rate = in->r_frame_rate;
-    os->sample_aspect_ratio = in->sample_aspect_ratio;
-    os->disposition = in->disposition;
-    av_dict_copy(&os->metadata, in->metadata, 0);
-    // Rotation (the display matrix) and other stream facts live in side data.
-    for (int i = 0; i < in->nb_side_data; ++i) {
-        const AVPacketSideData& sd = in->side_data[i];
-        uint8_t* dst = av_stream_new_side_data(os, sd.type, sd.size);
-        if (!dst)
-            return false;
-        memcpy(dst, sd.data, sd.size);
-    }
-    return true;
-}
 
 bool has(const AVDictionary* dict, const char* key)
 {
@@ -171,8 +112,8 @@ void applyFields(AVDictionary** dict, const MetaFields& f, const QList<EditedFie
         applyDate(dict, *f.date, boxes);
 }
 
-// Written anew by the muxer from the container it writes.
-void dropMuxerTags(AVDictionary** dict)
+// What libavformat makes up from the container rather than reads from a tag box.
+void dropContainerTags(AVDictionary** dict)
 {
     for (const char* pseudo : {"major_brand", "minor_version", "compatible_brands", "encoder"})
         av_dict_set(dict, pseudo, nullptr, 0);
@@ -194,106 +135,42 @@ QList<TagChange> changedTags(const AVDictionary* before, const AVDictionary* aft
     return out;
 }
 
-struct Remux {
-    Input in;
-    Output out;
-    std::vector<int> map;  // input stream -> output stream, -1 when dropped
-    // The tags the fields changed, and where one the movie holds nowhere goes.
-    QList<TagChange> tagChanges;
+// The tags the fields change, and where one the movie holds nowhere goes.
+struct TagPlan {
+    QList<TagChange> changes;
     TagBoxes fresh = TagBoxes::keys;
-
-    QString open(const QString& source, const QString& target, const char* format, const MetaFields& f,
-                 const QList<EditedField>& changes);
-    void changeTags(const QString& source, bool quickTime, const MetaFields& f, const QList<EditedField>& changes);
-    QString copyPackets();
+    std::optional<QDateTime> created;  // the movie header's creation time, where it changes
 };
 
-QString Remux::open(const QString& source, const QString& target, const char* format, const MetaFields& f,
-                    const QList<EditedField>& changes)
+// The movie's tags as libavformat reads them (with every key table's tags as the file holds
+// them), with the fields applied.
+std::optional<TagPlan> planTags(const QString& path, bool quickTime, const MetaFields& f,
+                                const QList<EditedField>& changes)
 {
-    AVFormatContext* ic = nullptr;
-    int rc = avformat_open_input(&ic, QFile::encodeName(source).constData(), nullptr, nullptr);
-    if (rc < 0)
-        return avText(rc);
-    in.reset(ic);
-    if ((rc = avformat_find_stream_info(ic, nullptr)) < 0)
-        return avText(rc);
-    AVFormatContext* oc = nullptr;
-    if ((rc = avformat_alloc_output_context2(&oc, nullptr, format, nullptr)) < 0)
-        return avText(rc);
-    out.reset(oc);
-    for (unsigned i = 0; i < ic->nb_streams; ++i) {
-        if (isTimecodeTrack(ic->streams[i])) {
-            map.push_back(-1);
-            continue;
-        }
-        if (!copyStream(oc, ic->streams[i]))
-            return avText(AVERROR(ENOMEM));
-        map.push_back(int(oc->nb_streams) - 1);
-    }
-    changeTags(source, strcmp(format, "mov") == 0, f, changes);
-    if ((rc = avio_open(&oc->pb, QFile::encodeName(target).constData(), AVIO_FLAG_WRITE)) < 0)
-        return avText(rc);
-    rc = avformat_write_header(oc, nullptr);
-    return rc < 0 ? avText(rc) : QString();
-}
-
-// The output's tags are the movie's with the fields applied; the muxer takes the creation time
-// into the movie header from them, and the tag boxes it writes are replaced by the movie's own.
-void Remux::changeTags(const QString& source, bool quickTime, const MetaFields& f, const QList<EditedField>& changes)
-{
-    AVDictionary** tags = &out->metadata;
-    av_dict_copy(tags, in->metadata, 0);
-    const MovieTagBoxes found = movieTagBoxes(source);
-    mendKeyTags(tags, found);
-    dropMuxerTags(tags);
+    Input in(openMovieFile(path));
+    if (!in)
+        return std::nullopt;
+    AVDictionary* tags = nullptr;
+    av_dict_copy(&tags, in->metadata, 0);
+    const MovieTagBoxes found = movieTagBoxes(path);
+    mendKeyTags(&tags, found);
+    mendLanguageTags(&tags, found);
+    dropContainerTags(&tags);
     // libavformat does not read ©des; where it is the only comment, it is the one a field changes.
-    if (!found.userDescription.isEmpty() && !holds(*tags, "comment"))
-        av_dict_set(tags, "comment", found.userDescription.toUtf8().constData(), 0);
+    if (!found.userDescription.isEmpty() && !holds(tags, "comment"))
+        av_dict_set(&tags, "comment", found.userDescription.toUtf8().constData(), 0);
     AVDictionary* before = nullptr;
-    av_dict_copy(&before, *tags, 0);
-    fresh = tagBoxesFor(found, quickTime);
-    applyFields(tags, f, changes, fresh);
-    tagChanges = changedTags(before, *tags);
+    av_dict_copy(&before, tags, 0);
+    TagPlan plan;
+    plan.fresh = tagBoxesFor(found, quickTime);
+    applyFields(&tags, f, changes, plan.fresh);
+    plan.changes = changedTags(before, tags);
+    for (const TagChange& c : plan.changes)
+        if (c.key == "creation_time" && c.value)
+            plan.created = QDateTime::fromString(QString::fromUtf8(*c.value), Qt::ISODate);
     av_dict_free(&before);
-}
-
-QString Remux::copyPackets()
-{
-    std::unique_ptr<AVPacket, PacketDeleter> pkt(av_packet_alloc());
-    int rc = 0;
-    while ((rc = av_read_frame(in.get(), pkt.get())) >= 0) {
-        const int target = map[size_t(pkt->stream_index)];
-        if (target < 0) {
-            av_packet_unref(pkt.get());
-            continue;
-        }
-        av_packet_rescale_ts(pkt.get(), in->streams[pkt->stream_index]->time_base, out->streams[target]->time_base);
-        pkt->stream_index = target;
-        pkt->pos = -1;
-        if ((rc = av_interleaved_write_frame(out.get(), pkt.get())) < 0)
-            return avText(rc);
-    }
-    if (rc != AVERROR_EOF)
-        return avText(rc);
-    if ((rc = av_write_trailer(out.get())) < 0)
-        return avText(rc);
-    if (out->pb->error < 0)
-        return avText(out->pb->error);
-    if ((rc = avio_closep(&out->pb)) < 0)
-        return avText(rc);
-    return {};
-}
-
-// The movie's own tag boxes, with the changed tags changed, in place of those the muxer wrote.
-QString writeTagBoxes(const QString& temp, const QList<QByteArray>& held, const Remux& remux, bool zh)
-{
-    const std::optional<QList<QByteArray>> boxes = editedTagBoxes(held, remux.tagChanges, remux.fresh);
-    if (!boxes)
-        return L(zh, "a text is too long for the movie's user data", "文本超出影片用户数据的长度上限");
-    if (!replaceTagBoxes(temp, *boxes))
-        return L(zh, "the movie's tags could not be written", "无法写入影片的标签");
-    return {};
+    av_dict_free(&tags);
+    return plan;
 }
 
 bool writable(const QString& path)
@@ -329,28 +206,28 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
                     "影片已损坏（键表记录的键数超出其容量）");
         return false;
     }
-    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(), zh, reason);
-    if (temp.isEmpty())
+    MovieRewrite rewrite(real);
+    if (rewrite.problem() != MovieRewrite::Problem::none) {
+        *reason = MovieRewrite::reason(rewrite.problem(), zh);
         return false;
-    const char* format = QFileInfo(path).suffix().toLower() == QLatin1String("mov") ? "mov" : "mp4";
-    const std::optional<QList<QByteArray>> held = movieTagBoxBytes(real);
-    if (!held) {
-        QFile::remove(temp);
+    }
+    const bool quickTime = QFileInfo(path).suffix().toLower() == QLatin1String("mov");
+    const std::optional<TagPlan> plan = planTags(real, quickTime, fields, changes);
+    if (!plan) {
         *reason = L(zh, "the file can't be read", "无法读取文件");
         return false;
     }
-    QString error;
-    {
-        Remux remux;
-        error = remux.open(real, temp, format, fields, changes);
-        if (error.isEmpty())
-            error = remux.copyPackets();
-        if (error.isEmpty())
-            error = writeTagBoxes(temp, *held, remux, zh);
+    const std::optional<QList<QByteArray>> boxes = editedTagBoxes(rewrite.tagBoxes(), plan->changes, plan->fresh);
+    if (!boxes) {
+        *reason = L(zh, "a text is too long for the movie's user data", "文本超出影片用户数据的长度上限");
+        return false;
     }
-    if (!error.isEmpty()) {
+    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(), zh, reason);
+    if (temp.isEmpty())
+        return false;
+    if (const auto problem = rewrite.write(temp, *boxes, plan->created); problem != MovieRewrite::Problem::none) {
         QFile::remove(temp);
-        *reason = error;
+        *reason = MovieRewrite::reason(problem, zh);
         return false;
     }
     return swap.swapIn(temp, path, reason, zh);

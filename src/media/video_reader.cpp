@@ -4,7 +4,6 @@
 #include "movie_tag_boxes.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <cmath>
 #include <memory>
 
@@ -36,18 +35,10 @@ Format openMovie(const QString& path, QElapsedTimer& timer)
         return true;
     }();
     Q_UNUSED(quiet);
-    AVFormatContext* raw = avformat_alloc_context();
+    const AVIOInterruptCB deadline{pastDeadline, &timer};
+    AVFormatContext* raw = openMovieFile(path, &deadline);
     if (!raw)
         return nullptr;
-    raw->interrupt_callback = {pastDeadline, &timer};
-    AVDictionary* options = nullptr;
-    // Only the file itself: a playlist disguised as a movie must not reach other protocols.
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const QByteArray url = "file:" + QFile::encodeName(path);
-    const int opened = avformat_open_input(&raw, url.constData(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        return nullptr;  // avformat_open_input frees the context on failure
     Format fmt(raw);
     if (avformat_find_stream_info(fmt.get(), nullptr) < 0)
         return nullptr;
@@ -402,6 +393,7 @@ MetaFields Media::readVideo(const QString& path, bool zh)
     if (Format fmt = openMovie(path, timer)) {
         const MovieTagBoxes boxes = movieTagBoxes(path);
         mendKeyTags(&fmt->metadata, boxes);
+        mendLanguageTags(&fmt->metadata, boxes);
         readMovie(fmt.get(), f, zh);
         if (f.desc.isEmpty())
             f.desc = boxes.userDescription;

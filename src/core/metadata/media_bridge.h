@@ -46,8 +46,9 @@ bool writeImageMetadata(const MetaFields& fields, const QList<EditedField>& chan
 // were.
 bool writePdfMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
                       QString* reason);
-// Movies (libavformat): a stream-copy remux, no re-encoding, into a hidden ".rnvid_" file beside
-// the movie, which is gone again when the write fails.
+// Movies: rewritten box by box (the tag boxes changed, every other box copied as it is) into a
+// hidden ".rnvid_" file beside the movie, which is gone again when the write fails. A movie whose
+// boxes or index point past its end is refused as damaged.
 bool writeVideoMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path,
                         FileSwap& swap, QString* reason);
 

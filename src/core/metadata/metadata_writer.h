@@ -17,9 +17,10 @@ namespace MetadataWriter {
 // position excepted).
 bool writeImageOrPDF(const MetaFields& fields, const QString& path, QString* status = nullptr,
                      FileSwap* swap = nullptr);
-// mov, mp4 and m4v movies: title, author, description, copyright and date, by a stream-copy
-// remux into a hidden file beside the movie that is then swapped in. Other metadata, every
-// audio and video packet and the timecode track are kept. Blocks until done.
+// mov, mp4 and m4v movies: title, author, description, copyright and date, by a box-by-box
+// rewrite into a hidden file beside the movie that is then swapped in. Every box but the
+// changed tag boxes (tracks, chapters, XMP, the timecode track) is copied byte for byte; a
+// damaged movie is refused. Blocks until done.
 bool writeVideo(const MetaFields& fields, const QString& path, QString* status = nullptr, FileSwap* swap = nullptr);
 // Only the `changes` fields, with their values from `fields`, by the writer of the file's kind.
 // Each is set in every place the file holds it (IPTC, XMP and EXIF; the document information and

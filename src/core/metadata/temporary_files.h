@@ -15,7 +15,7 @@ namespace TemporaryFiles {
 
 enum class Kind {
     metadata,  // ".rnmeta_": a rewritten image or document
-    movie      // ".rnvid_": a remuxed movie
+    movie      // ".rnvid_": a rewritten movie
 };
 
 // The name of the holder's record; another process's is this name, "-" and an id.

@@ -94,15 +94,18 @@ TEST(ImageWriterFields, EmptyTextsClearTheirItemsAndAnAbsentDateKeepsTheOldOne)
     ASSERT_TRUE(setTags(path, {{"Exif.Photo.DateTimeOriginal", "2020:01:02 03:04:05"},
                                {"Iptc.Application2.Caption", "Old caption"},
                                {"Iptc.Application2.Keywords", "old"},
-                               {"Exif.Image.Artist", "Kept"}}));
+                               {"Exif.Image.Artist", "Old by-line"},
+                               {"Exif.Image.Make", "Kept"}}));
     MetaFields f;
     f.kind = MetaKind::image;
     ASSERT_TRUE(MetadataWriter::writeImageOrPDF(f, path));
     const QJsonObject seen = exiftool(path, {"-IPTC:all", "-EXIF:all"});
     EXPECT_FALSE(seen.contains("Caption-Abstract"));
     EXPECT_FALSE(seen.contains("Keywords"));
+    // EXIF's artist is the by-line's copy: it goes with it.
+    EXPECT_FALSE(seen.contains("Artist"));
     EXPECT_EQ(seen["DateTimeOriginal"].toString(), "2020:01:02 03:04:05");
-    EXPECT_EQ(seen["Artist"].toString(), "Kept");
+    EXPECT_EQ(seen["Make"].toString(), "Kept");
     EXPECT_FALSE(seen.contains("CodedCharacterSet"));
 }
 
@@ -349,6 +352,33 @@ TEST(ImageWriterFiles, AFailedHeicWriteLeavesTheFileAndNoTemporaryFile)
         EXPECT_EQ(fileBytes(c.path), before) << c.what;
         EXPECT_EQ(folderEntries(env.path()), entries) << c.what;
     }
+}
+
+// The places are those of the content's kind: a WebP keeps no IPTC, so its texts go to XMP, and
+// each reads back.
+TEST(ImageWriterFiles, AWebPNamedJpgKeepsItsTextsInXmp)
+{
+    if (const QString m = missingTool({"ffmpeg", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString webp = env.path("made.webp");
+    ASSERT_TRUE(makeImage(webp));
+    const QString path = env.path("a.jpg");
+    ASSERT_TRUE(QFile::rename(webp, path));
+    const MetaFields f = imageRecord();
+    QString status;
+    ASSERT_TRUE(MetadataWriter::writeImageOrPDF(f, path, &status)) << status.toStdString();
+    EXPECT_TRUE(fileBytes(path).startsWith("RIFF"));
+    const MetaFields back = readBack(path);
+    EXPECT_EQ(back.caption, f.caption);
+    EXPECT_EQ(back.byline, f.byline);
+    EXPECT_EQ(back.copyright, f.copyright);
+    EXPECT_EQ(back.keywords, "a, b, c");
+    EXPECT_EQ(back.city, f.city);
+    EXPECT_EQ(back.country, f.country);
+    const QJsonObject tool = exiftool(path, {"-XMP-dc:Description", "-XMP-photoshop:City"});
+    EXPECT_EQ(tool["Description"].toString(), f.caption);
+    EXPECT_EQ(tool["City"].toString(), f.city);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +160,47 @@ TEST(PdfWriter, TheXmpPacketSaysWhatTheDocumentInformationSays)
     // keywords it follows them.
     EXPECT_FALSE(exiftool(byTags, {"-XMP-dc:Subject"}).contains("Subject"));
     EXPECT_EQ(exiftool(byXmp, {"-XMP-dc:Subject"})["Subject"].toArray(), (QJsonArray{"a", "b"}));
+}
+
+// The default language of each rdf:li in the packet, by the name a namespace-aware parser gives
+// its element; empty when the packet is not well-formed XML with namespaces.
+QStringList defaultItems(const QByteArray& packet)
+{
+    QXmlStreamReader xml(packet);
+    QStringList items;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement
+            && xml.namespaceUri() == u"http://www.w3.org/1999/02/22-rdf-syntax-ns#" && xml.name() == u"li"
+            && xml.attributes().value("xml:lang") == u"x-default")
+            items << xml.readElementText();
+    }
+    return xml.hasError() ? QStringList{"error: " + xml.errorString()} : items;
+}
+
+// A packet that puts RDF in the default namespace, its title in two lists of languages.
+TEST(PdfWriter, AnRdfPacketWithoutPrefixStaysReadableAndItsFirstListChanges)
+{
+    if (const QString m = missingTool({"exiftool", "qpdf"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString path = env.makeFile("a.pdf", handWrittenPdf("/Producer (Hand)"));
+    const QString packet = env.makeFile(
+        "p.xmp", "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                 "<RDF xmlns='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><Description "
+                 "xmlns:dc='http://purl.org/dc/elements/1.1/' xmlns:r='http://www.w3.org/1999/02/22-rdf-syntax-ns#' "
+                 "r:about=''><dc:title><Alt><li xml:lang='x-default'>Old title</li><li xml:lang='fr'>Ancien</li></Alt>"
+                 "<Alt><li xml:lang='x-default'>Second list</li></Alt></dc:title></Description></RDF></x:xmpmeta>"
+                 "<?xpacket end='w'?>");
+    ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-XMP<=" + packet, path}).ok());
+    ASSERT_EQ(readBack(path).title, "Old title");
+    MetaFields f;
+    f.title = "New title";
+    QString status;
+    ASSERT_TRUE(MetadataWriter::writeFields({EditedField::title}, f, path, &status)) << status.toStdString();
+    const QByteArray written = runTool("exiftool", {"-b", "-XMP", path}).out;
+    EXPECT_EQ(defaultItems(written), (QStringList{"New title", "Second list"})) << written.toStdString();
+    EXPECT_TRUE(written.contains("Ancien"));
+    EXPECT_FALSE(written.contains("<:")) << written.toStdString();
 }
 
 }  // namespace

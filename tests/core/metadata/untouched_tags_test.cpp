@@ -74,6 +74,7 @@ struct Case {
     QList<Tag> changed;        // the tags of that field, as they read afterwards
     QStringList derived = {};  // tags a rewrite of those places recomputes (digests, toolkit)
     QStringList movie = {};    // a movie's tags as plain `ffmpeg -metadata` writes them; else as keys
+    bool chapters = false;     // the movie has a chapter track, as `ffmpeg -map_chapters` makes one
 };
 
 // What other tools commonly leave in a photo: IPTC and XMP texts, a keyword holding a comma,
@@ -110,6 +111,15 @@ const QStringList kNewerXmp{
 const QStringList kFfmpegTexts{"title=FF Title", "artist=FF Artist", "comment=FF Comment"};
 const QStringList kKeysByExiftool{"-Keys:Keywords=k1, k2", "-Keys:Director=Dir One"};
 
+// The same three texts in EXIF, IPTC and XMP, as a photo desk leaves them.
+const QStringList kExifCopies{"-EXIF:Copyright=(c) Ann Lee",    "-EXIF:Artist=Ann Lee",
+                              "-EXIF:ImageDescription=Harbour", "-IPTC:CopyrightNotice=(c) Ann Lee",
+                              "-IPTC:By-line=Ann Lee",          "-IPTC:Caption-Abstract=Harbour",
+                              "-XMP-dc:Rights=(c) Ann Lee",     "-XMP-dc:Creator=Ann Lee",
+                              "-XMP-dc:Description=Harbour"};
+
+// exiftool writes a movie's index before its media data, which then moves with the index's size.
+const QStringList kMovedMedia{"QuickTime:MediaDataOffset"};
 const QStringList kIptcRewrite{"File:CurrentIPTCDigest"};
 const QStringList kXmpRewrite{"XMP-x:XMPToolkit"};
 const QStringList kBoth = kIptcRewrite + kXmpRewrite;
@@ -216,6 +226,39 @@ QList<Case> cases()
           {"XMP-exif:GPSLatitude", "51 deg 30' 0.00\" N"},
           {"XMP-exif:GPSLongitude", "0 deg 15' 0.00\" W"}},
          kXmpRewrite},
+        {"a copyright reaches EXIF's copy too",
+         "a.jpg",
+         {kExifCopies},
+         nullptr,
+         F::copyright,
+         "(c) New",
+         {{"IFD0:Copyright", "(c) New"}, {"IPTC:CopyrightNotice", "(c) New"}, {"XMP-dc:Rights", "(c) New"}},
+         kBoth},
+        {"a by-line reaches EXIF's artist too",
+         "a.jpg",
+         {kExifCopies},
+         nullptr,
+         F::byline,
+         "Bo Chen",
+         {{"IFD0:Artist", "Bo Chen"}, {"IPTC:By-line", "Bo Chen"}, {"XMP-dc:Creator", "Bo Chen"}},
+         kBoth},
+        {"a caption reaches EXIF's image description too",
+         "a.jpg",
+         {kExifCopies},
+         nullptr,
+         F::caption,
+         "Quay",
+         {{"IFD0:ImageDescription", "Quay"}, {"IPTC:Caption-Abstract", "Quay"}, {"XMP-dc:Description", "Quay"}},
+         kBoth},
+        {"a HEIC's copyright reaches EXIF's copy too",
+         "a.heic",
+         {{"-EXIF:Copyright=(c) Ann Lee", "-EXIF:Artist=Ann Lee", "-XMP-dc:Rights=(c) Ann Lee",
+           "-XMP-dc:Creator=Ann Lee"}},
+         nullptr,
+         F::copyright,
+         "(c) New",
+         {{"IFD0:Copyright", "(c) New"}, {"XMP-dc:Rights", "(c) New"}},
+         kXmpRewrite + QStringList{"QuickTime:MediaDataSize"}},
         {"a HEIC's city leaves its other XMP and EXIF",
          "a.heic",
          {{"-XMP-dc:Subject=Smith, John", "-XMP-dc:Subject=Crew", "-XMP-dc:Creator=Alice", "-XMP-dc:Creator=Bob",
@@ -268,8 +311,7 @@ QList<Case> cases()
          F::title,
          "New title",
          {{"Keys:Title", "New title"}},
-         // The remux writes the media data after a header of its own length.
-         {"QuickTime:MediaDataOffset"}},
+         {}},
         {"a movie's copyright leaves the key table another tool added after the muxer's",
          "a.mov",
          {{"-Keys:Keywords=Smith, John", "-Keys:Director=Dee"}},
@@ -277,7 +319,7 @@ QList<Case> cases()
          F::copyright,
          "(c) New",
          {{"Keys:Copyright", "(c) New"}},
-         {"QuickTime:MediaDataOffset"}},
+         kMovedMedia},
         {"a QuickTime movie's title stays in its user-data texts beside another tool's key table and XMP",
          "a.mov",
          {kKeysByExiftool + QStringList{"-XMP-dc:Creator=Crew"}},
@@ -285,7 +327,7 @@ QList<Case> cases()
          F::title,
          "New title",
          {{"UserData:Title", "New title"}},
-         {"QuickTime:MediaDataOffset"},
+         kMovedMedia,
          kFfmpegTexts},
         {"its description changes both user-data texts that hold it",
          "a.mov",
@@ -294,7 +336,7 @@ QList<Case> cases()
          F::desc,
          "New note",
          {{"UserData:Comment", "New note"}, {"UserData:UserData_des", "New note"}},
-         {"QuickTime:MediaDataOffset"},
+         kMovedMedia,
          kFfmpegTexts},
         {"its new copyright goes into the key table",
          "a.mov",
@@ -303,7 +345,7 @@ QList<Case> cases()
          F::copyright,
          "(c) New",
          {{"Keys:Copyright", "(c) New"}},
-         {"QuickTime:MediaDataOffset"},
+         kMovedMedia,
          kFfmpegTexts},
         {"a title held as a user-data text and as a key changes in both",
          "a.mov",
@@ -312,7 +354,7 @@ QList<Case> cases()
          F::title,
          "New title",
          {{"UserData:Title", "New title"}, {"Keys:Title", "New title"}},
-         {"QuickTime:MediaDataOffset"},
+         kMovedMedia,
          kFfmpegTexts},
         {"an MPEG-4's artist stays in its item list beside another tool's key table",
          "a.mp4",
@@ -321,8 +363,66 @@ QList<Case> cases()
          F::author,
          "New artist",
          {{"ItemList:Artist", "New artist"}},
-         // The MPEG-4 muxer names the timecode track it makes after the video track's handler.
-         {"QuickTime:MediaDataOffset", "Track3:HandlerDescription"},
+         kMovedMedia,
+         kFfmpegTexts},
+        {"an MPEG-4's description leaves the XMP another tool put in a uuid box",
+         "a.mp4",
+         {{"-XMP-dc:Title=XMP Title", "-XMP-dc:Creator=XMP Creator", "-XMP-xmp:Rating=3"}},
+         nullptr,
+         F::desc,
+         "New note",
+         {{"ItemList:Comment", "New note"}},
+         kMovedMedia,
+         kFfmpegTexts},
+        {"an MPEG-4's author leaves its chapter track",
+         "a.mp4",
+         {},
+         nullptr,
+         F::author,
+         "New artist",
+         {{"ItemList:Artist", "New artist"}},
+         {},
+         kFfmpegTexts,
+         true},
+        {"a QuickTime movie with chapters takes a title, and its timecode track keeps its handler's name",
+         "a.mov",
+         {},
+         nullptr,
+         F::title,
+         "New title",
+         {{"UserData:Title", "New title"}},
+         {},
+         kFfmpegTexts,
+         true},
+        {"a title changes the default language's entries and leaves the French ones",
+         "a.mov",
+         {{"-UserData:Title=UD Title", "-UserData:Title-fra=Titre FR", "-Keys:Title=Key Title",
+           QString::fromUtf8("-Keys:Title-fra-FR=Clé FR")}},
+         nullptr,
+         F::title,
+         "Ed Title",
+         {{"UserData:Title", "Ed Title"}, {"Keys:Title", "Ed Title"}},
+         kMovedMedia,
+         kFfmpegTexts},
+        {"a description reaches the 3GPP description too",
+         "a.mov",
+         {{"-UserData:Description=UD Des", "-UserData:Author=UD Auth"}},
+         nullptr,
+         F::desc,
+         "New note",
+         {{"UserData:Comment", "New note"},
+          {"UserData:UserData_des", "New note"},
+          {"UserData:Description", "New note"}},
+         kMovedMedia,
+         kFfmpegTexts},
+        {"an author reaches the 3GPP author too",
+         "a.mov",
+         {{"-UserData:Description=UD Des", "-UserData:Author=UD Auth"}},
+         nullptr,
+         F::author,
+         "New author",
+         {{"UserData:Artist", "New author"}, {"UserData:Author", "New author"}},
+         kMovedMedia,
          kFfmpegTexts},
         {"a PDF title leaves an author held only in XMP",
          "a.pdf",
@@ -352,6 +452,43 @@ QList<Case> cases()
 // file's record with a copy changed in that field, as the editor's saves do.
 class UntouchedTags : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
+// A movie as makeMovie makes it, with two chapters.
+bool makeChapteredMovie(const QString& path, const QStringList& tags, const TestEnv& env)
+{
+    const QString chapters = env.makeFile("chapters.txt", ";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\n"
+                                                          "title=Intro\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=500\n"
+                                                          "END=1000\ntitle=Main\n");
+    QStringList args{"-v",
+                     "error",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "testsrc=d=1:s=160x120:r=25",
+                     "-f",
+                     "lavfi",
+                     "-i",
+                     "sine=d=1",
+                     "-i",
+                     chapters,
+                     "-map",
+                     "0",
+                     "-map",
+                     "1",
+                     "-map_chapters",
+                     "2",
+                     "-c:v",
+                     "libx264",
+                     "-pix_fmt",
+                     "yuv420p",
+                     "-c:a",
+                     "aac",
+                     "-timecode",
+                     "01:00:00:00"};
+    for (const QString& t : tags)
+        args << "-metadata" << t;
+    return runTool("ffmpeg", args << path).ok();
+}
+
 // The file another tool wrote: exiftool's runs, and for a PDF a rewrite by qpdf, which folds
 // exiftool's incremental update into one document with object streams.
 bool makeFile(const Case& c, const QString& path, const TestEnv& env)
@@ -362,7 +499,9 @@ bool makeFile(const Case& c, const QString& path, const TestEnv& env)
     const QStringList movieTags = c.movie.isEmpty()
                                     ? QStringList{"title=Old", "artist=Ann", "comment=Scene 4", "copyright=(c) Old"}
                                     : c.movie;
-    if (movie && !makeMovie(path, movieTags, "01:00:00:00", "25", c.movie.isEmpty()))
+    if (movie && c.chapters && !makeChapteredMovie(path, movieTags, env))
+        return false;
+    if (movie && !c.chapters && !makeMovie(path, movieTags, "01:00:00:00", "25", c.movie.isEmpty()))
         return false;
     const QString made = pdf ? env.makeFile("made.pdf", handWrittenPdf("/Producer (Hand)")) : path;
     if (heic && !runTool("convert", {"-size", "32x32", "xc:red", path}).ok())

@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace {
@@ -334,7 +335,12 @@ TEST(VideoWriterFiles, RefusedOrFailedWritesLeaveTheMovieAndNoHiddenFile)
     ASSERT_TRUE(makeMovie(mov, kCameraTags));
     const QString cut = env.makeFile("c.mov", fileBytes(mov).left(3000));
     const QString mxf = env.makeFile("d.mxf", "not written");
-    for (const QString& path : {mts, cut, mxf}) {
+    // Fragments record where their media lies; a movie box that grows before them can't move them.
+    const QString fragmented = env.path("e.mp4");
+    ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-i", mov, "-map", "0:v", "-c", "copy", "-movflags",
+                                   "frag_keyframe+empty_moov", fragmented})
+                    .ok());
+    for (const QString& path : {mts, cut, mxf, fragmented}) {
         const QByteArray before = fileBytes(path);
         const QStringList entries = folderEntries(env.path());
         QString status;
@@ -359,6 +365,131 @@ TEST(VideoWriterFiles, AFailedSwapLeavesTheMovieAndNoHiddenFile)
     EXPECT_FALSE(status.isEmpty());
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(folderEntries(env.path()), QStringList{"a.mov"});
+}
+
+quint32 be32At(const QByteArray& b, qint64 at)
+{
+    return qFromBigEndian<quint32>(b.constData() + at);
+}
+
+// The movie with the movie box's first box of `type` given a 64-bit size, as some writers size
+// every box; the movie box is last, as ffmpeg writes it.
+QByteArray withWideBox(const QByteArray& movie, const QByteArray& type)
+{
+    qint64 moov = 0;
+    while (moov + 8 <= movie.size() && movie.mid(moov + 4, 4) != "moov")
+        moov += be32At(movie, moov);
+    for (qint64 at = moov + 8; at + 8 <= movie.size(); at += be32At(movie, at)) {
+        if (movie.mid(at + 4, 4) != type)
+            continue;
+        const quint32 size = be32At(movie, at);
+        QByteArray head(16, '\0');
+        qToBigEndian<quint32>(1, head.data());
+        head.replace(4, 4, type);
+        qToBigEndian<quint64>(size + 8, head.data() + 8);
+        QByteArray out = movie.left(at) + head + movie.mid(at + 8);
+        qToBigEndian<quint32>(be32At(movie, moov) + 8, out.data() + moov);
+        return out;
+    }
+    return {};
+}
+
+TEST(VideoWriterFiles, ATagBoxWithA64BitSizeIsChanged)
+{
+    if (const QString m = missingVideoTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString made = env.path("made.mov");
+    ASSERT_TRUE(makeMovie(made, {"title=Second title", "artist=Ann"}));
+    const QByteArray wide = withWideBox(fileBytes(made), "udta");
+    ASSERT_FALSE(wide.isEmpty());
+    const QString path = env.makeFile("a.mov", wide);
+    ASSERT_EQ(FileMetadataReader::readNow(path, false).title, "Second title");
+    MetaFields f;
+    f.title = "New title";
+    const auto out = MetadataWriter::writeChanges(path, {EditedField::title}, f);
+    ASSERT_EQ(out.result, MetadataWriter::WriteOutcome::Result::written) << out.status.toStdString();
+    EXPECT_EQ(FileMetadataReader::readNow(path, false).title, "New title");
+    EXPECT_EQ(tagGroups(path)["Keys:Title"].toString(), "New title");
+    EXPECT_EQ(tagGroups(path)["Keys:Artist"].toString(), "Ann");
+}
+
+// With the index before the media, a movie box that grows moves every chunk: the offsets follow.
+TEST(VideoWriterFiles, AMovieWithItsIndexFirstKeepsEveryPacket)
+{
+    if (const QString m = missingVideoTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString made = env.path("made.mov");
+    ASSERT_TRUE(makeMovie(made, {"title=Old"}));
+    for (const char* name : {"a.mov", "b.mp4"}) {
+        const QString path = env.path(name);
+        ASSERT_TRUE(runTool("ffmpeg", {"-v", "error", "-i", made, "-map", "0:v", "-map", "0:a", "-c", "copy",
+                                       "-movflags", "faststart", "-metadata", "title=Old", path})
+                        .ok());
+        const QByteArray packets = packetDigest(path);
+        ASSERT_FALSE(packets.isEmpty());
+        QString status;
+        ASSERT_TRUE(MetadataWriter::writeVideo(movieRecord(), path, &status)) << status.toStdString();
+        EXPECT_EQ(packetDigest(path), packets) << name;
+        const ToolResult decoded = runTool("ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"});
+        EXPECT_TRUE(decoded.ok() && decoded.err.isEmpty()) << decoded.err.toStdString();
+        EXPECT_EQ(FileMetadataReader::readNow(path, false).title, movieRecord().title) << name;
+    }
+}
+
+// The movie with an item at the end of its key table's item list that names the index after the
+// last key: an item no key names, as a damaged table leaves one. The movie box is last.
+QByteArray withOrphanedItem(const QByteArray& movie)
+{
+    const qint64 keys = movie.indexOf("keys") - 4;
+    const qint64 list = movie.indexOf("ilst", keys) - 4;
+    if (keys < 0 || list < 0)
+        return {};
+    const QByteArray value = "Orphan";
+    QByteArray data(16, '\0');
+    qToBigEndian<quint32>(quint32(16 + value.size()), data.data());
+    data.replace(4, 4, "data");
+    qToBigEndian<quint32>(1, data.data() + 8);
+    QByteArray item(8, '\0');
+    qToBigEndian<quint32>(quint32(8 + data.size() + value.size()), item.data());
+    qToBigEndian<quint32>(be32At(movie, keys + 12) + 1, item.data() + 4);
+    item += data + value;
+    const qint64 end = list + be32At(movie, list);
+    QByteArray out = movie.left(end) + item + movie.mid(end);
+    // Every box holding the list grows with it.
+    for (const QByteArray type : {"ilst", "meta", "udta", "moov"}) {
+        const qint64 at = out.lastIndexOf(type, list + 4) - 4;
+        if (at < 0 || at + be32At(out, at) < end)
+            return {};
+        qToBigEndian<quint32>(be32At(out, at) + quint32(item.size()), out.data() + at);
+    }
+    return out;
+}
+
+TEST(VideoWriterFiles, ANewKeyLeavesAnItemNoKeyNames)
+{
+    if (const QString m = missingVideoTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString made = env.path("made.mov");
+    ASSERT_TRUE(makeMovie(made, {"title=Old title"}));
+    const QByteArray orphaned = withOrphanedItem(fileBytes(made));
+    ASSERT_FALSE(orphaned.isEmpty());
+    const QString path = env.makeFile("a.mov", orphaned);
+    MetaFields f;
+    f.copyright = "(c) New";
+    const auto first = MetadataWriter::writeChanges(path, {EditedField::copyright}, f);
+    ASSERT_EQ(first.result, MetadataWriter::WriteOutcome::Result::written) << first.status.toStdString();
+    const QByteArray saved = fileBytes(path);
+    EXPECT_TRUE(saved.contains("Orphan"));
+    EXPECT_EQ(FileMetadataReader::readNow(path, false).copyright, "(c) New");
+    // One copyright: the orphaned item's text is no copyright.
+    const QByteArray seen = runTool("exiftool", {"-a", "-s", "-s", "-Keys:Copyright", path}).out;
+    EXPECT_EQ(QString::fromUtf8(seen), "Copyright: (c) New\n");
+    const auto second = MetadataWriter::writeChanges(path, {EditedField::copyright}, f);
+    EXPECT_NE(second.result, MetadataWriter::WriteOutcome::Result::failed) << second.status.toStdString();
+    EXPECT_EQ(fileBytes(path), saved);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// A movie rewritten box by box: every box but the movie box's tag boxes is copied as the file
+// holds it, so that tracks, chapters, XMP and boxes of other tools stay byte for byte.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+// What a movie's layout allows, read once before anything is written.
+struct MovieLayout;
+
+class MovieRewrite {
+public:
+    enum class Problem { none, unreadable, damagedBox, damagedIndex, noMovie, fragmented, offsetsTooLarge, io };
+
+    explicit MovieRewrite(const QString& source);
+    ~MovieRewrite();
+    MovieRewrite(const MovieRewrite&) = delete;
+    MovieRewrite& operator=(const MovieRewrite&) = delete;
+
+    // Why the file can't be rewritten; none when its boxes are whole and its index points into it.
+    Problem problem() const { return m_problem; }
+    // The movie box's own "udta" and "meta" boxes, whole and in file order.
+    QList<QByteArray> tagBoxes() const;
+    // Writes the movie to `target` with its tag boxes replaced by `boxes` (as many as tagBoxes(),
+    // each in its place, then any new ones at the end of the movie box) and, where given, the
+    // movie header's creation time set. The media data is copied once, as it is.
+    Problem write(const QString& target, const QList<QByteArray>& boxes, const std::optional<QDateTime>& created);
+
+    // The reason a problem gives, in the language asked for.
+    static QString reason(Problem problem, bool zh);
+
+private:
+    QString m_source;
+    std::unique_ptr<MovieLayout> m_layout;
+    Problem m_problem = Problem::none;
+};
