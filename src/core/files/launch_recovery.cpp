@@ -97,7 +97,8 @@ History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
     if (r.damaged || (r.foreign && r.completed == 0 && r.unhidden == 0 && r.stillHidden.isEmpty()))
         return damagedMessage(r);
     QStringList en, zh;
-    const QString n = QString::number(r.completed);
+    // Files, not moves: a file parked on its way to its new name is one completed rename.
+    const QString n = QString::number(r.undo ? r.completed : renamedFiles(r.moves).size());
     switch (r.kind) {
     case RenameJournal::Kind::apply:
         en << QStringLiteral("An apply was interrupted; %1 completed rename(s) were recovered and can be undone.")
@@ -222,6 +223,7 @@ History::RecoveryNews History::finishUndo(const QString& path)
         first += b.moves.size();
     }
     saveNow(path);
+    sum.countFiles();
     const QString u = QString::number(sum.restored);
     QString en = QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.").arg(u);
     QString zh = QStringLiteral("上次撤销被中断,现已完成:已撤销 %1 个重命名。").arg(u);

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class Store;
@@ -28,5 +29,9 @@ public:
     bool renameItemByID(const QUuid& id, const QString& stem, const std::optional<QString>& ext);
 
 private:
+    // Says why a typed name was refused; a later rename that works takes the sentence back.
+    void refuse(const std::function<QString()>& say);
+
     Store& m_store;
+    std::function<QString()> m_refusal;
 };

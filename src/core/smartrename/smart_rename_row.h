@@ -27,6 +27,9 @@ struct SmartRenameRow {
     // The name the last Apply Rename could not give the row's file. While the row still asks for
     // it, the file is not delivered: the e-mail and Copy All Results leave the row out.
     std::optional<QString> skippedName;
+    // The variant's regular expression ran out of time on this name: the row keeps its name from
+    // before the variant, and Apply Rename leaves its file as it is, saying why.
+    bool regexTooSlow = false;
 
     bool operator==(const SmartRenameRow&) const = default;
 };
