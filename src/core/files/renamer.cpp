@@ -151,7 +151,7 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
     applyRenames(plan, tooSlow);
 }
 
-void Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
+SkipReasons Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
 {
     m_store.access().forgetDeclinedFolders();
     RealDisk disk(m_store.access());
@@ -168,7 +168,7 @@ void Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
         RenameJournal::discard(journalPath);
     if (!r.anyToMove) {
         m_store.setStatus(applyStatus(r));
-        return;
+        return r.skips;
     }
     m_store.dates().clearCaches();
     if (!r.moves.isEmpty()) {
@@ -177,6 +177,7 @@ void Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
         m_store.history().recordApplied(r.moves, journalPath, journal.batchId());
     }
     m_store.setStatus(applyStatus(r));
+    return r.skips;
 }
 
 bool Renamer::renameOne(const QUuid& id, const QString& typedName)

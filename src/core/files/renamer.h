@@ -22,7 +22,8 @@ public:
     // time) keeps its name and is counted as skipped, saying why.
     void applyInScope(const QSet<QUuid>& selection, const PreviewNames* shown = nullptr);
     // `skipped`: rows the caller gave up on before making its plan, counted among the skipped.
-    void applyRenames(const RenamePlan& plan, const SkipReasons& skipped = {});
+    // Returns why each skipped row was skipped.
+    SkipReasons applyRenames(const RenamePlan& plan, const SkipReasons& skipped = {});
 
     bool renameOne(const QUuid& id, const QString& typedName);
     void finishRenameOne(const FileItem& item, const QString& target);

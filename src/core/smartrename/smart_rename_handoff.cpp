@@ -174,7 +174,10 @@ void SmartRenameHandOff::applyRename()
     // once they have followed the moves.
     const QList<SmartRenameRow> before = m_store.smart().smartRenameRows;
     const RenamePlan plan = SmartRename::renamePlan(before);
-    m_store.renamer().applyRenames(plan, SmartRename::tooSlowRows(before));
+    const SkipReasons skips = m_store.renamer().applyRenames(plan, SmartRename::tooSlowRows(before));
+    QHash<QString, SkipReason> whyByName;  // a skip names the file as it was when skipped
+    for (const SkipReason& s : skips)
+        whyByName.insert(s.name, s);
     QHash<QUuid, QString> names;
     for (const FileItem& item : m_store.items())
         if (plan.contains(item.id))
@@ -187,6 +190,8 @@ void SmartRenameHandOff::applyRename()
         const auto now = names.constFind(it.key());
         const bool skipped = now != names.cend() && *now != planned;
         it->skippedName = skipped ? std::optional(planned) : std::nullopt;
+        const auto why = skipped ? whyByName.constFind(it->sourceItem->name) : whyByName.cend();
+        it->skippedWhy = why != whyByName.cend() ? std::optional(*why) : std::nullopt;
     }
     m_store.smartRun().useLoadedFilesKeeping(kept);
 }

@@ -137,9 +137,12 @@ QVariant SmartRenameResultsModel::markData(const SmartRenameRow& row, int role) 
     // Today's check says why the next Apply would skip the row, which need not be why the last
     // one did: the two are said apart.
     if (SmartRename::wasSkipped(row))
-        tips << L("Apply Rename left this file under its old name", "「应用重命名」没有重命名这个文件");
+        tips << (row.skippedWhy
+                     ? L("Apply Rename left this file under its old name: ", "「应用重命名」没有重命名这个文件：")
+                           + row.skippedWhy->text()
+                     : L("Apply Rename left this file under its old name.", "「应用重命名」没有重命名这个文件。"));
     if (const QString why = m_check.reason(row.id); !why.isEmpty())
-        tips << L("Will be skipped: ", "将被跳过:") + why;
+        tips << L("Will be skipped: ", "将被跳过：") + why;
     return tips.isEmpty() ? QVariant() : QVariant(tips.join(u'\n'));
 }
 

@@ -610,7 +610,12 @@ TEST_F(FilesTest, RenameOneTrimsValidatesAndRecords)
     EXPECT_EQ(store->status(), "Skipped: \"other.mov\" already exists.");
     EXPECT_EQ(content("other.mov"), "other.mov");
 
+    store->setLangZh(true);
+    EXPECT_EQ(store->status(), "已跳过：\"other.mov\" 已存在。");
+    // A rename that works takes the refusal of the name before back, in either language.
     EXPECT_TRUE(store->renamer().renameOne(id, "  Take 1.mov\n"));
+    EXPECT_EQ(store->status(), "");
+    store->setLangZh(false);
     EXPECT_EQ(item(id).name, "Take 1.mov");
     EXPECT_EQ(item(id).stem, "Take 1");
     EXPECT_EQ(content("Take 1.mov"), "clip.mov");

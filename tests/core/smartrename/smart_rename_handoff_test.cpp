@@ -234,6 +234,8 @@ TEST_F(SmartRenameHandOffTest, ARowWhoseNameIsTakenIsMarkedAndLeftOutOfTheEmail)
     EXPECT_EQ(readFile(unrelated), "unrelated");
     ASSERT_EQ(rows().size(), 2);
     EXPECT_TRUE(SmartRename::wasSkipped(rows().at(0)));
+    ASSERT_TRUE(rows().at(0).skippedWhy);  // the row's tooltip says why
+    EXPECT_EQ(rows().at(0).skippedWhy->text(), "a file with this name already exists in the folder");
     EXPECT_FALSE(SmartRename::wasSkipped(rows().at(1)));
     EXPECT_TRUE(SmartRename::isDelivered(rows().at(1)));
 
