@@ -1,9 +1,13 @@
 #include "email/email_files.h"
 
 #include "model/file_item.h"
+#include "platform/path_text.h"
+#include "platform/safe_move.h"
 #include "smartrename/smart_rename_clean.h"
 #include "smartrename/smart_rename_recognize.h"
 #include "smartrename/smart_rename_row.h"
+
+#include <QHash>
 
 namespace {
 
@@ -46,6 +50,30 @@ bool namesFile(const QString& name, const QString& fileName)
 }  // namespace
 
 namespace EmailFiles {
+
+SmartRename::LeftOutBecause whyLeftOut(const EmailFileContext& c)
+{
+    if (c.path.isEmpty())
+        return SmartRename::LeftOutBecause::nothing;
+    if (!SafeMove::exists(c.path))
+        return SmartRename::LeftOutBecause::gone;
+    return namesFile(c.correctedName, PathText::lastComponent(c.path)) ? SmartRename::LeftOutBecause::nothing
+                                                                       : SmartRename::LeftOutBecause::otherName;
+}
+
+void spellApart(QList<EmailFileContext>& contexts)
+{
+    QHash<QString, int> uses;
+    for (const EmailFileContext& c : std::as_const(contexts))
+        ++uses[c.correctedName.toLower()];
+    for (EmailFileContext& c : contexts) {
+        if (c.path.isEmpty() || uses.value(c.correctedName.toLower()) < 2)
+            continue;
+        const QString onDisk = PathText::lastComponent(c.path);
+        if (namesFile(c.correctedName, onDisk))
+            c.correctedName = onDisk;
+    }
+}
 
 void followFile(EmailFileContext& c, const QString& to)
 {

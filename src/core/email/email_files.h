@@ -2,6 +2,7 @@
 // How a listed file yields the named parts an e-mail is written about, and how they follow it.
 #include "model/email_file_context.h"
 #include "model/enums.h"
+#include "smartrename/smart_rename_handoff.h"
 #include "smartrename/smart_rename_types.h"
 
 #include <QList>
@@ -18,6 +19,15 @@ namespace EmailFiles {
 // file's new name is the original one, and a corrected name ending in the old extension takes
 // the new one.
 void followFile(EmailFileContext& context, const QString& to);
+
+// Whether an e-mail may name the context's file as delivered, asked of the disk now: the file is
+// there under the name the context lists (shown with its extension or without). A name that came
+// without a file is listed as it is.
+SmartRename::LeftOutBecause whyLeftOut(const EmailFileContext& context);
+
+// Files listed by one name shown without its extension (a .pdf and a .wav of one stem) are
+// listed by their whole names on disk, so that no two lines of an e-mail read the same.
+void spellApart(QList<EmailFileContext>& contexts);
 
 // The parts of a recognised name; the extension (without dot) is appended when not empty.
 EmailFileContext fromResult(const QString& originalName, const QString& ext, const SmartRename::Result& result);

@@ -5,8 +5,6 @@
 #include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
-#include "platform/path_text.h"
-#include "platform/safe_move.h"
 #include "smartrename/smart_rename_handoff.h"
 
 #include <QFile>
@@ -179,15 +177,18 @@ void EmailTab::generate()
     const auto t = selectedTemplate();
     if (!t || state().contexts.isEmpty())
         return;
-    // A file moved or deleted by another program is not followed: an e-mail must not name it.
+    // Each line is checked against the disk as the text is made: a file moved or deleted by
+    // another program, or not (or no longer) under the name listed, is not named as delivered.
     QList<EmailFileContext> present;
-    QStringList gone;
+    SmartRename::LeftOut leftOut;
     for (const EmailFileContext& c : state().contexts) {
-        if (c.path.isEmpty() || SafeMove::exists(c.path))
+        const SmartRename::LeftOutBecause why = EmailFiles::whyLeftOut(c);
+        if (why == SmartRename::LeftOutBecause::nothing)
             present << c;
         else
-            gone << c.path;
+            leftOut.add(why, c.path);
     }
+    EmailFiles::spellApart(present);
     // One date for the whole rendering, so a batch never straddles midnight.
     const QString date = emailDate();
     edit([&](EmailTabState& s) {
@@ -203,21 +204,8 @@ void EmailTab::generate()
             s.perFileResults.clear();
         }
     });
-    if (!gone.isEmpty())
-        m_store.setStatus([gone] { return std::pair(goneStatus(gone), gone.join(u'\n')); });
-}
-
-QString EmailTab::goneStatus(const QStringList& paths)
-{
-    constexpr int shown = 3;
-    QStringList names;
-    for (const QString& p : paths.mid(0, shown))
-        names << PathText::lastComponent(p);
-    const QString n = QString::number(paths.size());
-    const QString more = paths.size() > shown ? QStringLiteral("…") : QString();
-    return L(
-        QStringLiteral("%1 file(s) left out of the e-mail, no longer on disk: %2%3.").arg(n, names.join(", "), more),
-        QStringLiteral("%1 个文件已不在磁盘上,未写入邮件:%2%3。").arg(n, names.join(u'、'), more));
+    if (!leftOut.isEmpty())
+        m_store.setStatus([leftOut] { return std::pair(leftOut.said(false), leftOut.gone.join(u'\n')); });
 }
 
 void EmailTab::clearResults()
@@ -271,12 +259,12 @@ void EmailTab::useLoadedFiles()
     // one it skipped is no delivery and is left out.
     const QHash<QUuid, SmartRenameRow> rows = SmartRename::rowsByFile(smart.smartRenameRows);
     QList<EmailFileContext> contexts;
-    qsizetype leftOut = 0;
+    SmartRename::LeftOut leftOut;
     for (const FileItem& item : m_store.items()) {
         const auto row = rows.constFind(item.id);
         if (row != rows.cend() && row->sourceItem->url == item.url) {
             if (SmartRename::wasSkipped(*row)) {
-                ++leftOut;
+                leftOut.add(SmartRename::LeftOutBecause::notRenamed, item.url);
                 continue;
             }
             if (SmartRename::isDelivered(*row) && row->original != item.name) {
@@ -292,8 +280,8 @@ void EmailTab::useLoadedFiles()
         s.source = m_store.items().isEmpty() ? EmailSource::none : EmailSource::loadedFiles;
         s.sourceCount = contexts.size();
     });
-    if (leftOut > 0)
-        m_store.sayStatus([leftOut] { return SmartRenameHandOff::leftOutOfEmailStatus(leftOut); });
+    if (!leftOut.isEmpty())
+        m_store.sayStatus([leftOut] { return leftOut.said(false); });
 }
 
 QString EmailTab::sourceLabel() const

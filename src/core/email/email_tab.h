@@ -51,8 +51,9 @@ public:
 
     bool canGenerate() const;
     bool canClear() const;
-    // Renders the picked template over the files that are still there; those gone are left out
-    // and named in the status (all of them, by path, in its detail).
+    // Renders the picked template over the files that are on disk under the names listed; the
+    // others are left out and counted by reason in the status (those gone named, all of them by
+    // path in its detail).
     void generate();
     void clearResults();
     // Files handed over by Smart Rename; without a hand-over, the loaded files when none are
@@ -78,8 +79,6 @@ public:
 
     // The tokens a template's body can use, as the editor shows them.
     static QString tokenHelp(const EmailTemplate& t);
-    // The status after Generate left out files that are gone: how many, and the first names.
-    static QString goneStatus(const QStringList& paths);
     // What Copy All puts on the clipboard: the per-file texts joined by a dashed line.
     static QString joinedTexts(const QList<RenderedEmail>& results);
     // Templates read from a file, under new ids, custom field names in their stored form;

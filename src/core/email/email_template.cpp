@@ -2,6 +2,7 @@
 
 #include "model/token_template.h"
 #include "platform/json_util.h"
+#include "platform/lang.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -41,6 +42,12 @@ QString EmailTemplate::rawValue(Mode m)
 {
     return m == Mode::batch ? QStringLiteral("Batch (one email, all files)")
                             : QStringLiteral("Per File (one email each)");
+}
+
+QString EmailTemplate::modeLabel(Mode m)
+{
+    return m == Mode::batch ? L(rawValue(m), QStringLiteral("批量（一封邮件，全部文件）"))
+                            : L(rawValue(m), QStringLiteral("逐个文件（每个文件一封）"));
 }
 
 std::optional<EmailTemplate::Mode> EmailTemplate::modeFromRaw(const QString& raw)

@@ -33,6 +33,8 @@ struct EmailTemplate {
     bool operator==(const EmailTemplate&) const = default;
 
     static QString rawValue(Mode m);
+    // The mode as the template picker names it, in the language shown.
+    static QString modeLabel(Mode m);
     static std::optional<Mode> modeFromRaw(const QString& raw);
 
     QJsonObject toJson() const;

@@ -162,11 +162,24 @@ void FolderWatch::autoRenameFile(const QString& path)
     if (newName == item.name || validateNewName(newName, item.name))
         return;
     const QString target = PathText::parent(path) + QLatin1Char('/') + newName;
+    // A file left as it is is named, with the reason, so that the last "Auto-renamed" does not
+    // stand for it.
     struct stat st {};
-    if (::lstat(QFile::encodeName(target).constData(), &st) == 0)
+    if (::lstat(QFile::encodeName(target).constData(), &st) == 0) {
+        m_store.sayStatus([was = item.name, newName] {
+            return L(QStringLiteral("Not auto-renamed: %1 — “%2” already exists.").arg(was, newName),
+                     QStringLiteral("未自动重命名：%1 ——「%2」已存在。").arg(was, newName));
+        });
         return;
-    if (m_store.access().coordinatedMove(path, target))
-        return;  // failed: the file keeps its name, silently
+    }
+    if (const auto err = m_store.access().coordinatedMove(path, target)) {
+        m_store.sayStatus([was = item.name, error = *err] {
+            return L(QStringLiteral("Not auto-renamed: %1 — ").arg(was),
+                     QStringLiteral("未自动重命名：%1 —— ").arg(was))
+                 + error.text();
+        });
+        return;
+    }
     m_watchKnown.insert(target);
     m_store.editWatch([](FolderWatchState& w) { ++w.watchCount; });
     const Move move{path, target};

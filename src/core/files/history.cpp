@@ -33,6 +33,17 @@ namespace {
 constexpr int kMaxBatches = 50;
 constexpr int kMaxLogEntries = 20000;
 
+// A batch as its files: within one batch a file moves again only out of a temporary name it was
+// parked under, so a batch with no such move is its files' own moves. Parking stays the journal's
+// and the history's business: the user is told of files, each from its name before to its name
+// after.
+MoveBatch filesOf(const MoveBatch& batch)
+{
+    const bool parked = std::any_of(batch.cbegin(), batch.cend(),
+                                    [](const Move& m) { return endsInTemporaryName(m.from); });
+    return parked ? renamedFiles(batch) : batch;
+}
+
 QString damagedMessage(bool history, const SetAside& aside)
 {
     if (aside.moved)
@@ -258,8 +269,9 @@ QList<QByteArray> History::folderBookmarks(const MoveBatch& moves) const
     return out;
 }
 
-void History::appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QUuid& lastId)
+void History::appendRenameLog(const MoveBatch& batch, RenameLogEntry::Action action, const QUuid& lastId)
 {
+    const MoveBatch moves = filesOf(batch);
     if (moves.isEmpty())
         return;
     const QDateTime now = QDateTime::currentDateTime();
@@ -388,8 +400,7 @@ struct ParkedFile {
 // name: never left hidden. Their moves stay in `kept`, so a later undo takes the same way back.
 // Where an interrupted undo had already brought a file out, it stays where it went.
 void returnParked(Store& store, RenameJournal& journal, const RenameJournal::UndoneBatch& batch,
-                  const QHash<QString, ParkedFile>& parked, MoveBatch& restored, QMap<qsizetype, Move>& kept,
-                  History::UndoOutcome& out)
+                  const QHash<QString, ParkedFile>& parked, MoveBatch& restored, QMap<qsizetype, Move>& kept)
 {
     QList<qsizetype> undone;
     for (auto it = parked.cbegin(); it != parked.cend(); ++it) {
@@ -405,8 +416,6 @@ void returnParked(Store& store, RenameJournal& journal, const RenameJournal::Und
             });
         if (!landed)
             continue;
-        --out.restored;
-        ++out.failed;
         kept.insert(it->original, Move{temp, *landed});
         if (*landed == home)
             undone << it->restored;
@@ -428,10 +437,10 @@ QString undoStatus(const History::UndoOutcome& o)
         return L(QStringLiteral("Undid %1 rename(s).").arg(u), QStringLiteral("已撤销 %1 个重命名。").arg(u));
     if (!o.lastError)
         return L(QStringLiteral("Undid %1 rename(s); %2 couldn't be restored.").arg(u, f),
-                 QStringLiteral("已撤销 %1 个重命名;%2 个无法恢复。").arg(u, f));
+                 QStringLiteral("已撤销 %1 个重命名；%2 个无法恢复。").arg(u, f));
     const QString why = o.lastError->text();
     return L(QStringLiteral("Undid %1 rename(s); %2 couldn't be restored: %3").arg(u, f, why),
-             QStringLiteral("已撤销 %1 个重命名;%2 个无法恢复:%3").arg(u, f, why));
+             QStringLiteral("已撤销 %1 个重命名；%2 个无法恢复：%3").arg(u, f, why));
 }
 
 QString restoreAllStatus(const History::UndoOutcome& sum, qsizetype total)
@@ -444,10 +453,10 @@ QString restoreAllStatus(const History::UndoOutcome& sum, qsizetype total)
                  QStringLiteral("已将全部 %1 个文件还原为原始名称。").arg(t));
     if (!sum.lastError)
         return L(QStringLiteral("Restored %1 file(s); %2 couldn't be restored.").arg(r, f),
-                 QStringLiteral("已还原 %1 个文件;%2 个无法还原。").arg(r, f));
+                 QStringLiteral("已还原 %1 个文件；%2 个无法还原。").arg(r, f));
     const QString why = sum.lastError->text();
     return L(QStringLiteral("Restored %1 file(s); %2 couldn't be restored: %3").arg(r, f, why),
-             QStringLiteral("已还原 %1 个文件;%2 个无法还原:%3").arg(r, f, why));
+             QStringLiteral("已还原 %1 个文件；%2 个无法还原：%3").arg(r, f, why));
 }
 
 }  // namespace
@@ -477,7 +486,6 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
             // Another file took the name: the batch's file stays where it was brought out, and the
             // history keeps the move to there.
             if (const QString beside = batch.broughtOutBeside.value(m.to); !beside.isEmpty()) {
-                ++out.failed;
                 kept.insert(i, Move{m.from, beside});
                 continue;
             }
@@ -493,7 +501,6 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
                 journal.endPlanned(first + k, !err);
             }
             if (err) {
-                ++out.failed;
                 if (!batch.triedAll)
                     out.lastError = *err;
                 kept.insert(i, m);
@@ -505,11 +512,12 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
         if (endsInTemporaryName(m.from))
             parked.insert(m.from, {restored.size(), i});
         restored << Move{m.to, m.from};
-        ++out.restored;
     }
-    returnParked(m_store, journal, batch, parked, restored, kept, out);
+    returnParked(m_store, journal, batch, parked, restored, kept);
     for (const Move& m : std::as_const(kept))
         notUndone << m;
+    out.moved = restored;
+    out.left = {notUndone};
     return out;
 }
 
@@ -557,7 +565,24 @@ History::UndoOutcome History::undoNewest(qsizetype count)
         first += b.moves.size();
     }
     saveNow(journal.written() ? journal.path() : QString());
+    sum.countFiles();
     return sum;
+}
+
+void History::UndoOutcome::countFiles()
+{
+    MoveBatch leftOldestFirst;
+    for (auto it = left.crbegin(); it != left.crend(); ++it)
+        leftOldestFirst << *it;
+    const MoveBatch notBack = movesOfFiles(leftOldestFirst);
+    QSet<QString> stayed;
+    for (const Move& m : notBack)
+        stayed.insert(m.to);
+    failed = int(notBack.size());
+    const MoveBatch back = movesOfFiles(moved);
+    restored = int(std::count_if(back.cbegin(), back.cend(), [&](const Move& m) { return !stayed.contains(m.to); }));
+    moved.clear();
+    left.clear();
 }
 
 void History::keepNotUndone(qsizetype index, const MoveBatch& kept)
@@ -600,9 +625,11 @@ void History::restoreAll()
         m_store.sayStatus([] { return L("Nothing to restore — no renames yet.", "无可还原 —— 尚未重命名。"); });
         return;
     }
-    qsizetype total = 0;
+    // A file renamed by several batches is one file to restore.
+    MoveBatch all;
     for (const MoveBatch& b : h.undoStack)
-        total += b.size();
+        all << b;
+    const qsizetype total = movesOfFiles(all).size();
     const UndoOutcome sum = undoNewest(h.undoStack.size());
     // "Restored all" would claim success for files that stayed where they were; with failures
     // the report says how many came back and why the others did not.
@@ -616,8 +643,8 @@ QStringList History::historySummaries() const
     const QLocale locale = Lang::locale();
     QStringList out;
     for (qsizetype i = count - 1; i >= 0; --i) {
-        QString label = QString::number(count - i) + QStringLiteral(". ") + QString::number(h.undoStack[i].size())
-                      + L(" rename(s)", " 个重命名");
+        QString label = QString::number(count - i) + QStringLiteral(". ")
+                      + QString::number(filesOf(h.undoStack[i]).size()) + L(" rename(s)", " 个重命名");
         if (i < h.undoDates.size())
             label += QStringLiteral(" · ") + locale.toString(h.undoDates[i], QLocale::ShortFormat);
         out << label;

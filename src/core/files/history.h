@@ -82,20 +82,26 @@ public:
     QString renameLogFilePath() const;
     const HistoryWriter& historyWriter() const { return m_historyWriter; }
 
+    // What an undo came to, counted in files: a file parked under a temporary name on its way
+    // back, or undone through several batches, is one file.
     struct UndoOutcome {
-        int restored = 0;
-        int failed = 0;
+        int restored = 0;                    // files back under the name they had before
+        int failed = 0;                      // files that are not
         int undecided = 0;                   // moves a crash left undecided: neither undone nor kept
         std::optional<MoveError> lastError;  // the last move that failed, when one did
+        MoveBatch moved;                     // the moves undo made, in the order made
+        QList<MoveBatch> left;               // each batch's moves it did not undo, newest batch first
 
         void add(const UndoOutcome& o)
         {
-            restored += o.restored;
-            failed += o.failed;
             undecided += o.undecided;
             if (o.lastError)
                 lastError = o.lastError;
+            moved << o.moved;
+            left << o.left;
         }
+        // Sets restored and failed from the moves, which it then lets go.
+        void countFiles();
     };
 
 private:

@@ -131,7 +131,8 @@ History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
         en << interruptedLead(r.kind, false) + QStringLiteral("; nothing it did is left to undo.");
         zh << interruptedLead(r.kind, true) + QStringLiteral(";没有可撤销的更改。");
     } else {
-        const QString n = QString::number(r.completed);
+        // Files, not moves: a file parked on its way to its new name is one completed rename.
+        const QString n = QString::number(r.undo ? r.completed : renamedFiles(r.moves).size());
         const bool moves = r.kind == RenameJournal::Kind::categoryFolders;
         en << interruptedLead(r.kind, false)
                   + (moves ? QStringLiteral("; %1 completed move(s) were recovered and can be undone.")
@@ -243,6 +244,7 @@ History::RecoveryNews History::finishUndo(const QString& path)
         first += b.moves.size();
     }
     saveNow(path);
+    sum.countFiles();
     const QString u = QString::number(sum.restored);
     QString en = QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.").arg(u);
     QString zh = QStringLiteral("上次撤销被中断,现已完成:已撤销 %1 个重命名。").arg(u);

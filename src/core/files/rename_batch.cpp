@@ -170,6 +170,8 @@ private:
     // visible name beside it.
     void skip(int entry, SkipReason why)
     {
+        if (why.kind == SkipReason::Kind::moveFailed)
+            m_refused.insert(entry, why.error.code);
         ++m_out.skipped;
         m_out.skips << std::move(why);
         const QString at = location(entry);
@@ -195,7 +197,7 @@ private:
             // Free the target only for a file of the batch whose own rename is still ahead.
             const int occupant = holderAt(e.to);
             if (occupant < 0 || occupant == i || m_done[occupant] || cannotMoveOn(occupant, i))
-                return skip(i, taken(e.from));
+                return skip(i, heldBack(i, occupant));
             const QString temp = PathText::parent(e.to) + '/' + m_disk.temporaryName();
             if (auto aside = m_disk.move(e.to, temp))
                 return skip(i, SkipReason::failed(*aside));
@@ -218,6 +220,23 @@ private:
         skip(i, SkipReason::failed(*err));
     }
 
+    // Why an entry's target stays held. A file of the batch that stays because the system
+    // refused a move (its own, or that of a file of the batch holding its target in turn) holds
+    // it for that reason (a read-only volume, no permission): the name is taken only where no
+    // such refusal is behind it.
+    SkipReason heldBack(int entry, int holder) const
+    {
+        for (qsizetype steps = 0; holder >= 0 && holder != entry && steps < m_kept.size(); ++steps) {
+            if (const auto it = m_refused.constFind(holder); it != m_refused.cend())
+                return SkipReason::failed(MoveError{*it, this->entry(entry).from, this->entry(entry).to});
+            const QString& next = this->entry(holder).to;
+            if (!m_disk.exists(next))
+                break;
+            holder = holderAt(next);
+        }
+        return taken(this->entry(entry).from);
+    }
+
     static SkipReason taken(const QString& from)
     {
         SkipReason s;
@@ -234,6 +253,7 @@ private:
     QList<bool> m_done;
     std::vector<At> m_at;
     QHash<int, QString> m_elsewhere;
+    QHash<int, int> m_refused;  // entries skipped because the system refused their move: its errno
     mutable QHash<QString, int> m_holderAt;
     mutable bool m_holdersIndexed = false;
 };

@@ -23,9 +23,9 @@ QString nothingRenamedStatus(int skipped, const QString& reason)
         return L("No changes to apply.", "没有需要应用的更改。");
     if (reason.isEmpty())
         return L(QStringLiteral("Nothing renamed. %1 skipped (conflicts).").arg(m),
-                 QStringLiteral("未重命名,跳过 %1 个(冲突)。").arg(m));
+                 QStringLiteral("未重命名，跳过 %1 个（冲突）。").arg(m));
     return L(QStringLiteral("Nothing renamed. %1 skipped: %2").arg(m, reason),
-             QStringLiteral("未重命名,跳过 %1 个:%2").arg(m, reason));
+             QStringLiteral("未重命名，跳过 %1 个：%2").arg(m, reason));
 }
 
 // A batch that stopped part-way can leave a file it had moved aside under its hidden name.
@@ -46,9 +46,9 @@ QString renamedStatus(int renamed, int skipped, const QString& reason)
         return L(QStringLiteral("Renamed %1.").arg(n), QStringLiteral("已重命名 %1 个。").arg(n));
     if (reason.isEmpty())
         return L(QStringLiteral("Renamed %1, skipped %2 (conflicts).").arg(n, m),
-                 QStringLiteral("已重命名 %1 个,跳过 %2 个(冲突)。").arg(n, m));
+                 QStringLiteral("已重命名 %1 个，跳过 %2 个（冲突）。").arg(n, m));
     return L(QStringLiteral("Renamed %1, skipped %2: %3").arg(n, m, reason),
-             QStringLiteral("已重命名 %1 个,跳过 %2 个:%3").arg(n, m, reason));
+             QStringLiteral("已重命名 %1 个，跳过 %2 个：%3").arg(n, m, reason));
 }
 
 // What an apply tells, worked out again in the language shown whenever the status is said.
@@ -56,8 +56,9 @@ Store::StatusSayer applyStatus(const RenameBatchResult& r)
 {
     return [renamed = r.renamed, skipped = r.skipped, skips = r.skips, hidden = r.leftHidden, anyToMove = r.anyToMove] {
         const QString reason = skipsSummary(skips);
-        const QString text = anyToMove ? renamedStatus(renamed, skipped, reason) + hiddenNote(hidden)
-                                       : nothingRenamedStatus(skipped, reason);
+        // Every move refused is "Nothing renamed", not "Renamed 0".
+        const QString text = anyToMove && renamed > 0 ? renamedStatus(renamed, skipped, reason) + hiddenNote(hidden)
+                                                      : nothingRenamedStatus(skipped, reason) + hiddenNote(hidden);
         return std::pair(text, skipsDetail(skips));
     };
 }
@@ -125,7 +126,7 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
     if (!m_store.sections().scopeAllFiles && selection.isEmpty()) {
         m_store.sayStatus([] {
             return L("No files selected — select files in the list, or switch scope to “All files”.",
-                     "未选中文件 —— 请在列表中选择文件,或把范围切换为「全部文件」。");
+                     "未选中文件 —— 请在列表中选择文件，或把范围切换为「全部文件」。");
         });
         return;
     }
@@ -150,7 +151,7 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
     applyRenames(plan, tooSlow);
 }
 
-void Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
+SkipReasons Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
 {
     m_store.access().forgetDeclinedFolders();
     RealDisk disk(m_store.access());
@@ -167,7 +168,7 @@ void Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
         RenameJournal::discard(journalPath);
     if (!r.anyToMove) {
         m_store.setStatus(applyStatus(r));
-        return;
+        return r.skips;
     }
     m_store.dates().clearCaches();
     if (!r.moves.isEmpty()) {
@@ -176,6 +177,7 @@ void Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
         m_store.history().recordApplied(r.moves, journalPath, journal.batchId());
     }
     m_store.setStatus(applyStatus(r));
+    return r.skips;
 }
 
 bool Renamer::renameOne(const QUuid& id, const QString& typedName)
@@ -191,27 +193,37 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
     if (name == item.name)
         return true;
     if (const auto why = nameProblem(name, item.name)) {
-        m_store.sayStatus(
-            [why = *why] { return L(QStringLiteral("Skipped: "), QStringLiteral("已跳过:")) + nameProblemText(why); });
+        refuse(
+            [why = *why] { return L(QStringLiteral("Skipped: "), QStringLiteral("已跳过：")) + nameProblemText(why); });
         return false;
     }
     const QString target = PathText::standardized(PathText::parent(item.url) + '/' + name);
     if (SafeMove::exists(target) && !isSameFile(item.url, target)) {
-        m_store.sayStatus([name] {
+        refuse([name] {
             return L(QStringLiteral("Skipped: \"%1\" already exists.").arg(name),
-                     QStringLiteral("已跳过:\"%1\" 已存在。").arg(name));
+                     QStringLiteral("已跳过：\"%1\" 已存在。").arg(name));
         });
         return false;
     }
     if (auto err = m_store.access().coordinatedMove(item.url, target);
         err && !m_store.access().requestFolderAccess(item.url, target, err)) {
-        m_store.sayStatus([error = *err] {
-            return L(QStringLiteral("Failed: ") + error.text(), QStringLiteral("失败:") + error.text());
+        refuse([error = *err] {
+            return L(QStringLiteral("Failed: ") + error.text(), QStringLiteral("失败：") + error.text());
         });
         return false;
     }
     finishRenameOne(item, target);
+    // A refusal of an earlier name says nothing true about this one.
+    if (m_refusal && m_store.status() == m_refusal())
+        m_store.setStatus(QString());
+    m_refusal = {};
     return true;
+}
+
+void Renamer::refuse(const std::function<QString()>& say)
+{
+    m_refusal = say;
+    m_store.sayStatus(say);
 }
 
 void Renamer::finishRenameOne(const FileItem& item, const QString& target)

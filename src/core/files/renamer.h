@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <functional>
 #include <optional>
 
 class Store;
@@ -21,12 +22,17 @@ public:
     // time) keeps its name and is counted as skipped, saying why.
     void applyInScope(const QSet<QUuid>& selection, const PreviewNames* shown = nullptr);
     // `skipped`: rows the caller gave up on before making its plan, counted among the skipped.
-    void applyRenames(const RenamePlan& plan, const SkipReasons& skipped = {});
+    // Returns why each skipped row was skipped.
+    SkipReasons applyRenames(const RenamePlan& plan, const SkipReasons& skipped = {});
 
     bool renameOne(const QUuid& id, const QString& typedName);
     void finishRenameOne(const FileItem& item, const QString& target);
     bool renameItemByID(const QUuid& id, const QString& stem, const std::optional<QString>& ext);
 
 private:
+    // Says why a typed name was refused; a later rename that works takes the sentence back.
+    void refuse(const std::function<QString()>& say);
+
     Store& m_store;
+    std::function<QString()> m_refusal;
 };

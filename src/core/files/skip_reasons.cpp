@@ -11,8 +11,8 @@ namespace {
 
 // The kinds a status counts, in the order it names them. A refused move is counted by what
 // refused it.
-enum class Counted : quint8 { tooSlow, invalidName, wantedTwice, taken, notPermitted, failed };
-constexpr size_t kCountedKinds = 6;
+enum class Counted : quint8 { tooSlow, invalidName, wantedTwice, taken, readOnly, notPermitted, noSpace, failed };
+constexpr size_t kCountedKinds = 8;
 
 Counted countedAs(const SkipReason& s)
 {
@@ -25,9 +25,14 @@ Counted countedAs(const SkipReason& s)
     }
     if (s.error.exists())
         return Counted::taken;
-    if (s.error.code == EACCES || s.error.code == EPERM)
-        return Counted::notPermitted;
-    return Counted::failed;
+    switch (s.error.code) {
+    case EROFS: return Counted::readOnly;
+    case EACCES:
+    case EPERM: return Counted::notPermitted;
+    case ENOSPC:
+    case EDQUOT: return Counted::noSpace;
+    default: return Counted::failed;
+    }
 }
 
 QString countText(Counted kind, int n)
@@ -47,12 +52,26 @@ QString countText(Counted kind, int n)
     case Counted::taken:
         return L((one ? QStringLiteral("%1 name taken") : QStringLiteral("%1 names taken")).arg(k),
                  QStringLiteral("%1 个名称已被占用").arg(k));
+    case Counted::readOnly:
+        return L(QStringLiteral("%1 on a read-only volume").arg(k), QStringLiteral("%1 个位于只读卷上").arg(k));
     case Counted::notPermitted:
         return L(QStringLiteral("%1 not permitted").arg(k), QStringLiteral("%1 个无权限").arg(k));
+    case Counted::noSpace:
+        return L(QStringLiteral("%1 for lack of space on the volume").arg(k),
+                 QStringLiteral("%1 个因卷上空间不足").arg(k));
     case Counted::failed:
         return L(QStringLiteral("%1 could not be renamed").arg(k), QStringLiteral("%1 个无法重命名").arg(k));
     }
     return {};
+}
+
+// A reason ends a status: it ends with a stop, as a count of reasons does.
+QString withStop(const QString& text)
+{
+    static const QString stops = QStringLiteral(".。!！?？");
+    if (text.isEmpty() || stops.contains(text.back()))
+        return text;
+    return text + L(".", "。");
 }
 
 }  // namespace
@@ -89,19 +108,19 @@ QString skipsSummary(const SkipReasons& skips)
     if (kinds == 0 || (kinds == 1 && counts[size_t(Counted::wantedTwice)] > 0))
         return {};
     if (kinds == 1)
-        return skips.last().text();
+        return withStop(skips.last().text());
     QStringList parts;
     for (size_t k = 0; k < kCountedKinds; ++k)
         if (counts[k] > 0)
             parts << countText(Counted(k), counts[k]);
-    return parts.join(L(", ", ",")) + L(".", "。");
+    return parts.join(L(", ", "，")) + L(".", "。");
 }
 
 QString skipsDetail(const SkipReasons& skips)
 {
     QStringList lines;
     lines.reserve(skips.size());
-    const QString colon = L(": ", ":");
+    const QString colon = L(": ", "：");
     for (const SkipReason& s : skips)
         lines << s.name + colon + s.text();
     return lines.join(u'\n');

@@ -22,6 +22,7 @@ struct SkipReason {
     MoveError error;
 
     static SkipReason failed(const MoveError& error);
+    bool operator==(const SkipReason&) const = default;
     // The reason alone, in the current interface language.
     QString text() const;
 };

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace {
 
 // Where each listed path sits in the URL array, and every folder above a listed path.
@@ -95,5 +97,44 @@ QStringList remapMovedURLs(const QStringList& urls, const MoveBatch& moves)
             index.add(to, i);
         }
     }
+    return out;
+}
+
+MoveBatch movesOfFiles(const MoveBatch& moves)
+{
+    struct Chain {
+        Move move;
+        qsizetype last = 0;  // the chain's last move in `moves`
+    };
+    QList<Chain> chains;
+    chains.reserve(moves.size());
+    QHash<QString, qsizetype> endingAt;  // where a file is now -> its chain
+    endingAt.reserve(moves.size());
+    for (qsizetype i = 0; i < moves.size(); ++i) {
+        const Move& m = moves[i];
+        const auto it = endingAt.constFind(m.from);
+        if (it == endingAt.cend()) {
+            endingAt.insert(m.to, chains.size());
+            chains.append({m, i});
+            continue;
+        }
+        const qsizetype c = *it;
+        endingAt.erase(it);
+        chains[c].move.to = m.to;
+        chains[c].last = i;
+        endingAt.insert(m.to, c);
+    }
+    std::stable_sort(chains.begin(), chains.end(), [](const Chain& a, const Chain& b) { return a.last < b.last; });
+    MoveBatch out;
+    out.reserve(chains.size());
+    for (const Chain& c : std::as_const(chains))
+        out << c.move;
+    return out;
+}
+
+MoveBatch renamedFiles(const MoveBatch& moves)
+{
+    MoveBatch out = movesOfFiles(moves);
+    out.removeIf([](const Move& m) { return m.from == m.to; });
     return out;
 }

@@ -24,6 +24,15 @@ struct ItemMoves {
     qsizetype size() const { return moves.size(); }
 };
 
+// Each file `moves` moved, once: from where it was before its first move to where its last move
+// left it, in the order of those last moves. A file moves again when a move starts where an
+// earlier one ended: a file parked under a temporary name on its way to its new name, or a file
+// renamed by several batches laid end to end, oldest first. A file that came back to where it
+// started is kept (from equals to): it was still moved.
+MoveBatch movesOfFiles(const MoveBatch& moves);
+// The files of movesOfFiles() that did not come back to where they started.
+MoveBatch renamedFiles(const MoveBatch& moves);
+
 // Where each of `paths` is after `moves`, carried out in order: a moved file takes its new path,
 // a path under a moved folder moves with it, any other path stays (in clean absolute form).
 QStringList remapMovedURLs(const QStringList& paths, const MoveBatch& moves);

@@ -74,7 +74,6 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
         m_services.folderAccess = std::make_shared<FolderAccess>();
     if (!m_services.metadataReader)
         m_services.metadataReader = MetadataReader::makeDefault();
-    m_activity.status = QStringLiteral("Drag files here to begin. / 拖入文件开始。");
     m_supportLock = m_services.supportLock ? m_services.supportLock
                                            : std::make_shared<SupportLock>(m_services.supportFolder);
     m_access = std::make_unique<ScopedAccess>(*this);
@@ -96,6 +95,9 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     m_smartHandOff = std::make_unique<SmartRenameHandOff>(*this);
     m_smartEditors = std::make_unique<SmartRenameEditors>(*this);
     Lang::setZh(m_prefs.langZh);
+    // The first status is said in the language shown, and again after a switch.
+    m_statusSayer = [] { return std::pair(L("Drag files here to begin.", "拖入文件开始。"), QString()); };
+    m_activity.status = m_statusSayer().first;
     History::RecoveryNews recovered;
     if (m_services.loadHistoryOnStart) {
         m_undoHistory->loadHistory();

@@ -14,6 +14,7 @@ struct MoveError {
     QString text() const;   // a short sentence in the current interface language
     bool exists() const;    // the destination is taken
     bool readOnly() const;  // the volume can't be written
+    bool operator==(const MoveError&) const = default;
 };
 
 namespace SafeMove {

@@ -1,9 +1,12 @@
 #include "smartrename/smart_rename_handoff.h"
 
 #include "files/renamer.h"
+#include "model/name_preview.h"
 #include "model/rule_engine.h"
 #include "model/store.h"
 #include "platform/lang.h"
+#include "platform/path_text.h"
+#include "platform/safe_move.h"
 #include "smartrename/smart_rename_run.h"
 
 namespace {
@@ -30,10 +33,26 @@ std::optional<QString> plannedName(const SmartRenameRow& row)
 RenamePlan renamePlan(const QList<SmartRenameRow>& rows)
 {
     RenamePlan plan;
-    for (const SmartRenameRow& row : rows)
-        if (const auto name = plannedName(row))
+    for (const SmartRenameRow& row : rows) {
+        if (!row.sourceItem)
+            continue;
+        if (row.regexTooSlow)
+            plan.remove(row.sourceItem->id);
+        else if (const auto name = plannedName(row))
             plan.insert(row.sourceItem->id, *name);
+    }
     return plan;
+}
+
+SkipReasons tooSlowRows(const QList<SmartRenameRow>& rows)
+{
+    // As in the plan, a file's last row decides.
+    const QHash<QUuid, SmartRenameRow> byFile = rowsByFile(rows);
+    SkipReasons out;
+    for (const SmartRenameRow& row : rows)
+        if (row.sourceItem && row.regexTooSlow && byFile.value(row.sourceItem->id).id == row.id)
+            out << SkipReason{SkipReason::Kind::tooSlow, row.sourceItem->name, {}, {}};
+    return out;
 }
 
 bool isDelivered(const SmartRenameRow& row)
@@ -59,6 +78,64 @@ EmailFileContext emailContext(const SmartRenameRow& row)
     return c;
 }
 
+LeftOutBecause whyLeftOut(const SmartRenameRow& row)
+{
+    if (!row.sourceItem)
+        return LeftOutBecause::nothing;
+    if (!SafeMove::exists(row.sourceItem->url))
+        return LeftOutBecause::gone;
+    if (wasSkipped(row))
+        return LeftOutBecause::notRenamed;
+    return isDelivered(row) ? LeftOutBecause::nothing : LeftOutBecause::otherName;
+}
+
+void LeftOut::add(LeftOutBecause why, const QString& path)
+{
+    switch (why) {
+    case LeftOutBecause::nothing: break;
+    case LeftOutBecause::notRenamed: ++notRenamed; break;
+    case LeftOutBecause::otherName: ++otherName; break;
+    case LeftOutBecause::gone: gone << path; break;
+    }
+}
+
+// Chinese sentences join without a blank.
+QString LeftOut::said(bool names) const
+{
+    QStringList en, zh;
+    const auto say = [&](qsizetype n, const char* enText, const char* zhText) {
+        if (n > 0) {
+            en << QString::fromUtf8(enText).arg(n);
+            zh << QString::fromUtf8(zhText).arg(n);
+        }
+    };
+    if (names) {
+        say(notRenamed, "%1 name(s) left out: Apply Rename did not rename their files.",
+            "%1 个名字没有复制：「应用重命名」没有重命名这些文件。");
+        say(otherName, "%1 name(s) left out: their files are not on disk under those names.",
+            "%1 个名字没有复制：磁盘上的文件不叫这些名字。");
+        say(gone.size(), "%1 name(s) left out: their files are no longer on disk.",
+            "%1 个名字没有复制：这些文件已不在磁盘上。");
+    } else {
+        say(notRenamed, "%1 file(s) left out of the e-mail: Apply Rename did not rename them.",
+            "%1 个文件未写入邮件：「应用重命名」没有重命名它们。");
+        say(otherName, "%1 file(s) left out of the e-mail: not on disk under the name listed.",
+            "%1 个文件未写入邮件：磁盘上的文件不叫所列的名字。");
+        if (!gone.isEmpty()) {
+            constexpr int shown = 3;
+            QStringList first;
+            for (const QString& p : gone.mid(0, shown))
+                first << PathText::lastComponent(p);
+            const QString n = QString::number(gone.size());
+            const QString more = gone.size() > shown ? QStringLiteral("…") : QString();
+            en << QStringLiteral("%1 file(s) left out of the e-mail, no longer on disk: %2%3.")
+                      .arg(n, first.join(QStringLiteral(", ")), more);
+            zh << QStringLiteral("%1 个文件已不在磁盘上，未写入邮件：%2%3。").arg(n, first.join(u'、'), more);
+        }
+    }
+    return L(en.join(' '), zh.join(QString()));
+}
+
 ApplyCheck::ApplyCheck(const QList<SmartRenameRow>& rows, FolderListings* listings)
 {
     // As in the plan, a file's last row is the one applied.
@@ -71,6 +148,10 @@ ApplyCheck::ApplyCheck(const QList<SmartRenameRow>& rows, FolderListings* listin
         const SmartRenameRow& row = rows[i];
         if (!row.sourceItem || lastRowOfFile.value(row.sourceItem->id) != i)
             continue;
+        if (row.regexTooSlow) {
+            m_tooSlow.insert(row.id);
+            continue;
+        }
         m_candidate.insert(row.id, candidates.size());
         candidates << RenameCandidate{row.sourceItem->url, row.sourceItem->name, *plannedName(row)};
     }
@@ -79,6 +160,8 @@ ApplyCheck::ApplyCheck(const QList<SmartRenameRow>& rows, FolderListings* listin
 
 QString ApplyCheck::reason(const QUuid& rowId) const
 {
+    if (m_tooSlow.contains(rowId))
+        return regexTooSlowReason();
     const auto it = m_candidate.constFind(rowId);
     return it == m_candidate.cend() ? QString() : m_decision.reasonText(*it);
 }
@@ -91,49 +174,58 @@ void SmartRenameHandOff::applyRename()
     // once they have followed the moves.
     const QList<SmartRenameRow> before = m_store.smart().smartRenameRows;
     const RenamePlan plan = SmartRename::renamePlan(before);
-    m_store.renamer().applyRenames(plan);
+    const SkipReasons skips = m_store.renamer().applyRenames(plan, SmartRename::tooSlowRows(before));
+    QHash<QString, SkipReason> whyByName;  // a skip names the file as it was when skipped
+    for (const SkipReason& s : skips)
+        whyByName.insert(s.name, s);
     QHash<QUuid, QString> names;
     for (const FileItem& item : m_store.items())
         if (plan.contains(item.id))
             names.insert(item.id, item.name);
     QHash<QUuid, SmartRenameRow> kept = SmartRename::rowsByFile(before);
     for (auto it = kept.begin(); it != kept.end(); ++it) {
+        if (!plan.contains(it.key()))
+            continue;
         const QString planned = plan.value(it.key());
         const auto now = names.constFind(it.key());
         const bool skipped = now != names.cend() && *now != planned;
         it->skippedName = skipped ? std::optional(planned) : std::nullopt;
+        const auto why = skipped ? whyByName.constFind(it->sourceItem->name) : whyByName.cend();
+        it->skippedWhy = why != whyByName.cend() ? std::optional(*why) : std::nullopt;
     }
     m_store.smartRun().useLoadedFilesKeeping(kept);
 }
 
-QList<SmartRenameRow> SmartRenameHandOff::deliverable(const QList<SmartRenameRow>& rows, qsizetype& leftOut)
+QList<SmartRenameRow> SmartRenameHandOff::deliverable(const QList<SmartRenameRow>& rows, SmartRename::LeftOut& leftOut)
 {
     QList<SmartRenameRow> out;
-    leftOut = 0;
     for (const SmartRenameRow& row : rows) {
-        if (SmartRename::wasSkipped(row))
-            ++leftOut;
-        else
+        const SmartRename::LeftOutBecause why = SmartRename::whyLeftOut(row);
+        if (why == SmartRename::LeftOutBecause::nothing)
             out << row;
+        else
+            leftOut.add(why, row.sourceItem->url);
     }
     return out;
 }
 
-QString SmartRenameHandOff::leftOutOfEmailStatus(qsizetype n)
+void SmartRenameHandOff::sayLeftOut(const SmartRename::LeftOut& leftOut, bool names)
 {
-    return L(QStringLiteral("%1 file(s) left out of the e-mail: Apply Rename did not rename them.").arg(n),
-             QStringLiteral("%1 个文件未写入邮件:「应用重命名」没有重命名它们。").arg(n));
+    if (leftOut.isEmpty())
+        return;
+    if (leftOut.gone.isEmpty())
+        return m_store.sayStatus([leftOut, names] { return leftOut.said(names); });
+    m_store.setStatus([leftOut, names] { return std::pair(leftOut.said(names), leftOut.gone.join(u'\n')); });
 }
 
 void SmartRenameHandOff::generateEmail()
 {
-    qsizetype leftOut = 0;
+    SmartRename::LeftOut leftOut;
     QList<EmailFileContext> contexts;
     for (const SmartRenameRow& row : deliverable(m_store.smart().smartRenameRows, leftOut))
         contexts << SmartRename::emailContext(row);
-    if (leftOut > 0)
-        m_store.sayStatus([leftOut] { return leftOutOfEmailStatus(leftOut); });
-    if (!contexts.isEmpty() || leftOut == 0)
+    sayLeftOut(leftOut, false);
+    if (!contexts.isEmpty() || leftOut.isEmpty())
         handOver(std::move(contexts));
 }
 
@@ -142,22 +234,44 @@ void SmartRenameHandOff::generateEmailForRow(const QUuid& rowId)
     for (const SmartRenameRow& row : m_store.smart().smartRenameRows) {
         if (row.id != rowId)
             continue;
-        if (SmartRename::wasSkipped(row))
-            return m_store.sayStatus([] { return leftOutOfEmailStatus(1); });
+        SmartRename::LeftOut leftOut;
+        if (deliverable({row}, leftOut).isEmpty())
+            return sayLeftOut(leftOut, false);
         return handOver({SmartRename::emailContext(row)});
     }
 }
 
 QString SmartRenameHandOff::allResultsText()
 {
-    qsizetype leftOut = 0;
+    SmartRename::LeftOut leftOut;
     const QString text = SmartRename::joinedResults(deliverable(m_store.smart().smartRenameRows, leftOut));
-    if (leftOut > 0)
-        m_store.sayStatus([leftOut] {
-            return L(QStringLiteral("%1 name(s) left out: Apply Rename did not rename their files.").arg(leftOut),
-                     QStringLiteral("%1 个名字没有复制:「应用重命名」没有重命名这些文件。").arg(leftOut));
-        });
+    sayLeftOut(leftOut, true);
     return text;
+}
+
+QString SmartRenameHandOff::rowCopyText(const QUuid& rowId)
+{
+    for (const SmartRenameRow& row : m_store.smart().smartRenameRows) {
+        if (row.id != rowId)
+            continue;
+        switch (SmartRename::whyLeftOut(row)) {
+        case SmartRename::LeftOutBecause::gone:
+            m_store.sayStatus([name = row.sourceItem->name] {
+                return L(QStringLiteral("Nothing copied: “%1” is no longer on disk.").arg(name),
+                         QStringLiteral("没有复制：「%1」已不在磁盘上。").arg(name));
+            });
+            return {};
+        case SmartRename::LeftOutBecause::notRenamed:
+            m_store.sayStatus([name = row.sourceItem->name] {
+                return L(
+                    QStringLiteral("Copied “%1”, the name on disk: Apply Rename did not rename this file.").arg(name),
+                    QStringLiteral("已复制磁盘上的名字「%1」：「应用重命名」没有重命名这个文件。").arg(name));
+            });
+            return row.sourceItem->name;
+        default: return row.corrected;
+        }
+    }
+    return {};
 }
 
 void SmartRenameHandOff::handOver(QList<EmailFileContext> contexts)

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QUuid>
 #include <optional>
 
@@ -20,7 +21,11 @@ namespace SmartRename {
 // The new full name of every row's file, later rows for the same file winning. An ending of "."
 // and the file's own extension (any letter case) is not part of the stem; a variant's extension
 // replaces the file's own, an empty one drops it.
+// Rows whose variant's regular expression ran out of time have no new name: their files are left
+// out.
 RenamePlan renamePlan(const QList<SmartRenameRow>& rows);
+// The files left out of the plan because their variant's regular expression ran out of time.
+SkipReasons tooSlowRows(const QList<SmartRenameRow>& rows);
 // The same for one row; nothing for a row without a file.
 std::optional<QString> plannedName(const SmartRenameRow& row);
 // The row's file already bears the name the row gives it.
@@ -30,6 +35,28 @@ bool wasSkipped(const SmartRenameRow& row);
 // A row's name parts for the e-mail: its name as shown and its original. A delivered row's name
 // is spelled as its file's on disk.
 EmailFileContext emailContext(const SmartRenameRow& row);
+
+// Why a row from a file is left out of the e-mail and Copy All Results, checked against the disk
+// when the text is made: the file is not on disk under the name the row lists.
+enum class LeftOutBecause {
+    nothing,     // listed: a row without a file, or a file on disk under the row's name
+    notRenamed,  // the last Apply Rename could not give the file that name
+    otherName,   // the file is on disk under another name (not renamed yet, undone, renamed since)
+    gone,        // the file is no longer on disk
+};
+LeftOutBecause whyLeftOut(const SmartRenameRow& row);
+
+// The rows or files left out of a text, by kind, and what the status says of them in the
+// language of the moment (`names`: Copy All Results' names rather than an e-mail's files).
+struct LeftOut {
+    qsizetype notRenamed = 0;
+    qsizetype otherName = 0;
+    QStringList gone;  // paths
+
+    void add(LeftOutBecause why, const QString& path);
+    bool isEmpty() const { return notRenamed == 0 && otherName == 0 && gone.isEmpty(); }
+    QString said(bool names) const;
+};
 
 // Why Apply Rename would leave a row's file under its name, decided as Apply decides it: the
 // row's name is not a valid one, another row's file would get it too, or another file holds it.
@@ -43,6 +70,7 @@ public:
 private:
     RenameDecision m_decision;
     QHash<QUuid, qsizetype> m_candidate;  // by row id
+    QSet<QUuid> m_tooSlow;                // rows whose variant's regular expression ran out of time
 };
 
 }  // namespace SmartRename
@@ -55,20 +83,21 @@ public:
     // row whose file kept its name remembers the name it did not get.
     void applyRename();
     // Every row, or the one row with `rowId`, to the Email tab, which is then shown. Rows whose
-    // file Apply Rename skipped are left out, and the status says so.
+    // file is not on disk under the row's name are left out, and the status says why.
     void generateEmail();
     void generateEmailForRow(const QUuid& rowId);
-    // What Copy All Results copies: the names one per line, but those of rows whose file Apply
-    // Rename skipped, which the status counts.
+    // What Copy All Results copies: the names one per line, but those of rows whose file is not
+    // on disk under the row's name, which the status counts by reason.
     QString allResultsText();
-
-    // The status of rows left out of the e-mail because Apply Rename skipped their files.
-    static QString leftOutOfEmailStatus(qsizetype n);
+    // What a row's own Copy copies: its name, or for a row whose file Apply Rename left under
+    // another name, the name on disk; nothing, with the reason in the status, when the file is gone.
+    QString rowCopyText(const QUuid& rowId);
 
 private:
     void handOver(QList<EmailFileContext> contexts);
-    // The rows but those Apply Rename skipped; `leftOut` counts these.
-    static QList<SmartRenameRow> deliverable(const QList<SmartRenameRow>& rows, qsizetype& leftOut);
+    // The rows whose names are true on disk now; `leftOut` gets the others.
+    static QList<SmartRenameRow> deliverable(const QList<SmartRenameRow>& rows, SmartRename::LeftOut& leftOut);
+    void sayLeftOut(const SmartRename::LeftOut& leftOut, bool names);
 
     Store& m_store;
 };

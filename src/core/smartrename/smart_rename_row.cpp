@@ -30,6 +30,7 @@ QList<SmartRenameRow> resetToRecognized(QList<SmartRenameRow> rows, const std::o
         row.preVariantName.reset();
         row.variantName.reset();
         row.variantExt.reset();
+        row.regexTooSlow = false;
     }
     return rows;
 }

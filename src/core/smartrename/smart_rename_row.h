@@ -1,6 +1,7 @@
 #pragma once
 // One result of the Smart Rename tab and the list-wide operations on the results. Pure values:
 // no Store, any thread.
+#include "files/skip_reasons.h"
 #include "model/file_item.h"
 
 #include <QHash>
@@ -27,6 +28,10 @@ struct SmartRenameRow {
     // The name the last Apply Rename could not give the row's file. While the row still asks for
     // it, the file is not delivered: the e-mail and Copy All Results leave the row out.
     std::optional<QString> skippedName;
+    std::optional<SkipReason> skippedWhy;  // why it could not, when Apply Rename said
+    // The variant's regular expression ran out of time on this name: the row keeps its name from
+    // before the variant, and Apply Rename leaves its file as it is, saying why.
+    bool regexTooSlow = false;
 
     bool operator==(const SmartRenameRow&) const = default;
 };

@@ -37,8 +37,8 @@ std::optional<QString> variantExtension(const GUIPreset& rules)
     return cleanExtensionText(rules.extText.value_or(QString()));
 }
 
-bool applyRulesToRow(const QString& name, const GUIPreset& rules, SmartRenameRow& row, int index, int total,
-                     const QList<BatchRuleKind>& order)
+void applyRulesToRow(const QString& name, const GUIPreset& rules, SmartRenameRow& row, int index, int total,
+                     const QList<BatchRuleKind>& order, AppliedRules& counts)
 {
     const QString base = row.preVariantName.value_or(row.corrected);
     row.preVariantName = base;
@@ -55,10 +55,21 @@ bool applyRulesToRow(const QString& name, const GUIPreset& rules, SmartRenameRow
         dateText = ruleSetDateText(settings, std::nullopt, std::nullopt);
     const QString ending = shownExtensionEnding(row, base);
     const QString stem = base.left(base.size() - ending.size());
-    row.corrected = ::applyRules(settings, stem, index, total, dateText, order) + ending;
+    bool tooSlow = false;
+    const QString applied = ::applyRules(settings, stem, index, total, dateText, order, &tooSlow);
     row.variantName = name;
+    row.regexTooSlow = tooSlow;
+    if (tooSlow) {
+        // As in Batch Rules: no new name at all rather than the other rules' half of one.
+        row.corrected = base;
+        row.variantExt.reset();
+        ++counts.tooSlow;
+        return;
+    }
+    row.corrected = applied + ending;
     row.variantExt = row.sourceItem ? variantExtension(rules) : std::nullopt;
-    return today;
+    if (today)
+        ++counts.todayFallbacks;
 }
 
 AppliedRules applyRuleSet(QList<SmartRenameRow> rows, const QString& name, const GUIPreset& rules,
@@ -69,14 +80,13 @@ AppliedRules applyRuleSet(QList<SmartRenameRow> rows, const QString& name, const
     for (int i = 0; i < total; ++i) {
         if (rowId && rows[i].id != *rowId)
             continue;
-        if (applyRulesToRow(name, rules, rows[i], i, total, order))
-            ++out.todayFallbacks;
+        applyRulesToRow(name, rules, rows[i], i, total, order, out);
     }
     out.rows = std::move(rows);
     return out;
 }
 
-QString appliedStatus(const QString& name, int total, bool oneRow, int todayFallbacks)
+QString appliedStatus(const QString& name, int total, bool oneRow, int todayFallbacks, int tooSlow)
 {
     const QString n = QString::number(total);
     QString status = oneRow ? L(QStringLiteral("Applied “%1”.").arg(name), QStringLiteral("已套用「%1」。").arg(name))
@@ -85,7 +95,12 @@ QString appliedStatus(const QString& name, int total, bool oneRow, int todayFall
     if (todayFallbacks >= 1) {
         const QString d = QString::number(todayFallbacks);
         status += L(QStringLiteral(" %1 had no readable file date, so today's date was used.").arg(d),
-                    QStringLiteral(" 其中 %1 个读不到文件日期,已改用今天的日期。").arg(d));
+                    QStringLiteral("其中 %1 个读不到文件日期，已改用今天的日期。").arg(d));
+    }
+    if (tooSlow >= 1) {
+        const QString k = QString::number(tooSlow);
+        status += L(QStringLiteral(" %1 not changed: regular expression too slow.").arg(k),
+                    QStringLiteral("其中 %1 个未改：正则表达式太慢。").arg(k));
     }
     return status;
 }
@@ -170,9 +185,10 @@ void SmartVariants::applyRules(const QString& name, const GUIPreset& rules, cons
                                                                   m_store.rules().batchRuleOrder);
     const int total = int(applied.rows.size());
     m_store.setSmartRenameRows(std::move(applied.rows));
-    m_store.sayStatus([name, total, oneRow = rowId.has_value(), today = applied.todayFallbacks] {
-        return SmartRename::appliedStatus(name, total, oneRow, today);
-    });
+    m_store.sayStatus(
+        [name, total, oneRow = rowId.has_value(), today = applied.todayFallbacks, slow = applied.tooSlow] {
+            return SmartRename::appliedStatus(name, total, oneRow, today, slow);
+        });
 }
 
 void SmartVariants::applySavedPreset(const QString& presetName, const std::optional<QUuid>& rowId)

@@ -25,21 +25,24 @@ RuleSettings variantRuleSettings(const GUIPreset& rules);
 // rule is on; nothing while it is off.
 std::optional<QString> variantExtension(const GUIPreset& rules);
 
-// Applies the rule set named `name` to one row at `index` of `total` rows, always starting from
-// the recognised name. True when the row's file had no readable date and today's date was used.
-bool applyRulesToRow(const QString& name, const GUIPreset& rules, SmartRenameRow& row, int index, int total,
-                     const QList<BatchRuleKind>& order);
-
+// What applying a rule set to rows came to.
 struct AppliedRules {
     QList<SmartRenameRow> rows;
     int todayFallbacks = 0;  // rows from files whose date could not be read
+    int tooSlow = 0;         // rows the regular expression ran out of time on: left as they were
 };
+
+// Applies the rule set named `name` to one row at `index` of `total` rows, always starting from
+// the recognised name, and counts in `counts` what could not be done as asked.
+void applyRulesToRow(const QString& name, const GUIPreset& rules, SmartRenameRow& row, int index, int total,
+                     const QList<BatchRuleKind>& order, AppliedRules& counts);
+
 // The rule set applied to every row, or only to the row with `rowId`; numbering always counts
 // the row's place in the whole list.
 AppliedRules applyRuleSet(QList<SmartRenameRow> rows, const QString& name, const GUIPreset& rules,
                           const std::optional<QUuid>& rowId, const QList<BatchRuleKind>& order);
 // The status line after applying a rule set.
-QString appliedStatus(const QString& name, int total, bool oneRow, int todayFallbacks);
+QString appliedStatus(const QString& name, int total, bool oneRow, int todayFallbacks, int tooSlow = 0);
 
 }  // namespace SmartRename
 

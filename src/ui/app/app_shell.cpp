@@ -122,6 +122,11 @@ void AppShell::startServices()
     AIName::refreshAvailability();
     m_hooks->startUpdater();
     QTimer::singleShot(0, m_hooks.get(), &AppHooks::moveToApplicationsIfNeeded);
+    // What the launch said before anything was listening (what recovery found, say) is logged too.
+    if (m_store.status() != m_loggedStatus) {
+        m_loggedStatus = m_store.status();
+        qCInfo(lcShell, "status: %s", qUtf8Printable(m_loggedStatus));
+    }
     qCInfo(lcShell, "ready");
 }
 

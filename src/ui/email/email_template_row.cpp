@@ -92,12 +92,12 @@ void EmailTemplateRow::refresh()
     bool same = m_picker->count() == list.size();
     for (int i = 0; same && i < list.size(); ++i)
         same = m_picker->itemData(i).toUuid() == list[i].id
-            && m_picker->itemText(i) == list[i].name + QStringLiteral(" — ") + EmailTemplate::rawValue(list[i].mode);
+            && m_picker->itemText(i) == list[i].name + QStringLiteral(" — ") + EmailTemplate::modeLabel(list[i].mode);
     if (!same) {
         const QSignalBlocker block(m_picker);
         m_picker->clear();
         for (const EmailTemplate& t : list)
-            m_picker->addItem(t.name + QStringLiteral(" — ") + EmailTemplate::rawValue(t.mode), t.id);
+            m_picker->addItem(t.name + QStringLiteral(" — ") + EmailTemplate::modeLabel(t.mode), t.id);
     }
     m_picker->setCurrentIndex(selected ? m_picker->findData(selected->id) : -1);
     m_duplicate->setVisible(selected.has_value());

@@ -1,12 +1,14 @@
 #include "smartrename/smart_rename_results_model.h"
 
 #include "common/icons.h"
+#include "model/name_preview.h"
 #include "model/store.h"
 #include "platform/lang.h"
 #include "smartrename/variants_menu.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QFileInfo>
 #include <QFontDatabase>
 
 SmartRenameResultsModel::SmartRenameResultsModel(Store& store, QObject* parent)
@@ -21,7 +23,37 @@ SmartRenameResultsModel::SmartRenameResultsModel(Store& store, QObject* parent)
         if (!m_rows.isEmpty())
             emit dataChanged(index(0, Marks), index(int(m_rows.size()) - 1, Marks));
     });
+    m_folders = new QFileSystemWatcher(this);
+    m_recheck = new QTimer(this);
+    m_recheck->setSingleShot(true);
+    m_recheck->setInterval(150);
+    connect(m_folders, &QFileSystemWatcher::directoryChanged, m_recheck, qOverload<>(&QTimer::start));
+    connect(m_recheck, &QTimer::timeout, this, &SmartRenameResultsModel::recheckMarks);
     follow();
+}
+
+void SmartRenameResultsModel::watchFolders()
+{
+    QSet<QString> wanted;
+    for (const SmartRenameRow& row : std::as_const(m_rows))
+        if (row.sourceItem)
+            wanted.insert(QFileInfo(row.sourceItem->url).path());
+    const QStringList watched = m_folders->directories();
+    QStringList gone;
+    for (const QString& folder : watched)
+        if (!wanted.remove(folder))
+            gone << folder;
+    if (!gone.isEmpty())
+        m_folders->removePaths(gone);
+    if (!wanted.isEmpty())
+        m_folders->addPaths(QStringList(wanted.cbegin(), wanted.cend()));
+}
+
+void SmartRenameResultsModel::recheckMarks()
+{
+    checkNames();
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, Marks), index(int(m_rows.size()) - 1, Marks));
 }
 
 // Store publishes the Smart group on every keystroke of the pasted text; only a new list of
@@ -39,6 +71,7 @@ void SmartRenameResultsModel::follow()
     m_duplicates = SmartRename::duplicateNames(m_rows);
     checkNames();
     endResetModel();
+    watchFolders();
 }
 
 void SmartRenameResultsModel::checkNames()
@@ -69,7 +102,9 @@ QList<SmartRenameResultsModel::Mark> SmartRenameResultsModel::markList(int row) 
         out.append({*r.variantName, blue});
     if (r.variantExt)
         out.append({r.variantExt->isEmpty() ? L("no ext", "无扩展名") : u'.' + *r.variantExt, orange});
-    if (SmartRename::wasSkipped(r))
+    if (r.regexTooSlow)
+        out.append({regexTooSlowReason(), red});
+    else if (SmartRename::wasSkipped(r))
         out.append({L("not renamed", "未重命名"), red});
     else if (!m_check.reason(r.id).isEmpty())
         out.append({L("won't be renamed", "不会被重命名"), red});
@@ -102,9 +137,12 @@ QVariant SmartRenameResultsModel::markData(const SmartRenameRow& row, int role) 
     // Today's check says why the next Apply would skip the row, which need not be why the last
     // one did: the two are said apart.
     if (SmartRename::wasSkipped(row))
-        tips << L("Apply Rename left this file under its old name", "「应用重命名」没有重命名这个文件");
+        tips << (row.skippedWhy
+                     ? L("Apply Rename left this file under its old name: ", "「应用重命名」没有重命名这个文件：")
+                           + row.skippedWhy->text()
+                     : L("Apply Rename left this file under its old name.", "「应用重命名」没有重命名这个文件。"));
     if (const QString why = m_check.reason(row.id); !why.isEmpty())
-        tips << L("Will be skipped: ", "将被跳过:") + why;
+        tips << L("Will be skipped: ", "将被跳过：") + why;
     return tips.isEmpty() ? QVariant() : QVariant(tips.join(u'\n'));
 }
 
@@ -166,6 +204,8 @@ bool SmartRenameResultsModel::setData(const QModelIndex& index, const QVariant& 
     if (role != Qt::EditRole || index.column() != Corrected || index.row() >= m_rows.size())
         return false;
     m_rows[index.row()].corrected = value.toString();
+    // A name typed by hand is the user's own: nothing the variant gave up on is left in it.
+    m_rows[index.row()].regexTooSlow = false;
     m_duplicates = SmartRename::duplicateNames(m_rows);
     checkNames();
     m_store.setSmartRenameRows(m_rows);

@@ -9,7 +9,9 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QFileSystemWatcher>
 #include <QSet>
+#include <QTimer>
 #include <memory>
 
 class Store;
@@ -42,6 +44,10 @@ public:
 private:
     void follow();
     void checkNames();
+    // Watches the folders of the rows' files: a file appearing under a row's name, or leaving
+    // it, changes what Apply Rename would do.
+    void watchFolders();
+    void recheckMarks();
     QVariant markData(const SmartRenameRow& row, int role) const;
 
     Store& m_store;
@@ -50,4 +56,6 @@ private:
     SmartRename::ApplyCheck m_check;
     // Kept between checks, so that each edit does not read a large folder again.
     std::unique_ptr<FolderListings> m_listings = std::make_unique<FolderListings>();
+    QFileSystemWatcher* m_folders = nullptr;
+    QTimer* m_recheck = nullptr;  // a burst of changes in a folder is checked once
 };

@@ -236,7 +236,8 @@ void SmartRenameView::rowClicked(int row, int column)
     if (column == SmartRenameResultsModel::Copy) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        clipboard->setText(m_store.smart().smartRenameRows.at(row).corrected);
+        if (const QString text = m_store.smartHandOff().rowCopyText(id); !text.isEmpty())
+            clipboard->setText(text);
     } else if (column == SmartRenameResultsModel::Email) {
         emailAfterClick(m_store, id);
     } else if (column == SmartRenameResultsModel::Variant && hasVariantsToOffer(m_store)) {

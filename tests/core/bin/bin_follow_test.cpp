@@ -53,9 +53,13 @@ struct FollowFixture : BinFixture {
         bin().commitFieldEdit("12", items[0].id, "custom:Scene");
         bin().setRows(bin().rows() + QList<BinRow>{offlineRow("X.mov")});
         store->smartRun().useLoadedFiles();
-        // The e-mail files: the loaded ones held by the tab, the Smart Rename rows handed over.
+        // The e-mail files: the loaded ones held by the tab, the Smart Rename rows handed over
+        // (as they are: Generate Email hands over only names already on disk).
         store->emailTab().useLoadedFiles();
-        store->smartHandOff().generateEmail();
+        QList<EmailFileContext> handed;
+        for (const SmartRenameRow& row : store->smart().smartRenameRows)
+            handed << SmartRename::emailContext(row);
+        store->setPendingEmailContexts(handed);
     }
     // Every file's row given a new name with the prefix, saved and confirmed.
     void saveRenamed(const QString& prefix)

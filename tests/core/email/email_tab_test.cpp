@@ -206,12 +206,27 @@ TEST_F(EmailTabFixture, LoadedFilesBecomeContextsWhenNothingIsHandedOver)
     EXPECT_EQ(tab.sourceLabel(), "No files loaded.");
 }
 
+// A loaded file not (or no longer) under the name an e-mail would give it is left out too, and
+// counted apart.
+TEST_F(EmailTabFixture, GenerateLeavesOutFilesNotUnderTheNameListed)
+{
+    store->setItems({FileItem::file(env.makeFile("abc_darkwaters_trailer_30_v1.mov")),
+                     FileItem::file(env.makeFile("ABC_DarkWaters_Tsr_15_V1.mov"))});
+    store->setEmailTemplates({batch()});
+    tab.enter();
+    tab.generate();
+    EXPECT_EQ(state().batchResult, "1:\n- ABC_DarkWaters_Tsr_15_V1.mov");
+    EXPECT_EQ(store->status(), "1 file(s) left out of the e-mail: not on disk under the name listed.");
+    store->setLangZh(true);
+    EXPECT_EQ(store->status(), QString::fromUtf8("1 个文件未写入邮件：磁盘上的文件不叫所列的名字。"));
+}
+
 // A file moved away by another program (no announced move to follow) is left out of the e-mail
 // and named in the status, in either language; the e-mail names only what is there.
 TEST_F(EmailTabFixture, GenerateLeavesOutFilesThatAreGoneAndSaysWhich)
 {
-    store->setItems({FileItem::file(env.makeFile("abc_darkwaters_trailer_30_v1.mov")),
-                     FileItem::file(env.makeFile("abc_spot_v2"))});
+    store->setItems(
+        {FileItem::file(env.makeFile("ABC_DarkWaters_Trlr_30_V1.mov")), FileItem::file(env.makeFile("abc_spot_v2"))});
     store->setEmailTemplates({batch()});
     tab.enter();
     ASSERT_EQ(state().contexts.size(), 2);
@@ -229,7 +244,7 @@ TEST_F(EmailTabFixture, GenerateLeavesOutFilesThatAreGoneAndSaysWhich)
     // The label counts what the e-mail lists, and follows the language like the status.
     EXPECT_EQ(tab.sourceLabel(), "Using 2 file(s) from Smart Rename");
     store->setLangZh(true);
-    EXPECT_EQ(store->status(), QString::fromUtf8("1 个文件已不在磁盘上,未写入邮件:abc_spot_v2。"));
+    EXPECT_EQ(store->status(), QString::fromUtf8("1 个文件已不在磁盘上，未写入邮件：abc_spot_v2。"));
     EXPECT_EQ(tab.sourceLabel(), QString::fromUtf8("使用来自智能改名的 2 个文件"));
 
     store->setEmailTemplates({perFile()});

@@ -117,7 +117,7 @@ TEST_F(CaseOnDrives, AnUpperCaseRuleRenamesEveryFileOnExfatAndUndoBringsThemBack
         applyShown();
         EXPECT_EQ(
             store->status(),
-            QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder").arg(files));
+            QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder.").arg(files));
         EXPECT_EQ(entriesOf(folder), sorted(after + QStringList{"shot.mov", "take.mov"}));
         EXPECT_EQ(contentOf(folder + "/shot.mov"), "shot.mov");
         EXPECT_EQ(contentOf(folder + "/take.mov"), "take.mov");
@@ -280,7 +280,7 @@ TEST_F(CaseOnDrives, OnNtfsAnUpperCaseNameHeldByAnotherFileIsRefused)
         applyShown();
         EXPECT_EQ(
             store->status(),
-            QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder").arg(files));
+            QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder.").arg(files));
         EXPECT_EQ(entriesOf(folder), sorted(after + QStringList{"CLIP.mov", "clip.mov"}));
         EXPECT_EQ(contentOf(folder + "/CLIP.mov"), "CLIP.mov");
         EXPECT_EQ(contentOf(folder + "/clip.mov"), "clip.mov");

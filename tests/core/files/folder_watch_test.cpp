@@ -135,6 +135,7 @@ TEST_F(FolderWatchTest, UnchangedInvalidOrTakenNamesAreLeftAloneForGood)
     QFile occupant(watched + "/X_taken.mov");
     ASSERT_TRUE(occupant.open(QIODevice::ReadOnly));
     EXPECT_EQ(occupant.readAll(), "keep");
+    EXPECT_EQ(store->status(), "Not auto-renamed: taken.mov — “X_taken.mov” already exists.");
     EXPECT_TRUE(store->watch().watchKnown().contains(watched + "/taken.mov"));
     QFile::remove(watched + "/X_taken.mov");
     tick();

@@ -40,7 +40,7 @@ TEST_F(HistoryTest, UndoAfterRestartReadsTheSavedFiles)
 
     // The stored forms stay readable across versions: upper-case ids, dates in reference seconds.
     const auto log = Json::parseArray(read(store->history().renameLogFilePath()));
-    ASSERT_TRUE(log && log->size() == 3);
+    ASSERT_TRUE(log && log->size() == 2);  // the two files, not the move that parked one
     const QJsonObject first = log->at(0).toObject();
     EXPECT_EQ(first.value("id").toString(), first.value("id").toString().toUpper());
     EXPECT_EQ(first.value("action").toString(), "rename");
@@ -56,12 +56,12 @@ TEST_F(HistoryTest, UndoAfterRestartReadsTheSavedFiles)
     store = newStore();
     ASSERT_EQ(store->historyState().undoStack.size(), 1);
     EXPECT_EQ(store->historyState().undoDates.size(), 1);
-    EXPECT_EQ(store->historyState().renameLog.size(), 3);
+    EXPECT_EQ(store->historyState().renameLog.size(), 2);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !store->historyState().historyScopedFolders.isEmpty(); }, 5000));
     EXPECT_EQ(store->historyState().historyScopedFolders, QStringList{work()});
 
     store->history().undoLast();
-    EXPECT_EQ(store->status(), "Undid 3 rename(s).");
+    EXPECT_EQ(store->status(), "Undid 2 rename(s).");
     EXPECT_EQ(content("a"), "a");
     EXPECT_EQ(content("b"), "b");
     EXPECT_EQ(store->historyState().renameLog.last().action, RenameLogEntry::Action::undo);
@@ -280,9 +280,9 @@ TEST_F(HistoryTest, UndoNeverLeavesAFileUnderATemporaryName)
         EXPECT_EQ(item(b).name, "c");
         EXPECT_EQ(store->historyState().undoStack, applied);
         if (!all)
-            EXPECT_EQ(store->status(), "Undid 0 rename(s); 3 couldn't be restored: An item named “b” already exists.");
+            EXPECT_EQ(store->status(), "Undid 0 rename(s); 2 couldn't be restored: An item named “b” already exists.");
         else
-            EXPECT_EQ(store->status(), "Restored 0 file(s); 3 couldn't be restored: An item named “b” already exists.");
+            EXPECT_EQ(store->status(), "Restored 0 file(s); 2 couldn't be restored: An item named “b” already exists.");
         for (const RenameLogEntry& e : store->historyState().renameLog)
             EXPECT_NE(e.action, RenameLogEntry::Action::undo);
 
@@ -407,4 +407,100 @@ TEST(HistoryFileForm, MadeFoldersAreAnOptionalKeyOfTheBatch)
     broken.insert("madeFolders", "/v/Cat");
     stored[0] = broken;
     EXPECT_FALSE(HistoryFile::decodeHistory(QJsonDocument(stored).toJson()).has_value());
+}
+
+// A chain renames each file once however many times it is parked on the way: the apply, the
+// history's label, the log, the undo and Restore all all count and name files, each from its
+// name before to its name after, and no hidden temporary name reaches the log.
+TEST_F(HistoryTest, AChainIsCountedListedAndLoggedAsItsFiles)
+{
+    constexpr int kFiles = 12;
+    const auto name = [](int n) { return QStringLiteral("VFX_%1.mov").arg(n, 4, 10, QLatin1Char('0')); };
+    RenamePlan plan;
+    QList<Move> expected;
+    for (int n = 1; n <= kFiles; ++n) {
+        file(name(n));
+        plan.insert(add(name(n)), name(n + 1));
+        expected << Move{work(name(n)), work(name(n + 1))};
+    }
+    const auto loggedAs = [&](RenameLogEntry::Action action) {
+        QList<Move> out;
+        for (const RenameLogEntry& e : store->historyState().renameLog) {
+            EXPECT_FALSE(e.from.contains(".rntmp_") || e.to.contains(".rntmp_")) << e.from.toStdString();
+            if (e.action == action)
+                out << Move{e.from, e.to};
+        }
+        std::sort(out.begin(), out.end(), [](const Move& a, const Move& b) { return a.from < b.from; });
+        return out;
+    };
+
+    store->renamer().applyRenames(plan);
+    EXPECT_EQ(store->status(), "Renamed 12.");
+    ASSERT_GT(store->historyState().undoStack.value(0).size(), kFiles);  // parked on the way
+    EXPECT_TRUE(store->history().historySummaries().value(0).startsWith("1. 12 rename(s) · "));
+    EXPECT_EQ(loggedAs(RenameLogEntry::Action::rename), expected);
+
+    store->history().undoLast();
+    EXPECT_EQ(store->status(), "Undid 12 rename(s).");
+    QList<Move> back;
+    for (const Move& m : expected)
+        back << Move{m.to, m.from};
+    std::sort(back.begin(), back.end(), [](const Move& a, const Move& b) { return a.from < b.from; });
+    EXPECT_EQ(loggedAs(RenameLogEntry::Action::undo), back);
+    EXPECT_EQ(content(name(1)), name(1));
+    EXPECT_EQ(content(name(12)), name(12));
+
+    store->renamer().applyRenames(plan);
+    EXPECT_EQ(store->status(), "Renamed 12.");
+    store->history().restoreAll();
+    EXPECT_EQ(store->status(), "Restored all 12 file(s) to their original names.");
+    EXPECT_EQ(store->historyState().renameLog.size(), 4 * kFiles);
+    store->history().flushPendingSaves();
+    EXPECT_FALSE(read(store->history().renameLogFilePath()).contains(".rntmp_"));
+}
+
+// Restore all counts files: one renamed by several batches, even back to its first name, is one.
+TEST_F(HistoryTest, RestoreAllCountsEachFileOnce)
+{
+    QList<QUuid> ids;
+    for (const QString n : {"A.mov", "B.mov", "C.mov"}) {
+        file(n);
+        ids << add(n);
+    }
+    const auto renameAll = [&](bool lower) {
+        RenamePlan plan;
+        for (const QUuid& id : ids)
+            plan.insert(id, lower ? item(id).name.toLower() : item(id).name.toUpper());
+        store->renamer().applyRenames(plan);
+    };
+    renameAll(true);
+    renameAll(false);
+    ASSERT_EQ(names(), (QStringList{"A.MOV", "B.MOV", "C.MOV"}));
+    store->history().restoreAll();
+    EXPECT_EQ(store->status(), "Restored all 3 file(s) to their original names.");
+    EXPECT_EQ(names(), (QStringList{"A.mov", "B.mov", "C.mov"}));
+}
+
+TEST(MovesOfFiles, FoldsEachFilesHopsIntoOneMove)
+{
+    const struct {
+        const char* what;
+        MoveBatch moves;
+        MoveBatch files;
+    } cases[] = {
+        {"plain", {{"/a", "/b"}, {"/c", "/d"}}, {{"/a", "/b"}, {"/c", "/d"}}},
+        {"a swap through a temporary name",
+         {{"/b", "/.t1"}, {"/a", "/b"}, {"/.t1", "/a"}},
+         {{"/a", "/b"}, {"/b", "/a"}}},
+        {"a cycle of three",
+         {{"/b", "/.t1"}, {"/a", "/b"}, {"/c", "/.t2"}, {"/.t1", "/c"}, {"/.t2", "/a"}},
+         {{"/a", "/b"}, {"/b", "/c"}, {"/c", "/a"}}},
+        {"batches laid end to end", {{"/a", "/b"}, {"/b", "/c"}, {"/x", "/y"}}, {{"/a", "/c"}, {"/x", "/y"}}},
+        {"back where it started", {{"/a", "/A"}, {"/A", "/a"}}, {{"/a", "/a"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(movesOfFiles(c.moves), c.files);
+    }
+    EXPECT_TRUE(renamedFiles({{"/a", "/A"}, {"/A", "/a"}}).isEmpty());
 }

@@ -149,3 +149,56 @@ TEST(RenameBatchPlan, ChainsAreFoundAmongNamesOfAnyLength)
         EXPECT_EQ(batch.chainFree(), c.chainFree);
     }
 }
+
+// On a volume that refuses every move, each skipped file is counted by the reason the system
+// gave, also a file whose target another file of the batch could not leave; "name taken" only
+// where a file outside the batch holds the name.
+TEST(RenameBatch, RefusedMovesAreCountedByTheSystemsReason)
+{
+    class RefusingDisk : public SimulatedDisk {
+    public:
+        RefusingDisk(QSet<QString> existing, int code) : SimulatedDisk(std::move(existing)), m_code(code) {}
+        std::optional<MoveError> move(const QString& from, const QString& to) override
+        {
+            return MoveError{m_code, from, to};
+        }
+
+    private:
+        int m_code;
+    };
+    const struct {
+        int code;
+        QString alone;      // every skip of one kind: its reason
+        QString withTaken;  // and a name held by a file outside the batch
+    } cases[] = {
+        {EROFS, "The volume is read-only.", "1 name taken, 3 on a read-only volume."},
+        {EACCES, "You don't have permission to rename “c.mov”.", "1 name taken, 3 not permitted."},
+        {ENOSPC, "There is not enough space on the volume.", "1 name taken, 3 for lack of space on the volume."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        for (const bool outsider : {false, true}) {
+            // A swap and a plain rename, and with `outsider` one more rename onto a name held by
+            // a file not in the list.
+            QList<std::pair<QString, QString>> renames = {{"a.mov", "b.mov"}, {"b.mov", "a.mov"}, {"c.mov", "d.mov"}};
+            QSet<QString> existing;
+            if (outsider) {
+                renames.prepend({"e.mov", "x.mov"});
+                existing.insert(p("x.mov"));
+            }
+            QList<FileItem> items;
+            RenamePlan plan;
+            for (const auto& [from, to] : renames) {
+                items << FileItem::file(p(from));
+                plan.insert(items.last().id, to);
+                existing.insert(p(from));
+            }
+            RefusingDisk disk(existing, c.code);
+            const RenameBatchResult r = runRenameBatch(items, plan, disk);
+            EXPECT_TRUE(r.moves.isEmpty());
+            EXPECT_EQ(r.renamed, 0);
+            EXPECT_EQ(r.skipped, renames.size());
+            EXPECT_EQ(skipsSummary(r.skips), outsider ? c.withTaken : c.alone);
+        }
+    }
+}

@@ -162,14 +162,14 @@ TEST_F(RenameJournalTest, AKilledApplyIsRecoveredAtLaunchAndUndoable)
         }
         const QString n = QString::number(moved);
         EXPECT_EQ(store->status(),
-                  moved == 0 ? QStringLiteral("Drag files here to begin. / 拖入文件开始。")
+                  moved == 0 ? QStringLiteral("Drag files here to begin.")
                              : QStringLiteral("An apply was interrupted; %1 completed rename(s) were recovered and can "
                                               "be undone.")
                                        .arg(n)
                                    + (c.fileParked ? " 1 file(s) left under a temporary name were given a visible name."
                                                    : ""));
         ASSERT_EQ(store->historyState().undoStack.size(), moved > 0 ? 1 : 0);
-        EXPECT_EQ(store->historyState().renameLog.size(), store->historyState().undoStack.value(0).size());
+        EXPECT_EQ(store->historyState().renameLog.size(), moved);  // files, not their parking moves
 
         // The recovered batch survives another restart, and the journal is gone.
         store->history().flushPendingSaves();
@@ -204,7 +204,7 @@ TEST_F(RenameJournalTest, AnApplyIsSavedAtOnceAndItsJournalRemoved)
     store = newStore();
     ASSERT_EQ(store->historyState().undoStack.size(), 1);
     EXPECT_EQ(store->historyState().undoStack.first().size(), 3);
-    EXPECT_EQ(store->historyState().renameLog.size(), 3);
+    EXPECT_EQ(store->historyState().renameLog.size(), 2);
 }
 
 // A move refused part-way puts the parked file back, a move the plan didn't foresee; the
@@ -633,24 +633,25 @@ protected:
             at.insert(work(name), name);
         const HistoryState& h = store->historyState();
         qsizetype stored = 0;
-        for (const MoveBatch& batch : h.undoStack)
+        for (const MoveBatch& batch : h.undoStack) {
             for (const Move& m : batch) {
                 ASSERT_TRUE(at.contains(m.from) && !at.contains(m.to)) << m.from.toStdString();
                 at.insert(m.to, at.take(m.from));
-                ++stored;
             }
+            stored += renamedFiles(batch).size();  // the log names files, not parking moves
+        }
         const QStringList now = names();
         EXPECT_EQ(now.size(), kFiles);
         for (const QString& name : now) {
             EXPECT_FALSE(SafeMove::isTemporaryName(name)) << name.toStdString();
             EXPECT_EQ(at.value(work(name)), content(name)) << name.toStdString();
         }
-        QSet<QString> logged;
+        // A file may be renamed the same way by two batches (a swap done twice): a batch logged
+        // twice shows in the counts. No entry names a hidden temporary name.
         qsizetype renames = 0, undos = 0;
         for (const RenameLogEntry& e : h.renameLog) {
-            const QString key = QString::number(int(e.action)) + e.from + '>' + e.to;
-            EXPECT_FALSE(logged.contains(key)) << "logged twice: " << key.toStdString();
-            logged.insert(key);
+            EXPECT_FALSE(SafeMove::isTemporaryName(PathText::lastComponent(e.from))) << e.from.toStdString();
+            EXPECT_FALSE(SafeMove::isTemporaryName(PathText::lastComponent(e.to))) << e.to.toStdString();
             ++(e.action == RenameLogEntry::Action::undo ? undos : renames);
         }
         // Undos here restore every move, so what the log holds as renamed and not undone is
@@ -670,8 +671,9 @@ TEST_F(CrashRecoveryTest, AKilledUndoRestoreAllOrRecoveryIsFinishedAtTheNextLaun
         bool undo;          // what the launch reports: an undo finished, or an apply recovered
         qsizetype batches;  // left in the history
     };
-    // Each apply of the fixture is 22 moves: per ten files a park, the move into its place, the
-    // move out of the park, and eight prefixes. Undoing one parks in turn.
+    // Each apply of the fixture is 22 moves of 20 files: per ten files a park, the move into its
+    // place, the move out of the park, and eight prefixes. Undoing one parks in turn. The
+    // statuses count files: both batches rename the same 20.
     const Case cases[] = {
         {{{"undo", "before", 0}}, true, 1},
         {{{"undo", "after", 3}}, true, 1},
@@ -704,8 +706,7 @@ TEST_F(CrashRecoveryTest, AKilledUndoRestoreAllOrRecoveryIsFinishedAtTheNextLaun
         EXPECT_EQ(o, uninterrupted);
         EXPECT_EQ(o.batches, c.batches);
         if (c.undo)
-            EXPECT_EQ(o.status, QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.")
-                                    .arg((2 - c.batches) * 22));
+            EXPECT_EQ(o.status, "An undo was interrupted; it has been finished: 20 rename(s) undone.");
         else
             EXPECT_TRUE(o.status.startsWith("An apply was interrupted; ")) << o.status.toStdString();
         expectAccountedFor();
@@ -716,7 +717,7 @@ TEST_F(CrashRecoveryTest, AKilledUndoRestoreAllOrRecoveryIsFinishedAtTheNextLaun
         const Outcome again = relaunch();
         EXPECT_EQ(again.files, o.files);
         EXPECT_EQ(again.batches, o.batches);
-        EXPECT_EQ(again.status, "Drag files here to begin. / 拖入文件开始。");
+        EXPECT_EQ(again.status, "Drag files here to begin.");
         store->history().restoreAll();
         for (const QString& name : names())
             EXPECT_EQ(content(name), name);
@@ -875,7 +876,7 @@ TEST_F(BinMovesCrashTest, AKilledBinSaveOrCategoryMoveIsRecoveredAtLaunch)
         store = newStore();
         const QString n = QString::number(c.moved);
         EXPECT_EQ(store->status(),
-                  c.moved == 0 ? QStringLiteral("Drag files here to begin. / 拖入文件开始。")
+                  c.moved == 0 ? QStringLiteral("Drag files here to begin.")
                   : save ? QStringLiteral("A save was interrupted; %1 completed rename(s) were recovered and can be "
                                           "undone.")
                                .arg(n)
@@ -891,7 +892,7 @@ TEST_F(BinMovesCrashTest, AKilledBinSaveOrCategoryMoveIsRecoveredAtLaunch)
         EXPECT_TRUE(journals().isEmpty());
         store.reset();
         store = newStore();
-        EXPECT_EQ(store->status(), "Drag files here to begin. / 拖入文件开始。");
+        EXPECT_EQ(store->status(), "Drag files here to begin.");
         store->history().restoreAll();
         EXPECT_EQ(filesBelow(), original);
         EXPECT_TRUE(foldersBelow().isEmpty()) << foldersBelow().join(' ').toStdString();
@@ -1107,7 +1108,8 @@ TEST_F(RenameJournalTest, AJournalOfAnotherVersionOrKindGivesBackItsParkedFiles)
         QString status;     // its start, then the file named
         bool undoable;
     };
-    const QString batch = "A%1 was interrupted; 1 completed rename(s) were recovered and can be undone. "
+    // Both files have new names: the one recovery brought out of hiding is a completed rename too.
+    const QString batch = "A%1 was interrupted; 2 completed rename(s) were recovered and can be undone. "
                           "File(s) left under a temporary name were given a visible name: “b”.";
     const QString damaged = "The record of an interrupted apply could not be read; the file was kept as “%2”. "
                             "File(s) left under a temporary name were given a visible name: “%1”.";

@@ -63,10 +63,11 @@ TEST_F(ApplyRenames, SwapsRotationsAndChainsUseTemporaryNamesAndUndoInReverse)
         }
         ASSERT_EQ(store->historyState().undoStack.size(), 1);
         EXPECT_EQ(store->historyState().undoStack[0].size(), c.batchMoves);
-        EXPECT_EQ(store->historyState().renameLog.size(), c.batchMoves);
+        // The log and the undo count files, however often each was parked on the way.
+        EXPECT_EQ(store->historyState().renameLog.size(), c.renames.size());
 
         store->history().undoLast();
-        EXPECT_EQ(store->status(), QStringLiteral("Undid %1 rename(s).").arg(c.batchMoves));
+        EXPECT_EQ(store->status(), QStringLiteral("Undid %1 rename(s).").arg(c.renames.size()));
         EXPECT_EQ(names(), before);
         for (const auto& r : c.renames) {
             EXPECT_EQ(content(r.first), r.first);
@@ -82,7 +83,7 @@ TEST_F(ApplyRenames, TargetHeldOutsideTheBatchIsSkippedWithoutTouchingIt)
     file("b");
     file("outside");
     store->renamer().applyRenames(plan({{"a", "outside"}, {"b", "c"}}));
-    EXPECT_EQ(store->status(), "Renamed 1, skipped 1: a file with this name already exists in the folder");
+    EXPECT_EQ(store->status(), "Renamed 1, skipped 1: a file with this name already exists in the folder.");
     EXPECT_EQ(names(), (QStringList{"a", "c", "outside"}));
     EXPECT_EQ(content("outside"), "outside");
 }
@@ -95,7 +96,7 @@ TEST_F(ApplyRenames, OccupantThatCannotMoveOnIsNeverParked)
     file("b");
     file("x");
     store->renamer().applyRenames(plan({{"a", "b"}, {"b", "x"}}));
-    EXPECT_EQ(store->status(), "Renamed 0, skipped 2: a file with this name already exists in the folder");
+    EXPECT_EQ(store->status(), "Nothing renamed. 2 skipped: a file with this name already exists in the folder.");
     EXPECT_EQ(names(), (QStringList{"a", "b", "x"}));
     EXPECT_TRUE(store->historyState().undoStack.isEmpty());
 
@@ -114,7 +115,8 @@ TEST_F(ApplyRenames, OccupantWhoseTurnHasPassedIsNotMovedAside)
     file("b");
     access->refusedTargets.insert(work("c"));
     store->renamer().applyRenames(plan({{"b", "c"}, {"a", "b"}}));
-    EXPECT_EQ(store->status(), "Renamed 0, skipped 2: 1 name taken, 1 not permitted.");
+    // "b" holds the name because the system would not move it: no other file took it.
+    EXPECT_EQ(store->status(), "Nothing renamed. 2 skipped: You don't have permission to rename “a”.");
     EXPECT_EQ(names(), (QStringList{"a", "b"}));
     EXPECT_EQ(content("b"), "b");
 }
@@ -130,7 +132,7 @@ TEST_F(ApplyRenames, OccupantReturnsWhenTheMoveIntoItsPlaceFails)
     EXPECT_EQ(names(), (QStringList{"a", "b"}));
     EXPECT_EQ(content("a"), "a");
     EXPECT_EQ(content("b"), "b");
-    EXPECT_EQ(store->status(), "Renamed 0, skipped 2: 1 name taken, 1 not permitted.");
+    EXPECT_EQ(store->status(), "Nothing renamed. 2 skipped: You don't have permission to rename “b”.");
     for (const FileItem& f : store->items())
         EXPECT_FALSE(f.name.startsWith(".rntmp_")) << f.name.toStdString();
     EXPECT_TRUE(store->historyState().undoStack.isEmpty());
@@ -221,7 +223,7 @@ TEST_F(ApplyRenames, CaseOnlyRenameMoves)
     // Both spellings are separate files here: the other one is outside the batch and stays.
     file("Clip.mov");
     store->renamer().applyRenames({{ids["clip.mov"], "Clip.mov"}});
-    EXPECT_EQ(store->status(), "Renamed 0, skipped 1: a file with this name already exists in the folder");
+    EXPECT_EQ(store->status(), "Nothing renamed. 1 skipped: a file with this name already exists in the folder.");
     EXPECT_EQ(names(), (QStringList{"Clip.mov", "clip.mov"}));
     EXPECT_EQ(content("clip.mov"), "clip.mov");
     EXPECT_EQ(content("Clip.mov"), "Clip.mov");
@@ -247,8 +249,8 @@ TEST_F(ApplyRenames, RefusedPlansReportWhy)
         {"same proposed name", {{"a", "z"}, {"b", "z"}}, "Nothing renamed. 2 skipped (conflicts)."},
         {"name of a listed file that stays",
          {{"a", "b"}, {"b", ""}},
-         "Nothing renamed. 1 skipped: a file with this name already exists in the folder"},
-        {"slash", {{"a", "x/y"}, {"b", ""}}, "Nothing renamed. 1 skipped: “/” isn't allowed in a file name"},
+         "Nothing renamed. 1 skipped: a file with this name already exists in the folder."},
+        {"slash", {{"a", "x/y"}, {"b", ""}}, "Nothing renamed. 1 skipped: “/” isn't allowed in a file name."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -304,37 +306,37 @@ TEST_F(ApplyRenames, StatusesAndTheirReasonsAreSaidInTheLanguageShown)
          {"Renamed 1, skipped 4: 2 names wanted twice, 1 name taken, 1 not permitted.",
           "a: " + dupEn + "\nb: " + dupEn
               + "\nc: a file with this name already exists in the folder\nd: You don't have permission to rename “d”."},
-         {"已重命名 1 个,跳过 4 个:2 个名称重复,1 个名称已被占用,1 个无权限。",
-          "a:" + dupZh + "\nb:" + dupZh + "\nc:文件夹里已有同名文件\nd:没有权限重命名「d」。"}},
+         {"已重命名 1 个，跳过 4 个：2 个名称重复，1 个名称已被占用，1 个无权限。",
+          "a：" + dupZh + "\nb：" + dupZh + "\nc：文件夹里已有同名文件\nd：没有权限重命名「d」。"}},
         {"one refused move",
          apply({{"abc_spot_30_v3.mov", "abc_spot_30_v4.mov"}, {"x", "y"}}, {"abc_spot_30_v3.mov"}),
          {"Renamed 1, skipped 1: You don't have permission to rename “abc_spot_30_v3.mov”.",
           "abc_spot_30_v3.mov: You don't have permission to rename “abc_spot_30_v3.mov”."},
-         {"已重命名 1 个,跳过 1 个:没有权限重命名「abc_spot_30_v3.mov」。",
-          "abc_spot_30_v3.mov:没有权限重命名「abc_spot_30_v3.mov」。"}},
+         {"已重命名 1 个，跳过 1 个：没有权限重命名「abc_spot_30_v3.mov」。",
+          "abc_spot_30_v3.mov：没有权限重命名「abc_spot_30_v3.mov」。"}},
         {"names wanted twice only",
          apply({{"a", "z"}, {"b", "z"}}, {}),
          {"Nothing renamed. 2 skipped (conflicts).", "a: " + dupEn + "\nb: " + dupEn},
-         {"未重命名,跳过 2 个(冲突)。", "a:" + dupZh + "\nb:" + dupZh}},
+         {"未重命名，跳过 2 个（冲突）。", "a：" + dupZh + "\nb：" + dupZh}},
         {"an invalid name",
          apply({{"a", "x/y"}}, {}),
-         {"Nothing renamed. 1 skipped: “/” isn't allowed in a file name", "a: “/” isn't allowed in a file name"},
-         {"未重命名,跳过 1 个:文件名不能包含“/”", "a:文件名不能包含“/”"}},
+         {"Nothing renamed. 1 skipped: “/” isn't allowed in a file name.", "a: “/” isn't allowed in a file name"},
+         {"未重命名，跳过 1 个：文件名不能包含“/”。", "a：文件名不能包含“/”"}},
         {"a typed name",
          [this] {
              file("a");
              store->renamer().renameOne(add("a"), ".a");
          },
          {"Skipped: a name starting with “.” would hide the file", {}},
-         {"已跳过:以“.”开头的名称会让文件被隐藏", {}}},
+         {"已跳过：以“.”开头的名称会让文件被隐藏", {}}},
         {"undo of a file gone",
          undoGone(false),
          {"Undid 0 rename(s); 1 couldn't be restored: “b” could not be found.", {}},
-         {"已撤销 0 个重命名;1 个无法恢复:找不到「b」。", {}}},
+         {"已撤销 0 个重命名；1 个无法恢复：找不到「b」。", {}}},
         {"restore all of a file gone",
          undoGone(true),
          {"Restored 0 file(s); 1 couldn't be restored: “b” could not be found.", {}},
-         {"已还原 0 个文件;1 个无法还原:找不到「b」。", {}}},
+         {"已还原 0 个文件；1 个无法还原：找不到「b」。", {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -383,7 +385,7 @@ TEST_F(ApplyRenames, ALargeFolderIsDecidedFromOneReadingWhicheverFolderIsListedF
 
         const bool firstMoves = !c.first.isEmpty() && c.firstTo != PathText::lastComponent(c.first);
         EXPECT_EQ(store->status(),
-                  QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder")
+                  QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder.")
                       .arg(kFiles - 1 + (firstMoves ? 1 : 0)));
         EXPECT_EQ(content("big/g7"), "big/g7");
         EXPECT_EQ(content("big/f7"), "big/f7");
@@ -479,7 +481,7 @@ TEST_F(ApplyRenames, ASlowPatternRenamesWhatItReachedInTimeAndSkipsTheRestSaying
             (moved ? renamed : kept) += 1;
     }
     EXPECT_GT(kept, 0);
-    const QString why = QStringLiteral("regular expression too slow");
+    const QString why = QStringLiteral("regular expression too slow.");
     EXPECT_EQ(store->status(), renamed > 0
                                    ? QStringLiteral("Renamed %1, skipped %2: %3").arg(renamed).arg(kept).arg(why)
                                    : QStringLiteral("Nothing renamed. %1 skipped: %2").arg(kept).arg(why));
@@ -534,7 +536,7 @@ TEST_F(ApplyRenames, ApplyCarriesOutThePreviewsNamesRowForRowAndSkipsTheRowsItGa
     }
     EXPECT_EQ(skipped, shown.tooSlow.size());
     EXPECT_EQ(store->status(),
-              QStringLiteral("Renamed %1, skipped %2: %3").arg(kFiles - skipped).arg(skipped).arg(why));
+              QStringLiteral("Renamed %1, skipped %2: %3.").arg(kFiles - skipped).arg(skipped).arg(why));
 
     // Rules changed after the check: its names are out of date, and Apply names the rows itself.
     check.reset();
@@ -569,11 +571,11 @@ TEST_F(ApplyRenames, OccupantWhoseTargetStaysTakenIsNeverLeftHidden)
         {"holder failed before",
          {{"c", "d"}, {"a", "b"}, {"b", "c"}},
          {"a", "b", "c"},
-         "Renamed 0, skipped 3: 2 names taken, 1 not permitted."},
+         "Nothing renamed. 3 skipped: You don't have permission to rename “b”."},
         {"holder fails after",
          {{"a", "b"}, {"c", "d"}, {"b", "c"}},
          {"b", "b (1)", "c"},
-         "Renamed 1, skipped 2: 1 name taken, 1 not permitted."},
+         "Renamed 1, skipped 2: You don't have permission to rename “b”."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -608,7 +610,12 @@ TEST_F(FilesTest, RenameOneTrimsValidatesAndRecords)
     EXPECT_EQ(store->status(), "Skipped: \"other.mov\" already exists.");
     EXPECT_EQ(content("other.mov"), "other.mov");
 
+    store->setLangZh(true);
+    EXPECT_EQ(store->status(), "已跳过：\"other.mov\" 已存在。");
+    // A rename that works takes the refusal of the name before back, in either language.
     EXPECT_TRUE(store->renamer().renameOne(id, "  Take 1.mov\n"));
+    EXPECT_EQ(store->status(), "");
+    store->setLangZh(false);
     EXPECT_EQ(item(id).name, "Take 1.mov");
     EXPECT_EQ(item(id).stem, "Take 1");
     EXPECT_EQ(content("Take 1.mov"), "clip.mov");

@@ -26,7 +26,7 @@ TEST_F(AccessPrompt, DeclinedFolderIsAskedOncePerBatch)
     EXPECT_EQ(prompter->alerts, 1);
     EXPECT_EQ(prompter->lastAlert.message, "Allow access to “w”?");
     EXPECT_EQ(prompter->lastAlert.continueButton, "Continue");
-    EXPECT_EQ(store->status(), "Renamed 0, skipped 2: You don't have permission to rename “b”.");
+    EXPECT_EQ(store->status(), "Nothing renamed. 2 skipped: You don't have permission to rename “b”.");
     EXPECT_TRUE(store->access().declinedAccessFolders().contains(work()));
     EXPECT_EQ(names(), (QStringList{"a", "b"}));
 

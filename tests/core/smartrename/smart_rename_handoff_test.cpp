@@ -1,6 +1,8 @@
 // Apply Rename on real files and the hand-off of names to the Email tab.
+#include "email/email_builtins.h"
 #include "email/email_tab.h"
 #include "files/history.h"
+#include "files/renamer.h"
 #include "model/store.h"
 #include "platform/path_text.h"
 #include "smartrename/smart_rename_handoff.h"
@@ -10,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -231,6 +234,8 @@ TEST_F(SmartRenameHandOffTest, ARowWhoseNameIsTakenIsMarkedAndLeftOutOfTheEmail)
     EXPECT_EQ(readFile(unrelated), "unrelated");
     ASSERT_EQ(rows().size(), 2);
     EXPECT_TRUE(SmartRename::wasSkipped(rows().at(0)));
+    ASSERT_TRUE(rows().at(0).skippedWhy);  // the row's tooltip says why
+    EXPECT_EQ(rows().at(0).skippedWhy->text(), "a file with this name already exists in the folder");
     EXPECT_FALSE(SmartRename::wasSkipped(rows().at(1)));
     EXPECT_TRUE(SmartRename::isDelivered(rows().at(1)));
 
@@ -244,7 +249,7 @@ TEST_F(SmartRenameHandOffTest, ARowWhoseNameIsTakenIsMarkedAndLeftOutOfTheEmail)
                                   env.path("work/ABC_DarkWaters_Tsr_15_V1.mov")};
     for (bool zh : {false, true}) {
         store->setLangZh(zh);
-        const QString leftOut = zh ? QString::fromUtf8("1 个文件未写入邮件:「应用重命名」没有重命名它们。")
+        const QString leftOut = zh ? QString::fromUtf8("1 个文件未写入邮件：「应用重命名」没有重命名它们。")
                                    : "1 file(s) left out of the e-mail: Apply Rename did not rename them.";
         store->setPendingEmailContexts(std::nullopt);
         store->smartHandOff().generateEmail();
@@ -256,19 +261,28 @@ TEST_F(SmartRenameHandOffTest, ARowWhoseNameIsTakenIsMarkedAndLeftOutOfTheEmail)
         EXPECT_FALSE(store->email().pendingEmailContexts);
         EXPECT_EQ(store->prefs().activeTab, 3);
         EXPECT_EQ(store->smartHandOff().allResultsText(), "ABC_DarkWaters_Tsr_15_V1.mov");
-        EXPECT_EQ(store->status(), zh ? QString::fromUtf8("1 个名字没有复制:「应用重命名」没有重命名这些文件。")
+        EXPECT_EQ(store->status(), zh ? QString::fromUtf8("1 个名字没有复制：「应用重命名」没有重命名这些文件。")
                                       : "1 name(s) left out: Apply Rename did not rename their files.");
         store->emailTab().useLoadedFiles();
         EXPECT_EQ(store->emailTab().state().contexts, QList{teaser});
         EXPECT_EQ(store->status(), leftOut);
+        // The row's own Copy gives the name the file still has, and says why.
+        EXPECT_EQ(store->smartHandOff().rowCopyText(rows().at(0).id), "abc_darkwaters_trailer_30_v1.mov");
+        EXPECT_EQ(store->status(), zh ? QString::fromUtf8("已复制磁盘上的名字「abc_darkwaters_trailer_30_v1.mov」："
+                                                          "「应用重命名」没有重命名这个文件。")
+                                      : "Copied “abc_darkwaters_trailer_30_v1.mov”, the name on disk: Apply Rename "
+                                        "did not rename this file.");
+        EXPECT_EQ(store->smartHandOff().rowCopyText(rows().at(1).id), "ABC_DarkWaters_Tsr_15_V1.mov");
     }
 
-    // A new name for the skipped row is an offer again, handed on like any other.
+    // A new name for the skipped row is no longer the one refused, but it is not on disk either:
+    // still no delivery until Apply Rename gives it.
+    store->setLangZh(false);
     edit(0, "ABC_DarkWaters_Trlr_30_V1_B.mov");
     EXPECT_FALSE(SmartRename::wasSkipped(rows().at(0)));
     store->smartHandOff().generateEmail();
-    ASSERT_TRUE(store->email().pendingEmailContexts);
-    EXPECT_EQ(store->email().pendingEmailContexts->size(), 2);
+    EXPECT_EQ(store->email().pendingEmailContexts, QList{teaser});
+    EXPECT_EQ(store->status(), "1 file(s) left out of the e-mail: not on disk under the name listed.");
     store->smartHandOff().applyRename();
     EXPECT_TRUE(QFileInfo::exists(env.path("work/ABC_DarkWaters_Trlr_30_V1_B.mov")));
     EXPECT_EQ(readFile(unrelated), "unrelated");
@@ -314,6 +328,146 @@ TEST_F(SmartRenameHandOffTest, EmailGetsEveryRowOrJustOneAndTheEmailTabShows)
     EXPECT_EQ(store->email().pendingEmailContexts->at(1).correctedName, "Other");
     EXPECT_EQ(store->email().pendingEmailContexts->at(1).code, "");
     EXPECT_EQ(store->prefs().activeTab, 4);
+}
+
+// After an undo, Restore all or a later rename, the rows still ask for names their files no longer
+// have: neither the e-mail (handed over or made in the Email tab) nor Copy All Results names them,
+// and the status says how many were left out and why. A file deleted meanwhile is left out too.
+TEST_F(SmartRenameHandOffTest, TextsNameOnlyFilesOnDiskUnderTheirListedNames)
+{
+    store->setSmartRenameKeepExt(true);
+    const QStringList before{"abc_darkwaters_trailer_30_v1.mov", "abc_darkwaters_teaser_15_v1.mov",
+                             "xyz_spot_60_v2.mov"};
+    QList<FileItem> items;
+    for (const QString& n : before)  // each file holds its first name
+        items << FileItem::file(env.makeFile("work/" + n, n.toUtf8()));
+    store->setItems(items);
+    store->smartRun().useLoadedFiles();
+    store->smartHandOff().applyRename();
+    const QStringList delivered = onDisk();
+    ASSERT_EQ(delivered.size(), 3);
+    ASSERT_FALSE(delivered.contains(before[0]));
+    const QString allDelivered = store->smartHandOff().allResultsText();
+    EXPECT_EQ(allDelivered.split('\n').size(), 3);
+
+    const auto everyTextLeavesOut = [&](const QString& status, const QString& names) {
+        store->setPendingEmailContexts(std::nullopt);
+        store->smartHandOff().generateEmail();
+        EXPECT_FALSE(store->email().pendingEmailContexts);
+        EXPECT_EQ(store->status(), status);
+        EXPECT_EQ(store->smartHandOff().allResultsText(), "");
+        EXPECT_EQ(store->status(), names);
+        store->setEmailTemplates({BuiltInEmail::deliveryNotice()});
+        store->emailTab().clearResults();
+        store->emailTab().enter();  // the tab opened directly: the loaded files
+        store->emailTab().generate();
+        EXPECT_EQ(store->emailTab().state().batchResult, "");
+        EXPECT_EQ(store->status(), status);
+    };
+    const QString otherName = "3 file(s) left out of the e-mail: not on disk under the name listed.";
+    const QString otherNames = "3 name(s) left out: their files are not on disk under those names.";
+
+    store->history().undoLast();
+    QStringList sortedBefore = before;
+    sortedBefore.sort();
+    ASSERT_EQ(onDisk(), sortedBefore);
+    everyTextLeavesOut(otherName, otherNames);
+
+    // Delivered again, then renamed by Batch Rules.
+    store->smartHandOff().applyRename();
+    EXPECT_EQ(onDisk(), delivered);
+    EXPECT_EQ(store->smartHandOff().allResultsText(), allDelivered);
+    RenamePlan later;
+    for (const FileItem& f : store->items())
+        later.insert(f.id, "later_" + f.name);
+    store->renamer().applyRenames(later);
+    EXPECT_EQ(store->status(), "Renamed 3.");
+    everyTextLeavesOut(otherName, otherNames);
+
+    // Restore all brings back the first names: still not the delivery names.
+    store->history().restoreAll();
+    everyTextLeavesOut(otherName, otherNames);
+
+    // Delivered once more, and one file deleted by another program.
+    store->smartHandOff().applyRename();
+    ASSERT_TRUE(QFile::remove(rows().at(2).sourceItem->url));
+    store->smartHandOff().generateEmail();
+    ASSERT_TRUE(store->email().pendingEmailContexts);
+    EXPECT_EQ(store->email().pendingEmailContexts->size(), 2);
+    for (const EmailFileContext& c : *store->email().pendingEmailContexts) {
+        EXPECT_TRUE(QFileInfo::exists(c.path));
+        EXPECT_EQ(PathText::lastComponent(c.path), c.correctedName);
+        EXPECT_EQ(readFile(c.path), c.originalName);  // each file holds its first name
+    }
+    EXPECT_TRUE(store->status().startsWith("1 file(s) left out of the e-mail, no longer on disk: "))
+        << store->status().toStdString();
+}
+
+// A variant whose regular expression runs out of time on one name: that row keeps its name and is
+// marked before Apply (as the Batch Rules preview marks it), Apply Rename leaves its file as it is
+// and counts it with the reason; the other rows get the variant.
+TEST_F(SmartRenameHandOffTest, ARegularExpressionTooSlowInAVariantRenamesNothingAndSaysSo)
+{
+    GUIPreset slowFix;
+    slowFix.findEnabled = true;
+    slowFix.find = "(a+)+_|V1";
+    slowFix.replace = "X";
+    slowFix.useRegex = true;
+    const struct {
+        QString file;
+        bool slow;
+    } cases[] = {
+        {"abc_panorama_30_v1.mov", false},
+        {"abc_" + QString(30, 'a') + "b_30_v1.mov", true},
+        {"xyz_" + QString(32, 'a') + "c_15_v2.mov", true},
+        {"xyz_spot_15_v1.mov", false},
+    };
+    store->setSmartRenameKeepExt(true);
+    QStringList files;
+    for (const auto& c : cases)
+        files << c.file;
+    load(files);
+    const QList<SmartRenameRow> recognised = rows();
+    store->variants().applyRules("SlowFix", slowFix);
+    EXPECT_EQ(store->status(), "Applied “SlowFix” to 4 name(s). 2 not changed: regular expression too slow.");
+    const SmartRename::ApplyCheck check(rows(), nullptr);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].file.toStdString());
+        EXPECT_EQ(rows().at(i).regexTooSlow, cases[i].slow);
+        EXPECT_EQ(check.reason(rows().at(i).id), cases[i].slow ? "regular expression too slow" : "");
+        if (cases[i].slow)
+            EXPECT_EQ(rows().at(i).corrected, recognised.at(i).corrected);
+        else
+            EXPECT_TRUE(rows().at(i).corrected.contains('X')) << rows().at(i).corrected.toStdString();
+    }
+
+    store->smartHandOff().applyRename();
+    EXPECT_EQ(store->status(), "Renamed 2, skipped 2: regular expression too slow.");
+    const QStringList after = onDisk();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].file.toStdString());
+        EXPECT_EQ(after.contains(cases[i].file), cases[i].slow);
+        EXPECT_EQ(rows().at(i).regexTooSlow, cases[i].slow);  // still marked: still not renamed
+    }
+    store->setLangZh(true);
+    EXPECT_EQ(store->status(), QString::fromUtf8("已重命名 2 个，跳过 2 个：正则表达式太慢。"));
+}
+
+// A .pdf and a .wav of one stem, the extension not shown: the e-mail names each by its whole
+// name on disk, so that no two lines read the same.
+TEST_F(SmartRenameHandOffTest, FilesOfOneStemGetLinesOfTheirOwn)
+{
+    store->setSmartRenameKeepExt(false);
+    load({"abc_spot_30_v1.pdf", "abc_spot_30_v1.wav"});
+    store->smartHandOff().applyRename();
+    ASSERT_EQ(rows().at(0).corrected, rows().at(1).corrected);
+    store->smartHandOff().generateEmail();
+    store->setEmailTemplates({BuiltInEmail::deliveryNotice()});
+    store->emailTab().enter();
+    const QStringList lines = store->emailTab().state().batchResult.split('\n').filter(QRegularExpression("^- "));
+    ASSERT_EQ(lines.size(), 2) << store->emailTab().state().batchResult.toStdString();
+    EXPECT_NE(lines[0], lines[1]);
+    EXPECT_TRUE(lines[0].contains(".pdf") != lines[1].contains(".pdf"));
 }
 
 }  // namespace

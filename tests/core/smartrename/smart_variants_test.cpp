@@ -146,7 +146,7 @@ TEST_F(SmartVariantsTest, AFileWithoutAReadableDateGetsTodayAndIsCounted)
     EXPECT_EQ(store->status(), "Applied “Dated” to 3 name(s). 1 had no readable file date, so today's date was used.");
     store->setLangZh(true);
     variants().applyRules("Dated", dated);
-    EXPECT_EQ(store->status(), "已把「Dated」套用到 3 个名字。 其中 1 个读不到文件日期,已改用今天的日期。");
+    EXPECT_EQ(store->status(), "已把「Dated」套用到 3 个名字。其中 1 个读不到文件日期，已改用今天的日期。");
 }
 
 TEST_F(SmartVariantsTest, AnExtensionRuleGivesRowsFromFilesAVariantExtension)

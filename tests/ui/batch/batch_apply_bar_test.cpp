@@ -284,7 +284,7 @@ TEST(BatchApplyBar, ApplyRenamesWhatTheScreenShowsOfASlowPattern)
         else
             ASSERT_EQ(now, QString(names[i]).replace("_0", "-")) << i;
     }
-    EXPECT_EQ(f.store->status(), QStringLiteral("Renamed %1, skipped %2: %3").arg(10000 - slow).arg(slow).arg(why));
+    EXPECT_EQ(f.store->status(), QStringLiteral("Renamed %1, skipped %2: %3.").arg(10000 - slow).arg(slow).arg(why));
 }
 
 // A pattern that runs away on one name gives up that name alone: the row says why and keeps its
@@ -341,7 +341,8 @@ TEST(BatchApplyBar, APatternTooSlowForOneNameSkipsThatNameAlone)
         f.view->applyAction();
         EXPECT_EQ(QDir(f.env.path()).entryList({"clip_*"}, QDir::Files, QDir::Name),
                   (QStringList{"clip_0000_X.txt", slowName, "clip_0002_X.txt"}));
-        EXPECT_EQ(f.store->status(), c.slowListed ? "Renamed 2, skipped 1: " + why : QStringLiteral("Renamed 2."));
+        EXPECT_EQ(f.store->status(),
+                  c.slowListed ? "Renamed 2, skipped 1: " + why + "." : QStringLiteral("Renamed 2."));
         EXPECT_EQ(f.store->statusDetail(), c.slowListed ? slowName + ": " + why : QString());
     }
 }

@@ -76,10 +76,17 @@ TEST(EmailView, TemplateRowSpeaksBothLanguagesAndFollowsTheList)
         bool zh;
         QStringList buttons;  // New, Duplicate, Delete, Import, Export, Edit, Generate, Clear
         const char* newName;
+        QStringList picker;
     };
     const Case cases[] = {
-        {false, {"New", "Duplicate", "Delete", "Import", "Export", "Edit", "Generate", "Clear"}, "New Template"},
-        {true, {"新建", "复制", "删除", "导入", "导出", "编辑", "生成", "清空"}, "新模板"},
+        {false,
+         {"New", "Duplicate", "Delete", "Import", "Export", "Edit", "Generate", "Clear"},
+         "New Template",
+         {"Delivery Notice — Batch (one email, all files)", "Single File Notice — Per File (one email each)"}},
+        {true,
+         {"新建", "复制", "删除", "导入", "导出", "编辑", "生成", "清空"},
+         "新模板",
+         {"Delivery Notice — 批量（一封邮件，全部文件）", "Single File Notice — 逐个文件（每个文件一封）"}},
     };
     for (const Case& c : cases) {
         EmailViewFixture f(c.zh);
@@ -89,8 +96,7 @@ TEST(EmailView, TemplateRowSpeaksBothLanguagesAndFollowsTheList)
                                           f.view->generateButton(), f.view->clearButton()};
         for (int i = 0; i < buttons.size(); ++i)
             EXPECT_EQ(buttons[i]->text(), c.buttons[i]);
-        EXPECT_EQ(f.pickerTexts(), (QStringList{"Delivery Notice — Batch (one email, all files)",
-                                                "Single File Notice — Per File (one email each)"}));
+        EXPECT_EQ(f.pickerTexts(), c.picker);
         EXPECT_FALSE(f.view->generateButton()->isEnabled());  // no files loaded
         EXPECT_FALSE(f.view->clearButton()->isEnabled());
 
