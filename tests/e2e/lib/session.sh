@@ -13,7 +13,10 @@ e2e_begin() {  # binary
 }
 
 e2e_xvfb() {  # inner script
-  xvfb-run -a -s "-screen 0 1400x900x24" bash "$1" "$bin" "$tmp" "$E2E_LIB"
+  local rc=0
+  xvfb-run -a -s "-screen 0 1400x900x24" bash "$1" "$bin" "$tmp" "$E2E_LIB" || rc=$?
+  [ $rc -eq 0 ] || { echo "$(basename "$1") under Xvfb exited $rc"; cat "$tmp/app.log" 2> /dev/null; }
+  return $rc
 }
 
 e2e_env() {
