@@ -19,11 +19,11 @@ first=$app
 # The Case rule's picker in the rules panel of the default 1200x760 window (no window manager:
 # the window sits at 0,0), below the AI section's two-line message that no server answers. Down picks the entry after "—", upper case.
 xdotool mousemove --window "$wid" 801 612 click 1
-sleep 0.5
+settle || exit 1
 xdotool key Down Return
-sleep 0.5  # the apply bar follows the check 200 ms after the change
+settle || exit 1  # the apply bar follows the check 200 ms after the change
 xdotool key ctrl+Return
-for _ in $(seq 100); do [ -e "$tmp/in/CLIP_A.mov" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -e "$tmp/in/CLIP_A.mov" ] && break; sleep 0.1; done
 xdotool key ctrl+q
 wait_gone "$first" || exit 1
 wait "$first" || { echo "first run exited $?"; cat "$tmp/first.log"; exit 1; }
@@ -37,9 +37,9 @@ second=$!
 wait_for "ready" "$tmp/second.log" || exit 1
 wid="$(window)"
 xdotool windowfocus --sync "$wid"
-sleep 0.5
+settle 30 "$second" || exit 1
 xdotool key ctrl+z
-for _ in $(seq 100); do [ -e "$tmp/in/clip_a.mov" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -e "$tmp/in/clip_a.mov" ] && break; sleep 0.1; done
 xdotool key ctrl+q
 wait_gone "$second" || exit 1
 [ -e "$tmp/in/clip_a.mov" ] && [ -e "$tmp/in/clip_b.mov" ] || { echo "undo after restart failed:"; ls "$tmp/in"; cat "$tmp/second.log"; exit 1; }

@@ -18,36 +18,36 @@ cd "$tmp/in"
 e2e_launch "$tmp/app.log" clip_*.mov || exit 1
 # The bin, shown once so that its rows exist while the files are renamed elsewhere.
 xdotool key ctrl+3
-sleep 1
+settle || exit 1
 xdotool mousemove 605 120 click 1
-sleep 1.5
+settle || exit 1
 # Batch Rules: the Case rule's picker, upper case, apply.
 xdotool key ctrl+1
-sleep 1
+settle || exit 1
 xdotool mousemove --window "$wid" 801 612 click 1
-sleep 0.5
+settle || exit 1
 xdotool key Down Return
-sleep 0.5
+settle || exit 1
 xdotool key ctrl+Return
-for _ in $(seq 100); do [ -e "$tmp/in/CLIP_20.mov" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -e "$tmp/in/CLIP_20.mov" ] && break; sleep 0.1; done
 [ -e "$tmp/in/CLIP_20.mov" ] || { echo "not renamed"; ls "$tmp/in"; cat "$tmp/app.log"; exit 1; }
 # Back in the bin (the tab opens in its editor mode), exported as FCPXML.
 xdotool key ctrl+3
-sleep 1
+settle || exit 1
 xdotool mousemove 605 120 click 1
-sleep 1
+settle || exit 1
 bin_export 244 bin.fcpxml || exit 1
 # An unsaved Title: the first row's Info cell, three cells right.
 xdotool windowfocus --sync "$wid"
 xdotool mousemove 300 228 click 1
-sleep 0.3
+settle || exit 1
 for _ in $(seq 3); do xdotool key Right; done
 xdotool type --delay 40 "unsaved"
 xdotool key Return
-sleep 1
+settle || exit 1
 kill -TERM "$app"
-for _ in $(seq 20); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$app" 2>/dev/null; then echo "still running 2 s after SIGTERM"; cat "$tmp/app.log"; kill -KILL "$app"; exit 1; fi
+for _ in $(seq 300); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then echo "still running 30 s after SIGTERM"; cat "$tmp/app.log"; kill -KILL "$app"; exit 1; fi
 wait "$app" || { echo "exited $?"; cat "$tmp/app.log"; exit 1; }
 grep -q "signal 15: quitting; 1 unsaved edit(s) not written" "$tmp/app.log" \
   || { echo "the log does not say the edit was left unwritten"; cat "$tmp/app.log"; exit 1; }

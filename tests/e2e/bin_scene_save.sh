@@ -17,16 +17,16 @@ source "$3"
 e2e_env
 e2e_launch "$tmp/app.log" A001_C001.mov || exit 1
 xdotool key ctrl+3
-sleep 1
+settle || exit 1
 bin_add_logging_columns || exit 1
 # The first row's Info cell, which has no editor.
 xdotool mousemove 300 228 click 1
-sleep 0.3
+settle || exit 1
 # Info, Date, Clip Name, Title, Author, Extra, Ext, Tape, Reel, Scene.
 for _ in $(seq 9); do xdotool key Right; done
 xdotool type --delay 40 "14"
 xdotool key Return
-sleep 0.5
+settle || exit 1
 xdotool mousemove 1114 156 click 1
 wait_for "status: Saved 0 file(s)." "$tmp/app.log" || exit 1
 bin_export 222 clips.ale || exit 1

@@ -15,40 +15,43 @@ set -u
 bin="$1"; tmp="$2"
 source "$3"
 e2e_env
+# "卷" is on no key: it gets a key of its own before the application reads the keymap, so that
+# typing it never remaps a key while the application runs.
+xmodmap -e "keycode 255 = U5377 U5377" || exit 1
 e2e_launch "$tmp/app.log" IMG_0001.jpg IMG_0002.jpg IMG_0003.jpg || exit 1
 xdotool key ctrl+3
-sleep 1
+settle || exit 1
 bin_add_logging_columns || exit 1
 # The first row's Info cell, then right to Tape.
 xdotool mousemove 300 228 click 1
-sleep 0.3
+settle || exit 1
 for _ in $(seq 7); do xdotool key Right; done
 xdotool type --delay 40 "T01"
 xdotool key Tab
 xdotool type --delay 40 "卷A"
 xdotool key Return
-sleep 0.3
+settle || exit 1
 # The second row's Tape cell, where the table now stands.
 xdotool mousemove 973 252 click 1
-sleep 0.3
+settle || exit 1
 xdotool type --delay 40 "T02"
 xdotool key Return
-sleep 0.3
+settle || exit 1
 # The default 1200x760 window at 0,0 (no window manager). Editor: the first list row, Shift and the third, then down to "Save to 3 selected".
 xdotool mousemove 541 120 click 1
-sleep 1
+settle || exit 1
 xdotool mousemove 66 146 click 1
-sleep 0.3
+settle || exit 1
 xdotool keydown shift mousemove 66 182 click 1 keyup shift
-sleep 0.8
+settle || exit 1
 xdotool mousemove 714 500
 for _ in $(seq 30); do xdotool click 5; done
-sleep 0.5
+settle || exit 1
 xdotool mousemove 388 668 click 1
 wait_for "status: Nothing to write: no field these files hold was changed." "$tmp/app.log" || exit 1
 # Back in the bin, exported as CSV.
 xdotool mousemove 605 120 click 1
-sleep 1
+settle || exit 1
 bin_export 200 clips.csv || exit 1
 # The logging values live only in the bin, so quitting would ask: the session just ends.
 kill "$app"

@@ -21,27 +21,27 @@ source "$3"
 e2e_env
 e2e_launch "$tmp/app.log" IMG_0001.jpg IMG_0002.jpg IMG_0003.jpg IMG_0004.jpg IMG_0005.jpg IMG_0006.jpg || exit 1
 xdotool key ctrl+3
-sleep 1.5
+settle || exit 1
 # The default 1200x760 window at 0,0 (no window manager): the first list row, Shift and the fifth.
 xdotool mousemove 66 146 click 1
-sleep 0.3
+settle || exit 1
 xdotool keydown shift mousemove 66 218 click 1 keyup shift
-sleep 0.8
+settle || exit 1
 # Copyright under the multi-file header.
 xdotool mousemove 714 379 click 1 key ctrl+a
 xdotool type --delay 20 "(c) New"
-sleep 0.3
+settle || exit 1
 # Down to the action bar: "Save to 5 selected", then Revert.
 xdotool mousemove 714 500
 for _ in $(seq 30); do xdotool click 5; done
-sleep 0.5
+settle || exit 1
 xdotool mousemove 388 668 click 1
 wait_for "status: Saved metadata to 5/5 selected file(s)." "$tmp/app.log" || exit 1
 xdotool mousemove 647 668 click 1
-sleep 0.5
+settle || exit 1
 # "Bin (table)", its rows read, then "Save all changes".
 xdotool mousemove 605 120 click 1
-sleep 2
+settle || exit 1
 xdotool mousemove 1114 156 click 1
 wait_for "status: Saved 0 file(s)." "$tmp/app.log" || exit 1
 xdotool key ctrl+q

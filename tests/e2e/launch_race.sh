@@ -25,7 +25,7 @@ for round in $(seq 10); do
   for i in 0 1 2 3 4; do
     f=$(echo A B C D E | cut -d' ' -f$((i + 1)))
     # A launch that hands its files over exits by itself; the one that keeps the history stays.
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
       kill -0 "${pids[$i]}" 2>/dev/null || break
       grep -q "ready" "$tmp/r$f.log" && break
       sleep 0.1
@@ -39,7 +39,7 @@ for round in $(seq 10); do
   done
   [ -n "$keeper" ] || fail "no window stayed"
   grep -q "another instance holds" "$tmp/r$keeper.log" && fail "the window that stayed keeps no history"
-  wait_for "items: 5" "$tmp/r$keeper.log" 20 || fail "the files did not all reach $keeper"
+  wait_for "items: 5" "$tmp/r$keeper.log" 60 || fail "the files did not all reach $keeper"
   kill -TERM "$keeperPid"
   wait_gone "$keeperPid" || fail "$keeper did not quit"
 done

@@ -14,15 +14,15 @@ source "$3"
 e2e_env
 e2e_launch "$tmp/app.log" photo.jpg || exit 1
 xdotool key ctrl+3
-sleep 1
+settle || exit 1
 # The Description field of the default 1200x760 window at 0,0 (no window manager).
 xdotool mousemove --window "$wid" 714 281 click 1
-sleep 0.3
+settle || exit 1
 xdotool type --delay 20 "Harbour at dawn"
 # From Description to Save: six more image rows, the clip name and the logging rows.
 for _ in $(seq 23); do xdotool key Tab; done
 xdotool key space
-sleep 2
+settle || exit 1
 xdotool key ctrl+q
 wait_gone "$app" || exit 1
 wait "$app" || { echo "exited $?"; cat "$tmp/app.log"; exit 1; }

@@ -17,7 +17,7 @@ e2e_launch "$tmp/first.log" A001.mov "$tmp/in/A002.mov" || exit 1
 first=$app
 cd "$tmp/in"
 
-timeout 20 "$bin" B001.mov > "$tmp/second.log" 2>&1
+timeout 60 "$bin" B001.mov > "$tmp/second.log" 2>&1
 second=$?
 [ "$second" -eq 0 ] || { echo "second launch exited $second"; cat "$tmp/second.log"; exit 1; }
 grep -q "ready" "$tmp/second.log" && { echo "second launch opened its own window"; exit 1; }
@@ -25,7 +25,7 @@ wait_for "received 1 path(s)" "$tmp/first.log" || exit 1
 wait_for "items: 3" "$tmp/first.log" || exit 1
 
 kill -TERM "$first"
-for _ in $(seq 100); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do kill -0 "$first" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$first" 2>/dev/null; then echo "still running after SIGTERM"; kill -KILL "$first"; exit 1; fi
 wait "$first"
 status=$?

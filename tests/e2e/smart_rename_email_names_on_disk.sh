@@ -16,21 +16,21 @@ made() { printf '%s' "$1" > "$tmp/in/$1"; }
 # Copy All Results, Generate Email with its Copy, then the Email tab's own Generate and Copy; the
 # texts go to results.txt, handed.txt and loaded.txt in the folder given.
 cat > "$tmp/steps.sh" <<'STEPS'
-clip() { sleep 0.5; xclip -o -selection clipboard 2> /dev/null; }
+clip() { settle || return 1; xclip -o -selection clipboard 2> /dev/null; }
 copy_and_email() {  # folder
   xdotool mousemove 980 449 click 1
   clip > "$1/results.txt"
   xdotool mousemove 1108 449 click 1
-  sleep 1.5
+  settle || exit 1
   shot "$(basename "$1")_handed"
   xdotool mousemove 1130 304 click 1
   clip > "$1/handed.txt"
   xdotool key ctrl+4
-  sleep 1
+  settle || exit 1
   xdotool key ctrl+5
-  sleep 1
+  settle || exit 1
   xdotool mousemove 58 266 click 1
-  sleep 1
+  settle || exit 1
   shot "$(basename "$1")_loaded"
   xdotool mousemove 1130 304 click 1
   clip > "$1/loaded.txt"
@@ -48,11 +48,11 @@ source "$3"
 e2e_env
 source "$tmp/steps.sh"
 e2e_launch "$tmp/taken/app.log" abc_darkwaters_trailer_30_v1.mov abc_darkwaters_teaser_15_v1.mov || exit 1
-smart_rename_rows
+smart_rename_rows || exit 1
 shot taken_rows
 xdotool mousemove 395 449 click 1
 has ABC_DarkWaters_Tsr_15_V1.mov || exit 1
-sleep 1
+settle || exit 1
 shot taken_applied
 ls "$tmp/in" > "$tmp/taken/delivered.txt"
 copy_and_email "$tmp/taken"
@@ -94,25 +94,25 @@ bin="$1"; tmp="$2"
 source "$3"
 e2e_env
 source "$tmp/steps.sh"
-renamed() { for _ in $(seq 100); do [ "$(ls "$tmp/in" | grep -c _PRORES)" = 24 ] && return 0; sleep 0.1; done
+renamed() { for _ in $(seq 300); do [ "$(ls "$tmp/in" | grep -c _PRORES)" = 24 ] && return 0; sleep 0.1; done
             echo "not renamed:"; ls "$tmp/in"; return 1; }
 e2e_launch "$tmp/variant/app.log" $(cat "$tmp/variant/before.txt") || exit 1
 # More than 20 files: the rows are built in steps.
-smart_rename_rows 2
+smart_rename_rows || exit 1
 # Variants ▸ ProRes, applied to every row.
 xdotool mousemove 865 449 click 1
-sleep 0.5
+settle || exit 1
 xdotool mousemove 869 494 click 1
-sleep 0.5
+settle || exit 1
 shot variant
 xdotool mousemove 395 449 click 1
 renamed || exit 1
-sleep 1
+settle || exit 1
 shot variant_applied
 ls "$tmp/in" > "$tmp/variant/delivered.txt"
 # The second Apply Rename.
 xdotool mousemove 395 449 click 1
-sleep 1
+settle || exit 1
 ls "$tmp/in" > "$tmp/variant/again.txt"
 copy_and_email "$tmp/variant"
 xdotool key ctrl+q

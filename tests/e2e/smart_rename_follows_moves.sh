@@ -17,12 +17,12 @@ source "$3"
 e2e_env
 cd "$tmp/in"
 e2e_launch "$tmp/app.log" abc_darkwaters_trailer_30_v1.mov notes_misc.txt || exit 1
-smart_rename_rows
+smart_rename_rows || exit 1
 # One by One: "Edit extension", the extension field, "mp4", Return renames.
 xdotool key ctrl+2
-sleep 1
+settle || exit 1
 xdotool mousemove 551 408 click 1
-sleep 0.3
+settle || exit 1
 xdotool mousemove 816 382 click 1
 xdotool key ctrl+a
 xdotool type --delay 20 mp4
@@ -30,20 +30,20 @@ xdotool key Return
 has abc_darkwaters_trailer_30_v1.mp4 || exit 1
 # Smart Rename: Apply Rename.
 xdotool key ctrl+4
-sleep 1
+settle || exit 1
 xdotool mousemove 395 449 click 1
 has ABC_DarkWaters_Trlr_30_V1.mp4 || exit 1
 has NOTES_Misc.txt || exit 1
-sleep 0.5
+settle || exit 1
 shot applied
 # Email: Ctrl+Z undoes Apply Rename, then Generate.
 xdotool key ctrl+5
-sleep 1
+settle || exit 1
 xdotool key ctrl+z
 has abc_darkwaters_trailer_30_v1.mp4 || exit 1
-sleep 0.5
+settle || exit 1
 xdotool mousemove 57 266 click 1
-sleep 1
+settle || exit 1
 shot email
 import -window root "$tmp/email.png"
 xdotool key ctrl+q

@@ -17,18 +17,18 @@ bin="$1"; tmp="$2"
 source "$3"
 e2e_env
 e2e_launch "$tmp/app.log" abc_darkwaters_trailer_30_v1.mov abc_spot_v2 abc_promo_15_v1.mov.bak || exit 1
-smart_rename_rows
+smart_rename_rows || exit 1
 shot rows
 # Untick "Keep file extension", Apply Rename.
 xdotool mousemove 1038 215 click 1
-sleep 0.3
+settle || exit 1
 xdotool mousemove 395 449 click 1
 has ABC_DarkWaters_Trlr_30_V1.mov || exit 1
-sleep 1
+settle || exit 1
 shot applied
 ls "$tmp/in" > "$tmp/applied.txt"
 xdotool mousemove 395 449 click 1
-sleep 1
+settle || exit 1
 ls "$tmp/in" > "$tmp/again.txt"
 xdotool key ctrl+q
 wait_gone "$app" || exit 1

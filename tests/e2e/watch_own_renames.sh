@@ -19,19 +19,19 @@ cd "$tmp/in"
 e2e_launch "$tmp/app.log" abc_darkwaters_trailer_30_v1.mov notes_misc.txt || exit 1
 # Batch Rules: the rules panel scrolled down to "Sequential number", switched on.
 xdotool mousemove 900 500
-for _ in $(seq 6); do xdotool click 5; sleep 0.1; done
-sleep 0.5
+for _ in $(seq 6); do xdotool click 5; done
+settle || exit 1
 xdotool mousemove 693 541 click 1
-sleep 0.5
+settle || exit 1
 shot numbering
 # Watch: the folder typed into the folder panel.
 xdotool mousemove 1150 41 click 1
-sleep 1.5
+settle || exit 1
 xdotool type --delay 10 "$tmp/in"
 xdotool key Return
 wait_for "status: Watching “in”" "$tmp/app.log" || exit 1
 xdotool windowfocus --sync "$wid"
-smart_rename_rows
+smart_rename_rows || exit 1
 # Apply Rename.
 xdotool mousemove 395 449 click 1
 has ABC_DarkWaters_Trlr_30_V1.mov || exit 1
@@ -39,15 +39,15 @@ has NOTES_Misc.txt || exit 1
 shot smart_applied
 # Batch Rules: Ctrl+Return numbers them.
 xdotool key ctrl+1
-sleep 1
+settle || exit 1
 xdotool key ctrl+Return
 has ABC_DarkWaters_Trlr_30_V1_01.mov || exit 1
 has NOTES_Misc_02.txt || exit 1
 # From outside: a copy arrives and is auto-renamed by the rules.
 cp "$tmp/in/NOTES_Misc_02.txt" "$tmp/outside.tmp"
 mv "$tmp/outside.tmp" "$tmp/in/arrived.txt"
-wait_for "status: Auto-renamed arrived.txt → arrived_01.txt" "$tmp/app.log" 10 || exit 1
-sleep 10
+wait_for "status: Auto-renamed arrived.txt → arrived_01.txt" "$tmp/app.log" 60 || exit 1
+settle || exit 1
 shot watched
 grep -F "Auto-renamed" "$tmp/app.log" | grep -v "arrived.txt" && { echo "the watch renamed the application's own renames"; exit 1; }
 names="$(LC_ALL=C ls "$tmp/in" | tr '\n' ' ')"
@@ -55,11 +55,11 @@ names="$(LC_ALL=C ls "$tmp/in" | tr '\n' ' ')"
 # Ctrl+Z twice: the Batch apply, then Apply Rename.
 xdotool key ctrl+z
 has NOTES_Misc.txt || exit 1
-sleep 0.5
+settle || exit 1
 xdotool key ctrl+z
 has notes_misc.txt || exit 1
 has abc_darkwaters_trailer_30_v1.mov || exit 1
-sleep 5
+settle || exit 1
 shot undone
 xdotool key ctrl+q
 wait_gone "$app" || exit 1

@@ -150,6 +150,28 @@ private:
 // file URLs, and finding widgets and menu entries by their visible text.
 namespace ui {
 
+// Waits, at most 20 seconds, until the widget's layout has settled: its geometry and every
+// child's the same after the posted events are handled. False when it never did.
+inline bool settled(QWidget* w)
+{
+    const auto geometry = [w] {
+        QList<QRect> all{w->geometry()};
+        for (const QWidget* child : w->findChildren<QWidget*>())
+            all << child->geometry();
+        return all;
+    };
+    QList<QRect> before;
+    return QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents();
+            const QList<QRect> now = geometry();
+            const bool same = now == before;
+            before = now;
+            return same;
+        },
+        20000);
+}
+
 inline void click(QWidget* w)
 {
     QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());

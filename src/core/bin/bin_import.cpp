@@ -290,6 +290,15 @@ QSet<QString> listFiles(Store& store, const QStringList& paths)
     return listed;
 }
 
+// A document's relative URLs name files from the document's own folder.
+void resolveRelativePaths(ImportedTable& table, const QString& documentPath)
+{
+    const QString folder = PathText::parent(PathText::standardized(documentPath));
+    for (QString& path : table.paths)
+        if (!path.isEmpty() && !path.startsWith(u'/'))
+            path = PathText::standardized(folder + QLatin1Char('/') + path);
+}
+
 BinRow offlineRow(const QString& name)
 {
     BinRow row;
@@ -314,16 +323,24 @@ bool writeCell(BinRow& row, const QString& key, const QString& cell)
     return true;
 }
 
-// Rows by name, the first of each name: exact names, and names folded for a caseless match.
+// Rows by name, the first of each name: exact names, names folded for a caseless match, and both
+// again trimmed of blanks for a name another tool wrote trimmed.
 struct NameIndex {
     QHash<QString, int> exact;
     QHash<QString, int> folded;
+    QHash<QString, int> trimmedExact;
+    QHash<QString, int> trimmedFolded;
 
     void add(const QString& name, int index)
     {
-        exact.insert(name, exact.value(name, index));
-        const QString key = name.toCaseFolded();
-        folded.insert(key, folded.value(key, index));
+        const auto keepFirst = [index](QHash<QString, int>& names, const QString& key) {
+            names.insert(key, names.value(key, index));
+        };
+        keepFirst(exact, name);
+        keepFirst(folded, name.toCaseFolded());
+        const QString trimmed = trimBlanks(name);
+        keepFirst(trimmedExact, trimmed);
+        keepFirst(trimmedFolded, trimmed.toCaseFolded());
     }
     // The first exact match wins over an earlier caseless one: "a001.mov" and "A001.MOV" can
     // be two files.
@@ -331,6 +348,17 @@ struct NameIndex {
     {
         const int index = exact.value(name, -1);
         return index >= 0 ? index : folded.value(name.toCaseFolded(), -1);
+    }
+    // The cell as written, then trimmed, then against the rows' names trimmed: " lead.mov" is a
+    // file of its own, and blanks are let go only where nothing else matches.
+    int match(const QString& asWritten) const
+    {
+        const QString trimmed = trimBlanks(asWritten);
+        for (const QString& name : {asWritten, trimmed})
+            if (const int index = find(name); index >= 0)
+                return index;
+        const int index = trimmedExact.value(trimmed, -1);
+        return index >= 0 ? index : trimmedFolded.value(trimmed.toCaseFolded(), -1);
     }
 };
 
@@ -354,7 +382,7 @@ QString refusalText(const ImportNotes& notes, const QString& name)
 // The XML readers' clip counts, when some clips gave no row of their own.
 QString clipsNote(const ImportNotes& notes, qsizetype rows)
 {
-    const int passed = notes.noMedia + notes.generators;
+    const int passed = notes.noMedia + notes.notLocal + notes.generators;
     if (notes.clips < 0 || (passed == 0 && notes.clips == rows))
         return {};
     const QString clips = QString::number(notes.clips);
@@ -364,6 +392,10 @@ QString clipsNote(const ImportNotes& notes, qsizetype rows)
     if (notes.noMedia > 0) {
         en << QStringLiteral("%1 with no media file").arg(notes.noMedia);
         zh << QString::fromUtf8("%1 个没有媒体文件").arg(notes.noMedia);
+    }
+    if (notes.notLocal > 0) {
+        en << QStringLiteral("%1 whose URL is not a local file").arg(notes.notLocal);
+        zh << QString::fromUtf8("%1 个的 URL 不是本地文件").arg(notes.notLocal);
     }
     if (notes.generators > 0) {
         en << QStringLiteral("%1 generator(s) or title(s)").arg(notes.generators);
@@ -486,11 +518,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
                 unnamed.append(number);
                 continue;
             }
-            // As written first: " lead.mov" is a file of its own, and only padding a hand-made
-            // table added is trimmed.
-            int index = names.find(asWritten);
-            if (index < 0)
-                index = names.find(fileName);
+            int index = names.match(asWritten);
             const QString path = table.paths.value(number - 1);
             if (index >= 0) {
                 ++filled;
@@ -559,7 +587,8 @@ void importFile(Store& store, const QString& path, const QString& formatId)
     }
     const bool tsv = formatId == QLatin1String("csv") && path.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive);
     ImportNotes notes;
-    const ImportedTable table = parse(tsv ? QStringLiteral("tsv") : formatId, *text, &notes);
+    ImportedTable table = parse(tsv ? QStringLiteral("tsv") : formatId, *text, &notes);
+    resolveRelativePaths(table, path);
     importTable(store, table, displayName(formatId), {formatId, store.bin().csvFields()}, notes);
 }
 

@@ -22,8 +22,22 @@ void BinRowActions::openFiles(const QSet<QUuid>& ids)
     BinDesk* desk = m_bin.desk();
     if (!desk)
         return;
-    for (const QString& path : selectedURLs(ids))
+    const QStringList paths = selectedURLs(ids);
+    if (paths.size() > kOpenWithoutAsking && !confirmOpening(*desk, int(paths.size())))
+        return;
+    for (const QString& path : paths)
         desk->openFile(path);
+}
+
+// Every file opens a window of its own application: a slip over a large selection would flood
+// the desktop.
+bool BinRowActions::confirmOpening(BinDesk& desk, int count)
+{
+    const QString n = QString::number(count);
+    return desk.confirm(L(QStringLiteral("Open %1 files?").arg(n), QString::fromUtf8("要打开 %1 个文件吗?").arg(n)),
+                        L(QStringLiteral("Each file opens in its own application window."),
+                          QString::fromUtf8("每个文件都会在各自的应用程序窗口中打开。")),
+                        L("Open", "打开"), L("Cancel", "取消"));
 }
 
 void BinRowActions::quickLookRows(const QSet<QUuid>& ids)

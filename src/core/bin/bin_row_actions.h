@@ -6,6 +6,7 @@
 #include <QUuid>
 
 class BinController;
+class BinDesk;
 class Store;
 
 class BinRowActions {
@@ -14,7 +15,9 @@ public:
 
     // The files of the rows with these ids, in table order; offline rows give none.
     QStringList selectedURLs(const QSet<QUuid>& ids) const;
+    // Above kOpenWithoutAsking files, only once the user agrees.
     void openFiles(const QSet<QUuid>& ids);
+    static constexpr int kOpenWithoutAsking = 10;
     // No ids: every file of the table.
     void quickLookRows(const QSet<QUuid>& ids);
     void revealInFinder(const QSet<QUuid>& ids);
@@ -23,6 +26,8 @@ public:
     void removeRows(const QSet<QUuid>& ids);
 
 private:
+    static bool confirmOpening(BinDesk& desk, int count);
+
     BinController& m_bin;
     Store& m_store;
 };

@@ -135,14 +135,15 @@ ImportedTable sections(const QStringList& lines)
 
 ImportedTable plainTable(const QStringList& lines)
 {
+    // Data lines as written: blanks that start a line start its first cell, a file name.
     QStringList kept;
     for (const QString& l : lines)
         if (!trimmed(l).isEmpty())
-            kept << trimmed(l);
-    if (kept.isEmpty() || !kept.front().contains(QLatin1Char('\t')))
+            kept << l;
+    if (kept.isEmpty() || !trimmed(kept.front()).contains(QLatin1Char('\t')))
         return {};
     ImportedTable t;
-    for (const QString& n : kept.front().split(QLatin1Char('\t')))
+    for (const QString& n : trimmed(kept.front()).split(QLatin1Char('\t')))
         t.header << trimmed(n);
     for (qsizetype i = 1; i < kept.size(); ++i)
         t.rows << kept[i].split(QLatin1Char('\t'));

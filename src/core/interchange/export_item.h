@@ -22,8 +22,9 @@ struct ImportedTable {
 
     QStringList header;
     QList<QStringList> rows;
-    // Where each row's file is on this computer, as the document says; empty when it does not
-    // say (a table format, another computer's file). Beside the rows, or empty.
+    // Where each row's file is on this computer, as the document says (relative to the
+    // document's folder when its URL is); empty when it does not say (a table format, another
+    // computer's file). Beside the rows, or empty.
     QStringList paths;
     bool operator==(const ImportedTable&) const = default;
 };
@@ -35,6 +36,7 @@ struct ImportNotes {
     Kind kind = Kind::expected;
     int clips = -1;      // clip uses read by the XML readers (-1: a table format)
     int noMedia = 0;     // clips passed over because they name no media file
+    int notLocal = 0;    // clips passed over because their file's URL is of another scheme (http:)
     int generators = 0;  // generators and titles passed over
 };
 

@@ -122,7 +122,8 @@ QString childText(const pugi::xml_node& node, const char* name)
 struct FileRecord {
     QString name;
     bool generator = false;
-    QString path;  // where it is on this computer, when the path URL says
+    QString path;         // where it is on this computer, when the path URL says
+    bool remote = false;  // a path URL of another scheme, such as http:
 };
 
 QMap<QString, FileRecord> fileRecords(const pugi::xml_document& doc)
@@ -142,13 +143,13 @@ QMap<QString, FileRecord> fileRecords(const pugi::xml_document& doc)
     }
     QMap<QString, FileRecord> records;
     for (auto it = names.cbegin(); it != names.cend(); ++it)
-        records.insert(it.key(), {it.value(), sources.contains(it.key()), QString()});
+        records.insert(it.key(), {it.value(), sources.contains(it.key()), QString(), false});
     for (auto it = urls.cbegin(); it != urls.cend(); ++it)
         if (const QString name = urlFileName(it.value()); !name.isEmpty() || !records.contains(it.key()))
-            records.insert(it.key(), {name, false, urlLocalPath(it.value())});
+            records.insert(it.key(), {name, false, urlLocalPath(it.value()), isOtherScheme(it.value())});
     for (const QString& id : sources)
         if (!records.contains(id))
-            records.insert(id, {QString(), true, QString()});
+            records.insert(id, {QString(), true, QString(), false});
     return records;
 }
 
@@ -184,8 +185,10 @@ ImportedTable importFCP7XML(const QString& text, ImportNotes* notes)
             ++n.generators;
             continue;
         }
-        if (record.name.isEmpty())
+        if (record.name.isEmpty()) {
+            n.notLocal += record.remote ? 1 : 0;
             continue;
+        }
         ++n.clips;
         if (seen.contains(id))
             continue;

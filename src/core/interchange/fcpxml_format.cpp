@@ -145,7 +145,8 @@ namespace {
 // asset itself (1.8 and earlier); an empty name when it names none.
 struct AssetFile {
     QString name;
-    QString path;  // where it is on this computer, when the URL says
+    QString path;         // where it is on this computer, when the URL says
+    bool remote = false;  // a URL of another scheme, such as http:
 };
 
 AssetFile assetFile(const pugi::xml_node& asset)
@@ -162,7 +163,7 @@ AssetFile assetFile(const pugi::xml_node& asset)
     if (!src)
         return {};
     const QString url = QString::fromUtf8(src.value());
-    return {urlFileName(url), urlLocalPath(url)};
+    return {urlFileName(url), urlLocalPath(url), isOtherScheme(url)};
 }
 
 // What a clip's ref may name: an asset's file (empty for an asset without media) or an
@@ -276,6 +277,8 @@ ImportedTable importFCPXML(const QString& text, ImportNotes* notes)
         const AssetFile file = resources.files.value(*ref);
         if (resources.effects.contains(*ref) || std::strcmp(element.name(), "title") == 0)
             ++n.generators;
+        else if (file.remote)
+            ++n.notLocal;
         else if (file.name.isEmpty())
             ++n.noMedia;
         else {

@@ -46,6 +46,17 @@ QString urlText(const QString& url)
     return url.mid(from, to - from);
 }
 
+// The blanks that start a relative reference, which are part of its first name unless the
+// document's layout put them there with a line break or indentation.
+QString leadingBlanks(const QString& url)
+{
+    qsizetype n = 0;
+    while (n < url.size() && url[n].isSpace())
+        ++n;
+    const QStringView head = QStringView(url).left(n);
+    return head.contains(u'\n') || head.contains(u'\r') || head.contains(u'\t') ? QString() : head.toString();
+}
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -77,6 +88,22 @@ QString decoded(QStringView text)
     QStringDecoder toUtf16(QStringDecoder::Utf8);
     const QString out = toUtf16(bytes);
     return toUtf16.hasError() ? text.toString() : out;
+}
+
+// The scheme a URL starts with ("file", "http"); empty for a reference without one, whose first
+// segment holds no ':' before a '/'.
+QString schemeOf(const QString& text)
+{
+    const qsizetype colon = text.indexOf(u':');
+    if (colon <= 0 || !text[0].isLetter() || text[0].unicode() >= 0x80)
+        return {};
+    for (qsizetype i = 1; i < colon; ++i) {
+        const QChar c = text[i];
+        const bool ascii = c.unicode() < 0x80;
+        if (!ascii || !(c.isLetterOrNumber() || c == u'+' || c == u'-' || c == u'.'))
+            return {};
+    }
+    return text.left(colon);
 }
 
 // "/C:/…" and "/c:\\…": a Windows drive, which no file on this computer is on.
@@ -155,7 +182,14 @@ std::optional<FileUrl> parseFileUrl(const QString& url)
     const QString text = urlText(url);
     if (text.startsWith(u'/'))
         return FileUrl{QString(), text};
-    if (!text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+    // "C:\Media\a.mov": a Windows drive, not a scheme.
+    if (isDrivePath(QLatin1Char('/') + text))
+        return FileUrl{QString(), QLatin1Char('/') + text};
+    const QString scheme = schemeOf(text);
+    if (scheme.isEmpty())
+        return text.isEmpty() ? std::nullopt
+                              : std::optional<FileUrl>(FileUrl{QString(), decoded(leadingBlanks(url) + text)});
+    if (scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
         return std::nullopt;
     QStringView rest = QStringView(text).mid(5);
     FileUrl parsed;
@@ -173,6 +207,14 @@ std::optional<FileUrl> parseFileUrl(const QString& url)
     return parsed;
 }
 
+bool isOtherScheme(const QString& url)
+{
+    const QString text = urlText(url);
+    const QString scheme = schemeOf(text);
+    return !scheme.isEmpty() && scheme.compare(QLatin1String("file"), Qt::CaseInsensitive) != 0
+        && !isDrivePath(QLatin1Char('/') + text);
+}
+
 QString urlFileName(const QString& url)
 {
     const std::optional<FileUrl> parsed = parseFileUrl(url);
@@ -184,7 +226,8 @@ QString urlFileName(const QString& url)
         path.replace(u'\\', u'/');
     while (path.size() > 1 && path.endsWith(u'/'))
         path.chop(1);
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    return name == QLatin1String(".") || name == QLatin1String("..") ? QString() : name;
 }
 
 QString urlLocalPath(const QString& url)

@@ -31,18 +31,23 @@ bool parseXml(pugi::xml_document& doc, QByteArray& utf8);
 QString textContent(const pugi::xml_node& node);
 QString attribute(const pugi::xml_node& node, const char* name);
 // A media file's URL as the tools that write these documents give it: "file:" with or without
-// "//" and a host, then an absolute path, or an absolute path alone. What a strict URL would
-// escape (blanks, '#', '?', a '%' that starts no escape) is part of the path. Escapes are decoded
-// in a URL and kept in a bare path; a path whose escapes decode to no UTF-8 stays as written.
+// "//" and a host, then an absolute path, or an absolute path alone, or a reference without a
+// scheme, which is relative to the document's folder. What a strict URL would escape (blanks,
+// '#', '?', a '%' that starts no escape) is part of the path. Escapes are decoded in a URL and
+// a relative reference and kept in a bare absolute path; a path whose escapes decode to no
+// UTF-8 stays as written.
 struct FileUrl {
     QString host;  // empty, "localhost" or another computer
-    QString path;
+    QString path;  // relative when the reference is
 };
-// None for another scheme, a relative path and an empty text.
+// None for another scheme and an empty text.
 std::optional<FileUrl> parseFileUrl(const QString& url);
+// A URL of another scheme than "file:" ("http:", "ftp:"): no file on a disk of this computer.
+bool isOtherScheme(const QString& url);
 // The file name the URL ends in; empty when it names no file.
 QString urlFileName(const QString& url);
-// The path on this computer; empty for another computer's file and for what names no file.
+// The path on this computer, relative to the document's folder when the reference is; empty
+// for another computer's file and for what names no file.
 QString urlLocalPath(const QString& url);
 // Elements named `name` anywhere under the document, in document order.
 std::vector<pugi::xml_node> elementsNamed(const pugi::xml_document& doc, const char* name);

@@ -103,8 +103,12 @@ BinTable::BinTable(Store& store, BinController& bin, QWidget* parent)
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(viewport()->mapToGlobal(pos));
     });
-    connect(this, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex& index) { m_bin.rowActions().openFiles(idsForRow(index.row())); });
+    // The clicked row's file alone: a double click is no way to open a whole selection.
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        const QUuid id = index.data(BinTableModel::RowIdRole).toUuid();
+        if (!id.isNull())
+            m_bin.rowActions().openFiles({id});
+    });
 
     m_delegate->setKeyHandler(
         [this](QLineEdit*, QKeyEvent* event, const QModelIndex& index) { return quickEditKey(event, index); });

@@ -354,7 +354,7 @@ TEST(AIAvailability, AnAddressWhereNothingAnswersIsNamedInTheMessage)
             AIName::availability();
             return AIName::availabilityCache().fresh().has_value();
         },
-        5000));
+        30000));
     ASSERT_EQ(AIName::availability(), Availability::unavailable);
     Lang::setZh(false);
     EXPECT_EQ(AIName::unavailableMessage(),

@@ -25,7 +25,7 @@ struct DupFixture : BinFixture {
             added.append(FileItem::file(env.makeFile(name, content)));
         store->editItems([&added](QList<FileItem>& items) { items.append(added); });
         bin().onAppear();
-        settle();
+        EXPECT_TRUE(settle());
         return added;
     }
     bool find()

@@ -390,6 +390,99 @@ TEST(BinImport, FilesAtThePathsTheDocumentGivesComeInOnlineAndAreRead)
     }
 }
 
+// Media references as other pipelines write them, in documents written by hand after the formats'
+// descriptions: relative URLs (from the document's folder), http: URLs and names with blanks
+// around them, the file each names listed in the bin, only beside the document, or nowhere.
+TEST(BinImport, RelativeRemoteAndPaddedReferencesFindTheirRows)
+{
+    // Each document with %1 for the reference.
+    const QHash<QString, QString> documents = {
+        {"fcpxml",
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.9\">\n"
+                        "  <resources>\n    <format id=\"r1\" frameDuration=\"1/25s\"/>\n"
+                        "    <asset id=\"r2\" name=\"clip\" start=\"0s\" duration=\"250/25s\" hasVideo=\"1\" "
+                        "format=\"r1\">\n      <media-rep kind=\"original-media\" src=\"%1\"/>\n    </asset>\n"
+                        "  </resources>\n  <library>\n    <event name=\"ALE\">\n      <project name=\"ALE\">\n"
+                        "        <sequence format=\"r1\">\n          <spine>\n"
+                        "            <asset-clip ref=\"r2\" name=\"Take one\" duration=\"250/25s\">\n"
+                        "              <metadata><md key=\"com.apple.proapps.studio.scene\" value=\"9\"/>"
+                        "</metadata>\n            </asset-clip>\n"
+                        "          </spine>\n        </sequence>\n      </project>\n    </event>\n"
+                        "  </library>\n</fcpxml>\n")},
+        {"xml7",
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"4\">\n"
+                        "  <sequence>\n    <media>\n      <video>\n        <track>\n"
+                        "          <clipitem id=\"c1\">\n            <name>Take one</name>\n"
+                        "            <file id=\"f1\">\n              <pathurl>%1</pathurl>\n            </file>\n"
+                        "            <logginginfo><scene>9</scene></logginginfo>\n          </clipitem>\n"
+                        "        </track>\n      </video>\n    </media>\n  </sequence>\n</xmeml>\n")},
+        {"ale", QStringLiteral("Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\t1080\nFPS\t25\n\nColumn\n"
+                               "Name\tTracks\tStart\tEnd\tSource File\tScene\n\nData\n"
+                               "Take one\tV\t01:00:00:00\t01:00:10:00\t%1\t9\n")},
+    };
+    enum Where { inBin, beside, nowhere };
+    const struct {
+        const char* format;
+        const char* ref;   // the src, pathurl or Source File as written
+        const char* file;  // the file it names, listed in the bin or made beside the document
+        Where where;
+        int filled, added, online;
+        const char* passed;  // what the status adds on clips passed over
+        const char* row;     // the row that takes the scene; "" when none does
+    } cases[] = {
+        // Each "xml" case is read as FCPXML and as FCP7 XML.
+        {"xml", "R25_A001.mov", "R25_A001.mov", inBin, 1, 0, 0, "", "R25_A001.mov"},
+        {"xml", "R25_A001.mov", "R25_A001.mov", beside, 0, 0, 1, "", "R25_A001.mov"},
+        {"xml", "R25_A001.mov", "R25_A001.mov", nowhere, 0, 1, 0, "", "R25_A001.mov"},
+        {"xml", "media/R25%20A002.mov", "media/R25 A002.mov", beside, 0, 0, 1, "", "R25 A002.mov"},
+        {"xml", "media/R25%20A002.mov", "R25 A002.mov", nowhere, 0, 1, 0, "", "R25 A002.mov"},
+        {"xml", "http://example.com/media/R25_A003.mov", "R25_A003.mov", inBin, 0, 0, 0,
+         " Read 0 clip(s); passed over 1: 1 whose URL is not a local file.", ""},
+        {"xml", "padded  .mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
+        {"xml", "file://localhost/elsewhere/padded%20%20.mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
+        {"xml", "  padded  .mov", "  padded  .mov", beside, 0, 0, 1, "", "  padded  .mov"},
+        {"xml", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "padded  .mov"},
+        // An ALE names files only: a file beside it is no more found than one nowhere.
+        {"ale", "R25_A001.mov", "R25_A001.mov", inBin, 1, 0, 0, "", "R25_A001.mov"},
+        {"ale", "R25_A001.mov", "R25_A001.mov", beside, 0, 1, 0, "", "R25_A001.mov"},
+        {"ale", "media/R25 A002.mov", "R25 A002.mov", nowhere, 0, 1, 0, "", "R25 A002.mov"},
+        {"ale", "http://example.com/media/R25_A003.mov", "R25_A003.mov", inBin, 1, 0, 0, "", "R25_A003.mov"},
+        {"ale", "padded  .mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
+        {"ale", "  padded  .mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
+        {"ale", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "padded  .mov"},
+    };
+    const QHash<QString, QString> names = {{"fcpxml", "FCPXML"}, {"xml7", "XML"}, {"ale", "ALE"}};
+    for (const auto& c : cases)
+        for (const QString& format :
+             QString::fromUtf8(c.format) == "xml" ? QStringList{"fcpxml", "xml7"} : QStringList{c.format}) {
+            SCOPED_TRACE(format.toStdString() + " " + c.ref + " " + std::to_string(c.where));
+            const QString file = QString::fromUtf8(c.file);
+            ImportFixture f(c.where == inBin ? QStringList{"a.jpg", file} : QStringList{"a.jpg"});
+            if (c.where == beside)
+                f.env.makeFile("docs/" + file);
+            const QString doc = documents[format].arg(QString::fromUtf8(c.ref));
+            BinImport::importFile(*f.store, f.env.makeFile("docs/import." + format, doc.toUtf8()), format);
+            const QString name = names[format];
+            QString status = importedStatus(false, name, c.filled, c.added);
+            if (c.online > 0)
+                status += QStringLiteral(" %1 row(s) online: their files are where the %2 file says.")
+                              .arg(c.online)
+                              .arg(name);
+            EXPECT_EQ(f.store->status(), status + QString::fromUtf8(c.passed));
+            ASSERT_TRUE(f.settle());
+            QStringList scened;  // the rows that took the scene
+            for (const BinRow& row : f.bin().rows())
+                if (row.value("custom:Scene") == "9")
+                    scened << row.name;
+            EXPECT_EQ(scened, *c.row ? QStringList{QString::fromUtf8(c.row)} : QStringList());
+            const qsizetype expectedRows = 1 + (c.where == inBin ? 1 : 0) + c.added + c.online;
+            EXPECT_EQ(f.bin().rows().size(), expectedRows);
+            if (c.where == beside && c.online > 0) {
+                EXPECT_EQ(f.bin().rows().last().url, f.env.path("docs/" + file));
+            }
+        }
+}
+
 TEST(BinImport, AMergeIsOneUndoableEditKeptAsDraftsAcrossModes)
 {
     ImportFixture f({"a.jpg", "c.mov"});

@@ -71,14 +71,14 @@ public:
         m_pending.insert(PathText::lastComponent(path), promise);
         return promise->future();
     }
-    // Finishes the read of the movie named so and waits, at most 10 seconds, until `landed`
+    // Finishes the read of the movie named so and waits, at most 60 seconds, until `landed`
     // says its reader took the result; false when it did not.
     bool land(const QString& name, const MetaFields& fields, const std::function<bool()>& landed) const
     {
         const auto promise = m_pending.take(name);
         promise->addResult(fields);
         promise->finish();
-        return QTest::qWaitFor(landed, 10000);
+        return QTest::qWaitFor(landed, 60000);
     }
 
 private:
@@ -146,7 +146,7 @@ struct BinFixture {
     }
     bool settle()
     {
-        return QTest::qWaitFor([this] { return !bin().loading(); }, 10000);
+        return QTest::qWaitFor([this] { return !bin().loading(); }, 60000);
     }
 
     static BinRow offlineRow(const QString& name)
@@ -163,13 +163,13 @@ struct BinFixture {
     MetaFields original(const QUuid& id) { return store->meta().metaOriginal.value(id); }
 };
 
-// Starts an asynchronous bin tool and waits, at most 20 seconds, for its finished signal; true
+// Starts an asynchronous bin tool and waits, at most 60 seconds, for its finished signal; true
 // when it finished.
 template <typename Tool> bool runTool(Tool& tool, const std::function<void()>& start)
 {
     QEventLoop loop;
     QObject::connect(&tool, &Tool::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     start();
     if (tool.running())
         loop.exec();

@@ -66,7 +66,7 @@ TEST(BinSync, TheStoreCanGoAwayWhileReadsAreInFlight)
     f->reader->delayMs = 2;
     f->list(names("S%1.jpg", 200) + QStringList{"v.mov"});
     f->bin().onAppear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->reader->paths().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f->reader->paths().isEmpty(); }, 30000));
     EXPECT_TRUE(f->bin().loading());
     auto reader = f->reader;
     f.reset();

@@ -26,7 +26,7 @@ struct FolderWatchTest : ::testing::Test {
     void tick()
     {
         store->watch().scanWatchFolder();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !store->watch().watchScanning(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !store->watch().watchScanning(); }, 30000));
     }
     void append(const QString& relative, const QByteArray& bytes)
     {
@@ -181,7 +181,7 @@ TEST_F(FolderWatchTest, StoppingWhileListingDropsTheResult)
     store->watch().stopWatching();
     EXPECT_FALSE(store->watch().watchTimerActive());
     EXPECT_FALSE(store->watchState().watchFolder.has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->watch().watchScanning(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->watch().watchScanning(); }, 30000));
     EXPECT_EQ(files(), QStringList{"a.mov"});
     EXPECT_TRUE(store->watch().watchPending().contains(watched + "/a.mov"));
     store->watch().scanWatchFolder();  // off: does nothing

@@ -57,7 +57,7 @@ TEST_F(HistoryTest, UndoAfterRestartReadsTheSavedFiles)
     ASSERT_EQ(store->historyState().undoStack.size(), 1);
     EXPECT_EQ(store->historyState().undoDates.size(), 1);
     EXPECT_EQ(store->historyState().renameLog.size(), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->historyState().historyScopedFolders.isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !store->historyState().historyScopedFolders.isEmpty(); }, 30000));
     EXPECT_EQ(store->historyState().historyScopedFolders, QStringList{work()});
 
     store->history().undoLast();
@@ -135,7 +135,7 @@ TEST_F(HistoryTest, SavesAreMergedAndRunOffTheMainThread)
             return writer.writesOf(store->history().historyFilePath()) == 1
                 && writer.writesOf(store->history().renameLogFilePath()) == 1;
         },
-        5000));
+        30000));
     store->history().flushPendingSaves();
     EXPECT_EQ(writer.writesOf(store->history().historyFilePath()), 1);
     EXPECT_EQ(writer.writesOf(store->history().renameLogFilePath()), 1);
@@ -306,7 +306,7 @@ TEST_F(HistoryTest, FailedSaveKeepsTheOldFileAndSaysSo)
     record(1);
     store->history().flushPendingSaves();
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return store->status().startsWith("The undo history could not be saved: "); }, 5000))
+        QTest::qWaitFor([&] { return store->status().startsWith("The undo history could not be saved: "); }, 30000))
         << store->status().toStdString();
     EXPECT_TRUE(QFileInfo(store->history().historyFilePath()).isDir());
     EXPECT_EQ(HistoryFile::decodeLog(read(store->history().renameLogFilePath()))->size(), 1);

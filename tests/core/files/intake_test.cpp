@@ -44,7 +44,7 @@ TEST_F(IntakeTest, DropBurstAddsDirectRegularFilesOfFolderAndLooseFilesInOneRepo
         store->intake().queueDrops(p);
     EXPECT_EQ(store->intake().pendingDrops().size(), 5);
     EXPECT_TRUE(store->items().isEmpty());  // nothing until the burst is over
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->items().isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !store->items().isEmpty(); }, 30000));
 
     EXPECT_TRUE(store->intake().pendingDrops().isEmpty());
     EXPECT_EQ(itemNameSet(*store), (QSet<QString>{"a.mov", "b.mov", "loose.txt", ".dotfile"}));

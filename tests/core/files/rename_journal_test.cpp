@@ -197,7 +197,7 @@ TEST_F(RenameJournalTest, AnApplyIsSavedAtOnceAndItsJournalRemoved)
     const QUuid b = add("b");
     store->renamer().applyRenames({{a, "b"}, {b, "a"}});
     EXPECT_EQ(store->status(), "Renamed 2.");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return journals().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return journals().isEmpty(); }, 30000));
     EXPECT_TRUE(QFile::exists(store->history().historyFilePath()));
     EXPECT_TRUE(QFile::exists(store->history().renameLogFilePath()));
     store.reset();

@@ -156,6 +156,9 @@ TEST(AleReader, Table)
          {{"File Name", "Id", "Filename", "Note"}, {{"c.mov", "1", "C:\\clips\\c.mov", "ok"}}}},
         {"Id\tName\n2\tdir/sub/\n", {{"File Name", "Id", "Name"}, {{"sub", "2", "dir/sub/"}}}},
         {" A \t\tB\nx\n", {{"File Name", "A", "", "B"}, {{"x", "x"}}}},
+        // Data lines as written: the blanks of a padded name, and the empty cell a leading TAB makes.
+        {"File Name\tScene\n  padded  .mov\t1\n\t2\n",
+         {{"File Name", "File Name", "Scene"}, {{"  padded  .mov", "  padded  .mov", "1"}, {"", "", "2"}}}},
         {"Column\n\t\n\nData\nz\tq\n", {}},
         {"no tabs here\nat all", {}},
         {"", {}},

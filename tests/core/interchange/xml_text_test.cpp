@@ -9,7 +9,8 @@ TEST(MediaUrl, FileNameAndLocalPathOfWhatOtherToolsWrite)
     struct Case {
         const char* url;
         const char* name;  // "" when refused
-        const char* path;  // "" when not on this computer
+        const char* path;  // "" when not on this computer; relative to the document's folder
+        bool otherScheme = false;
     } cases[] = {
         {"file:///Volumes/Media/R23976_C003 long.mov", "R23976_C003 long.mov", "/Volumes/Media/R23976_C003 long.mov"},
         {"file:///media/day 1/shot#2?.mov", "shot#2?.mov", "/media/day 1/shot#2?.mov"},
@@ -31,10 +32,17 @@ TEST(MediaUrl, FileNameAndLocalPathOfWhatOtherToolsWrite)
         {"file://localhost/C%3a/Media/clip%201.mov", "clip 1.mov", ""},
         {"file:///D:\\Media\\back.mov", "back.mov", ""},
         {"file://server/share/remote.mov", "remote.mov", ""},
-        {"http://example.com/media/a.mov", "", ""},
-        {"https://example.com/a.mov", "", ""},
-        {"clip.mov", "", ""},
-        {"media/clip.mov", "", ""},
+        {"http://example.com/media/a.mov", "", "", true},
+        {"https://example.com/a.mov", "", "", true},
+        {"ftp://host/a.mov", "", "", true},
+        {"clip.mov", "clip.mov", "clip.mov"},
+        {"R25_A001.mov", "R25_A001.mov", "R25_A001.mov"},
+        {"media/day%201/clip.mov", "clip.mov", "media/day 1/clip.mov"},
+        {"./clip 2.mov", "clip 2.mov", "./clip 2.mov"},
+        {"../up/c.mov", "c.mov", "../up/c.mov"},
+        {"  padded  .mov", "  padded  .mov", "  padded  .mov"},
+        {"..", "", ""},
+        {"C:\\Media\\drive.mov", "drive.mov", ""},
         {"file:clip.mov", "", ""},
         {"file://host", "", ""},
         {"file:///", "", ""},
@@ -44,5 +52,6 @@ TEST(MediaUrl, FileNameAndLocalPathOfWhatOtherToolsWrite)
         const QString url = QString::fromUtf8(c.url);
         EXPECT_EQ(Exporter::urlFileName(url), QString::fromUtf8(c.name)) << c.url;
         EXPECT_EQ(Exporter::urlLocalPath(url), QString::fromUtf8(c.path)) << c.url;
+        EXPECT_EQ(Exporter::isOtherScheme(url), c.otherScheme) << c.url;
     }
 }

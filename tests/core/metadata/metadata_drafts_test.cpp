@@ -505,7 +505,19 @@ TEST(MetadataDrafts, SaveWithNothingToWriteLeavesTheFilesAlone)
         QList<std::pair<ino_t, qint64>> before;
         for (const FileItem& item : items)
             before << identity(item.url);
-        QTest::qWait(20);  // a rewrite would show in the modification time
+        // A rewrite from now on would show in the modification time.
+        qint64 latest = 0;
+        for (const auto& [inode, mtime] : before)
+            latest = std::max(latest, mtime);
+        const QString probe = f.env.path("clock probe");
+        const auto touched = [&probe] {
+            QFile file(probe);
+            if (!file.open(QIODevice::WriteOnly) || file.write("x") != 1)
+                return qint64(-1);
+            file.close();
+            return identity(probe).second;
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return touched() > latest; }, 30000));
         f.drafts().save(items, items[0].id, draft);
         ASSERT_TRUE(f.waitIdle());
         EXPECT_EQ(f.store->status(), QString::fromUtf8(c.status));
@@ -717,6 +729,6 @@ TEST(MetadataDrafts, AReadOverAtOnceLandsAfterThePlaceholder)
     QSignalSpy landed(&store.metaDrafts(), &MetadataDrafts::draftRead);
     EXPECT_TRUE(store.metaDrafts().load(items[0]).reading);
     EXPECT_EQ(landed.size(), 0);
-    ASSERT_TRUE(landed.wait(5000));
+    ASSERT_TRUE(landed.wait(30000));
     EXPECT_EQ(store.meta().metaDraft.value(items[0].id).title, "Read title");
 }

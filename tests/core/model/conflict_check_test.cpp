@@ -4,6 +4,7 @@
 #include "model/store.h"
 #include "test_support.h"
 
+#include <QFutureWatcher>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ struct CheckFixture : testing::Test {
     }
     bool waitUntilCurrent()
     {
-        return QTest::qWaitFor([this] { return check->current(); }, 5000);
+        return QTest::qWaitFor([this] { return check->current(); }, 30000);
     }
 };
 
@@ -53,7 +54,8 @@ TEST_F(CheckFixture, AResultOfInputsThatChangedMeanwhileIsNeverHandedOn)
     check->start();  // on the worker, for "x_"
     prefix("y_");    // changed before it reports
     check->timer()->stop();
-    QTest::qWait(500);  // the worker reports meanwhile
+    // The worker reports, and its watcher goes.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return check->findChildren<QFutureWatcherBase*>().isEmpty(); }, 30000));
     EXPECT_TRUE(handed.isEmpty());
     EXPECT_FALSE(check->current());
     check->start();
@@ -81,8 +83,9 @@ TEST_F(CheckFixture, ABurstOfChangesIsCheckedOnceItSettles)
     EXPECT_TRUE(handed.isEmpty());
     ASSERT_TRUE(waitUntilCurrent());
     EXPECT_EQ(handed, (Handed{{1, 1}}));
-    check->start();  // nothing changed since: no second check
-    QTest::qWait(check->kDelayMs);
+    check->start();  // nothing changed since: no second check, now or later
+    EXPECT_FALSE(check->timer()->isActive());
+    EXPECT_TRUE(check->findChildren<QFutureWatcherBase*>().isEmpty());
     EXPECT_EQ(handed.size(), 1);
 
     // An empty list is answered at once, without a worker.

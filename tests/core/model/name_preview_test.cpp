@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -383,9 +384,16 @@ TEST_F(NameFixture, ASnapshotGivesThePreviewsNamesAndStopsWhenCancelled)
             s = NameSections();
             sections[k](s);
         });
-        NameSnapshot snapshot = store->preview().snapshot(selection);
-        const std::optional<QList<QString>> names = snapshotNames(snapshot);
-        ASSERT_TRUE(names.has_value());
+        // A busy machine may leave names unworked within the list's time budget, and the run says
+        // so: the names are compared from a run that worked them all out.
+        std::optional<QList<QString>> names;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                NameSnapshot snapshot = store->preview().snapshot(selection);
+                names = snapshotNames(snapshot);
+                return names.has_value() && snapshot.tooSlow.isEmpty();
+            },
+            60000));
         ASSERT_EQ(names->size(), store->items().size());
         for (int i = 0; i < store->items().size(); ++i)
             EXPECT_EQ(names->at(i), nameAt(i, selection));

@@ -13,7 +13,10 @@ e2e_begin() {  # binary
 }
 
 e2e_xvfb() {  # inner script
-  xvfb-run -a -s "-screen 0 1400x900x24" bash "$1" "$bin" "$tmp" "$E2E_LIB"
+  local rc=0
+  xvfb-run -a -s "-screen 0 1400x900x24" bash "$1" "$bin" "$tmp" "$E2E_LIB" || rc=$?
+  [ $rc -eq 0 ] || { echo "$(basename "$1") under Xvfb exited $rc"; cat "$tmp/app.log" 2> /dev/null; }
+  return $rc
 }
 
 e2e_env() {
@@ -21,33 +24,75 @@ e2e_env() {
   export XDG_RUNTIME_DIR="$tmp/run" QT_LOGGING_RULES="brindlecove.shell.info=true"
 }
 
-wait_for() {  # text, log, seconds (20 unless given)
-  for _ in $(seq $((${3:-20} * 10))); do grep -qF -- "$1" "$2" && return 0; sleep 0.1; done
+wait_for() {  # text, log, seconds (60 unless given)
+  for _ in $(seq $((${3:-60} * 10))); do grep -qF -- "$1" "$2" && return 0; sleep 0.1; done
   echo "timed out waiting for: $1"; cat "$2"; return 1
 }
 
-wait_gone() {  # pid: up to 10 s
-  for _ in $(seq 100); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+wait_gone() {  # pid: up to 30 s
+  for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   echo "still running"; kill -KILL "$1"; return 1
+}
+
+run_time() {  # pids: sets `ran` to the CPU time of all their threads in ns; fails while one of
+  # them is runnable (builtins only: a fork per thread would load the machine it measures)
+  local p t s rest
+  ran=0
+  for p in "$@"; do
+    for t in /proc/"$p"/task/*; do
+      read -r s < "$t/stat" 2> /dev/null || continue
+      rest="${s##*) }"
+      case "${rest%% *}" in R | D) return 1 ;; esac
+      read -r s rest < "$t/schedstat" 2> /dev/null || continue
+      ran=$((ran + s))
+    done
+  done
+}
+
+quiet() {  # pids: none of their threads was runnable, and together they ran less than 10 ms, over
+  # 0.15 s (a text cursor blinks on without an end, at a few ms a time)
+  local before
+  run_time "$@" || return 1
+  before=$ran
+  sleep 0.15
+  run_time "$@" || return 1
+  [ $((ran - before)) -lt 10000000 ]
+}
+
+settle() {  # [seconds, pid]: waits (30 s unless told) until the application ($app unless given)
+  # and the X server have had nothing to do for 0.6 s: every event sent to it is handled, and the
+  # work and short timers it started are done
+  local n=0 server end=$((SECONDS + ${1:-30}))
+  server="$(tr -d ' ' < "/tmp/.X${DISPLAY#:}-lock" 2> /dev/null)"
+  while [ "$SECONDS" -lt "$end" ]; do
+    if quiet "${2:-$app}" $server; then
+      n=$((n + 1))
+      [ $n -ge 4 ] && return 0
+    else
+      n=0
+      sleep 0.05
+    fi
+  done
+  echo "the application never settled"; cat "$tmp/app.log" 2> /dev/null; return 1
 }
 
 shot() {  # name: a screenshot of the screen in $E2E_SHOTS, when it is set
   [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/$1.png"; return 0
 }
 
-has() {  # name: waits up to 10 s for a file of that name in $tmp/in; the log is $tmp/app.log
-  for _ in $(seq 100); do [ -e "$tmp/in/$1" ] && return 0; sleep 0.1; done
+has() {  # name: waits up to 30 s for a file of that name in $tmp/in; the log is $tmp/app.log
+  for _ in $(seq 300); do [ -e "$tmp/in/$1" ] && return 0; sleep 0.1; done
   echo "no $1"; ls "$tmp/in"; cat "$tmp/app.log"; return 1
 }
 
-smart_rename_rows() {  # [seconds] Smart Rename (Ctrl+4) in the default window: "Keep file
-  # extension", then "Use Loaded Files" makes the rows; waits a second unless told
+smart_rename_rows() {  # Smart Rename (Ctrl+4) in the default window: "Keep file extension",
+  # then "Use Loaded Files" makes the rows; waits until they are made
   xdotool key ctrl+4
-  sleep 1
+  settle || return 1
   xdotool mousemove 1038 215 click 1
-  sleep 0.3
+  settle || return 1
   xdotool mousemove 143 214 click 1
-  sleep "${1:-1}"
+  settle || return 1
 }
 
 window() { xdotool search --sync --onlyvisible --name '^Brindlecove$' | head -1; }
@@ -62,25 +107,26 @@ e2e_launch() {  # log, files: starts the application in $tmp/in with the files, 
   wait_for "items: $#" "$log" || return 1
   wid="$(window)"
   xdotool windowfocus --sync "$wid"
+  settle
 }
 
 # The bin of the Metadata tab in the default 1200x760 window at 0,0 (no window manager).
 bin_add_logging_columns() {  # "Bin (table)", Columns ▸ "Add logging columns (Scene/Take…)"
   xdotool mousemove 605 120 click 1
-  sleep 1
+  settle || return 1
   xdotool mousemove 195 156 click 1
-  sleep 0.5
+  settle || return 1
   xdotool mousemove 290 222 click 1
   wait_for "status: Added 15 columns." "$tmp/app.log"
 }
 
 bin_export() {  # y of the format in Import / Export ▸ Export (200 CSV, 222 ALE, 244 FCPXML), file
   xdotool mousemove 512 156 click 1
-  sleep 0.5
+  settle || return 1
   xdotool mousemove 495 200 click 1
-  sleep 0.5
+  settle || return 1
   xdotool mousemove 625 "$1" click 1
-  sleep 1.5
+  settle || return 1
   xdotool type --delay 10 "$tmp/$2"
   xdotool key Return
   wait_for "status: Exported $2" "$tmp/app.log"

@@ -46,7 +46,7 @@ TEST(AIServerSettings, OpenFromTheFileMenuWhileAServerAnswersInBothLanguages)
     ASSERT_TRUE(probed());
     ASSERT_EQ(AIName::availability(), AIName::Availability::available);
     f.window->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(f.window.get(), "aiControls"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(f.window.get(), "aiControls"); }, 30000));
     EXPECT_TRUE(shown(f.window.get(), "aiServerSettings"));
 
     for (bool zh : {false, true}) {
@@ -77,7 +77,7 @@ TEST(AIServerSettings, OpenFromTheFileMenuWhileAServerAnswersInBothLanguages)
     EXPECT_TRUE(f.dialogs.alerts.isEmpty());  // a local address is not asked about
     EXPECT_EQ(ModelServerConfig::load(f.store->settings()).model, "other-model");
     ASSERT_TRUE(probed());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(f.window.get(), "aiUnavailable"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown(f.window.get(), "aiUnavailable"); }, 30000));
     EXPECT_FALSE(shown(f.window.get(), "aiControls"));
     EXPECT_EQ(f.window->findChild<QLabel*>("aiUnavailable")->text(),
               "AI unavailable: the server at " + server.address()

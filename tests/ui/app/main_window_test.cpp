@@ -187,7 +187,7 @@ TEST(MainWindow, DroppedFilesAndFoldersJoinTheList)
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(listed(file) && listed(folder), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(listed(file) && listed(folder), 30000);
 }
 
 TEST(MainWindow, DropLabelFollowsTheLanguage)

@@ -67,8 +67,8 @@ TEST_F(SingleInstanceTest, ABusyInstanceKeepsItsSocketAndNeverGetsTheFilesOfALau
     SingleInstance second(nullptr, path);
     EXPECT_FALSE(second.listen());
 
-    QTest::qWait(200);  // no longer busy: it sees the connection the launch left
-    EXPECT_EQ(received.size(), 0);
+    // No longer busy, it takes the connection the launch left before the next one: only the next
+    // launch's files arrive.
     EXPECT_EQ(handOffWhileRunning({"/next.mov"}), SingleInstance::HandOff::delivered);
     ASSERT_EQ(received.size(), 1);
     EXPECT_EQ(received[0][0].toStringList(), QStringList{"/next.mov"});

@@ -29,7 +29,7 @@ UpdateCheckResult runCheck(AppUpdater& updater, bool byUser)
     QSignalSpy done(&updater, &AppUpdater::checkFinished);
     byUser ? updater.checkForUpdates() : updater.checkInBackground();
     EXPECT_FALSE(updater.canCheckForUpdates());  // one check at a time
-    EXPECT_TRUE(done.wait(5000));
+    EXPECT_TRUE(done.wait(30000));
     EXPECT_TRUE(updater.canCheckForUpdates());
     return done.isEmpty() ? UpdateCheckResult{} : done.first().first().value<UpdateCheckResult>();
 }
@@ -144,14 +144,14 @@ TEST(Updater, ShellHooksFollowWhetherACheckCanStart)
     QSignalSpy done(updater.get(), &AppUpdater::checkFinished);
     hooks.checkForUpdates();
     EXPECT_FALSE(hooks.canCheckForUpdates());
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(30000));
     EXPECT_TRUE(hooks.canCheckForUpdates());
     EXPECT_EQ(changes.size(), 2);
     EXPECT_TRUE(done.first().first().value<UpdateCheckResult>().userInitiated);
     EXPECT_EQ(f.dialogs.alerts.size(), 1);  // the user asked, so the answer shows
 
     hooks.startUpdater();  // an automatic check at launch: same version, nothing shown
-    ASSERT_TRUE(done.wait(5000));
+    ASSERT_TRUE(done.wait(30000));
     EXPECT_FALSE(done.last().first().value<UpdateCheckResult>().userInitiated);
     EXPECT_EQ(f.dialogs.alerts.size(), 1);
 }

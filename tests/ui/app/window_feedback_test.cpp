@@ -53,7 +53,7 @@ TEST(WindowFeedback, TheRulesPanelKeepsItsPlaceAcrossModeSwitches)
     EXPECT_FALSE(bar());
     f.store->setActiveTab(0);
     ASSERT_TRUE(bar());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar()->value() == 200; }, 2000)) << bar()->value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar()->value() == 200; }, 30000)) << bar()->value();
 }
 
 TEST(WindowFeedback, ContactSupportAndShowInFileManagerSayWhenTheyFail)

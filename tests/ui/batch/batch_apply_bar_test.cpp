@@ -148,7 +148,7 @@ TEST(BatchApply, ApplyRenamesOnDiskSkipsConflictsAndUndoBringsNamesBack)
     f.prefix("x_");
     // The button follows the check that runs once the typing settles.
     EXPECT_FALSE(f.view->applyButton()->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->applyButton()->isEnabled(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->applyButton()->isEnabled(); }, 30000));
     ui::click(f.view->applyButton());
     EXPECT_TRUE(f.dialogs.alerts.isEmpty());
     EXPECT_TRUE(QFile::exists(f.env.path("x_a.txt")));

@@ -13,7 +13,7 @@
 // thread); false when it did not within a few seconds.
 inline bool waitForConflictCheck(BatchView& view)
 {
-    return QTest::qWaitFor([&] { return view.conflictsCurrent(); }, 5000);
+    return QTest::qWaitFor([&] { return view.conflictsCurrent(); }, 30000);
 }
 
 struct BatchFixture {

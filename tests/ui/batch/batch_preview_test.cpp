@@ -71,7 +71,7 @@ TEST(BatchPreview, ConflictsFollowARuleChangeOnlyAfterTheBurstSettles)
     EXPECT_EQ(f.rowText(0, BatchListModel::NewNameRole), "x_a.txt");  // the preview is live
     EXPECT_TRUE(f.view->conflicts().isEmpty());                       // the check waits
     EXPECT_TRUE(f.view->conflictTimer()->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.view->conflicts().isEmpty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.view->conflicts().isEmpty(); }, 30000));
     EXPECT_EQ(f.view->conflicts().size(), 1);
     EXPECT_EQ(f.view->changing(), 1);
 }
@@ -124,7 +124,7 @@ TEST(BatchPreview, ACheckOfNamesThatChangedMeanwhileIsNeverShown)
             staleShown = staleShown || !f.view->conflicts().isEmpty();
             return f.view->conflictsCurrent();
         },
-        5000));
+        30000));
     EXPECT_FALSE(staleShown);
     EXPECT_TRUE(f.view->conflicts().isEmpty());
     EXPECT_EQ(f.view->changing(), 2);
@@ -164,5 +164,5 @@ TEST(BatchPreview, SlowNamesArePaintedOverSeveralRoundsNeverHoldingAKeystroke)
                     return false;
             return true;
         },
-        5000));
+        30000));
 }

@@ -28,12 +28,12 @@ TEST(BatchScreenshot, ConflictShownInBothLanguages)
     f.view->resize(1280, 820);
     f.view->show();
     f.view->refreshConflicts();
-    QTest::qWait(50);  // let the layouts follow the new texts
+    EXPECT_TRUE(ui::settled(f.view.get()));  // the layouts follow the new texts
     ASSERT_EQ(f.view->conflicts().size(), 1);
     QDir().mkpath(dir);
     EXPECT_TRUE(f.view->grab().save(QDir(dir).filePath("batch_view_en.png")));
     f.store->setLangZh(true);
     f.view->refreshConflicts();
-    QTest::qWait(50);
+    EXPECT_TRUE(ui::settled(f.view.get()));
     EXPECT_TRUE(f.view->grab().save(QDir(dir).filePath("batch_view_zh.png")));
 }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -47,7 +48,7 @@ TEST(BinScreenshot, TechnicalAndLoggingColumnsInBothLanguages)
     f.store->setQuickEditMode(true);
     f.select({1});
     f.view->resize(1500, 560);
-    QTest::qWait(50);
+    EXPECT_TRUE(ui::settled(f.view.get()));
     QDir().mkpath(dir);
     // The first columns, then from the first logging and from the first technical column on.
     const auto shoot = [&](const QString& lang) {
@@ -57,7 +58,7 @@ TEST(BinScreenshot, TechnicalAndLoggingColumnsInBothLanguages)
         for (const auto& [key, suffix] : views) {
             QHeaderView* header = f.table()->horizontalHeader();
             f.table()->horizontalScrollBar()->setValue(header->sectionPosition(f.model()->columnOf(key)));
-            QTest::qWait(20);
+            EXPECT_TRUE(ui::settled(f.view.get()));
             EXPECT_TRUE(f.view->grab().save(QDir(dir).filePath("bin_view_" + lang + suffix + ".png")));
         }
     };
@@ -81,7 +82,7 @@ TEST(BinScreenshot, ToolsMenuInBothLanguages)
         QMenu* translate = menu->actions().at(4)->menu();
         menu->setActiveAction(menu->actions().at(4));
         translate->popup(menu->mapToGlobal(menu->actionGeometry(menu->actions().at(4)).topRight()));
-        QTest::qWait(50);
+        EXPECT_TRUE(ui::settled(menu) && ui::settled(translate));
         const QString lang = zh ? "zh" : "en";
         EXPECT_TRUE(menu->grab().save(QDir(dir).filePath("bin_tools_menu_" + lang + ".png")));
         EXPECT_TRUE(translate->grab().save(QDir(dir).filePath("bin_tools_translate_" + lang + ".png")));
@@ -114,7 +115,7 @@ TEST(BinScreenshot, ExportMenuAndCsvFieldMappingSheetInBothLanguages)
         QMenu* out = menu->actions().at(1)->menu();
         menu->setActiveAction(menu->actions().at(1));
         out->popup(menu->mapToGlobal(menu->actionGeometry(menu->actions().at(1)).topRight()));
-        QTest::qWait(50);
+        EXPECT_TRUE(ui::settled(menu) && ui::settled(out));
         EXPECT_TRUE(menu->grab().save(QDir(dir).filePath("bin_import_export_menu_" + lang + ".png")));
         EXPECT_TRUE(out->grab().save(QDir(dir).filePath("bin_export_submenu_" + lang + ".png")));
         out->hide();
@@ -123,19 +124,20 @@ TEST(BinScreenshot, ExportMenuAndCsvFieldMappingSheetInBothLanguages)
         f.view->openFieldMapSheet();
         CSVFieldMapView* sheet = f.view->fieldMapSheet();
         ASSERT_NE(sheet, nullptr);
-        QTest::qWait(50);
+        EXPECT_TRUE(ui::settled(sheet));
         EXPECT_TRUE(sheet->grab().save(QDir(dir).filePath("csv_field_map_sheet_" + lang + ".png")));
         QMenu* presets = sheet->presetsButton()->menu();
         presets->popup(sheet->presetsButton()->mapToGlobal(QPoint(0, sheet->presetsButton()->height())));
-        QTest::qWait(50);
+        EXPECT_TRUE(ui::settled(presets));
         EXPECT_TRUE(presets->grab().save(QDir(dir).filePath("csv_field_map_presets_" + lang + ".png")));
         presets->hide();
         QMenu* add = sheet->addFieldButton()->menu();
         add->popup(sheet->addFieldButton()->mapToGlobal(QPoint(0, sheet->addFieldButton()->height())));
-        QTest::qWait(50);
+        EXPECT_TRUE(ui::settled(add));
         EXPECT_TRUE(add->grab().save(QDir(dir).filePath("csv_field_map_add_" + lang + ".png")));
         add->hide();
+        const QPointer<CSVFieldMapView> closing(sheet);
         sheet->reject();
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitFor([&closing] { return !closing || !closing->isVisible(); }, 20000));
     }
 }

@@ -341,6 +341,55 @@ TEST(BinTableInteractions, RowMenuActsOnTheSelectionOrTheClickedRow)
               QStringList({"打开", "快速查看", "在文件管理器中显示", "复制路径", "-", "从列表移除"}));
 }
 
+// With every row selected, a double click opens the clicked row's file alone; Open from the row
+// menu opens the selection, asking first when it holds more than ten files.
+TEST(BinTableInteractions, ADoubleClickOpensOneFileAndOpenAsksBeforeMany)
+{
+    BinViewFixture f;
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names << QStringLiteral("clip%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
+    f.list(names);
+    f.table()->setFocus();
+    QTest::keyClick(f.table(), Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(f.bin().selection().size(), 12);
+    const QRect third = f.table()->visualRect(f.cell(2, "name"));
+    // Through the window, as the platform delivers it: the press on a selected row keeps the
+    // selection.
+    QTest::mouseDClick(f.view->windowHandle(), Qt::LeftButton, {},
+                       f.table()->viewport()->mapTo(f.view.get(), third.center()));
+    ASSERT_EQ(f.bin().selection().size(), 12);
+    EXPECT_EQ(f.desk->opened, QStringList{*f.row(2).url});
+    EXPECT_TRUE(f.desk->confirmations.isEmpty());
+
+    const QSet<QUuid> all = f.bin().selection();
+    for (const bool zh : {false, true}) {
+        f.store->setLangZh(zh);
+        f.desk->opened.clear();
+        f.desk->confirmAnswer = false;
+        ui::menuAction(f.table()->rowMenu(all, f.view.get()), zh ? "打开" : "Open")->trigger();
+        EXPECT_TRUE(f.desk->opened.isEmpty());
+        EXPECT_EQ(f.desk->confirmations.last(),
+                  zh ? QString::fromUtf8("要打开 12 个文件吗?|每个文件都会在各自的应用程序窗口中打开。|打开|取消")
+                     : QString("Open 12 files?|Each file opens in its own application window.|Open|Cancel"));
+    }
+    f.store->setLangZh(false);
+    f.desk->confirmAnswer = true;
+    ui::menuAction(f.table()->rowMenu(all, f.view.get()), "Open")->trigger();
+    EXPECT_EQ(f.desk->opened.size(), 12);
+    EXPECT_EQ(f.desk->opened.first(), *f.row(0).url);
+
+    // Ten files open without a question.
+    f.desk->opened.clear();
+    f.desk->confirmations.clear();
+    QSet<QUuid> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.insert(f.row(i).id);
+    ui::menuAction(f.table()->rowMenu(ten, f.view.get()), "Open")->trigger();
+    EXPECT_EQ(f.desk->opened.size(), 10);
+    EXPECT_TRUE(f.desk->confirmations.isEmpty());
+}
+
 TEST(BinTableInteractions, HeaderClicksSortAndLaterEditsStayPut)
 {
     BinViewFixture f;

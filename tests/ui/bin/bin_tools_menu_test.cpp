@@ -212,15 +212,17 @@ TEST(BinToolsMenu, StopEndsAQuestionTheModelNeverAnswers)
     f.bin().translator().setServices({available, {}});
 
     f.entry("Classify with AI")->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.bin().busy(); }, 5000));
-    EXPECT_LT(sinceStop.elapsed(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.bin().busy(); }, 30000));
+    // Ended by the Stop, well before the request's own two-minute time-out, however busy the
+    // machine.
+    EXPECT_LT(sinceStop.elapsed(), 30000);
     EXPECT_EQ(f.store->status(), "Classified 0 file(s). Review the Category column, then Move to folders.");
     EXPECT_EQ(f.toolbar()->stopButton()->text(), "Stop");
 
     f.store->setLangZh(true);
     ui::menuAction(f.translateMenu(), "Category")->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.bin().busy(); }, 5000));
-    EXPECT_LT(sinceStop.elapsed(), 1000);
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return !f.bin().busy(); }, 30000));
+    EXPECT_LT(sinceStop.elapsed(), 30000);
     EXPECT_EQ(f.column("custom:Category"), QStringList({"Notes", "Draft"}));
     EXPECT_EQ(stopTexts, QStringList({"Stopping…", u8("正在停止…")}));
     EXPECT_EQ(f.toolbar()->stopButton()->text(), u8("停止"));

@@ -31,7 +31,14 @@ public:
         ++panels;
         return picked;
     }
-    bool confirm(const QString&, const QString&, const QString&, const QString&) override { return true; }
+    bool confirmAnswer = true;
+    QStringList confirmations;  // "message|informative|accept|cancel" of each alert
+    bool confirm(const QString& message, const QString& informative, const QString& accept,
+                 const QString& cancel) override
+    {
+        confirmations.append(message + "|" + informative + "|" + accept + "|" + cancel);
+        return confirmAnswer;
+    }
     void setClipboardText(const QString& text) override { clipboard = text; }
     void openFile(const QString& path) override { opened.append(path); }
     void preview(const QStringList& paths) override

@@ -30,7 +30,7 @@ struct LogFixture : BinFixture {
         view->resize(700, 560);
         view->show();
         QApplication::setActiveWindow(view.get());
-        QTest::qWait(10);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == view.get(); }, 20000));
     }
     // Types into the focused field, then presses Return there.
     void enter(const QString& text)
@@ -248,6 +248,6 @@ TEST(LogModeScreenshot, BothLanguages)
     QDir().mkpath(dir);
     EXPECT_TRUE(f.view->grab().save(QDir(dir).filePath("log_mode_en.png")));
     f.store->setLangZh(true);
-    QTest::qWait(20);
+    EXPECT_TRUE(ui::settled(f.view.get()));
     EXPECT_TRUE(f.view->grab().save(QDir(dir).filePath("log_mode_zh.png")));
 }

@@ -162,8 +162,8 @@ TEST(AlertAnswers, BoxesAreWideEnoughAndBreakLinesOnlyBetweenWords)
             int textWidth = 0;
             int boxWidth = 0;
             answerReally(alert, [&](QMessageBox* box) {
-                QTest::qWait(300);  // what follows the box's first show may resize it again
-                box->grab();        // lays the labels' text out at their final width, as a paint does
+                EXPECT_TRUE(ui::settled(box));  // what follows the box's first show may resize it again
+                box->grab();                    // lays the labels' text out at their final width, as a paint does
                 boxWidth = box->width();
                 for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
                     const auto* label = box->findChild<QLabel*>(name);

@@ -60,9 +60,9 @@ TEST(EmailWalkthrough, FiveRecognisedNamesBecomeCopiedEmails)
         return;
     QDir().mkpath(dir);
     view->templateRow()->editButton()->click();
-    QTest::qWait(50);
+    EXPECT_TRUE(ui::settled(f.window.get()));
     EXPECT_TRUE(f.window->grab().save(QDir(dir).filePath("email_view_en.png")));
     f.store->setLangZh(true);
-    QTest::qWait(50);
+    EXPECT_TRUE(ui::settled(f.window.get()));
     EXPECT_TRUE(f.window->grab().save(QDir(dir).filePath("email_view_zh.png")));
 }

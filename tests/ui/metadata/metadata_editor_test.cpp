@@ -609,7 +609,7 @@ TEST(MetadataTab, Screenshots)
         f.store->setLangZh(zh);
         for (const auto& [name, rows] : shots) {
             f.select(rows);
-            QTest::qWait(50);
+            EXPECT_TRUE(ui::settled(f.view.get()));
             const QString lang = zh ? QStringLiteral("zh") : QStringLiteral("en");
             EXPECT_TRUE(f.view->grab().save(QDir(dir).filePath(QStringLiteral("metadata_%1_%2.png").arg(name, lang))));
             // The whole form, its action bar included.

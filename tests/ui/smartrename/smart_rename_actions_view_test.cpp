@@ -251,10 +251,10 @@ TEST(SmartRenameScreenshot, WholeTabInBothLanguages)
     QDir().mkpath(dir);
     for (const auto& [zh, name] : {std::pair{false, "en"}, std::pair{true, "zh"}}) {
         f.store->setLangZh(zh);
-        QTest::qWait(50);
+        EXPECT_TRUE(ui::settled(f.view.get()));
         EXPECT_TRUE(f.view->grab().save(QDir(dir).filePath(QStringLiteral("smart_tab_%1.png").arg(name))));
         f.view->openTeachWordSplit();
-        QTest::qWait(50);
+        EXPECT_TRUE(ui::settled(f.view->teachPopup()));
         EXPECT_TRUE(
             f.view->teachPopup()->grab().save(QDir(dir).filePath(QStringLiteral("smart_teach_%1.png").arg(name))));
         f.view->teachPopup()->hide();

@@ -215,11 +215,11 @@ TEST(SmartRenameScreenshot, ResultsInBothLanguages)
     f.recognize();
     f.view->resize(1100, 640);
     f.view->show();
-    QTest::qWait(50);
+    EXPECT_TRUE(ui::settled(f.view.get()));
     QDir().mkpath(dir);
     EXPECT_TRUE(f.view->grab().save(QDir(dir).filePath("smart_rename_en.png")));
     f.store->setLangZh(true);
-    QTest::qWait(50);
+    EXPECT_TRUE(ui::settled(f.view.get()));
     EXPECT_TRUE(f.view->grab().save(QDir(dir).filePath("smart_rename_zh.png")));
 }
 
