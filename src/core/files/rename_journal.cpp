@@ -27,8 +27,8 @@ namespace {
 // written when the next is due takes the moves since with the next. The moves wait for a chunk
 // only where this many have ended since the last one written: recovery knows that no move past
 // them was made.
-constexpr int kFlushEvery = 1024;
-constexpr std::chrono::milliseconds kFlushAfter{250};
+constexpr int kFlushEvery = 4096;
+constexpr std::chrono::milliseconds kFlushAfter{1000};
 constexpr int kMarksLag = 4 * kFlushEvery;
 
 QString moveKey(const QString& from, const QString& to)
