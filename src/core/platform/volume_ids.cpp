@@ -52,6 +52,16 @@ QByteArray typeOnDevice(dev_t dev, const QByteArray& source)
     return {};
 }
 
+// The file system a FUSE mount of device `dev` serves: its subtype ("fuseblk.ntfs-3g"), or, for
+// "fuseblk" alone as ntfs-3g and exfat-fuse mount, the signature of the device it serves.
+QByteArray fuseType(dev_t dev)
+{
+    const auto [type, source] = mountOf(dev);
+    if (const qsizetype dot = type.indexOf('.'); dot >= 0)
+        return type.mid(dot + 1);
+    return type == "fuseblk" ? typeOnDevice(dev, source) : QByteArray();
+}
+
 }  // namespace
 
 namespace VolumeIds {
@@ -85,11 +95,7 @@ bool lastAcrossMounts(const QString& path)
         return typeKeepsNumbers(mountOf(st.st_dev).first);
     }
     }
-    const auto [type, source] = mountOf(st.st_dev);
-    // "fuseblk.ntfs-3g", or "fuseblk" alone, as ntfs-3g and exfat-fuse mount
-    if (const qsizetype dot = type.indexOf('.'); dot >= 0)
-        return typeKeepsNumbers(type.mid(dot + 1));
-    return type == "fuseblk" && typeKeepsNumbers(typeOnDevice(st.st_dev, source));
+    return typeKeepsNumbers(fuseType(st.st_dev));
 }
 
 bool typeFoldsCase(const QByteArray& type)
@@ -112,10 +118,7 @@ bool homeFoldsCase(const QString& path)
     case kFuseMagic: break;
     default: return false;
     }
-    const auto [type, source] = mountOf(st.st_dev);
-    if (const qsizetype dot = type.indexOf('.'); dot >= 0)
-        return typeFoldsCase(type.mid(dot + 1));
-    return type == "fuseblk" && typeFoldsCase(typeOnDevice(st.st_dev, source));
+    return typeFoldsCase(fuseType(st.st_dev));
 }
 
 QByteArray bootId()

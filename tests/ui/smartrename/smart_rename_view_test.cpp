@@ -176,7 +176,8 @@ TEST(SmartRenameView, ARowWhoseNameIsTakenSaysSoBeforeAndAfterApply)
     f.store->setLangZh(true);
     EXPECT_EQ(model.marks(0), QStringList{QString::fromUtf8("未重命名")});
     EXPECT_EQ(model.index(0, SmartRenameResultsModel::Marks).data(Qt::ToolTipRole),
-              QString::fromUtf8("「应用重命名」没有重命名这个文件：文件夹里已有同名文件\n将被跳过：文件夹里已有同名文件"));
+              QString::fromUtf8(
+                  "「应用重命名」没有重命名这个文件：文件夹里已有同名文件\n将被跳过：文件夹里已有同名文件"));
     QTest::mouseClick(f.bar().copyAllButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "ABC_DarkWaters_Tsr_15_V1.mov");
 }
