@@ -6,8 +6,11 @@
 #include <QList>
 #include <QString>
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
@@ -35,14 +38,23 @@ struct PairedRuns {
     }
 };
 
+// A FUSE drive (exfat-fuse, ntfs-3g) refuses the no-replace flag: there the loop looks before it
+// renames, as a program without the flag would.
+inline bool renameNoReplace(const char* from, const char* to)
+{
+    if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* NOREPLACE */) == 0)
+        return true;
+    struct stat st;
+    return errno == EINVAL && ::lstat(to, &st) != 0 && ::rename(from, to) == 0;
+}
+
 // Seconds for renaming from[i] to to[i]; a refused move aborts, as it would falsify the figure.
 inline double plainRenameLoop(const QList<QByteArray>& from, const QList<QByteArray>& to)
 {
     QElapsedTimer t;
     t.start();
     for (qsizetype i = 0; i < from.size(); ++i)
-        if (::syscall(SYS_renameat2, AT_FDCWD, from[i].constData(), AT_FDCWD, to[i].constData(), 1 /* NOREPLACE */)
-            != 0)
+        if (!renameNoReplace(from[i].constData(), to[i].constData()))
             std::abort();
     return t.nsecsElapsed() / 1e9;
 }

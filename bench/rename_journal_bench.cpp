@@ -3,7 +3,7 @@
 // renames over the same files in the same run, and against the same batch without a journal.
 // apply_speed_vs_plain: 1.0 = as fast as the plain loop (the fastest run of each side
 // compared); the aim is at least 0.9 on ext4 and 0.75 on tmpfs (run with TMPDIR on a tmpfs mount for
-// that figure).
+// that figure; with TMPDIR on a card mounted through exfat-fuse or ntfs-3g for a FUSE drive's).
 // BM_JournaledApplyAcrossFolders: the same with the files of two folders taking turns in the list
 // (a list sorted by name or date across two camera folders).
 // Run with --benchmark_filter=BM_JournaledApply; N is the argument.
