@@ -406,6 +406,19 @@ QString clipsNote(const ImportNotes& notes, qsizetype rows)
              QString::fromUtf8(" 读取 %1 个片段;跳过 %2 个:%3。").arg(clips, all, zh.join(QLatin1String(","))));
 }
 
+// What the merge did; Relink is advised only when it left offline rows to link.
+QString mergedNote(const QString& name, int filled, int added)
+{
+    const QString filledText = QString::number(filled);
+    const QString addedText = QString::number(added);
+    const QString counts =
+        L(QString::fromUtf8("Imported %1 — filled %2, added %3 offline row(s).").arg(name, filledText, addedText),
+          QString::fromUtf8("已导入 %1 —— 填充 %2 个，新增 %3 个离线行。").arg(name, filledText, addedText));
+    if (added == 0)
+        return counts;
+    return counts + L(" Use Relink to link files.", "用「关联文件」关联文件。");
+}
+
 // Rows whose files were found where the document says.
 QString onlineNote(int online, const QString& name)
 {
@@ -568,13 +581,8 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     const int online = int(listed.size());
     added -= int(listed.intersect(thereNew).size());
     store.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed] {
-        return L(QStringLiteral("Imported ") + name + QString::fromUtf8(" — filled ") + QString::number(filled)
-                     + QStringLiteral(", added ") + QString::number(added)
-                     + QStringLiteral(" offline row(s). Use Relink to link files."),
-                 QString::fromUtf8("已导入 ") + name + QString::fromUtf8(" —— 填充 ") + QString::number(filled)
-                     + QString::fromUtf8(" 个,新增 ") + QString::number(added)
-                     + QString::fromUtf8(" 个离线行。用「关联文件」关联文件。"))
-             + onlineNote(online, name) + clipsNote(notes, rows) + unnamedNote(unnamed);
+        return mergedNote(name, filled, added) + onlineNote(online, name) + clipsNote(notes, rows)
+             + unnamedNote(unnamed);
     });
 }
 
