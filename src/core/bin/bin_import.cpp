@@ -376,7 +376,7 @@ QString refusalText(const ImportNotes& notes, const QString& name)
     }
     if (name == QLatin1String("FCPXML"))
         return L("Not an FCPXML file.", "不是 FCPXML 文件。");
-    return L("Not an FCP7 XML (xmeml) file.", "不是 FCP7 XML(xmeml)文件。");
+    return L("Not an FCP7 XML (xmeml) file.", "不是 FCP7 XML（xmeml）文件。");
 }
 
 // The XML readers' clip counts, when some clips gave no row of their own.
@@ -403,7 +403,7 @@ QString clipsNote(const ImportNotes& notes, qsizetype rows)
     }
     const QString all = QString::number(passed);
     return L(QStringLiteral(" Read %1 clip(s); passed over %2: %3.").arg(clips, all, en.join(QLatin1String(", "))),
-             QString::fromUtf8(" 读取 %1 个片段;跳过 %2 个:%3。").arg(clips, all, zh.join(QLatin1String(","))));
+             QString::fromUtf8(" 读取 %1 个片段；跳过 %2 个：%3。").arg(clips, all, zh.join(QString::fromUtf8("，"))));
 }
 
 // What the merge did; Relink is advised only when it left offline rows to link.
@@ -426,7 +426,7 @@ QString onlineNote(int online, const QString& name)
         return {};
     const QString n = QString::number(online);
     return L(QStringLiteral(" %1 row(s) online: their files are where the %2 file says.").arg(n, name),
-             QString::fromUtf8(" %1 行已在线:文件位于 %2 文件所写的位置。").arg(n, name));
+             QString::fromUtf8(" %1 行已在线：文件位于 %2 文件所写的位置。").arg(n, name));
 }
 
 // Rows without a file name are passed over, and said so by their numbers.
@@ -442,7 +442,7 @@ QString unnamedNote(const QList<int>& rows)
     const QString count = QString::number(rows.size());
     return L(QStringLiteral(" Passed over %1 row(s) with no file name: row(s) %2.")
                  .arg(count, numbers.join(QLatin1String(", ")) + more),
-             QString::fromUtf8(" 跳过 %1 个没有文件名的行:第 %2 行。")
+             QString::fromUtf8(" 跳过 %1 个没有文件名的行：第 %2 行。")
                  .arg(count, numbers.join(QString::fromUtf8("、")) + more));
 }
 }  // namespace
@@ -492,7 +492,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
         store.sayStatus([name] {
             return L(name + QString::fromUtf8(": couldn't parse this file — check it's a valid ") + name
                          + QStringLiteral(" export."),
-                     name + QString::fromUtf8(":无法解析该文件 —— 请确认它是有效的 ") + name
+                     name + QString::fromUtf8("：无法解析该文件 —— 请确认它是有效的 ") + name
                          + QString::fromUtf8(" 导出文件。"));
         });
         return;
@@ -502,7 +502,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     if (plan.fileColumn < 0) {
         store.sayStatus([name] {
             return L(name + QStringLiteral(": no \"File Name\" column found."),
-                     name + QString::fromUtf8(":未找到「File Name」列。"));
+                     name + QString::fromUtf8("：未找到「File Name」列。"));
         });
         return;
     }

@@ -57,14 +57,14 @@ TEST(BinImport, AFileThatGivesNoUsableTableChangesNothingAndSaysWhy)
     };
     const QList<Case> cases = {
         {"empty csv", "", "csv", false, "CSV: couldn't parse this file — check it's a valid CSV export.",
-         "CSV:无法解析该文件 —— 请确认它是有效的 CSV 导出文件。"},
+         "CSV：无法解析该文件 —— 请确认它是有效的 CSV 导出文件。"},
         {"broken xml7", "<xmeml><bin", "xml7", false, "XML: couldn't parse this file — check it's a valid XML export.",
-         "XML:无法解析该文件 —— 请确认它是有效的 XML 导出文件。"},
+         "XML：无法解析该文件 —— 请确认它是有效的 XML 导出文件。"},
         {"file name with a leading blank", " File Name,Title\nc.mov,T\n", "csv", false,
-         "CSV: no \"File Name\" column found.", "CSV:未找到「File Name」列。"},
+         "CSV: no \"File Name\" column found.", "CSV：未找到「File Name」列。"},
         {"no table in an ale", "just words\n", "ale", false,
          "ALE: couldn't parse this file — check it's a valid ALE export.",
-         "ALE:无法解析该文件 —— 请确认它是有效的 ALE 导出文件。"},
+         "ALE：无法解析该文件 —— 请确认它是有效的 ALE 导出文件。"},
         {"unreadable", "", "fcpxml", true, "Couldn't read the file.", "无法读取该文件。"},
     };
     for (const bool zh : {false, true})
@@ -300,15 +300,15 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
         {"fcpxml 1.8 with clips passed over", fcpxml18, "a.fcpxml", "fcpxml",
          "Imported FCPXML — filled 1, added 0 offline row(s). Read 2 clip(s); passed over "
          "2: 1 with no media file, 1 generator(s) or title(s).",
-         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。 读取 2 个片段;跳过 2 个:1 "
-         "个没有媒体文件,1 个生成器或字幕。",
+         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。 读取 2 个片段；跳过 2 个：1 "
+         "个没有媒体文件，1 个生成器或字幕。",
          bin},
         {"fcpxml with a title only passed over",
          QByteArray(fcpxml).replace("<clip name=\"two\"><video ref=\"r3\"/></clip>", "<title ref=\"e9\"/>"), "a.fcpxml",
          "fcpxml",
          "Imported FCPXML — filled 1, added 0 offline row(s). Read 1 clip(s); passed over "
          "1: 1 generator(s) or title(s).",
-         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。 读取 1 个片段;跳过 1 个:1 "
+         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。 读取 1 个片段；跳过 1 个：1 "
          "个生成器或字幕。",
          bin},
         {"xmeml to the fcpxml import", xmeml, "a.xml", "fcpxml", "This is an FCP7 XML file — use Import ▸ XML (FCP 7).",
@@ -316,13 +316,13 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
         {"fcpxml to the xml import", fcpxml, "a.fcpxml", "xml7", "This is an FCPXML file — use Import ▸ FCPXML.",
          "这是 FCPXML 文件 —— 请用 导入 ▸ FCPXML。", bin},
         {"other xml to the xml import", "<plist/>", "a.xml", "xml7", "Not an FCP7 XML (xmeml) file.",
-         "不是 FCP7 XML(xmeml)文件。", bin},
+         "不是 FCP7 XML（xmeml）文件。", bin},
         {"other xml to the fcpxml import", "<plist/>", "a.xml", "fcpxml", "Not an FCPXML file.", "不是 FCPXML 文件。",
          bin},
         {"ale rows named by Name, one with neither", ale, "a.ale", "ale",
          "Imported ALE — filled 1, added 1 offline row(s). Use Relink to link files. Passed over 1 row(s) with no "
          "file name: row(s) 3.",
-         "已导入 ALE —— 填充 1 个，新增 1 个离线行。用「关联文件」关联文件。 跳过 1 个没有文件名的行:第 3 行。",
+         "已导入 ALE —— 填充 1 个，新增 1 个离线行。用「关联文件」关联文件。 跳过 1 个没有文件名的行：第 3 行。",
          bin + QStringList{"C003"}},
         {"a .tsv file", "File Name\tTitle\nA001.mov\tT, too\n", "a.tsv", "csv",
          "Imported CSV — filled 1, added 0 offline row(s).", "已导入 CSV —— 填充 1 个，新增 0 个离线行。", bin},
