@@ -124,7 +124,7 @@ bool writeHeifMetadata(const MetaFields& fields, const QList<EditedField>& chang
     const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     if (exiftool.isEmpty()) {
         *reason = L(zh, "HEIC and HEIF images are written through exiftool, which is not installed",
-                    "HEIC 和 HEIF 图像需通过 exiftool 写入, 但未安装 exiftool");
+                    "HEIC 和 HEIF 图像需通过 exiftool 写入，但未安装 exiftool");
         return false;
     }
     const QString real = FileSwap::resolveTarget(path);

@@ -185,7 +185,7 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
                        bool zh, QString* reason)
 {
     if (!writable(path)) {
-        *reason = L(zh, "only MOV, MP4 and M4V movies can be written", "只能写入 MOV, MP4 和 M4V 影片");
+        *reason = L(zh, "only MOV, MP4 and M4V movies can be written", "只能写入 MOV、MP4 和 M4V 影片");
         return false;
     }
     // A damaged movie is reported through the result, not on stderr.

@@ -212,30 +212,30 @@ QString unavailableMessage(Availability state, Reason reason, int httpStatus)
         case Reason::noAnswer:
             return L(QStringLiteral("AI unavailable: nothing answers at %1. Start the model server, or change its "
                                     "address in AI Server Settings…"),
-                     QStringLiteral("AI 不可用:%1 没有应答。请启动模型服务,或在「AI 服务设置…」里更改地址。"))
+                     QStringLiteral("AI 不可用：%1 没有应答。请启动模型服务，或在「AI 服务设置…」里更改地址。"))
                 .arg(serverAddress());
         case Reason::notAChatServer:
             return L(QStringLiteral(
                          "AI unavailable: what answers at %1 is not a chat model server (OpenAI-compatible). "
                          "Check the address in AI Server Settings…"),
                      QStringLiteral(
-                         "AI 不可用:%1 上应答的不是对话模型服务(兼容 OpenAI)。请在「AI 服务设置…」里检查地址。"))
+                         "AI 不可用：%1 上应答的不是对话模型服务（兼容 OpenAI）。请在「AI 服务设置…」里检查地址。"))
                 .arg(serverAddress());
         case Reason::modelMissing:
             return L(QStringLiteral("AI unavailable: the server at %1 has no model named “%2”. Choose another in AI "
                                     "Server Settings…"),
-                     QStringLiteral("AI 不可用:%1 上的服务没有名为「%2」的模型。请在「AI 服务设置…」里另选一个。"))
+                     QStringLiteral("AI 不可用：%1 上的服务没有名为「%2」的模型。请在「AI 服务设置…」里另选一个。"))
                 .arg(serverAddress(), serverConfig().model);
         case Reason::errorStatus:
             return L(QStringLiteral("AI unavailable: the server at %1 answered with an error (HTTP %2). Check the "
                                     "server's log, or its address in AI Server Settings…"),
-                     QStringLiteral("AI 不可用:%1 上的服务返回了错误(HTTP %2)。请查看模型服务的日志,"
+                     QStringLiteral("AI 不可用：%1 上的服务返回了错误（HTTP %2）。请查看模型服务的日志，"
                                     "或在「AI 服务设置…」里检查地址。"))
                 .arg(serverAddress(), QString::number(httpStatus));
         case Reason::noModel:
             return L(QStringLiteral("AI unavailable: the server at %1 offers no model. Load a model into it, or "
                                     "choose another server in AI Server Settings…"),
-                     QStringLiteral("AI 不可用:%1 上的服务没有提供任何模型。请先在服务里加载一个模型,"
+                     QStringLiteral("AI 不可用：%1 上的服务没有提供任何模型。请先在服务里加载一个模型，"
                                     "或在「AI 服务设置…」里换一个服务。"))
                 .arg(serverAddress());
         }
@@ -244,18 +244,18 @@ QString unavailableMessage(Availability state, Reason reason, int httpStatus)
     case Availability::available: return {};
     case Availability::notEligible:
         return L("AI unavailable: the model server is not on this computer. Confirm its address in AI server settings.",
-                 "AI 不可用:模型服务不在本机。请在 AI 服务设置里确认其地址。");
+                 "AI 不可用：模型服务不在本机。请在 AI 服务设置里确认其地址。");
     case Availability::notEnabled:
         return L("AI unavailable: the model server is switched off. Turn on “Use a language model server” in AI "
                  "Server Settings…",
-                 "AI 不可用:模型服务已关闭。请在「AI 服务设置…」里开启「使用语言模型服务」。");
+                 "AI 不可用：模型服务已关闭。请在「AI 服务设置…」里开启「使用语言模型服务」。");
     case Availability::notReady:
-        return L("AI model is still downloading. Try again later.", "AI 模型正在下载,请稍后再试。");
+        return L("AI model is still downloading. Try again later.", "AI 模型正在下载，请稍后再试。");
     case Availability::unavailable: return L("AI is currently unavailable.", "AI 当前不可用。");
     case Availability::unsupportedOS:
         return L("AI naming needs a local model server (OpenAI-compatible). Start one, or set its address in AI server "
                  "settings.",
-                 "AI 命名需要本机模型服务(兼容 OpenAI)。请启动一个,或在 AI 服务设置里填写其地址。");
+                 "AI 命名需要本机模型服务（兼容 OpenAI）。请启动一个，或在 AI 服务设置里填写其地址。");
     }
     return {};
 }

@@ -176,10 +176,10 @@ QString AINamingRunner::summary(int named, int skipped, std::optional<int> rest)
 {
     const QString n = QString::number(named);
     if (rest)
-        return L("Stopped. AI named ", "已停止。AI 命名 ") + n + L(" file(s); ", " 个,剩余 ") + QString::number(*rest)
+        return L("Stopped. AI named ", "已停止。AI 命名 ") + n + L(" file(s); ", " 个，剩余 ") + QString::number(*rest)
              + L(" not done.", " 个未处理。");
     if (skipped == 0)
         return L("AI named ", "AI 命名 ") + n + L(" file(s)", " 个") + L(".", "。");
-    return L("AI named ", "AI 命名 ") + n + L(" file(s)", " 个") + L(", ", ",跳过 ") + QString::number(skipped)
-         + L(" skipped (no readable text).", " 个(无可读文本)。");
+    return L("AI named ", "AI 命名 ") + n + L(" file(s)", " 个") + L(", ", "，跳过 ") + QString::number(skipped)
+         + L(" skipped (no readable text).", " 个（无可读文本）。");
 }

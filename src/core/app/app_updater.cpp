@@ -78,7 +78,7 @@ void AppUpdater::finish(QNetworkReply* reply, bool userInitiated)
     UpdateCheckResult result;
     result.userInitiated = userInitiated;
     if (reply->error() != QNetworkReply::NoError) {
-        result.error = L("The update feed can't be reached: %1", "无法连接更新源:%1").arg(reply->errorString());
+        result.error = L("The update feed can't be reached: %1", "无法连接更新源：%1").arg(reply->errorString());
     } else {
         const FeedReadResult feed = readReleaseFeed(reply->readAll());
         if (!feed.newest) {

@@ -63,7 +63,7 @@ InstallLocation::MoveResult InstallLocation::moveIntoApplications() const
     QFile source(imagePath);
     if (!source.copy(temp)) {
         QFile::remove(temp);
-        r.error = L("Copying failed: %1", "复制失败:%1").arg(source.errorString());
+        r.error = L("Copying failed: %1", "复制失败：%1").arg(source.errorString());
         return r;
     }
     QFile copy(temp);
@@ -72,14 +72,14 @@ InstallLocation::MoveResult InstallLocation::moveIntoApplications() const
         QString why;
         if (!trash(target, &why)) {
             QFile::remove(temp);
-            r.error = L("The older copy in %1 can't be moved to the trash: %2", "无法把 %1 中的旧版本移到废纸篓:%2")
+            r.error = L("The older copy in %1 can't be moved to the trash: %2", "无法把 %1 中的旧版本移到废纸篓：%2")
                           .arg(applications, why);
             return r;
         }
     }
     if (!copy.rename(target)) {
         QFile::remove(temp);
-        r.error = L("The copy can't be put in place: %1", "无法放置拷贝:%1").arg(copy.errorString());
+        r.error = L("The copy can't be put in place: %1", "无法放置拷贝：%1").arg(copy.errorString());
         return r;
     }
     r.ok = true;

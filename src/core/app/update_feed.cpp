@@ -89,7 +89,7 @@ FeedReadResult readReleaseFeed(const QByteArray& data)
         }
     }
     if (xml.hasError()) {
-        result.error = L("The update feed can't be read: %1 (line %2).", "无法读取更新源:%1(第 %2 行)。")
+        result.error = L("The update feed can't be read: %1 (line %2).", "无法读取更新源：%1（第 %2 行）。")
                            .arg(xml.errorString())
                            .arg(xml.lineNumber());
         return result;

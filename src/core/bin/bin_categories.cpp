@@ -215,7 +215,7 @@ void BinCategories::moveToCategoryFolders()
         if (Lang::zh())
             return QString::fromUtf8("已移动 ") + m + QString::fromUtf8(" 个文件到分类文件夹")
                  + (skipped == 0 ? QString::fromUtf8("。")
-                                 : QString::fromUtf8(",跳过 ") + k + QString::fromUtf8(" 个。"));
+                                 : QString::fromUtf8("，跳过 ") + k + QString::fromUtf8(" 个。"));
         return "Moved " + m + " file(s) into category folders"
              + (skipped == 0 ? QStringLiteral(".") : ", " + k + " skipped.");
     });

@@ -42,7 +42,7 @@ void BinColumnTools::copyColumn(const QString& key)
     if (BinDesk* desk = m_bin.desk())
         desk->setClipboardText(values.join(u'\n'));
     m_store.sayStatus(
-        [n = num(values.size())] { return L("Copied column (", "已复制列(") + n + L(" rows).", " 行)。"); });
+        [n = num(values.size())] { return L("Copied column (", "已复制列（") + n + L(" rows).", " 行）。"); });
 }
 
 void BinColumnTools::pasteColumn(const QString& key)
@@ -72,8 +72,8 @@ void BinColumnTools::batchInput(const QString& key, const QString& title)
     const QString n = num(targets.size());
     const auto answer = ask(L("Batch input", "批量输入"),
                             Lang::zh()
-                                ? QString::fromUtf8("把「") + title + QString::fromUtf8("」批量设为(") + n
-                                      + QString::fromUtf8(" 行):")
+                                ? QString::fromUtf8("把「") + title + QString::fromUtf8("」批量设为（") + n
+                                      + QString::fromUtf8(" 行）：")
                                 : QString::fromUtf8("Set “") + title + QString::fromUtf8("” on ") + n + " row(s) to:",
                             {});
     if (!answer)
@@ -124,7 +124,7 @@ void BinColumnTools::setClipNameFormula()
     const QString n = num(targets.size());
     const auto formula = ask(L("Set Clip Name formula", "设置剪辑名公式"),
                              L("Formula for ", "为 ") + n
-                                 + L(" row(s), e.g. %scene_%shot_%take:", " 行设置公式,例如 %scene_%shot_%take:"),
+                                 + L(" row(s), e.g. %scene_%shot_%take:", " 行设置公式，例如 %scene_%shot_%take："),
                              m_store.sections().templateText);
     if (!formula || formula->isEmpty())
         return;
@@ -136,6 +136,6 @@ void BinColumnTools::setClipNameFormula()
     });
     m_store.sayStatus([n] {
         return L("Applied the formula to ", "已把公式应用到 ") + n
-             + L(" row(s) — Clip Name updates live as fields change.", " 行 —— 字段变了,剪辑名会自动更新。");
+             + L(" row(s) — Clip Name updates live as fields change.", " 行 —— 字段变了，剪辑名会自动更新。");
     });
 }

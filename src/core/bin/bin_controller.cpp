@@ -556,9 +556,9 @@ bool BinController::confirmReload() const
         zh << QStringLiteral("%1 个离线行将被移除。").arg(offline);
     }
     en << QStringLiteral("Reloading reads every file again and discards them.");
-    zh << QStringLiteral("重新读取会再次读取每个文件,并丢弃这些内容。");
+    zh << QStringLiteral("重新读取会再次读取每个文件，并丢弃这些内容。");
     return m_desk
-        && m_desk->confirm(L("Reload metadata from disk?", "要从磁盘重新读取元数据吗?"),
+        && m_desk->confirm(L("Reload metadata from disk?", "要从磁盘重新读取元数据吗？"),
                            L(en.join(u' '), zh.join(QString())), L("Reload", "重新读取"), L("Cancel", "取消"));
 }
 
@@ -591,7 +591,7 @@ void BinController::loadMediaDrive()
         return;
     const QStringList folders = m_desk->chooseFolders(L("Load Media", "载入媒体"),
                                                       L("Choose a media folder or drive (scanned recursively).",
-                                                        "选择媒体文件夹或盘(递归扫描)。"));
+                                                        "选择媒体文件夹或盘（递归扫描）。"));
     if (folders.isEmpty())
         return;
     for (const QString& folder : folders)

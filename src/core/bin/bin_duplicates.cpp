@@ -130,8 +130,8 @@ void BinDuplicates::apply(const Scan& scan)
         const QString d = QString::number(duplicates.size());
         const QString g = QString::number(groups.size());
         m_store.sayStatus([d, g] {
-            return Lang::zh() ? QString::fromUtf8("发现 ") + d + QString::fromUtf8(" 个重复(") + g
-                                    + QString::fromUtf8(" 组)。重复项已选中,按 Delete 删除。")
+            return Lang::zh() ? QString::fromUtf8("发现 ") + d + QString::fromUtf8(" 个重复（") + g
+                                    + QString::fromUtf8(" 组）。重复项已选中，按 Delete 删除。")
                               : "Found " + d + " duplicate(s) in " + g
                                     + QString::fromUtf8(" group(s). Duplicates selected — press Delete to remove.");
         });

@@ -26,7 +26,7 @@ QString notesOf(const FileText& file)
     if (file.wentOffline > 0) {
         const QString n = QString::number(file.wentOffline);
         notes += L(QStringLiteral(" — %1 row(s) whose file is gone were taken offline.").arg(n),
-                   QString::fromUtf8(" —— %1 行的文件已不在,已转为离线行。").arg(n));
+                   QString::fromUtf8(" —— %1 行的文件已不在，已转为离线行。").arg(n));
     }
     if (file.otherRate > 0) {
         const QString n = QString::number(file.otherRate);

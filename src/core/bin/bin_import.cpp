@@ -376,7 +376,7 @@ QString refusalText(const ImportNotes& notes, const QString& name)
     }
     if (name == QLatin1String("FCPXML"))
         return L("Not an FCPXML file.", "不是 FCPXML 文件。");
-    return L("Not an FCP7 XML (xmeml) file.", "不是 FCP7 XML(xmeml)文件。");
+    return L("Not an FCP7 XML (xmeml) file.", "不是 FCP7 XML（xmeml）文件。");
 }
 
 // The XML readers' clip counts, when some clips gave no row of their own.
@@ -403,7 +403,20 @@ QString clipsNote(const ImportNotes& notes, qsizetype rows)
     }
     const QString all = QString::number(passed);
     return L(QStringLiteral(" Read %1 clip(s); passed over %2: %3.").arg(clips, all, en.join(QLatin1String(", "))),
-             QString::fromUtf8(" 读取 %1 个片段;跳过 %2 个:%3。").arg(clips, all, zh.join(QLatin1String(","))));
+             QString::fromUtf8(" 读取 %1 个片段；跳过 %2 个：%3。").arg(clips, all, zh.join(QString::fromUtf8("，"))));
+}
+
+// What the merge did; Relink is advised only when it left offline rows to link.
+QString mergedNote(const QString& name, int filled, int added)
+{
+    const QString filledText = QString::number(filled);
+    const QString addedText = QString::number(added);
+    const QString counts =
+        L(QString::fromUtf8("Imported %1 — filled %2, added %3 offline row(s).").arg(name, filledText, addedText),
+          QString::fromUtf8("已导入 %1 —— 填充 %2 个，新增 %3 个离线行。").arg(name, filledText, addedText));
+    if (added == 0)
+        return counts;
+    return counts + L(" Use Relink to link files.", "用「关联文件」关联文件。");
 }
 
 // Rows whose files were found where the document says.
@@ -413,7 +426,7 @@ QString onlineNote(int online, const QString& name)
         return {};
     const QString n = QString::number(online);
     return L(QStringLiteral(" %1 row(s) online: their files are where the %2 file says.").arg(n, name),
-             QString::fromUtf8(" %1 行已在线:文件位于 %2 文件所写的位置。").arg(n, name));
+             QString::fromUtf8(" %1 行已在线：文件位于 %2 文件所写的位置。").arg(n, name));
 }
 
 // Rows without a file name are passed over, and said so by their numbers.
@@ -429,7 +442,7 @@ QString unnamedNote(const QList<int>& rows)
     const QString count = QString::number(rows.size());
     return L(QStringLiteral(" Passed over %1 row(s) with no file name: row(s) %2.")
                  .arg(count, numbers.join(QLatin1String(", ")) + more),
-             QString::fromUtf8(" 跳过 %1 个没有文件名的行:第 %2 行。")
+             QString::fromUtf8(" 跳过 %1 个没有文件名的行：第 %2 行。")
                  .arg(count, numbers.join(QString::fromUtf8("、")) + more));
 }
 }  // namespace
@@ -479,7 +492,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
         store.sayStatus([name] {
             return L(name + QString::fromUtf8(": couldn't parse this file — check it's a valid ") + name
                          + QStringLiteral(" export."),
-                     name + QString::fromUtf8(":无法解析该文件 —— 请确认它是有效的 ") + name
+                     name + QString::fromUtf8("：无法解析该文件 —— 请确认它是有效的 ") + name
                          + QString::fromUtf8(" 导出文件。"));
         });
         return;
@@ -489,7 +502,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     if (plan.fileColumn < 0) {
         store.sayStatus([name] {
             return L(name + QStringLiteral(": no \"File Name\" column found."),
-                     name + QString::fromUtf8(":未找到「File Name」列。"));
+                     name + QString::fromUtf8("：未找到「File Name」列。"));
         });
         return;
     }
@@ -568,13 +581,8 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     const int online = int(listed.size());
     added -= int(listed.intersect(thereNew).size());
     store.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed] {
-        return L(QStringLiteral("Imported ") + name + QString::fromUtf8(" — filled ") + QString::number(filled)
-                     + QStringLiteral(", added ") + QString::number(added)
-                     + QStringLiteral(" offline row(s). Use Relink to link files."),
-                 QString::fromUtf8("已导入 ") + name + QString::fromUtf8(" —— 填充 ") + QString::number(filled)
-                     + QString::fromUtf8(" 个,新增 ") + QString::number(added)
-                     + QString::fromUtf8(" 个离线行。用「关联文件」关联文件。"))
-             + onlineNote(online, name) + clipsNote(notes, rows) + unnamedNote(unnamed);
+        return mergedNote(name, filled, added) + onlineNote(online, name) + clipsNote(notes, rows)
+             + unnamedNote(unnamed);
     });
 }
 

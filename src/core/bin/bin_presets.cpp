@@ -59,7 +59,7 @@ void BinPresets::saveBinPreset()
     BinDesk* desk = m_bin.desk();
     if (!desk)
         return;
-    const auto name = desk->promptText(L("Save bin preset", "保存表格预设"), L("Preset name:", "预设名:"), {});
+    const auto name = desk->promptText(L("Save bin preset", "保存表格预设"), L("Preset name:", "预设名："), {});
     if (!name || name->isEmpty())
         return;
     QDir().mkpath(presetFolder());
@@ -67,8 +67,8 @@ void BinPresets::saveBinPreset()
     const QString error = writeAtomically(file, encode({m_bin.customCols(), m_bin.columnCustomization()}));
     refreshBinPresetNames();
     m_store.sayStatus([saved = error.isEmpty(), name = *name] {
-        return saved ? L("Saved bin preset: ", "已保存表格预设:") + name
-                     : L("Couldn't save bin preset: ", "无法保存表格预设:") + name;
+        return saved ? L("Saved bin preset: ", "已保存表格预设：") + name
+                     : L("Couldn't save bin preset: ", "无法保存表格预设：") + name;
     });
 }
 
@@ -87,7 +87,7 @@ void BinPresets::loadBinPreset(const QString& name)
     if (cols != m_bin.customCols())
         m_bin.setCustomCols(cols);
     m_bin.applyColumnLayout(preset->customization);
-    m_store.sayStatus([name] { return L("Loaded bin preset: ", "已载入表格预设:") + name; });
+    m_store.sayStatus([name] { return L("Loaded bin preset: ", "已载入表格预设：") + name; });
 }
 
 void BinPresets::deleteBinPreset(const QString& name)

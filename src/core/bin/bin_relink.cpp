@@ -50,7 +50,7 @@ void relinkOffline(Store& store, QList<BinRow> rows, BinDesk& desk)
 {
     const QStringList chosen = desk.chooseFilesAndFolders(
         L("Choose files, or a parent folder to scan recursively (all subfolders included).",
-          "选择文件,或选一个母文件夹递归扫描(含所有子文件夹)。"));
+          "选择文件，或选一个母文件夹递归扫描（含所有子文件夹）。"));
     if (chosen.isEmpty())
         return;
     const QString n = QString::number(relink(store, std::move(rows), nameMap(chosen)));
@@ -65,7 +65,7 @@ QString relinkLabel()
 QString relinkHelp()
 {
     return L("Attach real files to offline (imported) rows by matching file name.",
-             "按文件名把磁盘文件关联到离线(导入)行。");
+             "按文件名把磁盘文件关联到离线（导入）行。");
 }
 
 QString importExportLabel()

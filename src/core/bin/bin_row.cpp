@@ -158,14 +158,14 @@ QString BinRow::refusal(const QString& text, const QString& column) const
     const Key key = keyOf(column);
     if (key == Key::date && !parseDate(text))
         return L("Not a date: type yyyy-MM-dd HH:mm:ss or ISO 8601 such as 2024-07-01T23:30:00+09:00.",
-                 "不是日期:请输入 yyyy-MM-dd HH:mm:ss 或 ISO 8601 格式,如 2024-07-01T23:30:00+09:00。");
+                 "不是日期：请输入 yyyy-MM-dd HH:mm:ss 或 ISO 8601 格式，如 2024-07-01T23:30:00+09:00。");
     if (key != Key::gps || isFormula(text) || MetadataWriter::parseGps(text))
         return {};
     if (isNumberPair(text))
         return L("GPS out of range: latitude must be within ±90 and longitude within ±180.",
-                 "GPS 超出范围:纬度须在 ±90 之内,经度须在 ±180 之内。");
+                 "GPS 超出范围：纬度须在 ±90 之内，经度须在 ±180 之内。");
     return L("Not a GPS position: type latitude, longitude in decimal degrees, such as 48.8584, 2.2945.",
-             "不是 GPS 位置:请输入十进制度数的纬度, 经度,如 48.8584, 2.2945。");
+             "不是 GPS 位置：请输入十进制度数的纬度，经度，如 48.8584, 2.2945。");
 }
 
 QString BinRow::displayValue(const QString& column) const

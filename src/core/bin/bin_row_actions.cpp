@@ -34,7 +34,7 @@ void BinRowActions::openFiles(const QSet<QUuid>& ids)
 bool BinRowActions::confirmOpening(BinDesk& desk, int count)
 {
     const QString n = QString::number(count);
-    return desk.confirm(L(QStringLiteral("Open %1 files?").arg(n), QString::fromUtf8("要打开 %1 个文件吗?").arg(n)),
+    return desk.confirm(L(QStringLiteral("Open %1 files?").arg(n), QString::fromUtf8("要打开 %1 个文件吗？").arg(n)),
                         L(QStringLiteral("Each file opens in its own application window."),
                           QString::fromUtf8("每个文件都会在各自的应用程序窗口中打开。")),
                         L("Open", "打开"), L("Cancel", "取消"));

@@ -51,7 +51,7 @@ QString goneReason()
 
 QString takenReason(const QString& target)
 {
-    return L("name taken: “%1”", "名称已被占用:「%1」").arg(PathText::lastComponent(target));
+    return L("name taken: “%1”", "名称已被占用：「%1」").arg(PathText::lastComponent(target));
 }
 
 // The file system's immutable attribute (chattr +i), which refuses a rename even to root.
@@ -153,7 +153,7 @@ QString BinSave::label(int pending)
 {
     if (pending < 1)
         return L("Save all changes", "保存全部更改");
-    return L("Save all changes (", "保存全部更改(") + num(pending) + QStringLiteral(")");
+    return L("Save all changes (", "保存全部更改（") + num(pending) + L(")", "）");
 }
 
 QString BinSave::statusText(const Counts& c)
@@ -164,10 +164,10 @@ QString BinSave::statusText(const Counts& c)
         if (c.renamed > 0)
             text += QString::fromUtf8("、重命名 ") + num(c.renamed) + QString::fromUtf8(" 个");
         text += c.offline > 0
-                  ? QString::fromUtf8(";") + num(c.offline) + QString::fromUtf8(" 个离线(请先「关联文件」)。")
+                  ? QString::fromUtf8("；") + num(c.offline) + QString::fromUtf8(" 个离线（请先「关联文件」）。")
                   : QString::fromUtf8("。");
         if (c.refused > 0)
-            text += num(c.refused) + QString::fromUtf8(" 个名称未采用:不能包含“/”、不能为空,也不能以“.”开头。");
+            text += num(c.refused) + QString::fromUtf8(" 个名称未采用：不能包含“/”、不能为空，也不能以“.”开头。");
         if (c.failed > 0)
             text += num(c.failed) + QString::fromUtf8(" 项更改未能应用。");
         return text;
@@ -246,10 +246,11 @@ bool BinSave::confirmRenames(const QSet<QUuid>& gone)
     BinDesk* desk = m_bin.desk();
     return desk
         && desk->confirm(
-            L("Rename " + num(n) + " file(s) on disk?", "要在磁盘上重命名 " + num(n) + " 个文件吗?"),
+            L("Rename " + num(n) + " file(s) on disk?", "要在磁盘上重命名 " + num(n) + " 个文件吗？"),
             L("You edited the Name/Ext column for these rows. Saving changes the actual file name on disk, not just "
               "this table. This can be undone with Ctrl+Z.",
-              "你编辑了这些行的「名称」/「后缀」列。保存会更改磁盘上的实际文件名,不只是这个表格。可以用 Ctrl+Z 撤销。"),
+              "你编辑了这些行的「名称」/「后缀」列。保存会更改磁盘上的实际文件名，不只是这个表格。"
+              "可以用 Ctrl+Z 撤销。"),
             L("Rename & Save", "重命名并保存"), L("Cancel", "取消"));
 }
 

@@ -308,5 +308,5 @@ QString unopenedFoldersNotice(int count, const QString& first)
         return {};
     const QString n = QString::number(count);
     return L(QStringLiteral("Could not open %1 folder(s); the first was “%2”.").arg(n, first),
-             QStringLiteral("无法打开 %1 个文件夹;第一个是「%2」。").arg(n, first));
+             QStringLiteral("无法打开 %1 个文件夹；第一个是「%2」。").arg(n, first));
 }

@@ -50,16 +50,16 @@ QString damagedMessage(bool history, const SetAside& aside)
         return history
                  ? L(QStringLiteral("The undo history could not be read; the file was kept as “%1”.")
                          .arg(aside.newName),
-                     QStringLiteral("无法读取撤销历史;该文件已保留为「%1」。").arg(aside.newName))
+                     QStringLiteral("无法读取撤销历史；该文件已保留为「%1」。").arg(aside.newName))
                  : L(QStringLiteral("The rename log could not be read; the file was kept as “%1”.").arg(aside.newName),
-                     QStringLiteral("无法读取重命名日志;该文件已保留为「%1」。").arg(aside.newName));
+                     QStringLiteral("无法读取重命名日志；该文件已保留为「%1」。").arg(aside.newName));
     return history
              ? L(QStringLiteral("The undo history could not be read or set aside (%1); it will not be overwritten.")
                      .arg(aside.error),
-                 QStringLiteral("无法读取撤销历史,也无法将其移开(%1);该文件不会被覆盖。").arg(aside.error))
+                 QStringLiteral("无法读取撤销历史，也无法将其移开（%1）；该文件不会被覆盖。").arg(aside.error))
              : L(QStringLiteral("The rename log could not be read or set aside (%1); it will not be overwritten.")
                      .arg(aside.error),
-                 QStringLiteral("无法读取重命名日志,也无法将其移开(%1);该文件不会被覆盖。").arg(aside.error));
+                 QStringLiteral("无法读取重命名日志，也无法将其移开（%1）；该文件不会被覆盖。").arg(aside.error));
 }
 
 // Reads a stored file; nothing when it is missing. `damaged` is set when it exists but can't be read.
@@ -367,9 +367,9 @@ std::function<void(const QString&)> History::saveFailureReporter(bool history, s
             [this, history, why] {
                 m_store.sayStatus([history, why] {
                     return history ? L(QStringLiteral("The undo history could not be saved: %1").arg(why),
-                                       QStringLiteral("无法保存撤销历史:%1").arg(why))
+                                       QStringLiteral("无法保存撤销历史：%1").arg(why))
                                    : L(QStringLiteral("The rename log could not be saved: %1").arg(why),
-                                       QStringLiteral("无法保存重命名日志:%1").arg(why));
+                                       QStringLiteral("无法保存重命名日志：%1").arg(why));
                 });
             },
             Qt::QueuedConnection);

@@ -115,9 +115,9 @@ QString mediaDriveReport(const QString& drive, int added, const MediaDriveScan& 
 {
     QString report;
     if (Lang::zh()) {
-        report = QStringLiteral("媒体盘:从「%1」载入 %2 个片段").arg(drive, QString::number(added));
+        report = QStringLiteral("媒体盘：从「%1」载入 %2 个片段").arg(drive, QString::number(added));
         if (scan.collapsed > 0)
-            report += QStringLiteral("(合并 %1 个序列/分卷帧)").arg(scan.collapsed);
+            report += QStringLiteral("（合并 %1 个序列/分卷帧）").arg(scan.collapsed);
         report += QStringLiteral("。");
     } else {
         report = QStringLiteral("Media Drive: loaded %1 clip(s) from “%2”").arg(QString::number(added), drive);
@@ -265,7 +265,7 @@ void Intake::addSampleFiles()
                                         "meeting notes 2024-05-01.txt"};
     const auto fail = [this](int error) {
         m_store.sayStatus(
-            [error] { return L("Couldn't create sample files: ", "无法创建示例文件:") + errorText(error); });
+            [error] { return L("Couldn't create sample files: ", "无法创建示例文件：") + errorText(error); });
     };
     const QString temp = QDir::tempPath();
     if (!QDir().mkpath(temp))
@@ -292,7 +292,7 @@ void Intake::addSampleFiles()
     addURLs(paths);
     m_store.sayStatus([] {
         return L("Sample files added (a temporary folder) — try any rule, Apply and Undo.",
-                 "已添加示例文件(在临时文件夹中)—— 随意试试规则、应用和撤销。");
+                 "已添加示例文件（在临时文件夹中）—— 随意试试规则、应用和撤销。");
     });
 }
 

@@ -26,7 +26,7 @@ QString namedFiles(const RenameJournal::Recovery& r, bool zh)
     if (r.named.isEmpty())
         return {};
     if (zh)
-        return QStringLiteral("留在临时名称下的文件已恢复为可见名称:%1。").arg(firstNames(r.named, true));
+        return QStringLiteral("留在临时名称下的文件已恢复为可见名称：%1。").arg(firstNames(r.named, true));
     return QStringLiteral("File(s) left under a temporary name were given a visible name: %1.")
         .arg(firstNames(r.named, false));
 }
@@ -38,10 +38,10 @@ History::RecoveryNews damagedMessage(const RenameJournal::Recovery& r)
             ? History::RecoveryNews{QStringLiteral("The record of an interrupted apply could not be read; the file "
                                                    "was kept as “%1”.")
                                         .arg(r.keptAs),
-                                    QStringLiteral("无法读取被中断的应用记录;该文件已保留为「%1」。").arg(r.keptAs)}
+                                    QStringLiteral("无法读取被中断的应用记录；该文件已保留为「%1」。").arg(r.keptAs)}
             : History::RecoveryNews{
                 QStringLiteral("The record of an interrupted apply could not be read or set aside (%1).").arg(r.error),
-                QStringLiteral("无法读取被中断的应用记录,也无法将其移开(%1)。").arg(r.error)};
+                QStringLiteral("无法读取被中断的应用记录，也无法将其移开（%1）。").arg(r.error)};
     if (!r.named.isEmpty())
         news.add({namedFiles(r, false), namedFiles(r, true)});
     return news;
@@ -52,10 +52,10 @@ History::RecoveryNews damagedMessage(const RenameJournal::Recovery& r)
 QString foreignKeptMessage(const RenameJournal::Recovery& r, bool zh)
 {
     if (!r.error.isEmpty())
-        return zh ? QStringLiteral("其记录并非此版本所写,也无法将其移开(%1)。").arg(r.error)
+        return zh ? QStringLiteral("其记录并非此版本所写，也无法将其移开（%1）。").arg(r.error)
                   : QStringLiteral("Its record is not one this version writes and could not be set aside (%1).")
                         .arg(r.error);
-    return zh ? QStringLiteral("其记录并非此版本所写;已保留为「%1」。").arg(r.keptAs)
+    return zh ? QStringLiteral("其记录并非此版本所写；已保留为「%1」。").arg(r.keptAs)
               : QStringLiteral("Its record is not one this version writes; it was kept as “%1”.").arg(r.keptAs);
 }
 
@@ -63,7 +63,7 @@ QString foreignKeptMessage(const RenameJournal::Recovery& r, bool zh)
 QString undecidedMessage(int count, bool zh)
 {
     const QString n = QString::number(count);
-    return zh ? QStringLiteral("有 %1 个重命名无法判定是否已完成,已保持原样。").arg(n)
+    return zh ? QStringLiteral("有 %1 个重命名无法判定是否已完成，已保持原样。").arg(n)
               : QStringLiteral("Whether %1 rename(s) were made could not be decided; they were left as they are.")
                     .arg(n);
 }
@@ -86,14 +86,14 @@ void parkedFiles(const RenameJournal::Recovery& r, QStringList& en, QStringList&
         const QString b = QString::number(r.besideTaken.size());
         en << QStringLiteral("%1 of them took a new name, as other files hold theirs: %2.")
                   .arg(b, firstNames(r.besideTaken, false));
-        zh << QStringLiteral("其中 %1 个因原名已被其他文件占用而改用新名称:%2。")
+        zh << QStringLiteral("其中 %1 个因原名已被其他文件占用而改用新名称：%2。")
                   .arg(b, firstNames(r.besideTaken, true));
     }
     if (!r.stillHidden.isEmpty()) {
         const QString h = QString::number(r.stillHidden.size());
         const QString first = PathText::lastComponent(r.stillHidden.first());
         en << QStringLiteral("%1 file(s) are still under a temporary name, such as “%2”.").arg(h, first);
-        zh << QStringLiteral("%1 个文件仍在临时名称下,例如「%2」。").arg(h, first);
+        zh << QStringLiteral("%1 个文件仍在临时名称下，例如「%2」。").arg(h, first);
     }
 }
 
@@ -129,7 +129,7 @@ History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
     QStringList en, zh;
     if (r.moves.isEmpty()) {
         en << interruptedLead(r.kind, false) + QStringLiteral("; nothing it did is left to undo.");
-        zh << interruptedLead(r.kind, true) + QStringLiteral(";没有可撤销的更改。");
+        zh << interruptedLead(r.kind, true) + QStringLiteral("；没有可撤销的更改。");
     } else {
         // Files, not moves: a file parked on its way to its new name is one completed rename.
         const QString n = QString::number(r.undo ? r.completed : renamedFiles(r.moves).size());
@@ -139,8 +139,8 @@ History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
                            : QStringLiteral("; %1 completed rename(s) were recovered and can be undone."))
                         .arg(n);
         zh << interruptedLead(r.kind, true)
-                  + (moves ? QStringLiteral(";已找回 %1 个已完成的移动,可以撤销。")
-                           : QStringLiteral(";已找回 %1 个已完成的重命名,可以撤销。"))
+                  + (moves ? QStringLiteral("；已找回 %1 个已完成的移动，可以撤销。")
+                           : QStringLiteral("；已找回 %1 个已完成的重命名，可以撤销。"))
                         .arg(n);
     }
     parkedFiles(r, en, zh);
@@ -247,11 +247,11 @@ History::RecoveryNews History::finishUndo(const QString& path)
     sum.countFiles();
     const QString u = QString::number(sum.restored);
     QString en = QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.").arg(u);
-    QString zh = QStringLiteral("上次撤销被中断,现已完成:已撤销 %1 个重命名。").arg(u);
+    QString zh = QStringLiteral("上次撤销被中断，现已完成：已撤销 %1 个重命名。").arg(u);
     if (sum.failed > 0) {
         const QString f = QString::number(sum.failed);
         en += QStringLiteral(" %1 couldn't be restored and stay in the undo history.").arg(f);
-        zh += QStringLiteral("%1 个无法恢复,仍保留在撤销历史中。").arg(f);
+        zh += QStringLiteral("%1 个无法恢复，仍保留在撤销历史中。").arg(f);
     }
     if (sum.undecided > 0) {
         en += ' ' + undecidedMessage(sum.undecided, false);

@@ -35,7 +35,7 @@ QString hiddenNote(int leftHidden)
         return {};
     const QString n = QString::number(leftHidden);
     return L(QStringLiteral(" %1 file(s) stay under a temporary name until you undo this rename.").arg(n),
-             QStringLiteral("%1 个文件暂时保留临时名称,撤销这次重命名即可恢复。").arg(n));
+             QStringLiteral("%1 个文件暂时保留临时名称，撤销这次重命名即可恢复。").arg(n));
 }
 
 QString renamedStatus(int renamed, int skipped, const QString& reason)

@@ -97,11 +97,12 @@ bool ScopedAccess::requestFolderAccess(const QString& from, const QString& to, c
 
     const QString name = PathText::lastComponent(folder);
     AccessPrompter::Alert alert;
-    alert.message = L(QStringLiteral("Allow access to “%1”?").arg(name), QStringLiteral("允许访问「%1」吗?").arg(name));
+    alert.message = L(QStringLiteral("Allow access to “%1”?").arg(name),
+                      QStringLiteral("允许访问「%1」吗？").arg(name));
     alert.informative =
         L("The system requires one-time folder access to rename files here. Click Continue, then "
           "click Open in the next dialog to grant it.",
-          "系统要求一次性授权访问该文件夹才能在这里重命名文件。点击继续,然后在弹出的对话框里点「打开」即可授权。");
+          "系统要求一次性授权访问该文件夹才能在这里重命名文件。点击继续，然后在弹出的对话框里点「打开」即可授权。");
     alert.continueButton = L("Continue", "继续");
     alert.cancelButton = L("Cancel", "取消");
     if (!prompter->confirm(alert)) {
@@ -112,7 +113,7 @@ bool ScopedAccess::requestFolderAccess(const QString& from, const QString& to, c
     AccessPrompter::Panel panel;
     panel.startFolder = folder;
     panel.message = L("Select this folder to grant Brindlecove access to it",
-                      "选择这个文件夹,以授权 Brindlecove 访问它");
+                      "选择这个文件夹，以授权 Brindlecove 访问它");
     panel.prompt = L("Grant Access", "授予访问权限");
     const std::optional<QString> chosen = prompter->chooseFolder(panel);
     if (!chosen) {

@@ -90,7 +90,8 @@ QString FileSwap::newTemporary(const QString& real, TemporaryFiles::Kind kind, c
     const QString folder = recordFolder();
     if (folder.isEmpty() || TemporaryFiles::record(folder, temp))
         return temp;
-    fail(error, L(zh, "its temporary file could not be recorded (%1)", "无法记录其临时文件(%1)").arg(errnoText(errno)));
+    fail(error,
+         L(zh, "its temporary file could not be recorded (%1)", "无法记录其临时文件（%1）").arg(errnoText(errno)));
     return {};
 }
 

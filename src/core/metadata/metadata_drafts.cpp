@@ -427,7 +427,7 @@ QString jobStatus(const JobReport& job)
     QString status;
     if (n > 0 && job.unchanged == n)
         status = L("Nothing to write: no field these files hold was changed.",
-                   "没有要写入的内容:这些文件所存的字段都未更改。");
+                   "没有要写入的内容：这些文件所存的字段都未更改。");
     else if (job.apply)
         status = L(QStringLiteral("Metadata applied to %1 file(s).").arg(job.ok),
                    QStringLiteral("元数据已应用到 %1 个文件。").arg(job.ok));
@@ -435,7 +435,8 @@ QString jobStatus(const JobReport& job)
         status = L(QStringLiteral("Saved metadata to %1/%2 selected file(s).").arg(job.ok).arg(n),
                    QStringLiteral("已保存到 %1/%2 个所选文件。").arg(job.ok).arg(n));
     else if (job.ok == 1)
-        status = L(QStringLiteral("Metadata saved: ") + job.firstName, QStringLiteral("元数据已保存:") + job.firstName);
+        status = L(QStringLiteral("Metadata saved: ") + job.firstName,
+                   QStringLiteral("元数据已保存：") + job.firstName);
     else
         status = L("Failed to save metadata.", "保存元数据失败。");
     if (job.unchanged > 0 && job.unchanged < n)

@@ -83,11 +83,11 @@ QString setAsideSentence(const SetAside& aside)
         return L(QStringLiteral("The record of temporary metadata files is not a file that can be read and could not "
                                 "be set aside (%1).")
                      .arg(aside.error),
-                 QStringLiteral("临时元数据文件的记录不是可读取的文件,也无法将其移开(%1)。").arg(aside.error));
+                 QStringLiteral("临时元数据文件的记录不是可读取的文件，也无法将其移开（%1）。").arg(aside.error));
     return L(QStringLiteral("The record of temporary metadata files is not a file that can be read; it was kept as "
                             "“%1”.")
                  .arg(aside.newName),
-             QStringLiteral("临时元数据文件的记录不是可读取的文件;已保留为「%1」。").arg(aside.newName));
+             QStringLiteral("临时元数据文件的记录不是可读取的文件；已保留为「%1」。").arg(aside.newName));
 }
 
 // A record's entries, read without waiting on anything that is not a regular file; nothing (and

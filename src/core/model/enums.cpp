@@ -36,7 +36,7 @@ QString label(NumberPosition p)
     case NumberPosition::suffix: return L("After name", "名字后");
     case NumberPosition::prefix: return L("Before name", "名字前");
     case NumberPosition::replace: return L("Replace name", "替换整名");
-    case NumberPosition::renumber: return L("Renumber existing", "重新编号(替换原数字)");
+    case NumberPosition::renumber: return L("Renumber existing", "重新编号（替换原数字）");
     case NumberPosition::custom: return L("At position…", "指定位置…");
     }
     return {};
@@ -71,7 +71,7 @@ QString label(DateSource s)
 QString label(NameLang lang)
 {
     switch (lang) {
-    case NameLang::automatic: return L("Auto (content)", "自动(按内容)");
+    case NameLang::automatic: return L("Auto (content)", "自动（按内容）");
     case NameLang::english: return QStringLiteral("English");
     case NameLang::schinese: return QStringLiteral("简体中文");
     case NameLang::tchinese: return QStringLiteral("繁體中文");

@@ -185,12 +185,12 @@ QString GUIPreset::summary() const
     if (removeEnabled && !removeStr.isEmpty())
         parts << L("remove ", "移除 ") + removeStr;
     if (caseMode == "upper" || caseMode == "lower" || caseMode == "title")
-        parts << L("case: ", "大小写:") + caseMode;
+        parts << L("case: ", "大小写：") + caseMode;
     if (truncEnabled && keepN >= 1)
-        parts << (Lang::zh() ? QStringLiteral("保留 %1 个(%2)").arg(keepN).arg(keepSide)
+        parts << (Lang::zh() ? QStringLiteral("保留 %1 个（%2）").arg(keepN).arg(keepSide)
                              : QStringLiteral("keep %1 %2").arg(keepN).arg(keepSide));
     if (spaceMode == "underscore" || spaceMode == "hyphen" || spaceMode == "remove" || spaceMode == "collapse")
-        parts << L("spaces: ", "空格:") + spaceMode;
+        parts << L("spaces: ", "空格：") + spaceMode;
     if (prefixEnabled && !prefixText.isEmpty())
         parts << L("prefix ", "前缀 ") + prefixText;
     if (suffixEnabled && !suffixText.isEmpty())

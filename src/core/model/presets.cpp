@@ -62,7 +62,7 @@ void sayNamed(Store& store, const char* en, const char* zh, const QString& name)
 void sayKeptElsewhere(Store& store, const char* en, const char* zh, const QString& name)
 {
     store.sayStatus(
-        [en, zh, name] { return L(en, zh) + name + L(" (", "(") + presetsKeptElsewhere() + L(").", ")。"); });
+        [en, zh, name] { return L(en, zh) + name + L(" (", "（") + presetsKeptElsewhere() + L(").", "）。"); });
 }
 
 bool codePointLess(const QString& a, const QString& b)
@@ -111,15 +111,15 @@ bool Presets::save(const QString& name)
     if (safe.isEmpty())
         return false;
     if (!m_store.writesSupportFiles()) {
-        sayKeptElsewhere(m_store, "Couldn't save preset: ", "无法保存预设:", safe);
+        sayKeptElsewhere(m_store, "Couldn't save preset: ", "无法保存预设：", safe);
         return false;
     }
     QDir().mkpath(folder());
     const QString error = writeAtomically(QDir(folder()).filePath(safe + kPresetExt), compactJson(current()));
     if (error.isEmpty())
-        sayNamed(m_store, "Preset saved: ", "已保存预设:", safe);
+        sayNamed(m_store, "Preset saved: ", "已保存预设：", safe);
     else
-        sayNamed(m_store, "Couldn't save preset: ", "无法保存预设:", safe);
+        sayNamed(m_store, "Couldn't save preset: ", "无法保存预设：", safe);
     refreshNames();
     return error.isEmpty();
 }
@@ -139,29 +139,29 @@ void Presets::load(const QString& name)
     if (!preset) {
         if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
             m_store.sayStatus([name] {
-                return L("Couldn't load preset: ", "无法载入预设:") + name
-                     + L(" (its file could not be read).", "(无法读取其文件)。");
+                return L("Couldn't load preset: ", "无法载入预设：") + name
+                     + L(" (its file could not be read).", "（无法读取其文件）。");
             });
         return;
     }
     apply(*preset);
-    sayNamed(m_store, "Loaded preset: ", "已载入预设:", name);
+    sayNamed(m_store, "Loaded preset: ", "已载入预设：", name);
 }
 
 bool Presets::remove(const QString& name)
 {
     const QString path = QDir(folder()).filePath(name + kPresetExt);
     if (!m_store.writesSupportFiles()) {
-        sayKeptElsewhere(m_store, "Couldn't delete preset: ", "无法删除预设:", name);
+        sayKeptElsewhere(m_store, "Couldn't delete preset: ", "无法删除预设：", name);
         return false;
     }
     QFile::remove(path);
     // A file that was already missing counts as deleted; one that is still there does not.
     const bool gone = !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();
     if (gone)
-        sayNamed(m_store, "Deleted preset: ", "已删除预设:", name);
+        sayNamed(m_store, "Deleted preset: ", "已删除预设：", name);
     else
-        sayNamed(m_store, "Couldn't delete preset: ", "无法删除预设:", name);
+        sayNamed(m_store, "Couldn't delete preset: ", "无法删除预设：", name);
     refreshNames();
     return gone;
 }

@@ -44,10 +44,10 @@ QString settingsDamageMessage(const SettingsDamage& damage)
 {
     if (damage.error.isEmpty())
         return L(QStringLiteral("The settings could not be read; the file was kept as “%1”.").arg(damage.keptAs),
-                 QStringLiteral("无法读取设置;该文件已保留为「%1」。").arg(damage.keptAs));
+                 QStringLiteral("无法读取设置；该文件已保留为「%1」。").arg(damage.keptAs));
     return L(QStringLiteral("The settings could not be read or set aside (%1); they will not be overwritten.")
                  .arg(damage.error),
-             QStringLiteral("无法读取设置,也无法将其移开(%1);该文件不会被覆盖。").arg(damage.error));
+             QStringLiteral("无法读取设置，也无法将其移开（%1）；该文件不会被覆盖。").arg(damage.error));
 }
 }  // namespace
 

@@ -136,7 +136,7 @@ QString MoveError::text() const
     default: {
         const QString sys = QString::fromLocal8Bit(std::strerror(code));
         return L(QStringLiteral("“%1” couldn't be renamed: %2").arg(source, sys),
-                 QStringLiteral("无法重命名「%1」:%2").arg(source, sys));
+                 QStringLiteral("无法重命名「%1」：%2").arg(source, sys));
     }
     }
 }

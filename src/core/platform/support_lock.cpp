@@ -52,5 +52,5 @@ QString supportFolderInUseNotice()
 {
     return L("Brindlecove is already running in another window, which keeps the undo history, rename log and presets; "
              "this window will not save them.",
-             "Brindlecove 已在另一个窗口中运行,由它保存撤销历史、重命名日志和预设;此窗口不会保存它们。");
+             "Brindlecove 已在另一个窗口中运行，由它保存撤销历史、重命名日志和预设；此窗口不会保存它们。");
 }

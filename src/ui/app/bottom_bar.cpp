@@ -120,7 +120,7 @@ void BottomBar::buildFeatures()
     tr.bindText(addHeader(m_features, QString()), "Feature switches", "功能开关");
     m_mediaDrive = m_features->addAction(QString());
     m_mediaDrive->setCheckable(true);
-    tr.bindText(m_mediaDrive, "Media Drive mode (Avid Source Browser)", "Media Drive 模式(Avid 源浏览器)");
+    tr.bindText(m_mediaDrive, "Media Drive mode (Avid Source Browser)", "Media Drive 模式（Avid 源浏览器）");
     connect(m_mediaDrive, &QAction::triggered, this,
             [this](bool on) { m_store.setPersistedFlag(&AppPrefs::mediaDriveMode, on, SettingKeys::mediaDriveMode); });
     m_showRestoreAll = m_features->addAction(QString());

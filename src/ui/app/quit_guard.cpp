@@ -11,7 +11,7 @@ bool confirmQuitWithUnsavedMetadata(Store& store, Dialogs& dialogs)
         return true;
     Dialogs::Alert a;
     a.style = Dialogs::Style::Warning;
-    a.message = L("Quit without saving metadata changes?", "不保存元数据修改就退出吗?");
+    a.message = L("Quit without saving metadata changes?", "不保存元数据修改就退出吗？");
     a.informative = Lang::zh() ? QStringLiteral("「元数据」标签中有 %1 个文件的修改还没有保存到文件。").arg(n)
                                : QStringLiteral("%1 file(s) have edits in the Metadata tab that haven't been saved "
                                                 "to the files.")

@@ -221,7 +221,7 @@ void RenameLogSheet::relabel()
     m_title->setText(L("Rename Log", "改名记录"));
     m_search->setPlaceholderText(L("Search names", "搜索名称"));
     m_empty->setText(L("Renames you apply will be listed here — they're kept after you quit.",
-                       "你应用的每次改名都会记录在这里,退出 app 后也会保留。"));
+                       "你应用的每次改名都会记录在这里，退出 app 后也会保留。"));
     m_clear->setText(L("Clear Log…", "清空记录…"));
     m_export->setText(L("Export CSV…", "导出 CSV…"));
     m_done->setText(L("Done", "完成"));
@@ -249,9 +249,9 @@ void RenameLogSheet::refresh()
 
 void RenameLogSheet::clearLog()
 {
-    const bool confirmed = m_dialogs.question(L("Clear the whole rename log?", "要清空全部改名记录吗?"),
+    const bool confirmed = m_dialogs.question(L("Clear the whole rename log?", "要清空全部改名记录吗？"),
                                               L("Files aren't changed, and Undo keeps working.",
-                                                "不会改动任何文件,撤销仍然可用。"),
+                                                "不会改动任何文件，撤销仍然可用。"),
                                               L("Cancel", "取消"), L("Clear Log", "清空记录"), true);
     if (!confirmed)
         return;
@@ -273,5 +273,5 @@ void RenameLogSheet::exportCSV()
     if (error.isEmpty())
         m_store.sayStatus([name = PathText::lastComponent(*path)] { return L("Exported ", "已导出 ") + name; });
     else
-        m_store.sayStatus([error] { return L("Export failed: ", "导出失败:") + error; });
+        m_store.sayStatus([error] { return L("Export failed: ", "导出失败：") + error; });
 }

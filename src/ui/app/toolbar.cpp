@@ -97,8 +97,8 @@ void Toolbar::buildControls()
         "Choose a folder itself (to rename it as a whole, or scan it in Media Drive mode). A panel that "
         "allows picking both files and folders can't select a folder — only enter it — so this is a "
         "separate picker.",
-        "选择文件夹本身(整体重命名,或用于 Media Drive 扫描)。同时允许选文件和文件夹的面板无法「选中」文件夹、"
-        "只能「进入」它,所以这里用一个单独的面板。");
+        "选择文件夹本身（整体重命名，或用于 Media Drive 扫描）。同时允许选文件和文件夹的面板无法「选中」文件夹、"
+        "只能「进入」它，所以这里用一个单独的面板。");
     connect(m_addFolder, &QToolButton::clicked, this, [this] { m_store.intake().addFoldersPanel(); });
 
     m_sort = commandButton("arrow.up.arrow.down", this);
@@ -152,12 +152,12 @@ void Toolbar::updateWatch()
         return;
     }
     const QString n = QString::number(w.watchCount);
-    m_watch->setText(Lang::zh() ? QStringLiteral("停止(%1)").arg(n) : QStringLiteral("Stop (%1)").arg(n));
+    m_watch->setText(Lang::zh() ? QStringLiteral("停止（%1）").arg(n) : QStringLiteral("Stop (%1)").arg(n));
     m_watch->setIcon(symbolIcon("eye.slash"));
     m_watch->setStyleSheet(QStringLiteral("QToolButton { color: #e67e00; }"));
-    m_watch->setToolTip(w.watchRecursive
-                            ? L("Watching this folder and its subfolders.", "正在监控此文件夹及其子文件夹。")
-                            : L("Watching this folder (subfolders not included).", "正在监控此文件夹(不含子文件夹)。"));
+    m_watch->setToolTip(
+        w.watchRecursive ? L("Watching this folder and its subfolders.", "正在监控此文件夹及其子文件夹。")
+                         : L("Watching this folder (subfolders not included).", "正在监控此文件夹（不含子文件夹）。"));
 }
 
 void Toolbar::chooseWatchFolder()

@@ -27,7 +27,7 @@ void UpdateNotifier::show(const UpdateCheckResult& result)
         a.style = Dialogs::Style::Information;
         a.message = L("A new version of Brindlecove is available", "Brindlecove 有新版本可用");
         a.informative = L("Version %1 is out — you have %2. Open the release page to download it?",
-                          "新版本 %1 已发布,你当前使用的是 %2。要打开发布页面下载吗?")
+                          "新版本 %1 已发布，你当前使用的是 %2。要打开发布页面下载吗？")
                             .arg(result.release.displayVersion, m_updater.currentVersion());
         a.buttons = {L("Download", "下载"), L("Not Now", "以后再说")};
         a.cancelButton = 1;
@@ -74,7 +74,7 @@ void startFailed(Dialogs& dialogs, const QString& path)
     a.style = Dialogs::Style::Warning;
     a.message = L("Couldn't start the moved copy", "无法启动移过去的拷贝");
     a.informative =
-        L("Brindlecove is now in %1. Start it from there.", "Brindlecove 已在 %1 中,请从那里启动。").arg(path);
+        L("Brindlecove is now in %1. Start it from there.", "Brindlecove 已在 %1 中，请从那里启动。").arg(path);
     dialogs.alert(a);
 }
 
@@ -92,10 +92,10 @@ bool moveToApplicationsIfNeeded(const InstallLocation& location, Dialogs& dialog
 
     Dialogs::Alert offer;
     offer.style = Dialogs::Style::Information;
-    offer.message = L("Move Brindlecove to the Applications folder?", "要把 Brindlecove 移到「应用程序」文件夹吗?");
+    offer.message = L("Move Brindlecove to the Applications folder?", "要把 Brindlecove 移到「应用程序」文件夹吗？");
     offer.informative = L("It's running from outside your Applications folder (~/Applications), where it's "
                           "easy to lose along with your downloads.",
-                          "它正在「应用程序」文件夹(~/Applications)之外运行,容易和下载的文件一起丢失。");
+                          "它正在「应用程序」文件夹（~/Applications）之外运行，容易和下载的文件一起丢失。");
     offer.buttons = {L("Move to Applications", "移到「应用程序」"), L("Not Now", "以后再说")};
     offer.cancelButton = 1;
     if (dialogs.alert(offer).button != 0)

@@ -59,7 +59,7 @@ QString BatchListModel::toolTip(int index) const
     QString tip = item.name + "\n→ " + shownNameAt(index);
     auto reason = m_conflicts.constFind(item.id);
     if (reason != m_conflicts.constEnd())
-        tip += QStringLiteral("\n\u26A0\uFE0E ") + L("Will be skipped: ", "将被跳过:") + *reason;
+        tip += QStringLiteral("\n\u26A0\uFE0E ") + L("Will be skipped: ", "将被跳过：") + *reason;
     return tip;
 }
 

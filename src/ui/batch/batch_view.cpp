@@ -316,12 +316,12 @@ void BatchView::buildEmptyState(QStackedWidget* stack)
     auto* drag = secondaryLabel(m_emptyState, false);
     tr.bindText(drag, "Drag files here", "拖入文件");
     auto* orUse = secondaryLabel(m_emptyState);
-    tr.bindText(orUse, "or use Add Files, or double-click here", "或点击「添加文件」,或在此处双击");
+    tr.bindText(orUse, "or use Add Files, or double-click here", "或点击「添加文件」，或在此处双击");
     m_sample = new QPushButton(symbolIcon("wand.and.stars"), QString(), m_emptyState);
     m_sample->setFont(caption(m_sample->font()));
     tr.bindText(m_sample, "Try it with sample files", "用示例文件试一下");
     tr.bindToolTip(m_sample, "Adds a few throwaway files from a temporary folder — your own files aren't touched.",
-                   "从临时文件夹添加几个示例文件,不会动到你自己的文件。");
+                   "从临时文件夹添加几个示例文件，不会动到你自己的文件。");
     connect(m_sample, &QPushButton::clicked, this, [this] { m_store.intake().addSampleFiles(); });
     for (QLabel* l : {drag, orUse})
         l->setAlignment(Qt::AlignCenter);
@@ -335,10 +335,10 @@ void BatchView::buildEmptyState(QStackedWidget* stack)
     steps->setSpacing(3);
     const char* const lines[][2] = {
         {"1. Turn on a rule on the right — the preview updates as you type.",
-         "1. 在右侧开启规则,预览会随输入实时更新。"},
-        {"2. Red names can't be used; hover them to see why.", "2. 红色名称无法使用,鼠标停在上面查看原因。"},
+         "1. 在右侧开启规则，预览会随输入实时更新。"},
+        {"2. Red names can't be used; hover them to see why.", "2. 红色名称无法使用，鼠标停在上面查看原因。"},
         {"3. Apply Rename (Ctrl+↩). Undo (Ctrl+Z) works even after you quit.",
-         "3. 应用重命名(Ctrl+↩)。撤销(Ctrl+Z)在退出 app 后依然可用。"},
+         "3. 应用重命名（Ctrl+↩）。撤销（Ctrl+Z）在退出 app 后依然可用。"},
     };
     for (const auto& line : lines) {
         auto* l = secondaryLabel(m_emptyState);
@@ -534,7 +534,7 @@ void BatchView::updateSkipWarning()
     const QString n = QString::number(k);
     m_skipWarning->setText(
         "\u26A0 "
-        + (Lang::zh() ? n + " 个文件无法使用新名称,应用时会跳过 —— 鼠标停在红色名称上查看原因。"
+        + (Lang::zh() ? n + " 个文件无法使用新名称，应用时会跳过 —— 鼠标停在红色名称上查看原因。"
                       : n + " file(s) can't take their new name and will be skipped — hover a red name for why."));
 }
 
@@ -551,7 +551,7 @@ void BatchView::updateApplyBar()
     }
     const bool counted = m_changing && *m_changing >= 1;
     const QString n = counted ? QString::number(*m_changing) : QString();
-    m_apply->setText(counted ? (Lang::zh() ? "应用重命名(" + n + ")" : "Apply Rename (" + n + ")")
+    m_apply->setText(counted ? (Lang::zh() ? "应用重命名（" + n + "）" : "Apply Rename (" + n + ")")
                              : L("Apply Rename", "应用重命名"));
     m_apply->setEnabled(total > 0 && !(m_changing && *m_changing == 0));
 }
@@ -698,16 +698,16 @@ bool BatchView::confirmLargeRename()
         return true;
     const QString count = QString::number(n);
     const QString base = L("You can undo this with Ctrl+Z, even after quitting.",
-                           "可以用 Ctrl+Z 撤销,退出 app 后也可以。");
+                           "可以用 Ctrl+Z 撤销，退出 app 后也可以。");
     QString informative = base;
     if (!m_conflicts.isEmpty()) {
         const QString k = QString::number(m_conflicts.size());
-        informative = (Lang::zh() ? k + " 个文件会被跳过(红色显示)。" : k + " file(s) will be skipped (shown in red). ")
-                    + base;
+        informative =
+            (Lang::zh() ? k + " 个文件会被跳过（红色显示）。" : k + " file(s) will be skipped (shown in red). ") + base;
     }
     Dialogs::Alert alert;
     alert.style = Dialogs::Style::Warning;
-    alert.message = Lang::zh() ? "要重命名 " + count + " 个文件吗?" : "Rename " + count + " files?";
+    alert.message = Lang::zh() ? "要重命名 " + count + " 个文件吗？" : "Rename " + count + " files?";
     alert.informative = informative;
     alert.buttons = {L("Rename", "重命名"), L("Cancel", "取消")};
     alert.defaultButton = 0;

@@ -347,7 +347,7 @@ void OneByOneView::relabel()
         L("Collapse the file list to the parent folders and rename those. Shared with Batch Rules.",
           "把文件列表折叠为它们的母文件夹并改名。与「批量规则」共用此设置。"));
     m_dropZone->findChild<QLabel*>("dropTitle")
-        ->setText(L("Drag files here to rename them one at a time", "拖入文件,逐个快速重命名"));
+        ->setText(L("Drag files here to rename them one at a time", "拖入文件，逐个快速重命名"));
     m_dropZone->findChild<QLabel*>("dropSubtitle")->setText(L("or double-click here", "或在此处双击"));
     m_nameField->setPlaceholderText(L("new name", "新名称"));
     m_extField->setPlaceholderText(L("ext", "扩展名"));
@@ -494,7 +494,7 @@ void OneByOneView::refreshCard()
     m_ai->setEnabled(!m_aiBusy);
     m_ai->setText(m_aiBusy ? L("Thinking…", "思考中…") : L("AI suggest", "AI 建议"));
     const QString style = rawValue(m_store.sections().smartRenameStyle);
-    m_smartFix->setText(L("Smart Fix (", "智能修正(") + style + ")");
+    m_smartFix->setText(L("Smart Fix (", "智能修正（") + style + L(")", "）"));
     refreshExtPart();
     refreshPreview();
 }

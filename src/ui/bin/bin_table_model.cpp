@@ -155,14 +155,14 @@ QString BinTableModel::toolTip(const BinRow& row, const QString& key, CellKind k
         return {};
     const QStringList unknown = row.formulaDiagnostics(key);
     if (!unknown.isEmpty())
-        return Lang::zh() ? QString::fromUtf8("无法识别的 token:") + unknown.join(QString::fromUtf8("、"))
+        return Lang::zh() ? QString::fromUtf8("无法识别的 token：") + unknown.join(QString::fromUtf8("、"))
                                 + QString::fromUtf8(" —— 已按原文字显示。")
                           : QStringLiteral("Unrecognized token(s): ") + unknown.join(QStringLiteral(", "))
                                 + QString::fromUtf8(" — left as literal text.");
     if (row.value(key).contains(u'%'))
         return L("Formula → ", "公式 → ") + row.displayValue(key);
     return L("Type a formula like %scene_%shot_%take to reference other fields on this row.",
-             "可以直接输入公式,如 %scene_%shot_%take,引用这一行的其他字段。");
+             "可以直接输入公式，如 %scene_%shot_%take，引用这一行的其他字段。");
 }
 
 QVariant BinTableModel::data(const QModelIndex& index, int role) const

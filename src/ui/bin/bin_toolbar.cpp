@@ -56,7 +56,7 @@ BinToolbar::BinToolbar(Store& store, BinController& bin, QWidget* parent) : QWid
     m_reload = toolButton(this, "arrow.clockwise", true);
     tr.bindText(m_reload, "Reload", "重新读取");
     tr.bindToolTip(m_reload, "Reload metadata from disk (discards unsaved edits)",
-                   "从磁盘重新读取元数据(丢弃未保存的编辑)");
+                   "从磁盘重新读取元数据（丢弃未保存的编辑）");
     connect(m_reload, &QToolButton::clicked, &m_bin, &BinController::reloadMetadata);
 
     m_mediaDrive = toolButton(this, "externaldrive.badge.plus", false);
@@ -64,7 +64,7 @@ BinToolbar::BinToolbar(Store& store, BinController& bin, QWidget* parent) : QWid
     tr.bindToolTip(m_mediaDrive,
                    "Browse a folder like Avid Source Browser — recursively loads all media incl. "
                    "RED/ARRIRAW/BRAW/MXF; collapses image sequences & spanned clips.",
-                   "像 Avid Source Browser 那样浏览文件夹 —— 递归载入全部媒体(含 RED/ARRIRAW/BRAW/MXF);"
+                   "像 Avid Source Browser 那样浏览文件夹 —— 递归载入全部媒体（含 RED/ARRIRAW/BRAW/MXF）；"
                    "自动合并图像序列与分卷片段。");
     connect(m_mediaDrive, &QToolButton::clicked, &m_bin, &BinController::loadMediaDrive);
 
@@ -82,7 +82,7 @@ BinToolbar::BinToolbar(Store& store, BinController& bin, QWidget* parent) : QWid
     m_undo = toolButton(this, "arrow.uturn.backward", true);
     tr.bindText(m_undo, "Undo edit", "撤销编辑");
     tr.bindToolTip(m_undo, "Undo the last metadata edit — cell, batch input, fill down, paste (Ctrl+Shift+Z).",
-                   "撤销上一次元数据编辑 —— 单元格、批量输入、向下填充、粘贴(Ctrl+Shift+Z)。");
+                   "撤销上一次元数据编辑 —— 单元格、批量输入、向下填充、粘贴（Ctrl+Shift+Z）。");
     connect(m_undo, &QToolButton::clicked, this, &BinToolbar::undoEdit);
 
     m_quickEdit = toolButton(this, "keyboard", false);
@@ -95,12 +95,12 @@ BinToolbar::BinToolbar(Store& store, BinController& bin, QWidget* parent) : QWid
                    "Tab / ⇧Tab move to the next/previous column in this row\n"
                    "Return moves to the next row, back to whichever column you started this row in\n"
                    "Press ← and → together to reset the cell to 1",
-                   "快捷编辑模式 —— 当某个格子处于编辑状态时:\n"
-                   "← → 数字 ±1(最低为 1),字母按 A、B……Z、AA…… 顺序 ±1\n"
-                   "↑ ↓ 跳到同一列的上一行/下一行,若目标格为空则带入当前数值\n"
+                   "快捷编辑模式 —— 当某个格子处于编辑状态时：\n"
+                   "← → 数字 ±1（最低为 1），字母按 A、B……Z、AA…… 顺序 ±1\n"
+                   "↑ ↓ 跳到同一列的上一行/下一行，若目标格为空则带入当前数值\n"
                    "Tab / ⇧Tab 跳到本行下一列/上一列\n"
-                   "Return 跳到下一行,回到这一轮最初开始编辑的那一列\n"
-                   "同时按下 ← 和 →,把这一格重置为 1");
+                   "Return 跳到下一行，回到这一轮最初开始编辑的那一列\n"
+                   "同时按下 ← 和 →，把这一格重置为 1");
     connect(m_quickEdit, &QToolButton::toggled, this, [this](bool on) {
         if (on != m_store.prefs().quickEditMode)
             m_store.setQuickEditMode(on);
@@ -231,10 +231,10 @@ void BinToolbar::fillColumnsMenu(QMenu* menu)
     menu->addAction(symbolIcon("plus"), L("Add custom column", "添加自定义列"), &m_bin,
                     [this] { m_bin.customColumns().addCustomColumn(); });
     menu->addAction(symbolIcon("gauge.with.dots.needle.bottom.50percent"),
-                    L("Add technical columns (auto-read)", "添加技术列(自动读取)"), &m_bin,
+                    L("Add technical columns (auto-read)", "添加技术列（自动读取）"), &m_bin,
                     [this] { m_bin.customColumns().addColumns(BinColumns::technical()); });
     menu->addAction(symbolIcon("list.bullet.rectangle"),
-                    L("Add logging columns (Scene/Take…)", "添加场记列(场次/镜次…)"), &m_bin,
+                    L("Add logging columns (Scene/Take…)", "添加场记列（场次/镜次…）"), &m_bin,
                     [this] { m_bin.customColumns().addColumns(BinColumns::logging()); });
     menu->addAction(symbolIcon("tablecells"), L("Add all Avid bin columns", "添加全部 Avid 列"), &m_bin,
                     [this] { m_bin.customColumns().addColumns(BinColumns::technical() + BinColumns::logging()); });
@@ -270,8 +270,8 @@ void BinToolbar::fillEditMenu(QMenu* menu)
     formula->setToolTip(
         L("Type a formula like %scene_%shot_%take into any Clip Name cell directly, or use this to "
           "apply the same one to many rows at once. Live — never touches the real file.",
-          "可以直接在任意剪辑名单元格里输入公式,如 %scene_%shot_%take;这个工具用来一次给多行设置同一个公式。"
-          "实时生效,不碰真实文件。"));
+          "可以直接在任意剪辑名单元格里输入公式，如 %scene_%shot_%take；这个工具用来一次给多行设置同一个公式。"
+          "实时生效，不碰真实文件。"));
     menu->setToolTipsVisible(true);
     menu->addSeparator();
     QMenu* copy = menu->addMenu(symbolIcon("doc.on.doc"), L("Copy column", "复制列"));

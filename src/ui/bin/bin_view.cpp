@@ -88,7 +88,7 @@ BinView::BinView(Store& store, Dialogs& dialogs, QWidget* parent)
     tr.bindText(m_quickHelp,
                 "Quick Edit Mode:  ← → ±1 (numbers min 1 / letters A…Z…AA…)  ·  ↑ ↓ same column, prev/next row  ·  "
                 "Tab / ⇧Tab next/prev column  ·  Return next row, same starting column  ·  ← + → together resets to 1",
-                "快捷编辑模式:← → 数字±1(最低1)/字母 A…Z…AA… · ↑ ↓ 同列上/下一行 · Tab / ⇧Tab 本行下/上一列 · "
+                "快捷编辑模式：← → 数字±1（最低1）/字母 A…Z…AA… · ↑ ↓ 同列上/下一行 · Tab / ⇧Tab 本行下/上一列 · "
                 "Return 下一行同一起始列 · ← 和 → 同按重置为 1");
     column->addWidget(m_quickHelp);
     m_quickHelpDivider = divider(this);
@@ -147,7 +147,7 @@ QWidget* BinView::buildEmptyState()
     tr.bindText(drag, "Drag files here to build the bin table", "拖入文件以建立表格");
     auto* orImport = captionLabel(m_emptyState);
     setTextRole(orImport, QPalette::PlaceholderText);
-    tr.bindText(orImport, "or double-click here, or import a CSV/ALE/XML", "或在此处双击,或导入 CSV/ALE/XML");
+    tr.bindText(orImport, "or double-click here, or import a CSV/ALE/XML", "或在此处双击，或导入 CSV/ALE/XML");
     outer->setSpacing(8);
     for (QLabel* l : {symbol, drag, orImport}) {
         l->setAlignment(Qt::AlignCenter);

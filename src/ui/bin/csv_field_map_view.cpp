@@ -65,7 +65,7 @@ CSVFieldMapView::CSVFieldMapView(CSVFieldMapState state, Dialogs& dialogs, QWidg
 
     auto* explanation = new QLabel(L("Choose which columns export, their order, and the header text written to "
                                      "the file. Drag to reorder.",
-                                     "选择导出哪些列、顺序,以及写入文件的表头文字。可拖动排序。"),
+                                     "选择导出哪些列、顺序，以及写入文件的表头文字。可拖动排序。"),
                                    this);
     explanation->setWordWrap(true);
     explanation->setFont(scaled(0.9));
@@ -219,5 +219,5 @@ void CSVFieldMapView::fillPresetsMenu(QMenu* menu)
 
 void CSVFieldMapView::savePreset()
 {
-    m_state.savePreset(promptText(m_dialogs, L("Save Preset", "保存预设"), L("Preset name:", "预设名:"), {}));
+    m_state.savePreset(promptText(m_dialogs, L("Save Preset", "保存预设"), L("Preset name:", "预设名："), {}));
 }

@@ -131,7 +131,7 @@ LogModeView::LogModeView(Store& store, QWidget* parent) : QWidget(parent), m_sto
         m_help,
         "Return: Scene → Take → next clip (auto-fills the next unlogged clip's Scene/Take)  ·  Ctrl+← / Ctrl+→: move "
         "without changing anything",
-        "回车:场次 → 条次 → 下一个片段(自动带入下一个未记录片段的场次/条次) · Ctrl+← / Ctrl+→:仅移动,不改动内容");
+        "回车：场次 → 条次 → 下一个片段（自动带入下一个未记录片段的场次/条次） · Ctrl+← / Ctrl+→：仅移动，不改动内容");
     // Between equal stretches rather than aligned, so the wrapped lines get their height.
     auto* helpRow = new QHBoxLayout;
     helpRow->addStretch(1);

@@ -24,7 +24,7 @@ AIServerDialog::AIServerDialog(Store& store, Dialogs& dialogs, QWidget* parent)
     auto* intro = new QLabel(
         L("AI naming asks a language model server on this computer that speaks the "
           "OpenAI-compatible API (llama.cpp server, Ollama, LM Studio…).",
-          "AI 命名会询问本机上兼容 OpenAI 接口的语言模型服务(llama.cpp server、Ollama、LM Studio 等)。"));
+          "AI 命名会询问本机上兼容 OpenAI 接口的语言模型服务（llama.cpp server、Ollama、LM Studio 等）。"));
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
@@ -37,11 +37,11 @@ AIServerDialog::AIServerDialog(Store& store, Dialogs& dialogs, QWidget* parent)
     m_address->setObjectName("aiServerAddress");
     m_address->setPlaceholderText(QStringLiteral("http://127.0.0.1:8080"));
     m_address->setMinimumWidth(320);
-    form->addRow(L("Server address:", "服务地址:"), m_address);
+    form->addRow(L("Server address:", "服务地址："), m_address);
     m_model = new QLineEdit(m_config.model);
     m_model->setObjectName("aiModelName");
     m_model->setPlaceholderText(L("first model the server lists", "服务列出的第一个模型"));
-    form->addRow(L("Model:", "模型:"), m_model);
+    form->addRow(L("Model:", "模型："), m_model);
     layout->addLayout(form);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -77,7 +77,7 @@ bool AIServerDialog::commit()
     if (config.enabled && !ModelServerConfig::isLocalAddress(config.address)
         && config.confirmedRemote != config.address) {
         const bool sendAway =
-            m_dialogs.question(L("Send file contents to another computer?", "要把文件内容发送到另一台电脑吗?"),
+            m_dialogs.question(L("Send file contents to another computer?", "要把文件内容发送到另一台电脑吗？"),
                                L("This address is not on this computer. AI naming sends the text of your files to it.",
                                  "此地址不在本机。AI 命名会把文件的文本发送给它。"),
                                L("Cancel", "取消"), L("Use This Address", "使用此地址"));

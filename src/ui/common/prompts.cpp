@@ -22,10 +22,10 @@ std::optional<CustomColumnAnswer> promptCustomColumn(Dialogs& dialogs)
 {
     Dialogs::TextPrompt p;
     p.title = L("Add custom column", "添加自定义列");
-    p.message = L("Column name and type:", "列名与类型:");
+    p.message = L("Column name and type:", "列名与类型：");
     p.okText = L("OK", "好");
     p.cancelText = L("Cancel", "取消");
-    const auto answer = dialogs.promptTextAndCheck(p, L("Checkbox (yes / no) field", "复选框(是 / 否)字段"));
+    const auto answer = dialogs.promptTextAndCheck(p, L("Checkbox (yes / no) field", "复选框（是 / 否）字段"));
     if (!answer)
         return std::nullopt;
     const QString name = answer->text.trimmed();

@@ -58,7 +58,7 @@ QString factsOf(const QFileInfo& info, const QString& mimeComment)
     QStringList lines{info.fileName(), mimeComment};
     if (info.isFile())
         lines << locale.formattedDataSize(info.size());
-    lines << L("Modified: ", "修改时间:") + locale.toString(info.lastModified(), QLocale::ShortFormat);
+    lines << L("Modified: ", "修改时间：") + locale.toString(info.lastModified(), QLocale::ShortFormat);
     return lines.join('\n');
 }
 }  // namespace

@@ -165,7 +165,7 @@ EmailResultsView::EmailResultsView(Store& store, Clipboard& clipboard, QWidget* 
     LangBinder tr(store);
     tr.bindText(resultCaption, "Result", "结果");
     tr.bindText(m_copy, "Copy", "复制");
-    tr.bindText(m_copyAll, "Copy All (joined)", "全部复制(拼接)");
+    tr.bindText(m_copyAll, "Copy All (joined)", "全部复制（拼接）");
     tr.bind(this, [this] {
         m_cardIds.clear();  // the cards' copy buttons name themselves in the new language
         refresh();
@@ -245,5 +245,5 @@ void EmailResultsView::refresh()
     for (int i = 0; i < m_cardTexts.size(); ++i)
         setIfDifferent(m_cardTexts[i], s.perFileResults[i].text);
     const qsizetype n = s.perFileResults.size();
-    m_header->setText(L(QStringLiteral("Results (%1)").arg(n), QStringLiteral("结果(%1)").arg(n)));
+    m_header->setText(L(QStringLiteral("Results (%1)").arg(n), QStringLiteral("结果（%1）").arg(n)));
 }

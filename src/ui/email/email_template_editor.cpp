@@ -129,12 +129,13 @@ EmailTemplateEditor::EmailTemplateEditor(Store& store, QWidget* parent) : QWidge
     tr.bindText(m_newField, "field name", "字段名");
     tr.bindText(m_addField, "Add", "添加");
     tr.bindText(lineCaption, "Line template — rendered once per file, joined lines become %filelist",
-                "逐行模板 —— 每个文件渲染一行,拼接后作为正文里的 %filelist");
+                "逐行模板 —— 每个文件渲染一行，拼接后作为正文里的 %filelist");
     tr.bindText(bodyCaption, "Body", "正文");
-    tr.bindText(pluralHint,
-                "Write \"file[s]\" or \"box[es]\" to get the plural in Batch (\"files\"/\"boxes\") and the "
-                "singular in Per File (\"file\"/\"box\").",
-                "写 \"file[s]\" 或 \"box[es]\":Batch 下自动变复数(files/boxes),Per File 下自动变单数(file/box)。");
+    tr.bindText(
+        pluralHint,
+        "Write \"file[s]\" or \"box[es]\" to get the plural in Batch (\"files\"/\"boxes\") and the "
+        "singular in Per File (\"file\"/\"box\").",
+        "写 \"file[s]\" 或 \"box[es]\"：Batch 下自动变复数（files/boxes），Per File 下自动变单数（file/box）。");
     // The chips' remove buttons name themselves in the language of the moment.
     tr.bind(this, [this] {
         m_chipFields.clear();

@@ -107,7 +107,7 @@ QWidget* MetadataEditor::buildPlaceholder()
     hint->setAlignment(Qt::AlignCenter);
     LangBinder tr(m_store);
     tr.bindText(text, "Drag files here to edit their metadata — images, PDFs, and videos (mp4/mov/MXF…).",
-                "拖入文件以编辑元数据 —— 图片、PDF、视频(mp4/mov/MXF 等)。");
+                "拖入文件以编辑元数据 —— 图片、PDF、视频（mp4/mov/MXF 等）。");
     tr.bindText(hint, "or double-click here", "或在此处双击");
     v->addStretch(1);
     v->addWidget(icon, 0, Qt::AlignHCenter);
@@ -345,10 +345,10 @@ void MetadataEditor::renameConfirmation()
         return;
     Dialogs::Alert a;
     a.style = Dialogs::Style::Warning;
-    a.message = L("Rename this file on disk?", "要在磁盘上重命名这个文件吗?");
+    a.message = L("Rename this file on disk?", "要在磁盘上重命名这个文件吗？");
     a.informative =
         Lang::zh()
-            ? QStringLiteral("「%1」→「%2」\n\n这会更改磁盘上的实际文件名,不只是本 app 里的显示。可以用 Ctrl+Z 撤销。")
+            ? QStringLiteral("「%1」→「%2」\n\n这会更改磁盘上的实际文件名，不只是本 app 里的显示。可以用 Ctrl+Z 撤销。")
                   .arg(p->name, newName)
             : QStringLiteral("“%1” → “%2”\n\nThis changes the actual file name on disk, not just this app's display. "
                              "This can be undone with Ctrl+Z.")

@@ -31,21 +31,21 @@ QString fieldLabel(EditedField field, MetaKind kind)
 {
     switch (field) {
     case EditedField::date:
-        return kind == MetaKind::video ? L("Creation date", "创建日期") : L("Capture date (EXIF)", "拍摄日期(EXIF)");
+        return kind == MetaKind::video ? L("Creation date", "创建日期") : L("Capture date (EXIF)", "拍摄日期（EXIF）");
     case EditedField::caption: return L("Description", "描述");
     case EditedField::byline: return L("Author (By-line)", "作者");
     case EditedField::copyright: return L("Copyright", "版权");
-    case EditedField::keywords: return L("Keywords (comma-separated)", "关键词(逗号分隔)");
+    case EditedField::keywords: return L("Keywords (comma-separated)", "关键词（逗号分隔）");
     case EditedField::title: return L("Title", "标题");
     case EditedField::author: return kind == MetaKind::video ? L("Artist", "艺术家") : L("Author", "作者");
     case EditedField::subject: return L("Subject", "主题");
     case EditedField::city: return L("City", "城市");
     case EditedField::country: return L("Country", "国家");
-    case EditedField::gps: return L("GPS (lat, long)", "GPS(纬度, 经度)");
+    case EditedField::gps: return L("GPS (lat, long)", "GPS（纬度，经度）");
     case EditedField::desc: return L("Description", "描述");
     case EditedField::clipName:
         return L("Clip Name (Avid/Premiere display name; never renames the file)",
-                 "剪辑名(Avid/Premiere 显示名;不改文件名)");
+                 "剪辑名（Avid/Premiere 显示名；不改文件名）");
     }
     return {};
 }
@@ -54,7 +54,7 @@ QString fieldLabel(EditedField field, MetaKind kind)
 QString shortLabel(const QString& label)
 {
     qsizetype cut = label.size();
-    for (const QString& open : {QStringLiteral(" ("), QStringLiteral("(")})
+    for (const QString& open : {QStringLiteral(" ("), QStringLiteral("("), QString::fromUtf8("（")})
         if (const qsizetype at = label.indexOf(open); at > 0)
             cut = std::min(cut, at);
     return label.left(cut);
@@ -99,14 +99,14 @@ QString MetadataForm::saveWritesText(const MetaFields& original, const MetaField
     const bool zh = Lang::zh();
     const QString sep = zh ? QStringLiteral("、") : QStringLiteral(", ");
     if (names.isEmpty() && kept.isEmpty())
-        return L("Save writes: no field changed yet", "保存将写入:尚无更改的字段");
+        return L("Save writes: no field changed yet", "保存将写入：尚无更改的字段");
     if (names.isEmpty())
         return L("Save writes: nothing into the files (kept for the bin and exports: ",
-                 "保存将写入:不写入文件(仅保留在 Bin 和导出中:")
-             + kept.join(sep) + QStringLiteral(")");
-    QString text = L("Save writes: ", "保存将写入:") + names.join(sep);
+                 "保存将写入：不写入文件（仅保留在 Bin 和导出中：")
+             + kept.join(sep) + L(")", "）");
+    QString text = L("Save writes: ", "保存将写入：") + names.join(sep);
     if (!kept.isEmpty())
-        text += L(" (not into the files: ", "(不写入文件:") + kept.join(sep) + QStringLiteral(")");
+        text += L(" (not into the files: ", "（不写入文件：") + kept.join(sep) + L(")", "）");
     return text;
 }
 
@@ -167,7 +167,7 @@ QWidget* MetadataForm::buildHeader(const FileItem& item, int targetCount)
         row->addWidget(m_renameButton);
         v->addLayout(row);
         auto* note = smallLabel(L("Renames the actual file on disk — not just this app's display.",
-                                  "会更改磁盘上的实际文件名,不只是本 app 里的显示。"),
+                                  "会更改磁盘上的实际文件名，不只是本 app 里的显示。"),
                                 kCaption2, box);
         note->setObjectName("renameNote");
         v->addWidget(note);
@@ -246,7 +246,7 @@ QWidget* MetadataForm::buildKindSection()
         row(E::desc, &F::desc);
         row(E::copyright, &F::copyright);
         auto* note = smallLabel(L("Saving a video re-exports it (fast, no re-encode; mp4/mov only).",
-                                  "保存视频会重新导出(快速、不重新编码;仅 mp4/mov)。"),
+                                  "保存视频会重新导出（快速、不重新编码；仅 mp4/mov）。"),
                                 kCaption2, box);
         note->setObjectName("videoNote");
         v->addWidget(note);
@@ -255,7 +255,7 @@ QWidget* MetadataForm::buildKindSection()
     case MetaKind::unsupported: {
         auto* note = smallLabel(L("File metadata can't be written for this type, but the Bin fields below are "
                                   "still editable & exportable.",
-                                  "此类型无法写回文件元数据,但下方 Bin 字段仍可编辑并导出。"),
+                                  "此类型无法写回文件元数据，但下方 Bin 字段仍可编辑并导出。"),
                                 kCaption, box);
         note->setObjectName("unsupportedNote");
         v->addWidget(note);
@@ -345,7 +345,7 @@ QWidget* MetadataForm::fieldRow(const QString& label, std::function<QString(cons
 QWidget* MetadataForm::buildCustomBox()
 {
     auto* group = captionBox(L("Logging / custom — editable, synced with Bin (exported, not written to file)",
-                               "场记 / 自定义 —— 可编辑,与 Bin 同步(用于导出,不写入文件)"),
+                               "场记 / 自定义 —— 可编辑，与 Bin 同步（用于导出，不写入文件）"),
                              "customBox", this);
     auto* v = new QVBoxLayout(group);
     v->setSpacing(8);
@@ -417,7 +417,7 @@ QWidget* MetadataForm::buildActionBar()
     m_undoButton = new QPushButton(symbolIcon("arrow.uturn.backward.circle"), L("Undo edit", "撤销编辑"), bar);
     m_undoButton->setObjectName("undoEditButton");
     m_undoButton->setToolTip(
-        L("Undo the last metadata field edit (Ctrl+Shift+Z).", "撤销上一次元数据字段编辑(Ctrl+Shift+Z)。"));
+        L("Undo the last metadata field edit (Ctrl+Shift+Z).", "撤销上一次元数据字段编辑（Ctrl+Shift+Z）。"));
     m_progress = new QProgressBar(bar);
     m_progress->setObjectName("busyIndicator");
     m_progress->setRange(0, 0);

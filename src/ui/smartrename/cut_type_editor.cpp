@@ -117,8 +117,8 @@ CutTypeEditor::Row CutTypeEditor::makeRow(const QUuid& id)
     m_rowsLayout->addWidget(row.widget);
 
     LangBinder tr(m_store);
-    tr.bindText(row.name, "Name, e.g. Sizzle", "名称,如 Sizzle");
-    tr.bindText(row.variants, "Variants, comma-separated, e.g. SIZZLE, SZL", "变体,逗号分隔,如 SIZZLE, SZL");
+    tr.bindText(row.name, "Name, e.g. Sizzle", "名称，如 Sizzle");
+    tr.bindText(row.variants, "Variants, comma-separated, e.g. SIZZLE, SZL", "变体，逗号分隔，如 SIZZLE, SZL");
     tr.bind(row.remove, [remove = row.remove] {
         const QString label = L("Delete", "删除");
         remove->setToolTip(label);

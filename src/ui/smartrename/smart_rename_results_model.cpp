@@ -128,7 +128,7 @@ QVariant SmartRenameResultsModel::markData(const SmartRenameRow& row, int role) 
     if (duplicate)
         tips << L("Another result has the same name.", "另一个结果的名称与此相同。");
     if (row.missingVersion)
-        tips << L("No version number (V#) found — worth checking this one.", "没识别到版本号(V#)—— 建议检查一下。");
+        tips << L("No version number (V#) found — worth checking this one.", "没识别到版本号（V#）—— 建议检查一下。");
     if (row.variantName)
         tips << L("Variant applied to this name", "这个名字已套用的变体");
     if (row.variantExt)

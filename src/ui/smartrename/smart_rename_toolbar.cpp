@@ -66,7 +66,7 @@ SmartRenameToolbar::SmartRenameToolbar(Store& store, QWidget* parent) : QWidget(
     tr.bindText(m_teach, "Teach Word Split", "教一个词的拆分");
     tr.bindText(m_applyRename, "Apply Rename", "应用重命名");
     tr.bindToolTip(m_applyRename, "Renames the real files on disk for every row loaded from Use Loaded Files.",
-                   "对每一行来自「使用已加载文件」的行,真正重命名磁盘上的文件。");
+                   "对每一行来自「使用已加载文件」的行，真正重命名磁盘上的文件。");
     tr.bindText(m_variants, "Variants", "变体");
     tr.bindText(m_generateEmail, "Generate Email", "生成邮件");
     tr.bind(this, [this] { refresh(); });

@@ -98,12 +98,12 @@ SmartRenameView::SmartRenameView(Store& store, Dialogs& dialogs, QWidget* parent
     tr.bindText(help,
                 "Paste one filename per line (any extension is recognized) — each is rebuilt as "
                 "CODE_SpotName_CutType_Timing_V#. Edit any result before copying.",
-                "每行粘贴一个文件名(能识别任意扩展名)—— 会按 代码_片名_片型_时长_V版本号 "
-                "重新拼好。结果可以直接编辑,再复制出去。");
+                "每行粘贴一个文件名（能识别任意扩展名）—— 会按 代码_片名_片型_时长_V版本号 "
+                "重新拼好。结果可以直接编辑，再复制出去。");
     tr.bindText(m_placeholder, "Results appear here.", "结果会显示在这里。");
     tr.bindText(m_duplicateWarning,
                 "⚠ Some results share the same name (marked “duplicate”) — edit one before applying or copying.",
-                "⚠ 部分结果名称相同(标为「重复」)—— 应用或复制前请修改其中一个。");
+                "⚠ 部分结果名称相同（标为「重复」）—— 应用或复制前请修改其中一个。");
     tr.bind(this, [this] { refresh(); });
     connect(&store, &Store::smartChanged, this, &SmartRenameView::refresh);
     connect(&store, &Store::sectionsChanged, this, &SmartRenameView::refresh);
@@ -147,8 +147,8 @@ QWidget* SmartRenameView::loadedFilesSection(QWidget* parent)
     tr.bindToolTip(m_keepExt,
                    "Show each result with its file extension (re-run Recognize / Use Loaded Files to apply to "
                    "results already on screen). Real files are always renamed with their actual extension either way.",
-                   "结果里同时显示扩展名(已经识别出的结果需要重新点一次「识别」或「使用已加载文件」才会生效)"
-                   "。不管是否勾选,真实文件应用重命名时都会用它本来的扩展名。");
+                   "结果里同时显示扩展名（已经识别出的结果需要重新点一次「识别」或「使用已加载文件」才会生效）"
+                   "。不管是否勾选，真实文件应用重命名时都会用它本来的扩展名。");
     connect(m_useLoaded, &QPushButton::clicked, &m_store.smartRun(), &SmartRenameRun::useLoadedFiles);
     connect(m_keepExt, &QCheckBox::toggled, this, [this](bool on) { m_store.setSmartRenameKeepExt(on); });
     return row;
@@ -167,13 +167,13 @@ QWidget* SmartRenameView::ignoreRow(QWidget* parent)
 
     LangBinder tr(m_store);
     tr.bindText(label, "Ignore", "忽略");
-    tr.bindText(m_ignore, "comma-separated, e.g. _CueSheet, _Mixdown", "逗号分隔,如 _CueSheet, _Mixdown");
+    tr.bindText(m_ignore, "comma-separated, e.g. _CueSheet, _Mixdown", "逗号分隔，如 _CueSheet, _Mixdown");
     tr.bindToolTip(
         m_ignore,
         "Removed (case-insensitive) from each name before Smart Rename parses it — for a trailing or "
         "embedded tag that isn't part of the naming convention (re-run Recognize / Use Loaded Files to apply).",
-        "识别前先(不区分大小写)从每个文件名里删掉这些内容 —— "
-        "适合本来就不属于命名规则的标记(需要重新点一次「识别」或「使用已加载文件」才会生效)。");
+        "识别前先（不区分大小写）从每个文件名里删掉这些内容 —— "
+        "适合本来就不属于命名规则的标记（需要重新点一次「识别」或「使用已加载文件」才会生效）。");
     connect(m_ignore, &QLineEdit::textEdited, this, [this](const QString& t) { m_store.setSmartRenameIgnoreText(t); });
     return row;
 }

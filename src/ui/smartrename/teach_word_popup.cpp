@@ -89,7 +89,7 @@ TeachWordPopup::TeachWordPopup(Store& store, QWidget* parent) : QFrame(parent, Q
     tr.bindText(title, "Teach a compound word", "教一个复合词的拆分");
     tr.bindText(explanation,
                 "For a word that doesn't split correctly on its own (e.g. brand names or project codenames).",
-                "适用于自动识别拆不对的词(比如品牌名或项目代号)。");
+                "适用于自动识别拆不对的词（比如品牌名或项目代号）。");
     tr.bindText(wordLabel, "Word", "词");
     tr.bindText(splitLabel, "Split as", "拆成");
     tr.bindText(m_save, "Save", "保存");

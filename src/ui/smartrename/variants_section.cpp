@@ -65,8 +65,8 @@ VariantsSection::VariantsSection(Store& store, Dialogs& dialogs, QWidget* parent
                 "A variant is a saved set of Batch Rules (suffix, find & replace, case…) applied on top of the "
                 "recognized names. Set the rules up in Batch Rules, then save them here — or pick a saved Batch "
                 "Rules preset straight from the Variants menu.",
-                "变体 = 一组保存下来的 Batch Rules 规则(后缀、查找替换、大小写、日期…),套用在识别出的名字之上。"
-                "先在 Batch Rules 里设好规则再存到这里;也可以直接在「变体」菜单里选 Batch Rules 已存的预设。");
+                "变体 = 一组保存下来的 Batch Rules 规则（后缀、查找替换、大小写、日期…），套用在识别出的名字之上。"
+                "先在 Batch Rules 里设好规则再存到这里；也可以直接在「变体」菜单里选 Batch Rules 已存的预设。");
     tr.bindText(m_save, "Save current Batch Rules as variant", "把当前 Batch Rules 存为变体");
     tr.bindText(m_copyPreset, "Copy from saved preset", "复制已存预设为变体");
     tr.bind(this, [this] { rebuild(); });
@@ -85,7 +85,7 @@ VariantsSection::VariantsSection(Store& store, Dialogs& dialogs, QWidget* parent
 void VariantsSection::saveCurrentRulesAsVariant()
 {
     m_store.variants().saveCurrentRulesAsVariant([this] {
-        return promptText(m_dialogs, L("Save variant", "保存变体"), L("Name this variant:", "给这个变体起个名字:"),
+        return promptText(m_dialogs, L("Save variant", "保存变体"), L("Name this variant:", "给这个变体起个名字："),
                           QString());
     });
 }
@@ -106,7 +106,7 @@ void VariantsSection::follow()
         if (!row.name->hasFocus() && !row.name->property("typing").toBool() && row.name->text() != list[i].name)
             row.name->setText(list[i].name);
         const QString summary = list[i].rules.summary();
-        row.summary->setText(summary.isEmpty() ? L("(no rules)", "(无规则)") : summary);
+        row.summary->setText(summary.isEmpty() ? L("(no rules)", "（无规则）") : summary);
         row.apply->setEnabled(!noResults);
     }
 }

@@ -91,7 +91,7 @@ TEST(AINamingRunner, NamesFilesWithTextAndCountsTheOthersAsSkipped)
         run.runAndWait();
         EXPECT_EQ(run.aiNames(), (QStringList{"alpha Named", "-", "beta Named", "-", "gamma Named"}));
         EXPECT_TRUE(run.store->sections().useAIName);
-        EXPECT_EQ(run.store->status(), zh ? u8("AI 命名 3 个,跳过 2 个(无可读文本)。")
+        EXPECT_EQ(run.store->status(), zh ? u8("AI 命名 3 个，跳过 2 个（无可读文本）。")
                                           : "AI named 3 file(s), 2 skipped (no readable text).");
         EXPECT_FALSE(run.store->activity().aiBusy);
         EXPECT_EQ(run.store->activity().aiProgress, "");
@@ -123,7 +123,7 @@ TEST(AINamingRunner, AllNamedSaysSoAndSkippedItemsKeepTheirOldName)
     });
     run.runAndWait();
     EXPECT_EQ(run.aiNames(), (QStringList{"one New", "two New", "Old (off)"}));
-    EXPECT_EQ(run.store->status(), u8("AI 命名 2 个,跳过 1 个(无可读文本)。"));
+    EXPECT_EQ(run.store->status(), u8("AI 命名 2 个，跳过 1 个（无可读文本）。"));
 }
 
 // Stop ends the request in flight at once, long before the server's time-out; that file is not
@@ -159,7 +159,7 @@ TEST(AINamingRunner, StopEndsARequestThatNeverAnswersAndSaysWhatIsLeft)
         EXPECT_EQ(progressSeen, QStringList{"4/12"});
         EXPECT_EQ(run.aiNames().mid(2, 3), (QStringList{"f3 Named", "-", "-"}));
         EXPECT_EQ(run.store->status(),
-                  zh ? u8("已停止。AI 命名 3 个,剩余 9 个未处理。") : "Stopped. AI named 3 file(s); 9 not done.");
+                  zh ? u8("已停止。AI 命名 3 个，剩余 9 个未处理。") : "Stopped. AI named 3 file(s); 9 not done.");
         EXPECT_TRUE(run.store->sections().useAIName);
         EXPECT_FALSE(run.store->activity().aiBusy);
     }
@@ -192,7 +192,7 @@ TEST(AINamingRunner, ServerFailuresAreCountedApartWithTheLastErrorAndListed)
         {{"a.txt", "error.txt", "garbage.txt", "dropped.txt", "photo.bin"},
          "AI named 1 file(s), 1 skipped (no readable text). The model server failed on 3 file(s) (last error: the "
          "connection was dropped).",
-         "AI 命名 1 个,跳过 1 个(无可读文本)。模型服务处理 3 个文件失败（最后一次错误：连接中断）。",
+         "AI 命名 1 个，跳过 1 个（无可读文本）。模型服务处理 3 个文件失败（最后一次错误：连接中断）。",
          "%1/error.txt: the server answered HTTP 500\n%1/garbage.txt: the answer was not a chat reply\n"
          "%1/dropped.txt: the connection was dropped",
          "%1/error.txt：服务返回 HTTP 500\n%1/garbage.txt：回复不是有效的对话应答\n%1/dropped.txt：连接中断"},

@@ -295,42 +295,42 @@ TEST(AIAvailability, MessagesTellTheUserWhatToDoInBothLanguages)
         {{Availability::available, Reason::unknown}, "", ""},
         {{Availability::notReady, Reason::unknown},
          "AI model is still downloading. Try again later.",
-         "AI 模型正在下载,请稍后再试。"},
+         "AI 模型正在下载，请稍后再试。"},
         {{Availability::unavailable, Reason::unknown}, "AI is currently unavailable.", "AI 当前不可用。"},
         {{ModelServer::probe(off), Reason::unknown},
          "AI unavailable: the model server is switched off. Turn on “Use a language model server” in AI Server "
          "Settings…",
-         "AI 不可用:模型服务已关闭。请在「AI 服务设置…」里开启「使用语言模型服务」。"},
+         "AI 不可用：模型服务已关闭。请在「AI 服务设置…」里开启「使用语言模型服务」。"},
         {{ModelServer::probe(configFor(" ")), Reason::unknown},
          "AI naming needs a local model server (OpenAI-compatible). Start one, or set its address in AI server "
          "settings.",
-         "AI 命名需要本机模型服务(兼容 OpenAI)。请启动一个,或在 AI 服务设置里填写其地址。"},
+         "AI 命名需要本机模型服务（兼容 OpenAI）。请启动一个，或在 AI 服务设置里填写其地址。"},
         {{Availability::unavailable, Reason::noAnswer},
          "AI unavailable: nothing answers at http://127.0.0.1:8080. Start the model server, or change its address "
          "in AI Server Settings…",
-         "AI 不可用:http://127.0.0.1:8080 没有应答。请启动模型服务,或在「AI 服务设置…」里更改地址。"},
+         "AI 不可用：http://127.0.0.1:8080 没有应答。请启动模型服务，或在「AI 服务设置…」里更改地址。"},
         {{Availability::unavailable, Reason::notAChatServer},
          "AI unavailable: what answers at http://127.0.0.1:8080 is not a chat model server (OpenAI-compatible). "
          "Check the address in AI Server Settings…",
-         "AI 不可用:http://127.0.0.1:8080 上应答的不是对话模型服务(兼容 OpenAI)。请在「AI 服务设置…」里检查地址。"},
+         "AI 不可用：http://127.0.0.1:8080 上应答的不是对话模型服务（兼容 OpenAI）。请在「AI 服务设置…」里检查地址。"},
         {{Availability::unavailable, Reason::modelMissing},
          "AI unavailable: the server at http://127.0.0.1:8080 has no model named “qwen”. Choose another in AI "
          "Server Settings…",
-         "AI 不可用:http://127.0.0.1:8080 上的服务没有名为「qwen」的模型。请在「AI 服务设置…」里另选一个。"},
+         "AI 不可用：http://127.0.0.1:8080 上的服务没有名为「qwen」的模型。请在「AI 服务设置…」里另选一个。"},
         {{Availability::unavailable, Reason::errorStatus, 500},
          "AI unavailable: the server at http://127.0.0.1:8080 answered with an error (HTTP 500). Check the server's "
          "log, or its address in AI Server Settings…",
-         "AI 不可用:http://127.0.0.1:8080 上的服务返回了错误(HTTP 500)。请查看模型服务的日志,"
+         "AI 不可用：http://127.0.0.1:8080 上的服务返回了错误（HTTP 500）。请查看模型服务的日志，"
          "或在「AI 服务设置…」里检查地址。"},
         {{Availability::unavailable, Reason::noModel},
          "AI unavailable: the server at http://127.0.0.1:8080 offers no model. Load a model into it, or choose "
          "another server in AI Server Settings…",
-         "AI 不可用:http://127.0.0.1:8080 上的服务没有提供任何模型。请先在服务里加载一个模型,"
+         "AI 不可用：http://127.0.0.1:8080 上的服务没有提供任何模型。请先在服务里加载一个模型，"
          "或在「AI 服务设置…」里换一个服务。"},
         // A reason belongs to the unavailable state only.
         {{Availability::notReady, Reason::noAnswer},
          "AI model is still downloading. Try again later.",
-         "AI 模型正在下载,请稍后再试。"},
+         "AI 模型正在下载，请稍后再试。"},
     };
     for (const auto& c : cases) {
         Lang::setZh(false);

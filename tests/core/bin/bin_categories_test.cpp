@@ -251,7 +251,7 @@ TEST(BinCategories, MoveReportsInBothLanguagesAndNestsOnASecondRun)
         rows.append(BinFixture::offlineRow("b.txt"));
         f.bin().setRows(rows);
         f.bin().categories().moveToCategoryFolders();
-        EXPECT_EQ(f.store->status(), zh ? u8("已移动 1 个文件到分类文件夹,跳过 1 个。")
+        EXPECT_EQ(f.store->status(), zh ? u8("已移动 1 个文件到分类文件夹，跳过 1 个。")
                                         : "Moved 1 file(s) into category folders, 1 skipped.");
     }
 }

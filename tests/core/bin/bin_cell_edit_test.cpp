@@ -132,9 +132,9 @@ TEST(BinCellEdits, ValuesAFileCannotHoldAreRefusedWhereTyped)
     CellFixture f({"a.jpg"});
     f.store->setLangZh(true);
     f.bin().commitFieldEdit("91, 200", f.row(0).id, "gps");
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("GPS 超出范围:纬度须在 ±90 之内,经度须在 ±180 之内。"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("GPS 超出范围：纬度须在 ±90 之内，经度须在 ±180 之内。"));
     f.bin().commitFieldEdit("tomorrow", f.row(0).id, "date");
-    EXPECT_TRUE(f.store->status().startsWith(QString::fromUtf8("不是日期:")));
+    EXPECT_TRUE(f.store->status().startsWith(QString::fromUtf8("不是日期：")));
 }
 
 TEST(BinCellEdits, EveryCheckboxToggleIsItsOwnStep)

@@ -47,7 +47,7 @@ TEST(BinBatchInput, WritesTheEditableTargetRowsAndReports)
     EXPECT_EQ(f.column("custom:Scene"), (QStringList{"", "", "", ""}));
     EXPECT_FALSE(f.row(0).fields.custom.contains("Scene"));
     EXPECT_TRUE(f.row(2).fields.custom.contains("Scene"));
-    EXPECT_EQ(f.desk->prompts.last(), QString::fromUtf8("批量输入|把「Scene」批量设为(2 行):|"));
+    EXPECT_EQ(f.desk->prompts.last(), QString::fromUtf8("批量输入|把「Scene」批量设为（2 行）：|"));
     EXPECT_EQ(f.store->status(), QString::fromUtf8("已批量设置「Scene」到 2 行。"));
     f.store->setLangZh(false);
 

@@ -105,10 +105,10 @@ TEST(BinPresets, AFailedSaveSaysSo)
     f.store->setLangZh(true);
     f.desk->answers = {QString("Mine")};
     f.bin().presets().saveBinPreset();
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("无法保存表格预设:Mine"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("无法保存表格预设：Mine"));
     f.desk->answers = {QString("Ok")};
     f.bin().presets().saveBinPreset();
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("已保存表格预设:Ok"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("已保存表格预设：Ok"));
     f.store->setLangZh(false);
 
     f.store->setStatus("before");

@@ -105,7 +105,7 @@ TEST(BinDuplicates, MarksGroupsInTableOrderAndSelectsAllButTheFirst)
 
     f.store->setLangZh(true);
     ASSERT_TRUE(f.find());
-    EXPECT_EQ(f.store->status(), u8("发现 3 个重复(2 组)。重复项已选中,按 Delete 删除。"));
+    EXPECT_EQ(f.store->status(), u8("发现 3 个重复（2 组）。重复项已选中，按 Delete 删除。"));
     f.store->setLangZh(false);
 }
 

@@ -67,9 +67,9 @@ TEST(BinExportPresets, AFailedSaveSaysSoInBothLanguages)
     EXPECT_EQ(f.store->status(), "Couldn't save export preset: Mine");
     f.store->setLangZh(true);
     p.saveExportPreset("Mine", {{"name", "File Name"}});
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("无法保存导出预设:Mine"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("无法保存导出预设：Mine"));
     p.saveExportPreset("Ok", {{"name", "File Name"}});
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("已保存导出预设:Ok"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("已保存导出预设：Ok"));
     f.store->setLangZh(false);
 }
 

@@ -60,7 +60,7 @@ TEST(BinExport, ARowWhoseFileIsGoneGoesOfflineAndIsCounted)
         EXPECT_TRUE(file.text.contains(QUrl::toPercentEncoding(f.env.path("c.mov"), "/")));
         ASSERT_TRUE(BinExport::writeFile(*f.store, f.env.path("out.fcpxml"), file));
         EXPECT_EQ(f.store->status(),
-                  zh ? QString::fromUtf8("已导出 out.fcpxml —— 1 行的文件已不在,已转为离线行。")
+                  zh ? QString::fromUtf8("已导出 out.fcpxml —— 1 行的文件已不在，已转为离线行。")
                      : QStringLiteral("Exported out.fcpxml — 1 row(s) whose file is gone were taken offline."));
 
         // Nothing gone the next time: the plain status.

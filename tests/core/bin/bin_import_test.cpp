@@ -34,16 +34,15 @@ struct ImportFixture : BinFixture {
     }
 };
 
+// The merge's counts, with the Relink advice only when offline rows were added.
 QString importedStatus(bool zh, const QString& name, int filled, int added)
 {
-    return zh ? QString::fromUtf8("已导入 %1 —— 填充 %2 个,新增 %3 个离线行。用「关联文件」关联文件。")
-                    .arg(name)
-                    .arg(filled)
-                    .arg(added)
-              : QString::fromUtf8("Imported %1 — filled %2, added %3 offline row(s). Use Relink to link files.")
-                    .arg(name)
-                    .arg(filled)
-                    .arg(added);
+    const QString counts = zh ? QString::fromUtf8("已导入 %1 —— 填充 %2 个，新增 %3 个离线行。")
+                              : QString::fromUtf8("Imported %1 — filled %2, added %3 offline row(s).");
+    const QString relink = added == 0 ? QString()
+                         : zh         ? QString::fromUtf8("用「关联文件」关联文件。")
+                                      : QStringLiteral(" Use Relink to link files.");
+    return counts.arg(name).arg(filled).arg(added) + relink;
 }
 
 TEST(BinImport, AFileThatGivesNoUsableTableChangesNothingAndSaysWhy)
@@ -58,14 +57,14 @@ TEST(BinImport, AFileThatGivesNoUsableTableChangesNothingAndSaysWhy)
     };
     const QList<Case> cases = {
         {"empty csv", "", "csv", false, "CSV: couldn't parse this file — check it's a valid CSV export.",
-         "CSV:无法解析该文件 —— 请确认它是有效的 CSV 导出文件。"},
+         "CSV：无法解析该文件 —— 请确认它是有效的 CSV 导出文件。"},
         {"broken xml7", "<xmeml><bin", "xml7", false, "XML: couldn't parse this file — check it's a valid XML export.",
-         "XML:无法解析该文件 —— 请确认它是有效的 XML 导出文件。"},
+         "XML：无法解析该文件 —— 请确认它是有效的 XML 导出文件。"},
         {"file name with a leading blank", " File Name,Title\nc.mov,T\n", "csv", false,
-         "CSV: no \"File Name\" column found.", "CSV:未找到「File Name」列。"},
+         "CSV: no \"File Name\" column found.", "CSV：未找到「File Name」列。"},
         {"no table in an ale", "just words\n", "ale", false,
          "ALE: couldn't parse this file — check it's a valid ALE export.",
-         "ALE:无法解析该文件 —— 请确认它是有效的 ALE 导出文件。"},
+         "ALE：无法解析该文件 —— 请确认它是有效的 ALE 导出文件。"},
         {"unreadable", "", "fcpxml", true, "Couldn't read the file.", "无法读取该文件。"},
     };
     for (const bool zh : {false, true})
@@ -220,6 +219,51 @@ TEST(BinImport, EveryReaderFeedsTheMergeUnderItsName)
     }
 }
 
+// Relink is advised only when the import left offline rows for it to link: a CSV and an ALE
+// written by hand, once naming only files in the bin and once naming two it lacks.
+TEST(BinImport, RelinkIsAdvisedOnlyWhenOfflineRowsWereAdded)
+{
+    const QByteArray ale = "Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\t1080\nFPS\t25\n\nColumn\nName\tScene\n\nData\n"
+                           "%1\t1\n%2\t2\n";
+    const struct {
+        const char* format;
+        QByteArray bytes;  // %1 and %2 stand for the two names
+        const char* names[2];
+        const char* en;
+        const char* zh;
+    } cases[] = {
+        {"csv",
+         "File Name,Scene\n%1,1\n%2,2\n",
+         {"A001.mov", "B002.mov"},
+         "Imported CSV — filled 2, added 0 offline row(s).",
+         "已导入 CSV —— 填充 2 个，新增 0 个离线行。"},
+        {"csv",
+         "File Name,Scene\n%1,1\n%2,2\n",
+         {"C003.mov", "D004.mov"},
+         "Imported CSV — filled 0, added 2 offline row(s). Use Relink to link files.",
+         "已导入 CSV —— 填充 0 个，新增 2 个离线行。用「关联文件」关联文件。"},
+        {"ale",
+         ale,
+         {"A001.mov", "B002.mov"},
+         "Imported ALE — filled 2, added 0 offline row(s).",
+         "已导入 ALE —— 填充 2 个，新增 0 个离线行。"},
+        {"ale",
+         ale,
+         {"A001.mov", "D004.mov"},
+         "Imported ALE — filled 1, added 1 offline row(s). Use Relink to link files.",
+         "已导入 ALE —— 填充 1 个，新增 1 个离线行。用「关联文件」关联文件。"},
+    };
+    for (const bool zh : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.format) + " " + c.names[1] + (zh ? " zh" : " en"));
+            ImportFixture f({"A001.mov", "B002.mov"});
+            f.store->setLangZh(zh);
+            const QByteArray bytes = QString::fromUtf8(c.bytes).arg(c.names[0], c.names[1]).toUtf8();
+            f.importBytes(bytes, c.format);
+            EXPECT_EQ(f.store->status(), QString::fromUtf8(zh ? c.zh : c.en));
+        }
+}
+
 // Files other tools write, and what the merge says of each: every clip taken by its file, what
 // was passed over counted, a document of another kind refused by name.
 TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
@@ -252,20 +296,19 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
     const QStringList bin = {"A001.mov", "B002.mov", " lead.mov"};
     const QList<Case> cases = {
         {"fcpxml clips by their files", fcpxml, "a.fcpxml", "fcpxml",
-         "Imported FCPXML — filled 2, added 0 offline row(s). Use Relink to link files.",
-         "已导入 FCPXML —— 填充 2 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+         "Imported FCPXML — filled 2, added 0 offline row(s).", "已导入 FCPXML —— 填充 2 个，新增 0 个离线行。", bin},
         {"fcpxml 1.8 with clips passed over", fcpxml18, "a.fcpxml", "fcpxml",
-         "Imported FCPXML — filled 1, added 0 offline row(s). Use Relink to link files. Read 2 clip(s); passed over "
+         "Imported FCPXML — filled 1, added 0 offline row(s). Read 2 clip(s); passed over "
          "2: 1 with no media file, 1 generator(s) or title(s).",
-         "已导入 FCPXML —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。 读取 2 个片段;跳过 2 个:1 "
-         "个没有媒体文件,1 个生成器或字幕。",
+         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。 读取 2 个片段；跳过 2 个：1 "
+         "个没有媒体文件，1 个生成器或字幕。",
          bin},
         {"fcpxml with a title only passed over",
          QByteArray(fcpxml).replace("<clip name=\"two\"><video ref=\"r3\"/></clip>", "<title ref=\"e9\"/>"), "a.fcpxml",
          "fcpxml",
-         "Imported FCPXML — filled 1, added 0 offline row(s). Use Relink to link files. Read 1 clip(s); passed over "
+         "Imported FCPXML — filled 1, added 0 offline row(s). Read 1 clip(s); passed over "
          "1: 1 generator(s) or title(s).",
-         "已导入 FCPXML —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。 读取 1 个片段;跳过 1 个:1 "
+         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。 读取 1 个片段；跳过 1 个：1 "
          "个生成器或字幕。",
          bin},
         {"xmeml to the fcpxml import", xmeml, "a.xml", "fcpxml", "This is an FCP7 XML file — use Import ▸ XML (FCP 7).",
@@ -273,27 +316,23 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
         {"fcpxml to the xml import", fcpxml, "a.fcpxml", "xml7", "This is an FCPXML file — use Import ▸ FCPXML.",
          "这是 FCPXML 文件 —— 请用 导入 ▸ FCPXML。", bin},
         {"other xml to the xml import", "<plist/>", "a.xml", "xml7", "Not an FCP7 XML (xmeml) file.",
-         "不是 FCP7 XML(xmeml)文件。", bin},
+         "不是 FCP7 XML（xmeml）文件。", bin},
         {"other xml to the fcpxml import", "<plist/>", "a.xml", "fcpxml", "Not an FCPXML file.", "不是 FCPXML 文件。",
          bin},
         {"ale rows named by Name, one with neither", ale, "a.ale", "ale",
          "Imported ALE — filled 1, added 1 offline row(s). Use Relink to link files. Passed over 1 row(s) with no "
          "file name: row(s) 3.",
-         "已导入 ALE —— 填充 1 个,新增 1 个离线行。用「关联文件」关联文件。 跳过 1 个没有文件名的行:第 3 行。",
+         "已导入 ALE —— 填充 1 个，新增 1 个离线行。用「关联文件」关联文件。 跳过 1 个没有文件名的行：第 3 行。",
          bin + QStringList{"C003"}},
         {"a .tsv file", "File Name\tTitle\nA001.mov\tT, too\n", "a.tsv", "csv",
-         "Imported CSV — filled 1, added 0 offline row(s). Use Relink to link files.",
-         "已导入 CSV —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+         "Imported CSV — filled 1, added 0 offline row(s).", "已导入 CSV —— 填充 1 个，新增 0 个离线行。", bin},
         {"a tab-separated .csv file", "File Name\tTitle\nB002.mov\tT\n", "a.csv", "csv",
-         "Imported CSV — filled 1, added 0 offline row(s). Use Relink to link files.",
-         "已导入 CSV —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+         "Imported CSV — filled 1, added 0 offline row(s).", "已导入 CSV —— 填充 1 个，新增 0 个离线行。", bin},
         {"an ALE Name cell with a leading blank is matched as written",
          "Heading\nFIELD_DELIM\tTABS\nFPS\t25\n\nColumn\nName\tScene\n\nData\n lead.mov\t7\n", "a.ale", "ale",
-         "Imported ALE — filled 1, added 0 offline row(s). Use Relink to link files.",
-         "已导入 ALE —— 填充 1 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+         "Imported ALE — filled 1, added 0 offline row(s).", "已导入 ALE —— 填充 1 个，新增 0 个离线行。", bin},
         {"a name with a leading blank is matched as written", "File Name,Title\n lead.mov,x\n A001.mov ,y\n", "a.csv",
-         "csv", "Imported CSV — filled 2, added 0 offline row(s). Use Relink to link files.",
-         "已导入 CSV —— 填充 2 个,新增 0 个离线行。用「关联文件」关联文件。", bin},
+         "csv", "Imported CSV — filled 2, added 0 offline row(s).", "已导入 CSV —— 填充 2 个，新增 0 个离线行。", bin},
     };
     for (const bool zh : {false, true})
         for (const Case& c : cases) {

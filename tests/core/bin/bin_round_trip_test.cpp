@@ -185,9 +185,8 @@ TEST(BinRoundTrip, TheApplicationsOwnExportsComeBackWithoutNewColumnsOrChangedVa
                 const QList<QStringList> before = f.cells();
                 const QList<QMap<QString, QString>> entries = f.entries();
                 f.importText(BinExport::render(f.bin().rows(), c.format).text, c.format);
-                const QString status =
-                    zh ? QString::fromUtf8("已导入 %1 —— 填充 %2 个,新增 0 个离线行。用「关联文件」关联文件。")
-                       : QStringLiteral("Imported %1 — filled %2, added 0 offline row(s). Use Relink to link files.");
+                const QString status = zh ? QString::fromUtf8("已导入 %1 —— 填充 %2 个，新增 0 个离线行。")
+                                          : QStringLiteral("Imported %1 — filled %2, added 0 offline row(s).");
                 EXPECT_EQ(f.store->status(), status.arg(c.name).arg(c.rows));
                 EXPECT_EQ(f.bin().customCols(), columns);
                 EXPECT_EQ(f.cells(), before);
@@ -283,8 +282,7 @@ TEST(BinRoundTrip, StartTimecodesAndLeadingBlanksComeBackIntoTheSameRows)
         BinImport::importFile(*f.store, f.env.makeFile(QStringLiteral("back.") + format.format, text.toUtf8()),
                               format.format);
         EXPECT_EQ(f.store->status(),
-                  QStringLiteral("Imported %1 — filled 5, added 0 offline row(s). Use Relink to link files.")
-                      .arg(format.name));
+                  QStringLiteral("Imported %1 — filled 5, added 0 offline row(s).").arg(format.name));
         EXPECT_EQ(f.bin().customCols(), QStringList({"Start TC", "Scene"}));
         ASSERT_EQ(f.bin().rows().size(), before.size());
         for (qsizetype i = 0; i < before.size(); ++i)

@@ -112,7 +112,7 @@ TEST(BinSave, RefusedOccupiedAndOfflineRowsAreCountedAndKeepWhatIsPending)
     f.store->setLangZh(true);
     f.save();
     EXPECT_EQ(f.store->status(),
-              QString::fromUtf8("已保存 0 个;1 个离线(请先「关联文件」)。2 个名称未采用:不能包含“/”、不能为空,"
+              QString::fromUtf8("已保存 0 个；1 个离线（请先「关联文件」）。2 个名称未采用：不能包含“/”、不能为空，"
                                 "也不能以“.”开头。1 项更改未能应用。"));
     f.store->setLangZh(false);
 }
@@ -242,7 +242,7 @@ TEST(BinSave, FailedChangesAreNamedWithTheirReasonInBothLanguages)
     };
     const QList<Case> cases = {
         {"a.txt", [](BinRow& r) { r.pendingName = "taken.txt"; }, false, QString::fromUtf8("name taken: “taken.txt”"),
-         QString::fromUtf8("名称已被占用:「taken.txt」")},
+         QString::fromUtf8("名称已被占用：「taken.txt」")},
         {"locked.txt", [](BinRow& r) { r.pendingName = "moved.txt"; }, true, "immutable",
          QString::fromUtf8("不可更改")},
         {"locked.jpg", [](BinRow& r) { r.fields.caption = "new"; }, true, {}, {}},
@@ -280,7 +280,7 @@ TEST(BinSave, FailedChangesAreNamedWithTheirReasonInBothLanguages)
         qInstallMessageHandler(previous);
 
         EXPECT_EQ(f.store->status(),
-                  zh ? QString::fromUtf8("已保存 0 个;1 个离线(请先「关联文件」)。%1 项更改未能应用。").arg(failed)
+                  zh ? QString::fromUtf8("已保存 0 个；1 个离线（请先「关联文件」）。%1 项更改未能应用。").arg(failed)
                      : QStringLiteral("Saved 0 file(s). 1 offline (relink first). %1 change(s) could not be applied.")
                            .arg(failed));
         QStringList detail = f.store->statusDetail().split('\n');

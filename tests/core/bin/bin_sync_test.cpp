@@ -169,8 +169,8 @@ TEST(BinSync, ReloadDropsOfflineRowsAndPendingNamesAndReadsAgain)
     f.bin().reloadMetadata();
     EXPECT_EQ(f.desk->confirmations[1],
               QString::fromUtf8(
-                  "要从磁盘重新读取元数据吗?|1 行有尚未保存的编辑。1 个新文件名尚未保存。1 个离线行将被移除。"
-                  "重新读取会再次读取每个文件,并丢弃这些内容。|重新读取|取消"));
+                  "要从磁盘重新读取元数据吗？|1 行有尚未保存的编辑。1 个新文件名尚未保存。1 个离线行将被移除。"
+                  "重新读取会再次读取每个文件，并丢弃这些内容。|重新读取|取消"));
     f.store->setLangZh(false);
 
     f.desk->confirmAnswer = true;

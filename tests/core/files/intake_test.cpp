@@ -186,6 +186,6 @@ TEST_F(IntakeTest, SampleFilesFailureReportsReasonInBothLanguages)
     store->setLangZh(true);
     store->intake().addSampleFiles();
     qunsetenv("TMPDIR");
-    EXPECT_TRUE(store->status().startsWith("无法创建示例文件:"));
+    EXPECT_TRUE(store->status().startsWith("无法创建示例文件："));
     EXPECT_TRUE(store->items().isEmpty());
 }

@@ -19,7 +19,7 @@ TEST(LaunchNotice, ADamageMessageAtLaunchStaysBesideTheFirstReport)
     // Said again, the report keeps the news beside it, and says that in the new language too.
     const QString keptAs = damage.section(u'“', 1).section(u'”', 0, 0);
     store->setLangZh(true);
-    EXPECT_EQ(store->status(), "共 1 个文件。无法读取撤销历史;该文件已保留为「" + keptAs + "」。");
+    EXPECT_EQ(store->status(), "共 1 个文件。无法读取撤销历史；该文件已保留为「" + keptAs + "」。");
     store->setLangZh(false);
     EXPECT_EQ(store->status(), "1 file(s). " + damage);
     store->intake().addURLs({env.makeFile("in/b.mov")});
@@ -28,7 +28,7 @@ TEST(LaunchNotice, ADamageMessageAtLaunchStaysBesideTheFirstReport)
 
 const QString kSaveRecoveredEn = QStringLiteral(
     "A save was interrupted; 1 completed rename(s) were recovered and can be undone.");
-const QString kSaveRecoveredZh = QStringLiteral("上次保存被中断;已找回 1 个已完成的重命名,可以撤销。");
+const QString kSaveRecoveredZh = QStringLiteral("上次保存被中断；已找回 1 个已完成的重命名，可以撤销。");
 
 // What recovery found is said at launch and not again: the next report (an undo) stands alone,
 // while the news of a damaged file still stays beside it; Chinese sentences join without a blank.

@@ -58,7 +58,7 @@ TEST_F(MediaDrive, SequenceCollapsesToFirstFrameAndReportsInBothLanguages)
     store->setLangZh(true);
     store->intake().loadMediaDrive(env.path("drive"));  // a second scan adds nothing
     EXPECT_EQ(store->items().size(), 2);
-    EXPECT_EQ(store->status(), "媒体盘:从「drive」载入 0 个片段(合并 99 个序列/分卷帧)。");
+    EXPECT_EQ(store->status(), "媒体盘：从「drive」载入 0 个片段（合并 99 个序列/分卷帧）。");
 }
 
 TEST_F(MediaDrive, ReportWithoutCollapseHasNoSuffix)
@@ -69,7 +69,7 @@ TEST_F(MediaDrive, ReportWithoutCollapseHasNoSuffix)
     store->setLangZh(true);
     make({"d.MXF"});
     store->intake().loadMediaDrive(env.path("drive") + "/");
-    EXPECT_EQ(store->status(), "媒体盘:从「drive」载入 1 个片段。");
+    EXPECT_EQ(store->status(), "媒体盘：从「drive」载入 1 个片段。");
 }
 
 struct CollapseCase {
@@ -227,7 +227,7 @@ TEST_F(MediaDrive, FoldersThatCannotBeOpenedAreCountedAndTheFirstIsNamed)
     store->setLangZh(true);
     store->intake().loadMediaDrive(env.path("other"));
     ::chmod(QFile::encodeName(locked).constData(), 0755);
-    EXPECT_EQ(store->status(), "媒体盘:从「other」载入 1 个片段。无法打开 1 个文件夹;第一个是「locked」。");
+    EXPECT_EQ(store->status(), "媒体盘：从「other」载入 1 个片段。无法打开 1 个文件夹；第一个是「locked」。");
 }
 
 TEST_F(MediaDrive, ADeepTreeNeedsNoDescriptorPerLevel)

@@ -525,7 +525,7 @@ TEST_F(RenameJournalTest, ADamagedJournalIsSetAsideAndReported)
         {"not json\n", {"en-US"}, "The record of an interrupted apply could not be read; the file was kept as “%1”."},
         {"{\"version\":1,\"date\":0,\"moves\":[\"/a\",\"/b\"]}\nq\n",
          {"zh-Hans"},
-         "无法读取被中断的应用记录;该文件已保留为「%1」。"},
+         "无法读取被中断的应用记录；该文件已保留为「%1」。"},
         {"{\"version\":2,\"date\":0,\"moves\":[[\"/\",\"a\"]]}\n.\n",
          {"en-US"},
          "The record of an interrupted apply could not be read; the file was kept as “%1”."},
@@ -1183,8 +1183,8 @@ TEST_F(RenameJournalTest, ALaunchSaysHowManyRenamesItCouldNotDecide)
     EXPECT_EQ(store->status(), "An apply was interrupted; nothing it did is left to undo. "
                                "Whether 2 rename(s) were made could not be decided; they were left as they are.");
     store->setLangZh(true);
-    EXPECT_EQ(store->status(), QStringLiteral("上次应用被中断;没有可撤销的更改。"
-                                              "有 2 个重命名无法判定是否已完成,已保持原样。"));
+    EXPECT_EQ(store->status(), QStringLiteral("上次应用被中断；没有可撤销的更改。"
+                                              "有 2 个重命名无法判定是否已完成，已保持原样。"));
     EXPECT_EQ(content("a"), "b");
     EXPECT_EQ(content("b"), "a");
     EXPECT_EQ(names(), QStringList({"a", "b"}));

@@ -176,7 +176,7 @@ TEST_F(ApplyRenames, FileLeftUnderATemporaryNameIsReported)
         ASSERT_EQ(after.size(), 2);
         EXPECT_EQ(after[0].left(7), ".rntmp_");
         EXPECT_EQ(content("b"), "a");
-        EXPECT_TRUE(store->status().endsWith(zh ? "1 个文件暂时保留临时名称,撤销这次重命名即可恢复。"
+        EXPECT_TRUE(store->status().endsWith(zh ? "1 个文件暂时保留临时名称，撤销这次重命名即可恢复。"
                                                 : " 1 file(s) stay under a temporary name until you undo this rename."))
             << store->status().toStdString();
 
@@ -688,7 +688,7 @@ TEST_F(ApplyRenames, AStatusIsSaidAgainInTheNewLanguage)
          "2 file(s).", QString::fromUtf8("共 2 个文件。")},
         {"bin import", [&] { BinImport::importFile(*store, env.makeFile("empty.csv", ""), "csv"); },
          QString::fromUtf8("CSV: couldn't parse this file — check it's a valid CSV export."),
-         QString::fromUtf8("CSV:无法解析该文件 —— 请确认它是有效的 CSV 导出文件。")},
+         QString::fromUtf8("CSV：无法解析该文件 —— 请确认它是有效的 CSV 导出文件。")},
         {"bin export",
          [&] {
              BinExport::FileText text;
@@ -697,7 +697,7 @@ TEST_F(ApplyRenames, AStatusIsSaidAgainInTheNewLanguage)
              BinExport::writeFile(*store, env.path("out.csv"), text);
          },
          QString::fromUtf8("Exported out.csv — 1 row(s) whose file is gone were taken offline."),
-         QString::fromUtf8("已导出 out.csv —— 1 行的文件已不在,已转为离线行。")},
+         QString::fromUtf8("已导出 out.csv —— 1 行的文件已不在，已转为离线行。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

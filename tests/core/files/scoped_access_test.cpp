@@ -48,7 +48,7 @@ TEST_F(AccessPrompt, GrantedFolderIsRetriedAndHeld)
     Lang::setZh(true);
     store->renamer().applyRenames({{a, "a2"}, {b, "b2"}});
     Lang::setZh(false);
-    EXPECT_EQ(prompter->lastAlert.message, "允许访问「w」吗?");
+    EXPECT_EQ(prompter->lastAlert.message, "允许访问「w」吗？");
     EXPECT_EQ(prompter->lastPanel.prompt, "授予访问权限");
     EXPECT_EQ(prompter->lastPanel.startFolder, work());
     EXPECT_EQ(prompter->panels, 1);  // the second file's folder is held by then

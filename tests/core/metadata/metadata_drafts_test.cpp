@@ -324,7 +324,7 @@ TEST(MetadataDrafts, SaveToOneFileInBothLanguages)
     };
     const QList<Case> cases{
         {"en-US", false, "Metadata saved: a.jpg"},
-        {"zh-CN", false, "元数据已保存:a.jpg"},
+        {"zh-CN", false, "元数据已保存：a.jpg"},
         {"en-US", true, "Failed to save metadata."},
         {"zh-CN", true, "保存元数据失败。"},
     };
@@ -492,7 +492,7 @@ TEST(MetadataDrafts, SaveWithNothingToWriteLeavesTheFilesAlone)
     };
     const QList<Case> cases{
         {"en-US", 2, "Nothing to write: no field these files hold was changed."},
-        {"zh-CN", 1, "没有要写入的内容:这些文件所存的字段都未更改。"},
+        {"zh-CN", 1, "没有要写入的内容：这些文件所存的字段都未更改。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -567,7 +567,7 @@ TEST(MetadataDrafts, BinValuesReachOtherFilesOnlyWhenChangedInTheEditor)
             f.drafts().save(items, items[0].id, draft);
         ASSERT_TRUE(f.waitIdle());
         if (take.isEmpty() && !c.apply) {
-            EXPECT_EQ(f.store->status(), QString::fromUtf8("没有要写入的内容:这些文件所存的字段都未更改。"));
+            EXPECT_EQ(f.store->status(), QString::fromUtf8("没有要写入的内容：这些文件所存的字段都未更改。"));
         }
         EXPECT_EQ(f.draftOf(items[0])->custom.value("Tape"), "T01");
         EXPECT_EQ(f.draftOf(items[1])->custom.value("Tape"), "T02");

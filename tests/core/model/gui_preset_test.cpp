@@ -171,9 +171,9 @@ TEST(GUIPresetSummary, PiecesInBothLanguages)
          "a → b · numbering", "a → b · 编号"},
         {with([](GUIPreset& p) { p.truncEnabled = true, p.keepN = 0; }), "", ""},
         {with([](GUIPreset& p) { p.truncEnabled = true, p.keepN = 3, p.keepSide = "last"; }), "keep 3 last",
-         "保留 3 个(last)"},
+         "保留 3 个（last）"},
         {with([](GUIPreset& p) { p.caseMode = "title", p.spaceMode = "hyphen"; }), "case: title · spaces: hyphen",
-         "大小写:title · 空格:hyphen"},
+         "大小写：title · 空格：hyphen"},
         {with([](GUIPreset& p) {
              p.delBeforeEnabled = true, p.delBefore = "x", p.delAfterEnabled = true, p.delAfter = "y";
              p.removeEnabled = true, p.removeStr = "z", p.findEnabled = true;  // find empty: no piece
@@ -211,13 +211,13 @@ TEST(RuleEnums, LabelsInBothLanguages)
         {[] { return label(KeepSide::last); }, "Last", "后"},
         {[] { return label(SpaceMode::underscore); }, "→ _", "→ _"},
         {[] { return label(SpaceMode::collapse); }, "collapse", "合并"},
-        {[] { return label(NumberPosition::renumber); }, "Renumber existing", "重新编号(替换原数字)"},
+        {[] { return label(NumberPosition::renumber); }, "Renumber existing", "重新编号（替换原数字）"},
         {[] { return label(NumberPosition::custom); }, "At position…", "指定位置…"},
         {[] { return label(NumberFormat::upper); }, "A, B, C", "A, B, C"},
         {[] { return label(NumberDir::desc); }, "Descending", "倒序"},
         {[] { return label(DateSource::capture); }, "Capture/creation", "拍摄/创建"},
         {[] { return label(DateSource::created); }, "File created", "文件创建时间"},
-        {[] { return label(NameLang::automatic); }, "Auto (content)", "自动(按内容)"},
+        {[] { return label(NameLang::automatic); }, "Auto (content)", "自动（按内容）"},
         {[] { return label(NameLang::tchinese); }, "繁體中文", "繁體中文"},
         {[] { return label(NameLang::portuguese); }, "Português", "Português"},
     };

@@ -40,11 +40,11 @@ TEST(Presets, SaveLoadAndReadRoundTrip)
 
     store->setLangZh(true);
     store->presets().load("missing");
-    EXPECT_EQ(store->status(), QString::fromUtf8("已载入预设:Dailies_Selects"));  // nothing happened since
+    EXPECT_EQ(store->status(), QString::fromUtf8("已载入预设：Dailies_Selects"));  // nothing happened since
     EXPECT_FALSE(store->presets().read("missing"));
     EXPECT_FALSE(store->presets().save(""));
     EXPECT_TRUE(store->presets().save(QString("Night") + QChar(0) + "\x01Shoot"));
-    EXPECT_EQ(store->status(), "已保存预设:Night__Shoot");
+    EXPECT_EQ(store->status(), "已保存预设：Night__Shoot");
 }
 
 TEST(Presets, SaveThatCannotWriteSaysSo)
@@ -56,7 +56,7 @@ TEST(Presets, SaveThatCannotWriteSaysSo)
     EXPECT_EQ(store->status(), "Couldn't save preset: Dailies");
     store->setLangZh(true);
     EXPECT_FALSE(store->presets().save("Dailies"));
-    EXPECT_EQ(store->status(), "无法保存预设:Dailies");
+    EXPECT_EQ(store->status(), "无法保存预设：Dailies");
 }
 
 TEST(Presets, DeleteReportsOnlyWhatHappened)
@@ -74,7 +74,7 @@ TEST(Presets, DeleteReportsOnlyWhatHappened)
     store->presets().refreshNames();
     store->setLangZh(true);
     EXPECT_FALSE(store->presets().remove("Stuck"));
-    EXPECT_EQ(store->status(), "无法删除预设:Stuck");
+    EXPECT_EQ(store->status(), "无法删除预设：Stuck");
     EXPECT_EQ(store->presetNames(), QStringList{"Stuck"});
 }
 
@@ -237,6 +237,6 @@ TEST(Presets, LoadingAPresetWhoseFileCannotBeReadSaysSo)
         EXPECT_EQ(store->rules().suffixText, "kept") << c.what;
         store->setLangZh(true);
         store->presets().load("Night");
-        EXPECT_EQ(store->status(), "无法载入预设:Night(无法读取其文件)。") << c.what;
+        EXPECT_EQ(store->status(), "无法载入预设：Night（无法读取其文件）。") << c.what;
     }
 }

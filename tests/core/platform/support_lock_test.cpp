@@ -54,7 +54,7 @@ TEST(SupportLock, ASecondStoreSavesNoHistoryLogOrPresetsAndSaysSo)
         << second->status().toStdString();
     second->setLangZh(true);
     EXPECT_FALSE(second->presets().remove("Theirs"));
-    EXPECT_EQ(second->status(), "无法删除预设:Theirs(预设由另一个 Brindlecove 窗口保存)。");
+    EXPECT_EQ(second->status(), "无法删除预设：Theirs（预设由另一个 Brindlecove 窗口保存）。");
     const PresetImport imported = second->presets().importFrom(
         env.makeFile("in/Night.gui.json", readFile(env.path("support/presets/Theirs.gui.json"))));
     EXPECT_EQ(imported.failure, PresetImport::Failure::notSaved);
@@ -62,7 +62,7 @@ TEST(SupportLock, ASecondStoreSavesNoHistoryLogOrPresetsAndSaysSo)
     EXPECT_EQ(second->presetNames(), QStringList{"Theirs"});  // read, never written
 
     EXPECT_EQ(env.makeStore({"zh-Hans"})->status(),
-              "Brindlecove 已在另一个窗口中运行,由它保存撤销历史、重命名日志和预设;此窗口不会保存它们。");
+              "Brindlecove 已在另一个窗口中运行，由它保存撤销历史、重命名日志和预设；此窗口不会保存它们。");
 
     first->history().record({{env.path("c"), env.path("d")}});
     first->history().flushPendingSaves();

@@ -57,7 +57,7 @@ TEST(BottomBar, FeatureSwitchesWriteTheirSettingsAndSurviveARestart)
 
     f.store->setLangZh(true);
     EXPECT_EQ(ui::menuTexts(menu),
-              (QStringList{"功能开关", "Media Drive 模式(Avid 源浏览器)", "显示「全部还原原始名称」"}));
+              (QStringList{"功能开关", "Media Drive 模式（Avid 源浏览器）", "显示「全部还原原始名称」"}));
 }
 
 TEST(BottomBar, EmptyHistoryDisablesUndoAndSaysSo)

@@ -53,7 +53,7 @@ TEST(QuitQuestion, UnsavedMetadataAsksAndOnlyQuitAnywayQuits)
     f.dialogs.answerAlert(1);
     EXPECT_TRUE(f.window->close());
     const Dialogs::Alert& zh = f.dialogs.alerts[2];
-    EXPECT_EQ(zh.message, "不保存元数据修改就退出吗?");
+    EXPECT_EQ(zh.message, "不保存元数据修改就退出吗？");
     EXPECT_EQ(zh.informative, "「元数据」标签中有 3 个文件的修改还没有保存到文件。");
     EXPECT_EQ(zh.buttons, (QStringList{"取消", "仍然退出"}));
 }

@@ -188,7 +188,7 @@ TEST(RenameLogSheet, ClearAsksFirstAndAFailedExportIsReported)
     f.store.setStatus("unchanged");
     f.dialogs.saveAnswers.push_back(f.env.path("no/such/folder/log.csv"));
     f.sheet.exportCSV();
-    EXPECT_TRUE(f.store.status().startsWith("导出失败:")) << f.store.status().toStdString();
+    EXPECT_TRUE(f.store.status().startsWith("导出失败：")) << f.store.status().toStdString();
 
     int finished = 0;
     QObject::connect(&f.sheet, &RenameLogSheet::finished, [&] { ++finished; });

@@ -51,7 +51,7 @@ TEST(BatchApplyBar, CountsAndTitlesFollowTheChangingNames)
     f.store->setLangZh(true);
     EXPECT_EQ(f.view->totalLabel()->text(), "共 3 个文件");
     EXPECT_EQ(f.view->statusLabel()->text(), "将重命名 3 个");
-    EXPECT_EQ(f.view->applyButton()->text(), "应用重命名(3)");
+    EXPECT_EQ(f.view->applyButton()->text(), "应用重命名（3）");
 }
 
 TEST(BatchApplyBar, ScreenBuiltWithFilesListedStartsWithTheCountUnknown)
@@ -100,8 +100,8 @@ TEST(BatchLargeRename, NinetyNineFilesNeverAskAHundredDo)
     g.dialogs.answerAlert(1);
     g.view->applyAction();
     ASSERT_EQ(g.dialogs.alerts.size(), 2);
-    EXPECT_EQ(g.dialogs.alerts[1].message, "要重命名 100 个文件吗?");
-    EXPECT_EQ(g.dialogs.alerts[1].informative, "2 个文件会被跳过(红色显示)。可以用 Ctrl+Z 撤销,退出 app 后也可以。");
+    EXPECT_EQ(g.dialogs.alerts[1].message, "要重命名 100 个文件吗？");
+    EXPECT_EQ(g.dialogs.alerts[1].informative, "2 个文件会被跳过（红色显示）。可以用 Ctrl+Z 撤销，退出 app 后也可以。");
     EXPECT_EQ(g.dialogs.alerts[1].buttons, (QStringList{"重命名", "取消"}));
     EXPECT_EQ(g.dialogs.alerts[1].suppressionText, "不再询问");
 }

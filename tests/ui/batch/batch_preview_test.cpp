@@ -55,9 +55,9 @@ TEST(BatchPreview, RowsShowOldAndNewNamesAndWhyAConflictIsSkipped)
     f.store->setLangZh(true);
     f.view->refreshConflicts();  // reasons are composed in the language of the check
     EXPECT_EQ(f.rowText(1, Qt::ToolTipRole),
-              QString("IMG_0002.JPG\n→ Trip_IMG_0002.JPG\n\u26A0\uFE0E 将被跳过:文件夹里已有同名文件"));
+              QString("IMG_0002.JPG\n→ Trip_IMG_0002.JPG\n\u26A0\uFE0E 将被跳过：文件夹里已有同名文件"));
     EXPECT_TRUE(
-        f.view->skipWarning()->text().endsWith("1 个文件无法使用新名称,应用时会跳过 —— 鼠标停在红色名称上查看原因。"));
+        f.view->skipWarning()->text().endsWith("1 个文件无法使用新名称，应用时会跳过 —— 鼠标停在红色名称上查看原因。"));
 }
 
 TEST(BatchPreview, ConflictsFollowARuleChangeOnlyAfterTheBurstSettles)

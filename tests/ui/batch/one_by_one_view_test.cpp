@@ -239,7 +239,7 @@ TEST(OneByOne, SmartFixWorksOnTheFileNameNotOnWhatWasTyped)
 
     f.store->setLangZh(true);
     f.store->editSections([](NameSections& s) { s.smartRenameStyle = SmartRenameStyle::posting; });
-    EXPECT_EQ(f.view->smartFixButton()->text(), "智能修正(POSTING)");
+    EXPECT_EQ(f.view->smartFixButton()->text(), "智能修正（POSTING）");
     EXPECT_EQ(f.view->renameButton()->text(), "重命名并下一个");
     EXPECT_EQ(f.view->findChildren<QLabel*>().last()->text(), "回车 = 重命名并下一个 · Esc = 跳过 · Ctrl+← 上一个");
 }

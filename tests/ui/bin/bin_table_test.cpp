@@ -126,7 +126,7 @@ TEST(BinTableCells, KindsOfCellsFollowTheRowAndTheColumn)
               "Type a formula like %scene_%shot_%take to reference other fields on this row.");
     f.store->setLangZh(true);
     EXPECT_EQ(f.data(1, "clipname", Qt::ToolTipRole).toString(),
-              QString::fromUtf8("无法识别的 token:%zork、%quux —— 已按原文字显示。"));
+              QString::fromUtf8("无法识别的 token：%zork、%quux —— 已按原文字显示。"));
     EXPECT_EQ(f.data(1, "title", Qt::ToolTipRole).toString(), QString::fromUtf8("公式 → S1-A"));
     EXPECT_EQ(f.data(2, "info").toString(), QString::fromUtf8("离线"));
     EXPECT_EQ(f.data(1, "kind").toString(), QString::fromUtf8("图片"));
@@ -370,7 +370,7 @@ TEST(BinTableInteractions, ADoubleClickOpensOneFileAndOpenAsksBeforeMany)
         ui::menuAction(f.table()->rowMenu(all, f.view.get()), zh ? "打开" : "Open")->trigger();
         EXPECT_TRUE(f.desk->opened.isEmpty());
         EXPECT_EQ(f.desk->confirmations.last(),
-                  zh ? QString::fromUtf8("要打开 12 个文件吗?|每个文件都会在各自的应用程序窗口中打开。|打开|取消")
+                  zh ? QString::fromUtf8("要打开 12 个文件吗？|每个文件都会在各自的应用程序窗口中打开。|打开|取消")
                      : QString("Open 12 files?|Each file opens in its own application window.|Open|Cancel"));
     }
     f.store->setLangZh(false);

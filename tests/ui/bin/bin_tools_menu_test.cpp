@@ -141,7 +141,7 @@ TEST(BinToolsMenu, MoveToCategoryFoldersMovesTheFiles)
     EXPECT_TRUE(QFileInfo::exists(f.env.path("Beach _ Sea/a.jpg")));
     EXPECT_FALSE(QFileInfo::exists(f.env.path("a.jpg")));
     EXPECT_EQ(f.row(0).url.value_or(QString()), f.env.path("Beach _ Sea/a.jpg"));
-    EXPECT_EQ(f.store->status(), u8("已移动 1 个文件到分类文件夹,跳过 1 个。"));
+    EXPECT_EQ(f.store->status(), u8("已移动 1 个文件到分类文件夹，跳过 1 个。"));
 }
 
 TEST(BinToolsMenu, ClassifyAndTranslateAskTheModelWhileTheToolsWait)

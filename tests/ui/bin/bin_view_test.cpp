@@ -69,15 +69,15 @@ TEST(BinToolbar, TextsInBothLanguages)
     f.store->setLangZh(true);
     EXPECT_EQ(texts(), QStringList({"重新读取", "媒体盘", "列", "编辑", "撤销编辑", "快捷编辑", "导入 / 导出", "工具",
                                     "停止", "保存全部更改"}));
-    EXPECT_EQ(t->reloadButton()->toolTip(), QString::fromUtf8("从磁盘重新读取元数据(丢弃未保存的编辑)"));
+    EXPECT_EQ(t->reloadButton()->toolTip(), QString::fromUtf8("从磁盘重新读取元数据（丢弃未保存的编辑）"));
     EXPECT_TRUE(
-        t->quickEditButton()->toolTip().startsWith(QString::fromUtf8("快捷编辑模式 —— 当某个格子处于编辑状态时:\n")));
+        t->quickEditButton()->toolTip().startsWith(QString::fromUtf8("快捷编辑模式 —— 当某个格子处于编辑状态时：\n")));
 
     // The Save label counts edited files and pending names.
     f.list({"a.jpg", "b.jpg"});
     f.bin().commitFieldEdit("x", f.row(0).id, "title");
     f.bin().commitFieldEdit("new.jpg", f.row(1).id, "name");
-    EXPECT_TRUE(QTest::qWaitFor([t] { return t->saveAllButton()->text() == QString::fromUtf8("保存全部更改(2)"); }));
+    EXPECT_TRUE(QTest::qWaitFor([t] { return t->saveAllButton()->text() == QString::fromUtf8("保存全部更改（2）"); }));
     f.store->setLangZh(false);
     EXPECT_EQ(t->saveAllButton()->text(), "Save all changes (2)");
 }

@@ -83,7 +83,7 @@ TEST(CSVFieldMapView, TheExportSubmenuOpensTheSheetInBothLanguages)
     sheet->presetsButton()->menu()->actions().first()->trigger();
     ASSERT_EQ(f.dialogs.prompts.size(), 1);  // cancelled: nothing saved
     EXPECT_EQ(f.dialogs.prompts[0].title, QString::fromUtf8("保存预设"));
-    EXPECT_EQ(f.dialogs.prompts[0].message, QString::fromUtf8("预设名:"));
+    EXPECT_EQ(f.dialogs.prompts[0].message, QString::fromUtf8("预设名："));
     sheet->reject();
 }
 

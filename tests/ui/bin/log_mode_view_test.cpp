@@ -228,8 +228,8 @@ TEST(LogModeView, TextsInBothLanguages)
     QStringList zh = {QString::fromUtf8("先拖入文件 —— 批量规则或编辑器页面。"),
                       QString::fromUtf8("上一个文件"),
                       QString::fromUtf8("下一个文件"),
-                      QString::fromUtf8("回车:场次 → 条次 → 下一个片段(自动带入下一个未记录片段的场次/条次) · "
-                                        "Ctrl+← / Ctrl+→:仅移动,不改动内容"),
+                      QString::fromUtf8("回车：场次 → 条次 → 下一个片段（自动带入下一个未记录片段的场次/条次） · "
+                                        "Ctrl+← / Ctrl+→：仅移动，不改动内容"),
                       QString::fromUtf8("场次"),
                       QString::fromUtf8("条次")};
     zh.sort();

@@ -75,7 +75,7 @@ QList<QPair<Dialogs::Alert, QString>> twoButtonAlerts(bool zh)
     confirmQuitWithUnsavedMetadata(*store, fake);
     out.append({fake.alerts.takeLast(), cancel});
 
-    fake.question(zh ? "要清空全部改名记录吗?" : "Clear the whole rename log?", "", cancel, zh ? "清空" : "Clear",
+    fake.question(zh ? "要清空全部改名记录吗？" : "Clear the whole rename log?", "", cancel, zh ? "清空" : "Clear",
                   true);
     out.append({fake.alerts.takeLast(), cancel});
 

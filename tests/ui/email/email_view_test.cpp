@@ -213,7 +213,7 @@ TEST(EmailView, SmartRenameHandOverGeneratesAtOnce)
     // A hand-over while the tab is shown is taken at once.
     all.store->setPendingEmailContexts(QList<EmailFileContext>{ctx("D")});
     EXPECT_FALSE(all.store->email().pendingEmailContexts);
-    EXPECT_EQ(r->resultsHeader()->text(), QString::fromUtf8("结果(1)"));
+    EXPECT_EQ(r->resultsHeader()->text(), QString::fromUtf8("结果（1）"));
     EXPECT_EQ(r->cardCopyButtons()[0]->accessibleName(), QString::fromUtf8("复制"));
 }
 

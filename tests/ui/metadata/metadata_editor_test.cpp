@@ -202,7 +202,7 @@ TEST(MetadataTab, MultiSelectionHeaderNamesTheChangedFields)
     // The line follows the typing without rebuilding the form under the cursor.
     EXPECT_TRUE(f.ed().field("Keywords (comma-separated)")->hasFocus());
     f.store->setLangZh(true);
-    EXPECT_EQ(line()->text(), "保存将写入:描述、版权、关键词");
+    EXPECT_EQ(line()->text(), "保存将写入：描述、版权、关键词");
     f.store->setLangZh(false);
     f.ed().undoMetaEdit();
     EXPECT_EQ(line()->text(), "Save writes: Description, Copyright");
@@ -217,7 +217,7 @@ TEST(MetadataTab, MultiSelectionHeaderNamesTheChangedFields)
     f.type("Scene", "4");
     EXPECT_EQ(line()->text(), "Save writes: nothing into the files (kept for the bin and exports: Clip Name, Scene)");
     f.store->setLangZh(true);
-    EXPECT_EQ(line()->text(), "保存将写入:不写入文件(仅保留在 Bin 和导出中:剪辑名、Scene)");
+    EXPECT_EQ(line()->text(), "保存将写入：不写入文件（仅保留在 Bin 和导出中：剪辑名、Scene）");
     f.store->setLangZh(false);
 
     f.select({2, 3});
@@ -371,10 +371,10 @@ TEST(MetadataTab, GpsTheFileCannotHoldIsRefusedAsInTheBin)
     const QList<Case> cases{
         {"en-US", "GPS (lat, long)", "91, 200", "",
          "GPS out of range: latitude must be within ±90 and longitude within ±180."},
-        {"zh-CN", "GPS(纬度, 经度)", "91, 200", "", "GPS 超出范围:纬度须在 ±90 之内,经度须在 ±180 之内。"},
+        {"zh-CN", "GPS（纬度，经度）", "91, 200", "", "GPS 超出范围：纬度须在 ±90 之内，经度须在 ±180 之内。"},
         {"en-US", "GPS (lat, long)", "north", "",
          "Not a GPS position: type latitude, longitude in decimal degrees, such as 48.8584, 2.2945."},
-        {"zh-CN", "GPS(纬度, 经度)", "48.8584, 2.2945", "48.8584, 2.2945", "before"},
+        {"zh-CN", "GPS（纬度，经度）", "48.8584, 2.2945", "48.8584, 2.2945", "before"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.language) + " " + c.typed);
@@ -493,9 +493,9 @@ TEST(MetadataTab, RenameRowAsksAndRenamesOnDisk)
     f.dialogs.answerAlert(0);
     ui::click(f.ed().renameButton());
     ASSERT_EQ(f.dialogs.alerts.size(), 1);
-    EXPECT_EQ(f.dialogs.alerts[0].message, "要在磁盘上重命名这个文件吗?");
+    EXPECT_EQ(f.dialogs.alerts[0].message, "要在磁盘上重命名这个文件吗？");
     EXPECT_EQ(f.dialogs.alerts[0].informative,
-              "「a.txt」→「taken.txt」\n\n这会更改磁盘上的实际文件名,不只是本 app 里的显示。可以用 Ctrl+Z 撤销。");
+              "「a.txt」→「taken.txt」\n\n这会更改磁盘上的实际文件名，不只是本 app 里的显示。可以用 Ctrl+Z 撤销。");
     EXPECT_EQ(f.dialogs.alerts[0].buttons, (QStringList{"重命名", "取消"}));
     EXPECT_EQ(f.ed().nameDraft(), "taken.txt");  // refused: the Store says why
     EXPECT_TRUE(f.store->status().contains("taken.txt"));

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,17 @@ struct SmartViewFixture {
     void paste(const QString& text) { view->inputEditor()->setPlainText(text); }
     void recognize() { QTest::mouseClick(bar().recognizeButton(), Qt::LeftButton); }
     const QList<SmartRenameRow>& rows() const { return store->smart().smartRenameRows; }
+    // Rows of files made under these names, taken with their extensions through Use Loaded Files.
+    SmartRenameResultsModel& useLoaded(const QStringList& names)
+    {
+        QList<FileItem> items;
+        for (const QString& name : names)
+            items << FileItem::file(env.makeFile(name));
+        store->setItems(items);
+        view->keepExtBox()->setChecked(true);
+        QTest::mouseClick(view->useLoadedButton(), Qt::LeftButton);
+        return *view->resultsModel();
+    }
 };
 
 TEST(SmartRenameView, ToolbarFollowsTextRowsAndRun)
@@ -152,11 +164,8 @@ TEST(SmartRenameView, ARowWhoseNameIsTakenSaysSoBeforeAndAfterApply)
 {
     SmartViewFixture f;
     f.env.makeFile("ABC_DarkWaters_Trlr_30_V1.mov", "unrelated");
-    f.store->setItems({FileItem::file(f.env.makeFile("abc_darkwaters_trailer_30_v1.mov")),
-                       FileItem::file(f.env.makeFile("abc_darkwaters_teaser_15_v1.mov"))});
-    f.view->keepExtBox()->setChecked(true);
-    QTest::mouseClick(f.view->useLoadedButton(), Qt::LeftButton);
-    SmartRenameResultsModel& model = *f.view->resultsModel();
+    SmartRenameResultsModel& model = f.useLoaded(
+        {"abc_darkwaters_trailer_30_v1.mov", "abc_darkwaters_teaser_15_v1.mov"});
     ASSERT_EQ(model.rowCount(), 2);
     EXPECT_TRUE(model.marks(0).contains("won't be renamed"));
     EXPECT_FALSE(model.marks(1).contains("won't be renamed"));
@@ -180,6 +189,29 @@ TEST(SmartRenameView, ARowWhoseNameIsTakenSaysSoBeforeAndAfterApply)
                   "「应用重命名」没有重命名这个文件：文件夹里已有同名文件\n将被跳过：文件夹里已有同名文件"));
     QTest::mouseClick(f.bar().copyAllButton(), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "ABC_DarkWaters_Tsr_15_V1.mov");
+}
+
+// The rows' folders are watched while the rows are shown: a file another program puts under a
+// row's name marks the row at once, and the mark goes when that file leaves.
+TEST(SmartRenameView, ARowsMarkFollowsAFileTakingOrFreeingItsNameOnDisk)
+{
+    SmartViewFixture f;
+    SmartRenameResultsModel& model = f.useLoaded(
+        {"abc_darkwaters_trailer_30_v1.mov", "abc_darkwaters_teaser_15_v1.mov"});
+    ASSERT_EQ(model.rowCount(), 2);
+    ASSERT_EQ(f.rows().at(0).corrected, "ABC_DarkWaters_Trlr_30_V1.mov");
+    EXPECT_TRUE(model.marks(0).isEmpty());
+
+    const QString taking = f.env.makeFile("ABC_DarkWaters_Trlr_30_V1.mov", "another program's file");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.marks(0).contains("won't be renamed"); }, 10000));
+    EXPECT_EQ(model.index(0, SmartRenameResultsModel::Marks).data(Qt::ToolTipRole),
+              "Will be skipped: a file with this name already exists in the folder");
+    EXPECT_TRUE(model.marks(1).isEmpty());
+
+    ASSERT_TRUE(QFile::remove(taking));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.marks(0).isEmpty(); }, 10000));
+    EXPECT_FALSE(model.index(0, SmartRenameResultsModel::Marks).data(Qt::ToolTipRole).isValid());
+    EXPECT_TRUE(model.marks(1).isEmpty());
 }
 
 TEST(SmartRenameView, TextAndResultsOutliveTheScreen)

@@ -151,7 +151,7 @@ QWidget* AISection::buildControls()
     layout->addWidget(row({langLabel, m_c.enumPicker(lang, QList<NameLang>(langs.begin(), langs.end()), 170)}));
 
     auto* checkLabel = new QLabel;
-    m_c.tr().bindText(checkLabel, "Check rows to apply:", "勾选要应用的文件:");
+    m_c.tr().bindText(checkLabel, "Check rows to apply:", "勾选要应用的文件：");
     checkLabel->setFont(caption2Font());
     setSecondary(checkLabel);
     auto linkButton = [this](const char* en, const char* zh, bool on) {
@@ -176,7 +176,7 @@ QWidget* AISection::buildControls()
         const QString address = AIName::serverConfig().address.trimmed();
         return L(QStringLiteral("From the model server at %1, using each file's content (text & PDF). Rules below "
                                 "still apply."),
-                 QStringLiteral("由 %1 上的模型服务根据每个文件内容生成(文本与 PDF)。下方规则仍会叠加。"))
+                 QStringLiteral("由 %1 上的模型服务根据每个文件内容生成（文本与 PDF）。下方规则仍会叠加。"))
             .arg(address);
     };
     QLabel* help = m_c.smallHelp(origin);

@@ -139,7 +139,7 @@ void PresetsHeader::rebuildPresetButtons()
 void PresetsHeader::savePreset()
 {
     const std::optional<QString> name = promptText(m_dialogs, L("Save Preset", "保存预设"),
-                                                   L("Name for this rule set:", "为这组规则命名:"), QString());
+                                                   L("Name for this rule set:", "为这组规则命名："), QString());
     if (name && !name->isEmpty())
         m_store.presets().save(*name);
 }
@@ -155,7 +155,7 @@ void PresetsHeader::exportPresetsToFile()
         return;
     const QString error = m_store.presets().exportAll(*path);
     if (!error.isEmpty()) {
-        m_store.sayStatus([error] { return L("Export failed: ", "导出失败:") + error; });
+        m_store.sayStatus([error] { return L("Export failed: ", "导出失败：") + error; });
         return;
     }
     const QString n = QString::number(m_store.presetNames().size());
@@ -183,13 +183,13 @@ void PresetsHeader::importPresetsFromFile()
         break;
     case PresetImport::Failure::unreadable:
         m_store.sayStatus(
-            [error = result.error] { return L("Couldn't read the preset file: ", "无法读取预设文件:") + error; });
+            [error = result.error] { return L("Couldn't read the preset file: ", "无法读取预设文件：") + error; });
         break;
     case PresetImport::Failure::notSaved: {
         const QString total = QString::number(result.total);
         m_store.sayStatus([n, total, error = result.error] {
             return L("Imported " + n + " of " + total + " preset(s); the others could not be saved: ",
-                     "已导入 " + total + " 个预设中的 " + n + " 个;其余的无法保存:")
+                     "已导入 " + total + " 个预设中的 " + n + " 个；其余的无法保存：")
                  + error;
         });
         break;

@@ -14,12 +14,12 @@ QList<RegexHelpView::Token> RegexHelpView::makeTokens()
     return {
         {".", L("any single character", "任意单个字符")},
         {"\\d", L("a digit 0-9", "数字 0-9")},
-        {"\\w", L("a word character (letter/digit/_)", "单词字符(字母/数字/_)")},
+        {"\\w", L("a word character (letter/digit/_)", "单词字符（字母/数字/_）")},
         {"\\s", L("a whitespace", "空白字符")},
         {"+", L("one or more of the previous", "前一项一个或多个")},
         {"*", L("zero or more", "零个或多个")},
         {"?", L("zero or one", "零个或一个")},
-        {"{n}", L("exactly n times, e.g. \\d{4}", "恰好 n 次,如 \\d{4}")},
+        {"{n}", L("exactly n times, e.g. \\d{4}", "恰好 n 次，如 \\d{4}")},
         {"[abc]", L("any of a, b, c", "a、b、c 中任一")},
         {"[^abc]", L("anything except a, b, c", "除 a、b、c 外任意")},
         {"^ $", L("start / end of the name", "名字开头 / 结尾")},
@@ -64,7 +64,7 @@ RegexHelpView::RegexHelpView(QWidget* parent) : QDialog(parent), m_tokens(makeTo
     column->addWidget(title);
 
     QLabel* intro = plain(L("In Find, write a pattern; in Replace, use $1, $2… for captured groups.",
-                            "在「查找」里写模式;在「替换为」里用 $1、$2… 引用捕获组。"));
+                            "在「查找」里写模式；在「替换为」里用 $1、$2… 引用捕获组。"));
     intro->setWordWrap(true);
     intro->setFont(captionFont());
     setSecondary(intro);
@@ -86,7 +86,7 @@ RegexHelpView::RegexHelpView(QWidget* parent) : QDialog(parent), m_tokens(makeTo
     }
     column->addWidget(tokenBox);
 
-    auto* exampleBox = new QGroupBox(L("Examples (Find → Replace)", "示例(查找 → 替换)"));
+    auto* exampleBox = new QGroupBox(L("Examples (Find → Replace)", "示例（查找 → 替换）"));
     exampleBox->setObjectName("examples");
     auto* exampleList = new QVBoxLayout(exampleBox);
     exampleList->setSpacing(4);

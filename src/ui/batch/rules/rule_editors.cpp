@@ -109,7 +109,7 @@ QWidget* RuleEditors::findReplaceEditor()
         row({m_c.checkBox(m_c.rule(&RuleSettings::useRegex), "Regular expression", "正则表达式", true), help}));
     layout->addWidget(m_c.smallHelp(
         "Tip: # inserts the sequential number. In regex, use capture groups: find (\\d{4})(\\d{2}) → replace $1-$2.",
-        "提示:# 插入序号。正则可用捕获组:查找 (\\d{4})(\\d{2}) → 替换 $1-$2。"));
+        "提示：# 插入序号。正则可用捕获组：查找 (\\d{4})(\\d{2}) → 替换 $1-$2。"));
     return w;
 }
 
@@ -134,7 +134,7 @@ QWidget* RuleEditors::deleteEditor(bool before)
 QWidget* RuleEditors::removeEditor()
 {
     return m_c.textField(m_c.rule(&RuleSettings::removeStr), "string to remove (all occurrences)",
-                         "要删除的字符串(全部出现)");
+                         "要删除的字符串（全部出现）");
 }
 
 QWidget* RuleEditors::caseEditor()
@@ -162,7 +162,7 @@ QWidget* RuleEditors::prefixEditor()
 
 QWidget* RuleEditors::suffixEditor()
 {
-    return m_c.textField(m_c.rule(&RuleSettings::suffixText), "suffix (before extension)", "后缀(扩展名之前)");
+    return m_c.textField(m_c.rule(&RuleSettings::suffixText), "suffix (before extension)", "后缀（扩展名之前）");
 }
 
 QWidget* RuleEditors::numberEditor()
@@ -183,7 +183,7 @@ QWidget* RuleEditors::numberEditor()
     QLabel* customHelp =
         m_c.smallHelp("Counted from the start of each file's name (before the extension). Longer/shorter "
                       "names are clamped, not skipped.",
-                      "从每个文件名开头(扩展名之前)数起。名字比这个位置短就插在末尾,不会跳过。");
+                      "从每个文件名开头（扩展名之前）数起。名字比这个位置短就插在末尾，不会跳过。");
     m_c.onSync(
         [&store = m_c.store(), customHelp] { customHelp->setVisible(store.rules().numPos == NumberPosition::custom); });
     layout->addWidget(customHelp);
@@ -191,8 +191,8 @@ QWidget* RuleEditors::numberEditor()
         "Number follows the list order above — reorder files to control it. Padding applies to digits only. "
         "“Renumber existing” replaces the first number already in the name (e.g. Scene_007 → Scene_012) instead "
         "of adding a new one.",
-        "序号按上方列表顺序编排 —— 拖动文件即可调整。补零仅对数字有效。「重新编号」会替换名字里已有的第一个数字(如 "
-        "Scene_007→Scene_012),而不是新增一个。"));
+        "序号按上方列表顺序编排 —— 拖动文件即可调整。补零仅对数字有效。「重新编号」会替换名字里已有的第一个数字（如 "
+        "Scene_007→Scene_012），而不是新增一个。"));
     return w;
 }
 
@@ -244,7 +244,7 @@ QWidget* RuleEditors::dateEditor()
     QWidget* captureRow = row({extract, spinner});
     QLabel* captureHelp =
         m_c.smallHelp("Reads EXIF (photos) / creation date (videos); falls back to file modified date.",
-                      "读取 EXIF(照片)/创建日期(视频),无则回退文件修改时间。");
+                      "读取 EXIF（照片）/创建日期（视频），无则回退文件修改时间。");
     layout->addWidget(captureRow);
     layout->addWidget(captureHelp);
     m_c.onSync([&store = m_c.store(), extract, spinner, captureRow, captureHelp] {
@@ -269,6 +269,6 @@ QWidget* RuleEditors::dateEditor()
     layout->addWidget(row({stamp}));
     layout->addWidget(
         m_c.smallHelp("Writes each file's created & modified date to its photo/video capture date (no rename).",
-                      "把每个文件的创建/修改时间改为其拍摄/创建日期(不改名)。"));
+                      "把每个文件的创建/修改时间改为其拍摄/创建日期（不改名）。"));
     return w;
 }

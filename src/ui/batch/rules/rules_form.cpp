@@ -41,7 +41,7 @@ RulesForm::RulesForm(Store& store, Dialogs& dialogs, QWidget* parent)
         framed(m_controls.sectionBox(m_controls.section(&NameSections::templateEnabled), "Name from template",
                                      "按模板命名", [this] { return m_sections.templateEditor(); })));
     column->addWidget(framed(m_controls.sectionBox(m_controls.section(&NameSections::smartRenameEnabled),
-                                                   "Smart Rename (deliverable naming)", "智能改名(交付命名规范)",
+                                                   "Smart Rename (deliverable naming)", "智能改名（交付命名规范）",
                                                    [this] { return m_sections.smartRenameSection(); })));
 
     auto* cards = new QWidget;

@@ -437,7 +437,7 @@ TEST_F(RulesFormTest, ExportAndImportGoThroughTheFilePanels)
     // A failed export reports the reason.
     dialogs.saveAnswers.push_back(env.path("missing/folder/x.json"));
     ui::menuAction(form->presetsMenu(), "导出预设…")->trigger();
-    EXPECT_TRUE(store->status().startsWith("导出失败:")) << store->status().toStdString();
+    EXPECT_TRUE(store->status().startsWith("导出失败：")) << store->status().toStdString();
 }
 
 TEST_F(RulesFormTest, AnImportThatFailsSaysWhyAndWhatWasImported)
@@ -452,9 +452,9 @@ TEST_F(RulesFormTest, AnImportThatFailsSaysWhyAndWhatWasImported)
         QString statusStart;
     } cases[] = {
         {false, stopped, "Imported 1 of 3 preset(s); the others could not be saved: "},
-        {true, stopped, "已导入 3 个预设中的 1 个;其余的无法保存:"},
+        {true, stopped, "已导入 3 个预设中的 1 个；其余的无法保存："},
         {false, env.path("in/missing.json"), "Couldn't read the preset file: "},
-        {true, env.path("in/missing.json"), "无法读取预设文件:"},
+        {true, env.path("in/missing.json"), "无法读取预设文件："},
     };
     for (const auto& c : cases) {
         store->setLangZh(c.zh);
@@ -498,7 +498,7 @@ TEST_F(RulesFormTest, TemplateWarningListsTokensTheFirstFileCannotResolve)
     EXPECT_EQ(texts(), "Unrecognized: %xyz, %Scene (checked against the first file) — left as literal text.");
     EXPECT_EQ(preview(), "A001_%xyz__%Scene.mov");
     store->setLangZh(true);
-    EXPECT_EQ(texts(), "无法识别:%xyz、%Scene(按第一个文件检查)—— 会按原文字显示。");
+    EXPECT_EQ(texts(), "无法识别：%xyz、%Scene（按第一个文件检查）—— 会按原文字显示。");
 
     // Only recognised tokens: no warning; section off: no warning.
     store->editSections([](NameSections& s) { s.templateText = "%name-%n"; });
@@ -704,10 +704,10 @@ TEST_F(RulesFormTest, AISectionShowsItsControlsOnlyWhileTheModelCanAnswer)
     EXPECT_NE(ui::findByText<QLabel>(controls, "命名语言"), nullptr);
     EXPECT_NE(ui::findByText<QLabel>(
                   controls,
-                  "由 http://127.0.0.1:8080 上的模型服务根据每个文件内容生成(文本与 PDF)。下方规则仍会叠加。"),
+                  "由 http://127.0.0.1:8080 上的模型服务根据每个文件内容生成（文本与 PDF）。下方规则仍会叠加。"),
               nullptr);
     store->editItems([](QList<FileItem>& list) { list[0].aiName = QString("Invoice March"); });
-    EXPECT_NE(ui::findByText<QLabel>(checkRow, "勾选要应用的文件:"), nullptr);
+    EXPECT_NE(ui::findByText<QLabel>(checkRow, "勾选要应用的文件："), nullptr);
     EXPECT_NE(ui::findByText<QPushButton>(checkRow, "全不选"), nullptr);
 
     state = AIName::Availability::notReady;
