@@ -5,9 +5,9 @@
 #include "files/item_bookkeeping.h"
 #include "files/rename_journal.h"
 #include "files/scoped_access.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/safe_move.h"
+#include "root/store.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -18,8 +18,8 @@
 #include "metadata/media_info.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <algorithm>
 

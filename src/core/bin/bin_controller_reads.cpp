@@ -4,7 +4,7 @@
 #include "bin/bin_controller.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 

@@ -3,7 +3,7 @@
 #include "bin/bin_controller.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
-#include "model/store.h"
+#include "root/store.h"
 
 BinLogging::BinLogging(Store& store, BinController& bin) : m_store(store), m_bin(bin) {}
 

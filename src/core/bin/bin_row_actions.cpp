@@ -5,8 +5,8 @@
 #include "bin/bin_desk.h"
 
 #include "files/list_operations.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 QStringList BinRowActions::selectedURLs(const QSet<QUuid>& ids) const
 {

@@ -13,7 +13,7 @@
 // comes back to the GUI thread in runs of rows.
 #include "bin/bin_row.h"
 #include "files/rename_journal.h"
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QFuture>
 #include <QMutex>

@@ -8,8 +8,8 @@
 #include "files/scoped_access.h"
 #include "files/watch_rules.h"
 #include "model/name_validation.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -7,7 +7,6 @@
 #include "files/rename_journal.h"
 #include "files/rescue_move.h"
 #include "files/scoped_access.h"
-#include "model/file_dates.h"
 #include "model/path_remap.h"
 #include "platform/fetch_ahead.h"
 #include "platform/in_parts.h"
@@ -16,6 +15,7 @@
 #include "platform/random_ids.h"
 #include "platform/set_aside.h"
 #include "platform/settings.h"
+#include "root/file_dates.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 // it only through Store::editHistory and keeps its own save bookkeeping and writer.
 #include "files/history_writer.h"
 #include "files/rename_journal.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QObject>
 #include <QSet>

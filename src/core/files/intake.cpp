@@ -6,9 +6,9 @@
 #include "files/item_bookkeeping.h"
 #include "files/media_drive_scan.h"
 #include "files/scoped_access.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/natural_sort.h"
+#include "root/store.h"
 
 #include <QDateTime>
 #include <QDir>

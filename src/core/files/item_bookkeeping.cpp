@@ -2,10 +2,10 @@
 #include "files/item_bookkeeping.h"
 
 #include "files/history.h"
-#include "model/file_dates.h"
 #include "model/path_remap.h"
-#include "model/store.h"
 #include "platform/in_parts.h"
+#include "root/file_dates.h"
+#include "root/store.h"
 
 #include <QVarLengthArray>
 

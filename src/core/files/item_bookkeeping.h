@@ -1,7 +1,7 @@
 #pragma once
 // Keeping the file list pointed at files after they moved on disk, the folder listing of
 // folder mode, and the AI-name switch for every named item.
-#include "model/store.h"
+#include "root/store.h"
 
 class RenameJournal;
 

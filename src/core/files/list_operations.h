@@ -2,7 +2,7 @@
 // Edits of the file list: reordering, clearing and removing rows, the AI checkbox of one row,
 // and where Undo goes.
 #include "files/text_undo_router.h"
-#include "model/store.h"
+#include "root/store.h"
 
 #include <memory>
 

@@ -6,13 +6,13 @@
 #include "files/rename_decision.h"
 #include "files/rename_journal.h"
 #include "files/scoped_access.h"
-#include "model/file_dates.h"
-#include "model/name_preview.h"
 #include "model/name_validation.h"
 #include "model/path_remap.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
+#include "root/file_dates.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 
 namespace {
 

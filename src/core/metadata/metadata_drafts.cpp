@@ -4,8 +4,8 @@
 #include "metadata/media_info.h"
 #include "metadata/metadata_reader.h"
 #include "metadata/metadata_writer.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QtConcurrent>
 #include <algorithm>

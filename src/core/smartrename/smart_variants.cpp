@@ -1,10 +1,10 @@
 #include "smartrename/smart_variants.h"
 
-#include "model/file_dates.h"
-#include "model/presets.h"
 #include "model/rule_engine.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/file_dates.h"
+#include "root/presets.h"
+#include "root/store.h"
 #include "smartrename/smart_rename_clean.h"
 
 namespace SmartRename {

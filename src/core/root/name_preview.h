@@ -5,10 +5,10 @@
 #include "bin/bin_row.h"
 #include "metadata/meta_fields.h"
 #include "model/enums.h"
-#include "model/file_dates.h"
 #include "model/file_item.h"
 #include "model/rule_settings.h"
 #include "model/token_template.h"
+#include "root/file_dates.h"
 #include "smartrename/smart_rename_types.h"
 
 #include <QDateTime>

@@ -1,11 +1,11 @@
-#include "model/name_preview.h"
+#include "root/name_preview.h"
 
 #include "files/rename_decision.h"
-#include "model/file_dates.h"
 #include "model/rule_engine.h"
-#include "model/store.h"
 #include "platform/in_parts.h"
 #include "platform/lang.h"
+#include "root/file_dates.h"
+#include "root/store.h"
 #include "smartrename/smart_fix.h"
 
 #include <QDeadlineTimer>
