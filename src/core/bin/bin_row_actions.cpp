@@ -95,5 +95,5 @@ void BinRowActions::removeRows(const QSet<QUuid>& ids)
     m_bin.setRows(std::move(rows));
     m_bin.setSelection(QSet<QUuid>(m_bin.selection()).subtract(ids));
     if (!online.isEmpty())
-        m_store.list().removeItems(online);
+        m_list.removeItems(online);
 }

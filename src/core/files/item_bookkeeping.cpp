@@ -244,7 +244,7 @@ void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves, const RenameJourn
         RenameJournal::discard(journalPath);
         return;
     }
-    m_store.dates().clearCaches();
+    m_dates.clearCaches();
     // Files only, followed in order: a file renamed and then given a new extension moves twice.
     QList<FileItem> items = m_store.items();
     QHash<QString, QList<qsizetype>> at;

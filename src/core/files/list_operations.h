@@ -8,7 +8,9 @@
 
 class ListOperations {
 public:
-    explicit ListOperations(Store& store) : m_store(store) {}
+    ListOperations(Store& store, ScopedAccess& access, History& history)
+        : m_store(store), m_access(access), m_history(history)
+    {}
 
     // Each assigns the whole list so the list observer runs.
     void sortByName();
@@ -31,5 +33,7 @@ public:
 
 private:
     Store& m_store;
+    ScopedAccess& m_access;
+    History& m_history;
     std::shared_ptr<TextUndoRouter> m_textUndo;
 };
