@@ -8,10 +8,10 @@
 #include "batch/batch_list_view.h"
 #include "batch/batch_view.h"
 #include "files/history.h"
-#include "model/name_preview.h"
-#include "model/store.h"
 #include "plain_rename_loop.h"
 #include "platform/settings.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 
 #include <QDir>
 #include <QTemporaryDir>

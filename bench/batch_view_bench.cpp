@@ -5,9 +5,9 @@
 #include "batch/batch_view.h"
 #include "bench_support.h"
 #include "common/dialogs.h"
-#include "model/name_preview.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 
 #include "app_bench_support.h"
 #include "batch/batch_list_view.h"

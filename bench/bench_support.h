@@ -2,8 +2,8 @@
 // A Store listing `count` camera-style names with the typical preview rule set: a regex
 // find/replace, blanks to underscores and numbering; `caseAndDate` adds upper case and a
 // capture-date insertion.
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QTemporaryDir>
 #include <memory>

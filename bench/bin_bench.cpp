@@ -7,8 +7,8 @@
 #include "memory_figures.h"
 #include "metadata/file_metadata_reader.h"
 #include "metadata/metadata_writer.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,8 +6,8 @@
 #include "bin/bin_controller.h"
 #include "bin/bin_duplicates.h"
 #include "bin/file_fingerprint.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QApplication>
 #include <QDir>

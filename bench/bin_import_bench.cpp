@@ -5,8 +5,8 @@
 #include "bin/bin_controller.h"
 #include "bin/bin_import.h"
 #include "interchange/csv_format.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

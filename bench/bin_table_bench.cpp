@@ -10,8 +10,8 @@
 #include "bin/bin_view.h"
 #include "common/dialogs.h"
 #include "model/file_item.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

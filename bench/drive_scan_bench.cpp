@@ -4,8 +4,8 @@
 #include "bench_files.h"
 #include "files/intake.h"
 #include "files/media_drive_scan.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QDir>
 #include <QFile>

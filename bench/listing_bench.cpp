@@ -4,8 +4,8 @@
 #include "app/app_shell.h"
 #include "bench_files.h"
 #include "files/intake.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QDir>
 #include <benchmark/benchmark.h>

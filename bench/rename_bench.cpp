@@ -8,9 +8,9 @@
 #include "files/history.h"
 #include "files/renamer.h"
 #include "memory_figures.h"
-#include "model/store.h"
 #include "plain_rename_loop.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QCoreApplication>
 #include <QDir>

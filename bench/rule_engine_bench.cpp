@@ -2,10 +2,10 @@
 // for the whole list, against a plain copy of the same names measured in the same run.
 #include "bench_support.h"
 #include "files/rename_decision.h"
-#include "model/name_preview.h"
-#include "model/store.h"
 #include "model/token_template.h"
 #include "platform/settings.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -4,8 +4,8 @@
 #include "common/first_paint.h"
 #include "common/icons.h"
 #include "files/history.h"
-#include "model/store.h"
 #include "platform/support_lock.h"
+#include "root/store.h"
 
 #include <QApplication>
 #include <cstdio>

@@ -26,10 +26,10 @@
 #include "files/rename_journal.h"
 #include "metadata/metadata_reader.h"
 #include "model/file_item.h"
-#include "model/store.h"
 #include "platform/folder_access.h"
 #include "platform/safe_move.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QCoreApplication>
 #include <QDir>

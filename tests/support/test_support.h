@@ -2,8 +2,8 @@
 // Shared helpers for tests: a private temporary folder per test, a Store built on in-memory
 // settings and that folder, and readable failure messages. Widget tests (built with
 // BRINDLECOVE_WIDGET_TESTS) also get scripted dialogs and the offscreen input helpers.
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "ai_naming_runner.h"
 
 #include "ai/ai_name.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 namespace {
 // The files the model server failed on, apart from those without readable text, with what went

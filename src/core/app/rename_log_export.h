@@ -1,6 +1,6 @@
 #pragma once
 // The rename log as the log sheet shows it and as its CSV export writes it.
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QList>
 #include <QString>

@@ -5,9 +5,9 @@
 #include "files/item_bookkeeping.h"
 #include "files/rename_journal.h"
 #include "files/scoped_access.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/safe_move.h"
+#include "root/store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +41,8 @@ bool isUsableCategoryFolder(const QString& name)
     return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(QChar(0));
 }
 
-BinCategories::BinCategories(BinController& bin, Store& store) : m_bin(bin), m_store(store)
+BinCategories::BinCategories(BinController& bin, Store& store, ScopedAccess& access, ItemBookkeeping& bookkeeping)
+    : m_bin(bin), m_store(store), m_access(access), m_bookkeeping(bookkeeping)
 {
     setServices({});
 }
@@ -194,7 +195,7 @@ void BinCategories::moveToCategoryFolders()
     journal.begin(plan, RenameJournal::Kind::categoryFolders);
     const RenameJournal::ParkingMover move = [this](const QString& from, const QString& to,
                                                     const SafeMove::OnPark& onPark) {
-        return m_store.access().coordinatedMove(from, to, onPark);
+        return m_access.coordinatedMove(from, to, onPark);
     };
     CategoryFolders folders(journal);
     MoveBatch batch;
@@ -209,7 +210,7 @@ void BinCategories::moveToCategoryFolders()
     journal.finish();
     // One undo batch for the run: a batch per file would push older batches out of the history.
     // The rows follow the files from its announcement.
-    m_store.bookkeeping().recordMovedFiles(batch, &journal, folders.made());
+    m_bookkeeping.recordMovedFiles(batch, &journal, folders.made());
     m_store.sayStatus([m = QString::number(moved), skipped] {
         const QString k = QString::number(skipped);
         if (Lang::zh())

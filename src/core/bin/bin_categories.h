@@ -19,6 +19,8 @@
 #include <optional>
 
 class BinController;
+class ItemBookkeeping;
+class ScopedAccess;
 class Store;
 
 // The folder name for a category: blanks of any kind and tabs trimmed at both ends (line
@@ -39,7 +41,7 @@ public:
         std::function<void(const QString& text, bool chinese, QObject* context, Answer done)> classify;
     };
 
-    BinCategories(BinController& bin, Store& store);
+    BinCategories(BinController& bin, Store& store, ScopedAccess& access, ItemBookkeeping& bookkeeping);
     void setServices(Services services);
 
     // Starts classifying every file of the table and returns at once; finished() tells when it
@@ -62,6 +64,8 @@ private:
 
     BinController& m_bin;
     Store& m_store;
+    ScopedAccess& m_access;
+    ItemBookkeeping& m_bookkeeping;
     Services m_services;
     bool m_running = false;
     bool m_snapshotTaken = false;

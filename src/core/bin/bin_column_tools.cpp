@@ -3,8 +3,8 @@
 
 #include "bin/bin_controller.h"
 #include "bin/bin_desk.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 namespace {
 QString num(qsizetype n)

@@ -18,8 +18,8 @@
 #include "metadata/media_info.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <algorithm>
 
@@ -41,16 +41,19 @@ QList<QUuid> idsOf(const QList<FileItem>& items)
 }
 }  // namespace
 
-BinController::BinController(Store& store)
-    : m_store(store), m_columnTools(std::make_unique<BinColumnTools>(*this, store)),
-      m_rowActions(std::make_unique<BinRowActions>(*this, store)),
+BinController::BinController(Store& store, MetadataReader& reader, MetadataDrafts& drafts, Intake& intake,
+                             ListOperations& list, ScopedAccess& access, ItemBookkeeping& bookkeeping)
+    : m_store(store), m_reader(reader), m_intake(intake), m_columnTools(std::make_unique<BinColumnTools>(*this, store)),
+      m_rowActions(std::make_unique<BinRowActions>(*this, store, list)),
       m_customColumns(std::make_unique<BinCustomColumns>(*this, store)),
       m_presets(std::make_unique<BinPresets>(*this, store)),
       m_exportPresets(std::make_unique<BinExportPresets>(*this, store)),
-      m_categories(std::make_unique<BinCategories>(*this, store)),
+      m_categories(std::make_unique<BinCategories>(*this, store, access, bookkeeping)),
       m_translator(std::make_unique<BinTranslator>(*this, store)),
-      m_proxies(std::make_unique<BinProxies>(*this, store)), m_logging(std::make_unique<BinLogging>(store, *this)),
-      m_duplicates(std::make_unique<BinDuplicates>(*this, store)), m_save(std::make_unique<BinSave>(store, *this))
+      m_proxies(std::make_unique<BinProxies>(*this, store)),
+      m_logging(std::make_unique<BinLogging>(store, *this, reader, drafts)),
+      m_duplicates(std::make_unique<BinDuplicates>(*this, store)),
+      m_save(std::make_unique<BinSave>(store, *this, access, bookkeeping))
 {
     // One slice at a time, always on the same thread, which keeps its per-thread reader caches.
     m_stillPool.setMaxThreadCount(1);
@@ -263,7 +266,7 @@ void BinController::takeOffline(const QSet<QUuid>& ids)
 
 QSet<QUuid> BinController::goneRowIds() const
 {
-    const MetadataReader& reader = m_store.metadataReader();
+    const MetadataReader& reader = m_reader;
     QSet<QUuid> gone;
     for (const BinRow& row : m_rows)
         if (row.url && reader.isGone(*row.url))
@@ -595,7 +598,7 @@ void BinController::loadMediaDrive()
     if (folders.isEmpty())
         return;
     for (const QString& folder : folders)
-        m_store.intake().loadMediaDrive(folder);
+        m_intake.loadMediaDrive(folder);
     syncRows();
 }
 

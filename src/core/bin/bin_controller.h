@@ -28,6 +28,11 @@
 class BinSave;
 class Store;
 class MetadataReader;
+class MetadataDrafts;
+class Intake;
+class ListOperations;
+class ScopedAccess;
+class ItemBookkeeping;
 struct BinSortKey;
 class BinColumnTools;
 class BinRowActions;
@@ -64,7 +69,8 @@ public:
     static constexpr int kSliceSize = 64;
     static constexpr int kHistoryLimit = 100;
 
-    explicit BinController(Store& store);
+    BinController(Store& store, MetadataReader& reader, MetadataDrafts& drafts, Intake& intake, ListOperations& list,
+                  ScopedAccess& access, ItemBookkeeping& bookkeeping);
     ~BinController() override;
 
     void setDesk(std::shared_ptr<BinDesk> desk) { m_desk = std::move(desk); }
@@ -233,6 +239,8 @@ private:
     void setStatus(const QString& text);
 
     Store& m_store;
+    MetadataReader& m_reader;
+    Intake& m_intake;
     std::shared_ptr<BinDesk> m_desk;
     QList<BinRow> m_rows;
     QSet<QUuid> m_selection;

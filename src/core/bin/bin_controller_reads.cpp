@@ -4,7 +4,7 @@
 #include "bin/bin_controller.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -88,15 +88,14 @@ void BinController::readNextVideo()
         job = m_videoQueue.takeFirst();
         m_queued.remove(job.first);
     }
-    if (m_store.metadataReader().isGone(job.second)) {
+    if (m_reader.isGone(job.second)) {
         takeOffline({job.first});
         --m_readsLeft;
         // From the event loop, so that a long run of gone files does not nest calls.
         QMetaObject::invokeMethod(this, &BinController::readNextVideo, Qt::QueuedConnection);
         return;
     }
-    m_store.metadataReader()
-        .read(job.second)
+    m_reader.read(job.second)
         .then(this,
               [this, id = job.first](const MetaFields& fields) {
                   applyBatch({{id, fields}});

@@ -3,9 +3,9 @@
 
 #include "bin/bin_controller.h"
 #include "bin/bin_desk.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "bin/bin_controller.h"
 #include "bin/file_fingerprint.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QFuture>
 #include <QHash>

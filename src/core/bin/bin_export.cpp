@@ -7,9 +7,9 @@
 #include "interchange/fcp7_xml_format.h"
 #include "interchange/fcpxml_format.h"
 #include "metadata/metadata_reader.h"
-#include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 namespace BinExport {
 namespace {

@@ -3,11 +3,11 @@
 
 #include "bin/bin_columns.h"
 #include "bin/bin_controller.h"
-#include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/json_util.h"
 #include "platform/lang.h"
 #include "platform/natural_sort.h"
+#include "root/store.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,9 +9,9 @@
 #include "interchange/fcp7_xml_format.h"
 #include "interchange/fcpxml_format.h"
 #include "model/file_item.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/random_ids.h"
+#include "root/store.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,9 +3,11 @@
 #include "bin/bin_controller.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
-#include "model/store.h"
+#include "root/store.h"
 
-BinLogging::BinLogging(Store& store, BinController& bin) : m_store(store), m_bin(bin) {}
+BinLogging::BinLogging(Store& store, BinController& bin, MetadataReader& reader, MetadataDrafts& drafts)
+    : m_store(store), m_bin(bin), m_reader(reader), m_drafts(drafts)
+{}
 
 BinLogging::~BinLogging() = default;
 
@@ -18,7 +20,7 @@ BinLogging::Loaded BinLogging::load(const FileItem& item)
     if (metaKindForPath(item.url) == MetaKind::video) {
         if (!m_reading.contains(item.id)) {
             m_reading.insert(item.id);
-            m_store.metadataReader().readThen(
+            m_reader.readThen(
                 item.url, this, [this, id = item.id](const MetaFields& fields) { finishRead(id, fields); },
                 [this, id = item.id] {
                     m_reading.remove(id);
@@ -27,7 +29,7 @@ BinLogging::Loaded BinLogging::load(const FileItem& item)
         }
         return {QString(), QString(), true};
     }
-    const MetaFields read = m_store.metadataReader().readImageOrPDF(item.url);
+    const MetaFields read = m_reader.readImageOrPDF(item.url);
     // The read is the baseline Save compares with, so what is logged next counts as a change.
     m_store.editMeta([&](MetaDrafts& m) {
         m.metaDraft.insert(item.id, read);
@@ -47,7 +49,7 @@ void BinLogging::write(const QUuid& id, const QString& key, const QString& text)
     if (m_reading.contains(id))
         m_typedWhileReading.insert(id);
     m_store.editMeta([&](MetaDrafts& m) { m.metaDraft.insert(id, draft); });
-    m_store.metaDrafts().rememberCustomKey(key);
+    m_drafts.rememberCustomKey(key);
 }
 
 void BinLogging::finishRead(const QUuid& id, const MetaFields& read)

@@ -11,6 +11,8 @@
 #include <optional>
 
 class BinController;
+class MetadataDrafts;
+class MetadataReader;
 class Store;
 
 class BinLogging : public QObject {
@@ -25,7 +27,7 @@ public:
         bool reading = false;  // a movie's read runs; the texts are empty until it lands
     };
 
-    BinLogging(Store& store, BinController& bin);
+    BinLogging(Store& store, BinController& bin, MetadataReader& reader, MetadataDrafts& drafts);
     ~BinLogging() override;
 
     // The clip's Scene and Take; it becomes the current clip. A still or PDF without a draft is
@@ -50,6 +52,8 @@ private:
 
     Store& m_store;
     BinController& m_bin;
+    MetadataReader& m_reader;
+    MetadataDrafts& m_drafts;
     std::optional<QUuid> m_current;
     QSet<QUuid> m_reading;
     // Clips typed into while their read ran: their drafts are empty records until it lands.

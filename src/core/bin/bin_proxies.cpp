@@ -3,8 +3,8 @@
 #include "bin/bin_controller.h"
 #include "model/file_item.h"
 #include "model/path_remap.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QDir>
 #include <QFileInfo>

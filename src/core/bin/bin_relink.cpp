@@ -3,8 +3,8 @@
 #include "bin/bin_desk.h"
 #include "files/dir_walk.h"
 #include "files/intake.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QFileInfo>
 

@@ -5,6 +5,7 @@
 #include "model/token_template.h"
 #include "platform/date_text.h"
 #include "platform/lang.h"
+#include "platform/path_text.h"
 
 namespace {
 const QString kCustom = QStringLiteral("custom:");
@@ -56,6 +57,29 @@ bool isFormula(const QString& text)
     return text.contains(u'%');
 }
 }  // namespace
+
+TemplateTokens templateTokens(int index, const BinRow& row)
+{
+    TemplateTokens tokens;
+    for (auto it = row.fields.custom.constBegin(); it != row.fields.custom.constEnd(); ++it) {
+        QString name = it.key().toLower();
+        name.replace(u'/', u'_').replace(u' ', u'_');
+        tokens.insert(name, row.value(QStringLiteral("custom:") + it.key()));
+    }
+    static const char* const builtIn[] = {"clipname", "title",   "author", "extra", "keywords",
+                                          "city",     "country", "gps",    "ext"};
+    for (const char* key : builtIn)
+        tokens.insert(QLatin1String(key), row.value(QLatin1String(key)));
+    tokens.insert(QStringLiteral("clip_name"), tokens.value(QStringLiteral("clipname")));
+    const QString stem = PathText::withoutExtension(row.name);
+    tokens.insert(QStringLiteral("name"), stem);
+    tokens.insert(QStringLiteral("original"), stem);
+    tokens.insert(QStringLiteral("date"), row.fields.date ? BinRow::formatDate(*row.fields.date) : QString());
+    const QString seq = QString::number(qint64(index) + 1);
+    tokens.insert(QStringLiteral("n"), seq);
+    tokens.insert(QStringLiteral("seq"), seq);
+    return tokens;
+}
 
 QString BinRow::value(const QString& column) const
 {

@@ -3,6 +3,7 @@
 // through: "name", "clipname", "online", "title", "author", "extra", "ext", "city", "country",
 // "gps", "keywords", "date" and "custom:" + a custom column's name.
 #include "metadata/meta_fields.h"
+#include "model/token_template.h"
 
 #include <QStringList>
 #include <QUuid>
@@ -57,3 +58,7 @@ struct BinRow {
 const QStringList& binFieldKeys();
 // The column title of a built-in field key in the current language.
 QString binFieldTitle(const QString& key);
+
+// The tokens a name template can use for one file: its bin row's fields, its name and its place
+// (index, 0-based) in the list.
+TemplateTokens templateTokens(int index, const BinRow& row);

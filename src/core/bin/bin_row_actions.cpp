@@ -5,8 +5,8 @@
 #include "bin/bin_desk.h"
 
 #include "files/list_operations.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 QStringList BinRowActions::selectedURLs(const QSet<QUuid>& ids) const
 {
@@ -95,5 +95,5 @@ void BinRowActions::removeRows(const QSet<QUuid>& ids)
     m_bin.setRows(std::move(rows));
     m_bin.setSelection(QSet<QUuid>(m_bin.selection()).subtract(ids));
     if (!online.isEmpty())
-        m_store.list().removeItems(online);
+        m_list.removeItems(online);
 }

@@ -7,11 +7,12 @@
 
 class BinController;
 class BinDesk;
+class ListOperations;
 class Store;
 
 class BinRowActions {
 public:
-    BinRowActions(BinController& bin, Store& store) : m_bin(bin), m_store(store) {}
+    BinRowActions(BinController& bin, Store& store, ListOperations& list) : m_bin(bin), m_store(store), m_list(list) {}
 
     // The files of the rows with these ids, in table order; offline rows give none.
     QStringList selectedURLs(const QSet<QUuid>& ids) const;
@@ -30,4 +31,5 @@ private:
 
     BinController& m_bin;
     Store& m_store;
+    ListOperations& m_list;
 };

@@ -141,7 +141,9 @@ void writeFields(const BinRow& row, const MetaFields& baseline, BinSave::Done& d
 }
 }  // namespace
 
-BinSave::BinSave(Store& store, BinController& bin) : m_store(store), m_bin(bin) {}
+BinSave::BinSave(Store& store, BinController& bin, ScopedAccess& access, ItemBookkeeping& bookkeeping)
+    : m_store(store), m_bin(bin), m_access(access), m_bookkeeping(bookkeeping)
+{}
 
 BinSave::~BinSave()
 {
@@ -359,7 +361,7 @@ void BinSave::work(const QList<Task>& tasks)
             break;
         MoveBatch moves;
         Counts counts;
-        Done done = carryOut(task, m_store.access(), moves, counts, journal);
+        Done done = carryOut(task, m_access, moves, counts, journal);
         QMutexLocker lock(&m_mutex);
         m_failures.append(done.failures);
         m_done.append(std::move(done));
@@ -452,7 +454,7 @@ void BinSave::finish()
         return std::pair(statusText(counts), detail);  // the reasons stay as they were given
     });
     // The rows, drafts and every other view follow the files from this one batch, stored at once.
-    m_store.bookkeeping().recordMovedFiles(m_moves, m_journal.get());
+    m_bookkeeping.recordMovedFiles(m_moves, m_journal.get());
     m_journal.reset();
     m_running = false;
     m_bin.setBusy(false);

@@ -13,7 +13,7 @@
 // comes back to the GUI thread in runs of rows.
 #include "bin/bin_row.h"
 #include "files/rename_journal.h"
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QFuture>
 #include <QMutex>
@@ -24,6 +24,8 @@
 #include <optional>
 
 class BinController;
+class ItemBookkeeping;
+class ScopedAccess;
 
 class BinSave : public QObject {
     Q_OBJECT
@@ -62,7 +64,7 @@ public:
         QList<Failure> failures;
     };
 
-    BinSave(Store& store, BinController& bin);
+    BinSave(Store& store, BinController& bin, ScopedAccess& access, ItemBookkeeping& bookkeeping);
     ~BinSave() override;  // waits for the file being moved or written
 
     // Asks before renaming files on disk, then starts the save and returns at once.
@@ -107,6 +109,8 @@ private:
 
     Store& m_store;
     BinController& m_bin;
+    ScopedAccess& m_access;
+    ItemBookkeeping& m_bookkeeping;
     bool m_running = false;
     QFuture<void> m_worker;
     // Shared with the worker: what it has done and not yet handed over.

@@ -2,8 +2,8 @@
 
 #include "ai/ai_name.h"
 #include "bin/bin_controller.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 BinTranslator::BinTranslator(BinController& bin, Store& store) : m_bin(bin), m_store(store)
 {

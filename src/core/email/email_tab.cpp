@@ -2,9 +2,9 @@
 
 #include "email/email_builtins.h"
 #include "email/email_files.h"
-#include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
+#include "root/store.h"
 #include "smartrename/smart_rename_handoff.h"
 
 #include <QFile>

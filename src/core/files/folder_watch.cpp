@@ -8,8 +8,8 @@
 #include "files/scoped_access.h"
 #include "files/watch_rules.h"
 #include "model/name_validation.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +29,7 @@ void FolderWatch::startWatching(const QString& folder, bool recursive)
     for (const WatchScanEntry& e : listFolderFiles(root, recursive))
         m_watchKnown.insert(e.path);
     m_watchPending.clear();
-    m_store.access().noteMadePaths(true);
+    m_access.noteMadePaths(true);
     m_watchTimer = new QTimer(this);
     m_watchTimer->setInterval(2000);
     m_watchTimer->setTimerType(Qt::CoarseTimer);  // lets the system bundle wake-ups
@@ -56,7 +56,7 @@ void FolderWatch::stopWatching()
         m_watchTimer->deleteLater();
         m_watchTimer = nullptr;
     }
-    m_store.access().noteMadePaths(false);
+    m_access.noteMadePaths(false);
     m_store.editWatch([](FolderWatchState& w) { w.watchFolder.reset(); });
 }
 
@@ -134,7 +134,7 @@ private:
 // renamed folder brings the files it holds with it.
 void FolderWatch::knowMadePaths()
 {
-    const QStringList made = m_store.access().takeMadePaths();
+    const QStringList made = m_access.takeMadePaths();
     if (made.isEmpty() || !m_store.watchState().watchFolder)
         return;
     const ListedSpelling spelling(*m_store.watchState().watchFolder);
@@ -155,7 +155,7 @@ void FolderWatch::knowMadePaths()
 void FolderWatch::autoRenameFile(const QString& path)
 {
     const FileItem item = FileItem::file(path);
-    const std::optional<QString> stem = watchStem(m_store, item, m_store.watchState().watchCount);
+    const std::optional<QString> stem = watchStem(m_store, m_dates, item, m_store.watchState().watchCount);
     if (!stem)
         return;
     const QString newName = item.ext.isEmpty() ? *stem : *stem + QLatin1Char('.') + item.ext;
@@ -172,7 +172,7 @@ void FolderWatch::autoRenameFile(const QString& path)
         });
         return;
     }
-    if (const auto err = m_store.access().coordinatedMove(path, target)) {
+    if (const auto err = m_access.coordinatedMove(path, target)) {
         m_store.sayStatus([was = item.name, error = *err] {
             return L(QStringLiteral("Not auto-renamed: %1 — ").arg(was),
                      QStringLiteral("未自动重命名：%1 —— ").arg(was))
@@ -183,14 +183,14 @@ void FolderWatch::autoRenameFile(const QString& path)
     m_watchKnown.insert(target);
     m_store.editWatch([](FolderWatchState& w) { ++w.watchCount; });
     const Move move{path, target};
-    m_store.history().appendRenameLog({move}, RenameLogEntry::Action::automatic);
+    m_history.appendRenameLog({move}, RenameLogEntry::Action::automatic);
     // Not an undo step, but every view of files follows it, as it follows any other move.
     const auto listed = [&](const QList<FileItem>& items) {
         return std::any_of(items.cbegin(), items.cend(), [&](const FileItem& f) { return f.url == path; });
     };
     if (listed(m_store.items()) || listed(m_store.fileBackup()))
-        m_store.bookkeeping().commitRenamed({move});
-    m_store.history().announce({move});
+        m_bookkeeping.commitRenamed({move});
+    m_history.announce({move});
     m_store.sayStatus([was = item.name, newName] {
         return L("Auto-renamed ", "自动重命名 ") + was + QStringLiteral(" → ") + newName;
     });

@@ -10,11 +10,17 @@
 #include <QString>
 
 class Store;
+class ScopedAccess;
+class FileDates;
+class History;
+class ItemBookkeeping;
 class QTimer;
 
 class FolderWatch : public QObject {
 public:
-    explicit FolderWatch(Store& store) : m_store(store) {}
+    FolderWatch(Store& store, ScopedAccess& access, FileDates& dates, History& history, ItemBookkeeping& bookkeeping)
+        : m_store(store), m_access(access), m_dates(dates), m_history(history), m_bookkeeping(bookkeeping)
+    {}
 
     void startWatching(const QString& folder, bool recursive);
     void stopWatching();
@@ -31,6 +37,10 @@ private:
     void knowMadePaths();
 
     Store& m_store;
+    ScopedAccess& m_access;
+    FileDates& m_dates;
+    History& m_history;
+    ItemBookkeeping& m_bookkeeping;
     QTimer* m_watchTimer = nullptr;
     QSet<QString> m_watchKnown;
     QHash<QString, qint64> m_watchPending;

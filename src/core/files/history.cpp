@@ -7,7 +7,6 @@
 #include "files/rename_journal.h"
 #include "files/rescue_move.h"
 #include "files/scoped_access.h"
-#include "model/file_dates.h"
 #include "model/path_remap.h"
 #include "platform/fetch_ahead.h"
 #include "platform/in_parts.h"
@@ -16,6 +15,7 @@
 #include "platform/random_ids.h"
 #include "platform/set_aside.h"
 #include "platform/settings.h"
+#include "root/file_dates.h"
 
 #include <QDir>
 #include <QFile>
@@ -399,7 +399,7 @@ struct ParkedFile {
 // beyond is still taken) go back to where the batch had left them, or beside it under a visible
 // name: never left hidden. Their moves stay in `kept`, so a later undo takes the same way back.
 // Where an interrupted undo had already brought a file out, it stays where it went.
-void returnParked(Store& store, RenameJournal& journal, const RenameJournal::UndoneBatch& batch,
+void returnParked(ScopedAccess& access, RenameJournal& journal, const RenameJournal::UndoneBatch& batch,
                   const QHash<QString, ParkedFile>& parked, MoveBatch& restored, QMap<qsizetype, Move>& kept)
 {
     QList<qsizetype> undone;
@@ -410,7 +410,7 @@ void returnParked(Store& store, RenameJournal& journal, const RenameJournal::Und
         if (landed->isEmpty())
             landed = rescueTarget(home, [&](const QString& to) {
                 const qsizetype token = journal.beginOffPlan(temp, to);
-                const bool moved = !store.access().coordinatedMove(temp, to);
+                const bool moved = !access.coordinatedMove(temp, to);
                 journal.endMove(token, moved);
                 return moved;
             });
@@ -497,7 +497,7 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
             } else {
                 journal.beginPlanned(first + k);
                 const auto onPark = [&](const QString& parked) { journal.recordPark(first + k, m.to, parked); };
-                err = m_store.access().coordinatedMove(m.to, m.from, folder, std::cref(onPark));
+                err = m_access.coordinatedMove(m.to, m.from, folder, std::cref(onPark));
                 journal.endPlanned(first + k, !err);
             }
             if (err) {
@@ -513,7 +513,7 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
             parked.insert(m.from, {restored.size(), i});
         restored << Move{m.to, m.from};
     }
-    returnParked(m_store, journal, batch, parked, restored, kept);
+    returnParked(m_access, journal, batch, parked, restored, kept);
     for (const Move& m : std::as_const(kept))
         notUndone << m;
     out.moved = restored;
@@ -526,12 +526,12 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
 History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJournal::UndoneBatch& batch,
                                               RenameJournal& journal, qsizetype first, bool logged)
 {
-    m_store.dates().clearCaches();
+    m_dates.clearCaches();
     const MadeFolders madeFolders = m_store.historyState().undoFolders.value(index);
     MoveBatch restored, notUndone;
     const UndoOutcome o = undoBatch(journal, first, batch, restored, notUndone);
     keepNotUndone(index, notUndone);
-    m_store.bookkeeping().commitRenamed(restored);
+    m_bookkeeping.commitRenamed(restored);
     if (!logged)
         appendRenameLog(restored, RenameLogEntry::Action::undo, batch.id);
     announce(restored);

@@ -4,8 +4,8 @@
 // it only through Store::editHistory and keeps its own save bookkeeping and writer.
 #include "files/history_writer.h"
 #include "files/rename_journal.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QObject>
 #include <QSet>
@@ -13,7 +13,9 @@
 
 class History : public QObject {
 public:
-    explicit History(Store& store) : m_store(store) {}
+    History(Store& store, ScopedAccess& access, FileDates& dates, ItemBookkeeping& bookkeeping)
+        : m_store(store), m_access(access), m_dates(dates), m_bookkeeping(bookkeeping)
+    {}
 
     // Every change of the undo stack goes through here: new batches are dated, bookmarked and
     // logged, the stack is trimmed, and a save is scheduled.
@@ -122,6 +124,9 @@ private:
     std::function<void(const QString&)> saveFailureReporter(bool history, std::function<void()> failed = {});
 
     Store& m_store;
+    ScopedAccess& m_access;
+    FileDates& m_dates;
+    ItemBookkeeping& m_bookkeeping;
     bool m_historySaveScheduled = false;
     bool m_logSaveScheduled = false;
     QSet<QString> m_unwritableFiles;  // damaged files that could not be moved aside

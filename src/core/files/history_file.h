@@ -2,7 +2,7 @@
 // The stored forms of the undo history and the rename log. Every key is required when reading,
 // so a file that lost a key counts as damaged rather than as half a history; only keys added
 // later (a batch's madeFolders) may be missing.
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QByteArray>
 #include <functional>

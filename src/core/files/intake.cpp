@@ -6,9 +6,9 @@
 #include "files/item_bookkeeping.h"
 #include "files/media_drive_scan.h"
 #include "files/scoped_access.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/natural_sort.h"
+#include "root/store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -149,7 +149,7 @@ void Intake::addURLs(const QStringList& paths)
             files << FileItem::file(raw);
             continue;
         }
-        m_store.access().ensureScopedAccess(raw);
+        m_access.ensureScopedAccess(raw);
         if (m_store.prefs().mediaDriveMode) {
             loadMediaDrive(raw);
             continue;
@@ -298,7 +298,7 @@ void Intake::addSampleFiles()
 
 void Intake::loadMediaDrive(const QString& root)
 {
-    m_store.access().ensureScopedAccess(root);
+    m_access.ensureScopedAccess(root);
     const MediaDriveScan scan = scanMediaDrive(root);
     if (!scan.opened)
         return;

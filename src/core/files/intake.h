@@ -8,10 +8,11 @@
 #include <memory>
 
 class Store;
+class ScopedAccess;
 
 class Intake : public QObject {
 public:
-    explicit Intake(Store& store) : m_store(store) {}
+    Intake(Store& store, ScopedAccess& access) : m_store(store), m_access(access) {}
 
     void addURLs(const QStringList& paths);
     void queueDrops(const QString& path);  // gathers one drop gesture into one addURLs call
@@ -26,6 +27,7 @@ public:
 
 private:
     Store& m_store;
+    ScopedAccess& m_access;
     QStringList m_pendingDrops;
     std::shared_ptr<OpenPanels> m_openPanels;
 };

@@ -2,10 +2,10 @@
 #include "files/item_bookkeeping.h"
 
 #include "files/history.h"
-#include "model/file_dates.h"
 #include "model/path_remap.h"
-#include "model/store.h"
 #include "platform/in_parts.h"
+#include "root/file_dates.h"
+#include "root/store.h"
 
 #include <QVarLengthArray>
 
@@ -244,7 +244,7 @@ void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves, const RenameJourn
         RenameJournal::discard(journalPath);
         return;
     }
-    m_store.dates().clearCaches();
+    m_dates.clearCaches();
     // Files only, followed in order: a file renamed and then given a new extension moves twice.
     QList<FileItem> items = m_store.items();
     QHash<QString, QList<qsizetype>> at;

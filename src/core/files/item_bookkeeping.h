@@ -1,13 +1,13 @@
 #pragma once
 // Keeping the file list pointed at files after they moved on disk, the folder listing of
 // folder mode, and the AI-name switch for every named item.
-#include "model/store.h"
+#include "root/store.h"
 
 class RenameJournal;
 
 class ItemBookkeeping {
 public:
-    explicit ItemBookkeeping(Store& store) : m_store(store) {}
+    ItemBookkeeping(Store& store, FileDates& dates) : m_store(store), m_dates(dates) {}
 
     // Follows the moves in the list and in the files behind a folder listing. `itemMoves`, when the
     // batch knows them, lets the list follow without matching every listed path against the moves.
@@ -25,4 +25,5 @@ public:
 
 private:
     Store& m_store;
+    FileDates& m_dates;
 };

@@ -172,9 +172,7 @@ History::RecoveryNews History::recoverJournals()
         return {};
     RecoveryNews notes;
     RenameJournal::removeUnfinished(m_store.supportFolder());
-    const auto move = [this](const QString& from, const QString& to) {
-        return m_store.access().coordinatedMove(from, to);
-    };
+    const auto move = [this](const QString& from, const QString& to) { return m_access.coordinatedMove(from, to); };
     for (const QString& path : RenameJournal::pathsIn(m_store.supportFolder())) {
         const RenameJournal::Recovery r = RenameJournal::recover(path, move);
         if (r.damaged) {

@@ -84,7 +84,7 @@ void ListOperations::clearFiles()
 {
     m_store.setItems({});
     m_store.editFileBackup([](QList<FileItem>& backup) { backup.clear(); });
-    m_store.access().stopScopedAccess();
+    m_access.stopScopedAccess();
     m_store.sayStatus([] { return L("Cleared.", "已清空。"); });
 }
 
@@ -121,5 +121,5 @@ bool ListOperations::undoInFocusedTextView(bool redo)
 void ListOperations::undoFromButton()
 {
     if (!undoInFocusedTextView(false))
-        m_store.history().undoLast();
+        m_history.undoLast();
 }

@@ -2,13 +2,15 @@
 // Edits of the file list: reordering, clearing and removing rows, the AI checkbox of one row,
 // and where Undo goes.
 #include "files/text_undo_router.h"
-#include "model/store.h"
+#include "root/store.h"
 
 #include <memory>
 
 class ListOperations {
 public:
-    explicit ListOperations(Store& store) : m_store(store) {}
+    ListOperations(Store& store, ScopedAccess& access, History& history)
+        : m_store(store), m_access(access), m_history(history)
+    {}
 
     // Each assigns the whole list so the list observer runs.
     void sortByName();
@@ -31,5 +33,7 @@ public:
 
 private:
     Store& m_store;
+    ScopedAccess& m_access;
+    History& m_history;
     std::shared_ptr<TextUndoRouter> m_textUndo;
 };

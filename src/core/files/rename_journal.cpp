@@ -1,5 +1,6 @@
 #include "files/rename_journal.h"
 
+#include "files/plan_stamps.h"
 #include "files/rename_decision.h"
 #include "files/rename_journal_format.h"
 #include "platform/file_handle.h"

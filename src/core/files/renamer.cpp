@@ -6,13 +6,13 @@
 #include "files/rename_decision.h"
 #include "files/rename_journal.h"
 #include "files/scoped_access.h"
-#include "model/file_dates.h"
-#include "model/name_preview.h"
 #include "model/name_validation.h"
 #include "model/path_remap.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
+#include "root/file_dates.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
     // rows the preview could not name.
     PreviewNames own;
     if (!shown || shown->names.size() != items.size()) {
-        NameSnapshot snapshot = m_store.preview().snapshot(selection);
+        NameSnapshot snapshot = m_preview.snapshot(selection);
         own = {*snapshotNames(snapshot), std::move(snapshot.tooSlow)};
         shown = &own;
     }
@@ -153,8 +153,8 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
 
 SkipReasons Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
 {
-    m_store.access().forgetDeclinedFolders();
-    RealDisk disk(m_store.access());
+    m_access.forgetDeclinedFolders();
+    RealDisk disk(m_access);
     // Only the process that holds the support folder keeps journals there.
     RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
     DecidedBatch decided = decideBatch(m_store.items(), plan, disk);
@@ -170,11 +170,11 @@ SkipReasons Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& ski
         m_store.setStatus(applyStatus(r));
         return r.skips;
     }
-    m_store.dates().clearCaches();
+    m_dates.clearCaches();
     if (!r.moves.isEmpty()) {
-        m_store.bookkeeping().commitRenamed(r.moves, r.itemMoves);
+        m_bookkeeping.commitRenamed(r.moves, r.itemMoves);
         r.itemMoves = {};  // the batch's entries go before the history grows
-        m_store.history().recordApplied(r.moves, journalPath, journal.batchId());
+        m_history.recordApplied(r.moves, journalPath, journal.batchId());
     }
     m_store.setStatus(applyStatus(r));
     return r.skips;
@@ -205,8 +205,8 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
         });
         return false;
     }
-    if (auto err = m_store.access().coordinatedMove(item.url, target);
-        err && !m_store.access().requestFolderAccess(item.url, target, err)) {
+    if (auto err = m_access.coordinatedMove(item.url, target);
+        err && !m_access.requestFolderAccess(item.url, target, err)) {
         refuse([error = *err] {
             return L(QStringLiteral("Failed: ") + error.text(), QStringLiteral("失败：") + error.text());
         });
@@ -230,8 +230,8 @@ void Renamer::finishRenameOne(const FileItem& item, const QString& target)
 {
     const Move move{PathText::standardized(item.url), PathText::standardized(target)};
     // The list follows before the batch is announced, as for every other batch.
-    m_store.bookkeeping().commitRenamed({move});
-    m_store.history().record({move});
+    m_bookkeeping.commitRenamed({move});
+    m_history.record({move});
 }
 
 bool Renamer::renameItemByID(const QUuid& id, const QString& stem, const std::optional<QString>& ext)

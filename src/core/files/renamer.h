@@ -10,11 +10,20 @@
 #include <optional>
 
 class Store;
+class NamePreview;
+class ScopedAccess;
+class FileDates;
+class ItemBookkeeping;
+class History;
 struct PreviewNames;
 
 class Renamer {
 public:
-    explicit Renamer(Store& store) : m_store(store) {}
+    Renamer(Store& store, NamePreview& preview, ScopedAccess& access, FileDates& dates, ItemBookkeeping& bookkeeping,
+            History& history)
+        : m_store(store), m_preview(preview), m_access(access), m_dates(dates), m_bookkeeping(bookkeeping),
+          m_history(history)
+    {}
 
     // Renames the listed items in scope to the names the preview shows, row for row: `shown`,
     // the preview's names while nothing they depend on has changed since, else names worked out
@@ -34,5 +43,10 @@ private:
     void refuse(const std::function<QString()>& say);
 
     Store& m_store;
+    NamePreview& m_preview;
+    ScopedAccess& m_access;
+    FileDates& m_dates;
+    ItemBookkeeping& m_bookkeeping;
+    History& m_history;
     std::function<QString()> m_refusal;
 };

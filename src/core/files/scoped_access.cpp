@@ -1,9 +1,9 @@
 // Folder access bookkeeping, the move primitive and the access prompt.
 #include "files/scoped_access.h"
 
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
+#include "root/store.h"
 
 #include <cerrno>
 #include <utility>

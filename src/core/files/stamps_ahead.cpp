@@ -1,5 +1,6 @@
 #include "files/stamps_ahead.h"
 
+#include "files/plan_stamps.h"
 #include "files/rename_journal_format.h"
 
 #include <algorithm>
@@ -39,7 +40,7 @@ void StampsAhead::run(qsizetype from)
     const qsizetype count = m_plan.size();
     for (qsizetype begin = from, end = 0; begin < count && !m_stop; begin = end) {
         end = std::min(count, begin + (begin == from ? kMovesInFirstRecord : kMovesPerRecord));
-        const QList<FileStamp> stamps = JournalFormat::stampsOf(m_plan, begin, end);
+        const QList<FileStamp> stamps = stampsOf(m_plan, begin, end);
         const bool any = std::any_of(stamps.cbegin(), stamps.cend(), [](const FileStamp& s) { return s.known(); });
         if (any && (!m_append(JournalFormat::stampRecord(begin, stamps)) || ::fdatasync(m_fd) != 0))
             break;

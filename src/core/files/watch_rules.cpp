@@ -1,15 +1,15 @@
 #include "files/watch_rules.h"
 
-#include "model/file_dates.h"
 #include "model/rule_engine.h"
-#include "model/store.h"
+#include "root/file_dates.h"
+#include "root/store.h"
 
-std::optional<QString> watchStem(const Store& store, const FileItem& item, int index)
+std::optional<QString> watchStem(const Store& store, const FileDates& dates, const FileItem& item, int index)
 {
     RuleSettings rules = store.rules();
     rules.numDir = NumberDir::asc;
     bool tooSlow = false;
-    QString stem = applyRules(rules, item.stem, index, int(store.items().size()), store.dates().dateText(item),
+    QString stem = applyRules(rules, item.stem, index, int(store.items().size()), dates.dateText(item),
                               store.rules().batchRuleOrder, &tooSlow);
     if (tooSlow)
         return std::nullopt;

@@ -4,9 +4,10 @@
 #include <QString>
 #include <optional>
 
+class FileDates;
 class Store;
 struct FileItem;
 
 // Nothing when the find rule's regular expression ran out of time on the file's name: the file is
 // then left as it is, as Apply leaves it.
-std::optional<QString> watchStem(const Store& store, const FileItem& item, int index);
+std::optional<QString> watchStem(const Store& store, const FileDates& dates, const FileItem& item, int index);

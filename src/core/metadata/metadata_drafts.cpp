@@ -4,8 +4,8 @@
 #include "metadata/media_info.h"
 #include "metadata/metadata_reader.h"
 #include "metadata/metadata_writer.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QtConcurrent>
 #include <algorithm>
@@ -126,7 +126,7 @@ std::optional<MetaFields> DraftHistory::takeNewest()
     return m_entries.takeLast();
 }
 
-MetadataDrafts::MetadataDrafts(Store& store) : m_store(store)
+MetadataDrafts::MetadataDrafts(Store& store, MetadataReader& reader) : m_store(store), m_reader(reader)
 {
     m_writer.setMaxThreadCount(1);
     connect(&store, &Store::filesMoved, this, &MetadataDrafts::followMoves);
@@ -189,13 +189,13 @@ MetadataDrafts::Loaded MetadataDrafts::load(const FileItem& item)
         placeholder.kind = MetaKind::video;
         if (!m_reading.contains(item.id)) {
             m_reading.insert(item.id);
-            m_store.metadataReader().readThen(
+            m_reader.readThen(
                 item.url, this, [this, id = item.id](const MetaFields& fields) { finishRead(id, fields); },
                 [this, id = item.id] { m_reading.remove(id); });
         }
         return {placeholder, true};
     }
-    const MetaFields read = m_store.metadataReader().readImageOrPDF(item.url);
+    const MetaFields read = m_reader.readImageOrPDF(item.url);
     m_store.editMeta([&](MetaDrafts& m) {
         m.metaDraft.insert(item.id, read);
         m.metaOriginal.insert(item.id, read);

@@ -16,6 +16,7 @@
 #include <QUuid>
 #include <optional>
 
+class MetadataReader;
 class Store;
 
 // The first listed entry whose id is selected; list order decides, not the order of clicks.
@@ -63,7 +64,7 @@ private:
 class MetadataDrafts : public QObject {
     Q_OBJECT
 public:
-    explicit MetadataDrafts(Store& store);
+    MetadataDrafts(Store& store, MetadataReader& reader);
     ~MetadataDrafts() override;  // waits for the file being written
 
     struct Loaded {
@@ -139,6 +140,7 @@ private:
     void finishJob();
 
     Store& m_store;
+    MetadataReader& m_reader;
     std::optional<QUuid> m_shown;
     // The shown files' records as the editor loaded them (or last saved them from there).
     QHash<QUuid, MetaFields> m_loadedAs;

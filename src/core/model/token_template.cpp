@@ -1,6 +1,5 @@
 #include "model/token_template.h"
 
-#include "bin/bin_row.h"
 #include "model/file_item.h"
 #include "platform/graphemes.h"
 
@@ -102,27 +101,4 @@ TemplateExpansion expandTemplate(const QString& templ, const TemplateTokens& tok
         ++i;
     }
     return result;
-}
-
-TemplateTokens templateTokens(int index, const BinRow& row)
-{
-    TemplateTokens tokens;
-    for (auto it = row.fields.custom.constBegin(); it != row.fields.custom.constEnd(); ++it) {
-        QString name = it.key().toLower();
-        name.replace(u'/', u'_').replace(u' ', u'_');
-        tokens.insert(name, row.value(QStringLiteral("custom:") + it.key()));
-    }
-    static const char* const builtIn[] = {"clipname", "title",   "author", "extra", "keywords",
-                                          "city",     "country", "gps",    "ext"};
-    for (const char* key : builtIn)
-        tokens.insert(QLatin1String(key), row.value(QLatin1String(key)));
-    tokens.insert(QStringLiteral("clip_name"), tokens.value(QStringLiteral("clipname")));
-    const QString stem = PathText::withoutExtension(row.name);
-    tokens.insert(QStringLiteral("name"), stem);
-    tokens.insert(QStringLiteral("original"), stem);
-    tokens.insert(QStringLiteral("date"), row.fields.date ? BinRow::formatDate(*row.fields.date) : QString());
-    const QString seq = QString::number(qint64(index) + 1);
-    tokens.insert(QStringLiteral("n"), seq);
-    tokens.insert(QStringLiteral("seq"), seq);
-    return tokens;
 }

@@ -1,6 +1,6 @@
 #include "smartrename/smart_rename_editors.h"
 
-#include "model/store.h"
+#include "root/store.h"
 #include "smartrename/smart_rename_run.h"
 
 namespace SmartRename {
@@ -85,7 +85,7 @@ bool SmartRenameEditors::teachWord(const QString& word, const QString& splitAs)
     QMap<QString, QStringList> splits = m_store.smart().learnedWordSplits;
     splits.insert(key, words);
     m_store.setLearnedWordSplits(splits);
-    m_store.smartRun().recognize();
+    m_smartRun.recognize();
     return true;
 }
 
@@ -94,7 +94,7 @@ void SmartRenameEditors::forgetWord(const QString& key)
     QMap<QString, QStringList> splits = m_store.smart().learnedWordSplits;
     splits.remove(key);
     m_store.setLearnedWordSplits(splits);
-    m_store.smartRun().recognize();
+    m_smartRun.recognize();
 }
 
 void SmartRenameEditors::addCutType()

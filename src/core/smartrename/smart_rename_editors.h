@@ -12,6 +12,7 @@
 #include <optional>
 
 class Store;
+class SmartRenameRun;
 
 namespace SmartRename {
 
@@ -39,7 +40,7 @@ std::optional<QList<CustomNamingConfig::SectionKind>> movedSection(const QList<C
 
 class SmartRenameEditors {
 public:
-    explicit SmartRenameEditors(Store& store) : m_store(store) {}
+    SmartRenameEditors(Store& store, SmartRenameRun& smartRun) : m_store(store), m_smartRun(smartRun) {}
 
     // Teaches a split (replacing an earlier one of the same word) and recognises the pasted text
     // again; false, changing nothing, when either field is blank.
@@ -60,4 +61,5 @@ private:
     template <typename F> void editCutType(const QUuid& id, F&& f);
 
     Store& m_store;
+    SmartRenameRun& m_smartRun;
 };

@@ -1,12 +1,12 @@
 #include "smartrename/smart_rename_handoff.h"
 
 #include "files/renamer.h"
-#include "model/name_preview.h"
 #include "model/rule_engine.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/path_text.h"
 #include "platform/safe_move.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 #include "smartrename/smart_rename_run.h"
 
 namespace {
@@ -174,7 +174,7 @@ void SmartRenameHandOff::applyRename()
     // once they have followed the moves.
     const QList<SmartRenameRow> before = m_store.smart().smartRenameRows;
     const RenamePlan plan = SmartRename::renamePlan(before);
-    const SkipReasons skips = m_store.renamer().applyRenames(plan, SmartRename::tooSlowRows(before));
+    const SkipReasons skips = m_renamer.applyRenames(plan, SmartRename::tooSlowRows(before));
     QHash<QString, SkipReason> whyByName;  // a skip names the file as it was when skipped
     for (const SkipReason& s : skips)
         whyByName.insert(s.name, s);
@@ -193,7 +193,7 @@ void SmartRenameHandOff::applyRename()
         const auto why = skipped ? whyByName.constFind(it->sourceItem->name) : whyByName.cend();
         it->skippedWhy = why != whyByName.cend() ? std::optional(*why) : std::nullopt;
     }
-    m_store.smartRun().useLoadedFilesKeeping(kept);
+    m_smartRun.useLoadedFilesKeeping(kept);
 }
 
 QList<SmartRenameRow> SmartRenameHandOff::deliverable(const QList<SmartRenameRow>& rows, SmartRename::LeftOut& leftOut)

@@ -14,6 +14,8 @@
 #include <optional>
 
 class Store;
+class Renamer;
+class SmartRenameRun;
 class FolderListings;
 
 namespace SmartRename {
@@ -77,7 +79,9 @@ private:
 
 class SmartRenameHandOff {
 public:
-    explicit SmartRenameHandOff(Store& store) : m_store(store) {}
+    SmartRenameHandOff(Store& store, Renamer& renamer, SmartRenameRun& smartRun)
+        : m_store(store), m_renamer(renamer), m_smartRun(smartRun)
+    {}
 
     // Renames the files, then rebuilds the rows from the loaded files under their new names; a
     // row whose file kept its name remembers the name it did not get.
@@ -100,4 +104,6 @@ private:
     void sayLeftOut(const SmartRename::LeftOut& leftOut, bool names);
 
     Store& m_store;
+    Renamer& m_renamer;
+    SmartRenameRun& m_smartRun;
 };

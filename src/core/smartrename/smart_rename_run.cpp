@@ -1,8 +1,8 @@
 #include "smartrename/smart_rename_run.h"
 
 #include "model/path_remap.h"
-#include "model/store.h"
 #include "platform/random_ids.h"
+#include "root/store.h"
 #include "smartrename/smart_fix.h"
 #include "smartrename/smart_rename_clean.h"
 

@@ -1,10 +1,10 @@
 #include "smartrename/smart_variants.h"
 
-#include "model/file_dates.h"
-#include "model/presets.h"
 #include "model/rule_engine.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/file_dates.h"
+#include "root/presets.h"
+#include "root/store.h"
 #include "smartrename/smart_rename_clean.h"
 
 namespace SmartRename {
@@ -109,7 +109,7 @@ QString appliedStatus(const QString& name, int total, bool oneRow, int todayFall
 
 std::optional<GUIPreset> SmartVariants::currentRulesOrRefuse()
 {
-    const GUIPreset rules = m_store.presets().current();
+    const GUIPreset rules = m_presets.current();
     if (!rules.summary().isEmpty())
         return rules;
     m_store.sayStatus([] {
@@ -136,7 +136,7 @@ void SmartVariants::saveCurrentRulesAsVariant(const std::function<std::optional<
 
 void SmartVariants::copyPresetAsVariant(const QString& presetName)
 {
-    const std::optional<GUIPreset> rules = m_store.presets().read(presetName);
+    const std::optional<GUIPreset> rules = m_presets.read(presetName);
     if (!rules)
         return;
     QList<SmartVariant> list = m_store.smart().smartVariants;
@@ -193,7 +193,7 @@ void SmartVariants::applyRules(const QString& name, const GUIPreset& rules, cons
 
 void SmartVariants::applySavedPreset(const QString& presetName, const std::optional<QUuid>& rowId)
 {
-    if (const std::optional<GUIPreset> rules = m_store.presets().read(presetName))
+    if (const std::optional<GUIPreset> rules = m_presets.read(presetName))
         applyRules(presetName, *rules, rowId);
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 class Store;
+class Presets;
 
 namespace SmartRename {
 
@@ -48,7 +49,7 @@ QString appliedStatus(const QString& name, int total, bool oneRow, int todayFall
 
 class SmartVariants {
 public:
-    explicit SmartVariants(Store& store) : m_store(store) {}
+    SmartVariants(Store& store, Presets& presets) : m_store(store), m_presets(presets) {}
 
     // Saves the current Batch Rules under the name `askName` gives (nothing on cancel or a blank
     // name). With no rule switched on nothing is asked or stored and the status says so.
@@ -70,4 +71,5 @@ private:
     std::optional<GUIPreset> currentRulesOrRefuse();
 
     Store& m_store;
+    Presets& m_presets;
 };

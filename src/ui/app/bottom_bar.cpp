@@ -5,8 +5,8 @@
 #include "common/shown.h"
 #include "files/history.h"
 #include "files/list_operations.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QAction>
 #include <QHBoxLayout>

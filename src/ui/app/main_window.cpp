@@ -9,9 +9,9 @@
 #include "common/segmented_control.h"
 #include "files/intake.h"
 #include "mode_screens.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "quit_guard.h"
+#include "root/store.h"
 #include "toolbar.h"
 
 #include <QCloseEvent>

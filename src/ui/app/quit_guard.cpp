@@ -1,8 +1,8 @@
 #include "quit_guard.h"
 
 #include "common/dialogs.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 bool confirmQuitWithUnsavedMetadata(Store& store, Dialogs& dialogs)
 {

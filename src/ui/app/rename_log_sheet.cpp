@@ -2,8 +2,8 @@
 
 #include "common/dialogs.h"
 #include "files/history.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QAbstractTableModel>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "files/folder_watch.h"
 #include "files/intake.h"
 #include "files/list_operations.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

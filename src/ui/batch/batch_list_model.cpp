@@ -1,9 +1,9 @@
 #include "batch_list_model.h"
 
 #include "common/file_icon_cache.h"
-#include "model/name_preview.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 
 #include <QMimeData>
 #include <QTimer>

@@ -3,8 +3,8 @@
 #include "batch_list_model.h"
 #include "common/icons.h"
 #include "highlighted_name.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -13,11 +13,11 @@
 #include "files/item_bookkeeping.h"
 #include "files/list_operations.h"
 #include "files/renamer.h"
-#include "model/conflict_check.h"
-#include "model/name_preview.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/settings.h"
+#include "root/conflict_check.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 
 #include <QCheckBox>
 #include <QClipboard>

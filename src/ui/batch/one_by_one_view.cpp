@@ -5,8 +5,8 @@
 #include "files/intake.h"
 #include "files/item_bookkeeping.h"
 #include "files/renamer.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 #include "smartrename/smart_fix.h"
 
 #include <QCheckBox>

@@ -6,8 +6,8 @@
 #include "bin_toolbar.h"
 #include "common/dialogs.h"
 #include "common/icons.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QMenu>
 

@@ -5,8 +5,8 @@
 #include "bin_cell_delegate.h"
 #include "bin_table_model.h"
 #include "common/lang_binder.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>

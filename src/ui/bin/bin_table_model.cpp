@@ -3,9 +3,9 @@
 #include "bin/bin_controller.h"
 #include "common/icons.h"
 #include "common/lang_binder.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/parse_flag.h"
+#include "root/store.h"
 
 #include <QBrush>
 #include <QGuiApplication>

@@ -15,8 +15,8 @@
 #include "common/icons.h"
 #include "common/lang_binder.h"
 #include "files/list_operations.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

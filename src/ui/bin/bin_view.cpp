@@ -12,7 +12,7 @@
 #include "csv_field_map_view.h"
 #include "dialogs_bin_desk.h"
 #include "files/intake.h"
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QAction>
 #include <QEvent>

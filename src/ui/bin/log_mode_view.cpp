@@ -6,8 +6,8 @@
 #include "common/icons.h"
 #include "common/lang_binder.h"
 #include "model/file_item.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QEvent>
 #include <QKeyEvent>

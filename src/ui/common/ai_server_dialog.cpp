@@ -2,9 +2,9 @@
 
 #include "ai/ai_name.h"
 #include "common/dialogs.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "platform/settings.h"
+#include "root/store.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,7 +1,7 @@
 #include "lang_binder.h"
 
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -5,8 +5,8 @@
 #include "common/lang_binder.h"
 #include "email/email_labels.h"
 #include "email/email_tab.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

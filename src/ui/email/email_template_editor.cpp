@@ -4,8 +4,8 @@
 #include "common/segmented_control.h"
 #include "email/email_labels.h"
 #include "email/email_tab.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

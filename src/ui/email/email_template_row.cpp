@@ -4,8 +4,8 @@
 #include "common/icons.h"
 #include "common/lang_binder.h"
 #include "email/email_tab.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

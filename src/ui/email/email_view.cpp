@@ -7,7 +7,7 @@
 #include "email/email_tab.h"
 #include "email/email_template_editor.h"
 #include "email/email_template_row.h"
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

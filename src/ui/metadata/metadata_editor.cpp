@@ -10,8 +10,8 @@
 #include "metadata/media_info.h"
 #include "metadata/metadata_file_list_model.h"
 #include "metadata/metadata_writer.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "common/file_icon_cache.h"
 #include "common/lang_binder.h"
 #include "metadata/metadata_drafts.h"
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QApplication>
 #include <QFont>

@@ -4,10 +4,10 @@
 #include "common/icons.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_writer.h"
-#include "model/store.h"
 #include "platform/date_text.h"
 #include "platform/lang.h"
 #include "platform/parse_flag.h"
+#include "root/store.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

@@ -4,7 +4,7 @@
 #include "common/internal_drags.h"
 #include "common/lang_binder.h"
 #include "common/segmented_control.h"
-#include "model/store.h"
+#include "root/store.h"
 #include "smartrename/cut_type_editor.h"
 #include "smartrename/smart_rename_editors.h"
 #include "smartrename/smart_rename_widgets.h"

@@ -1,9 +1,9 @@
 #include "smartrename/smart_rename_results_model.h"
 
 #include "common/icons.h"
-#include "model/name_preview.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 #include "smartrename/variants_menu.h"
 
 #include <QBrush>

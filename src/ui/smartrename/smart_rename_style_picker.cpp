@@ -1,8 +1,8 @@
 #include "smart_rename_style_picker.h"
 
 #include "common/internal_drags.h"
-#include "model/name_preview.h"
-#include "model/store.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 
 #include <QHBoxLayout>
 

@@ -2,9 +2,9 @@
 
 #include "common/disclosure_group.h"
 #include "common/lang_binder.h"
-#include "model/presets.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/presets.h"
+#include "root/store.h"
 #include "smartrename/naming_layout_editor.h"
 #include "smartrename/smart_rename_handoff.h"
 #include "smartrename/smart_rename_marks_delegate.h"

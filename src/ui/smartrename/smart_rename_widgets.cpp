@@ -1,6 +1,6 @@
 #include "smartrename/smart_rename_widgets.h"
 
-#include "model/store.h"
+#include "root/store.h"
 #include "smartrename/smart_rename_handoff.h"
 
 #include <QFrame>

@@ -2,8 +2,8 @@
 
 #include "common/icons.h"
 #include "common/lang_binder.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 #include "smartrename/smart_rename_editors.h"
 #include "smartrename/smart_rename_widgets.h"
 

@@ -1,8 +1,8 @@
 #include "smartrename/variants_menu.h"
 
 #include "common/lang_binder.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 #include "smartrename/smart_variants.h"
 
 #include <QMenu>

@@ -3,8 +3,8 @@
 #include "common/icons.h"
 #include "common/lang_binder.h"
 #include "common/prompts.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 #include "smartrename/smart_rename_widgets.h"
 #include "smartrename/smart_variants.h"
 

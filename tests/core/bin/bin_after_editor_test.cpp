@@ -4,7 +4,7 @@
 #include "bin/bin_controller.h"
 #include "bin/bin_save.h"
 #include "metadata/metadata_drafts.h"
-#include "model/store.h"
+#include "root/store.h"
 #include "test_support.h"
 
 #include <QTest>

@@ -4,8 +4,8 @@
 #include "files/renamer.h"
 #include "files_fixture.h"
 #include "fuse_volume.h"
-#include "model/conflict_check.h"
 #include "platform/safe_move.h"
+#include "root/conflict_check.h"
 
 #include <ctime>
 #include <fcntl.h>

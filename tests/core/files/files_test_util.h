@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers for the intake, list and watch tests.
-#include "model/store.h"
+#include "root/store.h"
 
 #include <QSet>
 #include <QStringList>

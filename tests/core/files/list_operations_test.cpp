@@ -2,7 +2,7 @@
 #include "files/list_operations.h"
 #include "files/scoped_access.h"
 #include "files_test_util.h"
-#include "model/file_dates.h"
+#include "root/file_dates.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "files/intake.h"
 #include "files/renamer.h"
 #include "files_fixture.h"
-#include "model/conflict_check.h"
-#include "model/name_preview.h"
+#include "root/conflict_check.h"
+#include "root/name_preview.h"
 
 #include <functional>
 

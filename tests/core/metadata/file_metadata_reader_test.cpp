@@ -1,9 +1,9 @@
 #include "media_fixture.h"
 #include "metadata/file_metadata_reader.h"
-#include "model/file_dates.h"
-#include "model/name_preview.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/file_dates.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 #include "test_support.h"
 
 #include <QFileInfo>

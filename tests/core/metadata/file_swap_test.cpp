@@ -2,7 +2,7 @@
 #include "metadata/file_swap.h"
 #include "metadata/metadata_writer.h"
 #include "metadata/temporary_files.h"
-#include "model/store.h"
+#include "root/store.h"
 #include "test_support.h"
 
 #include <QDir>

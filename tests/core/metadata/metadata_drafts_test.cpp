@@ -6,8 +6,8 @@
 #include "metadata/media_info.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/store.h"
 #include "test_support.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+#include "bin/bin_row.h"
 #include "model/token_template.h"
 #include "test_support.h"
 

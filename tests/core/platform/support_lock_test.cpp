@@ -1,8 +1,8 @@
 // Two processes on one support folder (a second launch that could not reach a busy first one):
 // only the holder of the lock writes the undo history, the rename log and the presets.
 #include "files/history.h"
-#include "model/presets.h"
 #include "platform/support_lock.h"
+#include "root/presets.h"
 #include "test_support.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // Taught word splits, the cut type table and the naming layout as their editors change them.
-#include "model/name_preview.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 #include "smartrename/smart_fix.h"
 #include "smartrename/smart_rename_editors.h"
 #include "smartrename/smart_rename_run.h"

@@ -10,7 +10,7 @@
 #include "email/email_tab.h"
 #include "email/email_view.h"
 #include "metadata/metadata_view.h"
-#include "model/store.h"
+#include "root/store.h"
 #include "shell_fixture.h"
 #include "smartrename/smart_rename_results_model.h"
 #include "smartrename/smart_rename_toolbar.h"

@@ -9,7 +9,7 @@
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_editor.h"
 #include "metadata/metadata_view.h"
-#include "model/store.h"
+#include "root/store.h"
 #include "test_support.h"
 #include "ui_events.h"
 

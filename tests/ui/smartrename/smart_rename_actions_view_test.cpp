@@ -2,9 +2,9 @@
 // and the hand-off to the Email tab; and pictures of the whole tab.
 #include "common/disclosure_group.h"
 #include "common/icons.h"
-#include "model/presets.h"
-#include "model/store.h"
 #include "platform/settings.h"
+#include "root/presets.h"
+#include "root/store.h"
 #include "smartrename/naming_layout_editor.h"
 #include "smartrename/smart_rename_editors.h"
 #include "smartrename/smart_rename_results_model.h"

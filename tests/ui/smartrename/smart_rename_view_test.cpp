@@ -1,4 +1,4 @@
-#include "model/store.h"
+#include "root/store.h"
 #include "smartrename/smart_rename_results_model.h"
 #include "smartrename/smart_rename_run.h"
 #include "smartrename/smart_rename_toolbar.h"

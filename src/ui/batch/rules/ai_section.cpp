@@ -6,8 +6,8 @@
 #include "common/first_paint.h"
 #include "common/icons.h"
 #include "files/item_bookkeeping.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 #include "rules_style.h"
 
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 #include "common/icons.h"
 #include "common/lang_binder.h"
 #include "common/prompts.h"
-#include "model/presets.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/presets.h"
+#include "root/store.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

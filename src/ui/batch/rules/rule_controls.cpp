@@ -4,8 +4,8 @@
 #include "common/internal_drags.h"
 #include "common/section_box.h"
 #include "common/wheel_focus.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 #include "rules_style.h"
 
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "rule_editors.h"
 
 #include "common/icons.h"
-#include "model/file_dates.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/file_dates.h"
+#include "root/store.h"
 #include "rules_style.h"
 
 #include <QCheckBox>

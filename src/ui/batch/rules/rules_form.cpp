@@ -2,10 +2,10 @@
 
 #include "common/section_box.h"
 #include "common/shown.h"
-#include "model/presets.h"
-#include "model/store.h"
 #include "platform/lang.h"
 #include "regex_help_view.h"
+#include "root/presets.h"
+#include "root/store.h"
 #include "rule_card.h"
 #include "rules_style.h"
 

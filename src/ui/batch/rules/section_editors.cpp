@@ -1,10 +1,10 @@
 #include "section_editors.h"
 
 #include "common/icons.h"
-#include "model/name_preview.h"
-#include "model/store.h"
 #include "model/token_template.h"
 #include "platform/lang.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 #include "rules_style.h"
 #include "smartrename/smart_rename_style_picker.h"
 

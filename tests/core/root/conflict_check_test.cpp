@@ -1,7 +1,7 @@
 // When the preview's conflict check runs, and which of its results are handed on: only those of
 // the inputs as they are now.
-#include "model/conflict_check.h"
-#include "model/store.h"
+#include "root/conflict_check.h"
+#include "root/store.h"
 #include "test_support.h"
 
 #include <QFutureWatcher>

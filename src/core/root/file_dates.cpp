@@ -1,8 +1,8 @@
-#include "model/file_dates.h"
+#include "root/file_dates.h"
 
 #include "metadata/metadata_reader.h"
-#include "model/store.h"
 #include "platform/lang.h"
+#include "root/store.h"
 
 #include <QFile>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #include "files/history.h"
-#include "model/presets.h"
+#include "root/presets.h"
 // What the application keeps across launches reaches the disk by the time it quits.
 #include "model/gui_preset.h"
 #include "platform/lang.h"

@@ -2,8 +2,9 @@
 // The one shared model of the application. State is grouped into plain value structs; every
 // change of a group goes through one publish(group), which runs the group's side effects and
 // emits the group's signal plus changed(). The subsystems (presets, name preview, file dates, …)
-// are classes of their own, owned here and reached through their accessors; they change the
-// state only through the functions below. All state changes happen on the main thread.
+// are classes of their own, owned here: each is handed the siblings it uses when it is made, and
+// the screens reach them through their accessors; they change the state only through the
+// functions below. All state changes happen on the main thread.
 #include "bin/bin_row.h"
 #include "email/email_tab_state.h"
 #include "email/email_template.h"

@@ -1,7 +1,7 @@
 #include "metadata/metadata_reader.h"
-#include "model/file_dates.h"
-#include "model/name_preview.h"
 #include "model/rule_engine.h"
+#include "root/file_dates.h"
+#include "root/name_preview.h"
 #include "test_support.h"
 
 #include <QFile>

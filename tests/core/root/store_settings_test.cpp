@@ -1,7 +1,7 @@
 #include "email/email_builtins.h"
-#include "model/file_dates.h"
-#include "model/name_preview.h"
 #include "platform/settings.h"
+#include "root/file_dates.h"
+#include "root/name_preview.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "model/preset_bundle.h"
-#include "model/presets.h"
 #include "platform/lang.h"
+#include "root/presets.h"
 #include "test_support.h"
 
 #include <QDir>

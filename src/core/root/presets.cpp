@@ -1,12 +1,12 @@
-#include "model/presets.h"
+#include "root/presets.h"
 
 #include "model/file_item.h"
 #include "model/preset_bundle.h"
-#include "model/store.h"
 #include "platform/atomic_write.h"
 #include "platform/json_util.h"
 #include "platform/lang.h"
 #include "platform/natural_sort.h"
+#include "root/store.h"
 
 #include <QCollator>
 #include <QDir>

@@ -5,10 +5,10 @@
 #include "bin/bin_row.h"
 #include "metadata/meta_fields.h"
 #include "model/enums.h"
-#include "model/file_dates.h"
 #include "model/file_item.h"
 #include "model/rule_settings.h"
 #include "model/token_template.h"
+#include "root/file_dates.h"
 #include "smartrename/smart_rename_types.h"
 
 #include <QDateTime>
@@ -59,7 +59,7 @@ struct NameSnapshot {
 
 class NamePreview {
 public:
-    explicit NamePreview(const Store& store);
+    NamePreview(const Store& store, FileDates& dates);
     ~NamePreview();
 
     // The new full name of one listed item (index: its 0-based place in items()); its current
@@ -102,6 +102,7 @@ public:
 
 private:
     const Store& m_store;
+    FileDates& m_dates;
     mutable QHash<QString, QString> m_smartFixCache;
     mutable quint64 m_smartFixGeneration = 0;
     SmartRenameStyle m_cachedStyle;

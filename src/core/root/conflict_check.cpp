@@ -1,7 +1,7 @@
-#include "model/conflict_check.h"
+#include "root/conflict_check.h"
 
-#include "model/name_preview.h"
-#include "model/store.h"
+#include "root/name_preview.h"
+#include "root/store.h"
 
 #include <QFutureWatcher>
 #include <QThreadPool>

@@ -1,11 +1,11 @@
-#include "model/name_preview.h"
+#include "root/name_preview.h"
 
 #include "files/rename_decision.h"
-#include "model/file_dates.h"
 #include "model/rule_engine.h"
-#include "model/store.h"
 #include "platform/in_parts.h"
 #include "platform/lang.h"
+#include "root/file_dates.h"
+#include "root/store.h"
 #include "smartrename/smart_fix.h"
 
 #include <QDeadlineTimer>
@@ -102,11 +102,12 @@ QString NamePreview::newName(const FileItem& item, int index, const QSet<QUuid>&
     return composeName(
         m_store.rules(), m_store.sections(), m_store.meta().metaDraft, int(m_store.items().size()), item, index,
         selection, [this](const QString& stem) { return smartFixed(stem); },
-        [this](const FileItem& i) { return m_store.dates().dateText(i); }, &tooSlow);
+        [this](const FileItem& i) { return m_dates.dateText(i); }, &tooSlow);
 }
 
-NamePreview::NamePreview(const Store& store)
-    : m_store(store), m_cachedStyle(store.sections().smartRenameStyle), m_listings(std::make_shared<FolderListings>())
+NamePreview::NamePreview(const Store& store, FileDates& dates)
+    : m_store(store), m_dates(dates), m_cachedStyle(store.sections().smartRenameStyle),
+      m_listings(std::make_shared<FolderListings>())
 {}
 
 NamePreview::~NamePreview() = default;
@@ -144,9 +145,9 @@ NameSnapshot NamePreview::snapshot(const QSet<QUuid>& selection) const
     s.wordSplits = m_store.smart().learnedWordSplits;
     s.smartFixCache = m_smartFixCache;
     s.smartFixGeneration = m_smartFixGeneration;
-    s.dates.fileDates = m_store.dates().fileDateCache();
-    s.dates.texts = m_store.dates().dateStringCache();
-    s.datesGeneration = m_store.dates().generation();
+    s.dates.fileDates = m_dates.fileDateCache();
+    s.dates.texts = m_dates.dateStringCache();
+    s.datesGeneration = m_dates.generation();
     return s;
 }
 
@@ -162,7 +163,7 @@ void NamePreview::keepResults(ConflictResult& checked) const
     if (checked.smartFixGeneration == m_smartFixGeneration && checked.smartFixCache.size() > m_smartFixCache.size())
         m_smartFixCache = std::move(checked.smartFixCache);
     checked.smartFixCache.clear();
-    m_store.dates().keep(checked.dates, checked.datesGeneration);
+    m_dates.keep(checked.dates, checked.datesGeneration);
     checked.dates = {};
 }
 

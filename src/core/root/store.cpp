@@ -1,4 +1,4 @@
-#include "model/store.h"
+#include "root/store.h"
 
 #include "ai/ai_naming_runner.h"
 #include "bin/bin_controller.h"
@@ -15,12 +15,12 @@
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
 #include "metadata/metadata_writer.h"
-#include "model/file_dates.h"
-#include "model/name_preview.h"
-#include "model/presets.h"
 #include "platform/lang.h"
 #include "platform/settings.h"
 #include "platform/support_lock.h"
+#include "root/file_dates.h"
+#include "root/name_preview.h"
+#include "root/presets.h"
 #include "smartrename/smart_rename_editors.h"
 #include "smartrename/smart_rename_handoff.h"
 #include "smartrename/smart_rename_run.h"
@@ -76,24 +76,25 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
         m_services.metadataReader = MetadataReader::makeDefault();
     m_supportLock = m_services.supportLock ? m_services.supportLock
                                            : std::make_shared<SupportLock>(m_services.supportFolder);
+    // Each subsystem is handed the siblings it uses, so each is made after them.
     m_access = std::make_unique<ScopedAccess>(*this);
-    m_bookkeeping = std::make_unique<ItemBookkeeping>(*this);
-    m_undoHistory = std::make_unique<History>(*this);
-    m_renamer = std::make_unique<Renamer>(*this);
-    m_listOps = std::make_unique<ListOperations>(*this);
-    m_intake = std::make_unique<Intake>(*this);
-    m_folderWatch = std::make_unique<FolderWatch>(*this);
+    m_dates = std::make_unique<FileDates>(*this);
+    m_bookkeeping = std::make_unique<ItemBookkeeping>(*this, *m_dates);
+    m_undoHistory = std::make_unique<History>(*this, *m_access, *m_dates, *m_bookkeeping);
+    m_listOps = std::make_unique<ListOperations>(*this, *m_access, *m_undoHistory);
+    m_intake = std::make_unique<Intake>(*this, *m_access);
+    m_folderWatch = std::make_unique<FolderWatch>(*this, *m_access, *m_dates, *m_undoHistory, *m_bookkeeping);
     m_aiRunner = std::make_unique<AINamingRunner>(*this);
-    m_metaDrafts = std::make_unique<MetadataDrafts>(*this);
+    m_metaDrafts = std::make_unique<MetadataDrafts>(*this, metadataReader());
     m_emailTab = std::make_unique<EmailTab>(*this);
     restoreSettings();
     m_presets = std::make_unique<Presets>(*this);
-    m_preview = std::make_unique<NamePreview>(*this);
-    m_dates = std::make_unique<FileDates>(*this);
+    m_preview = std::make_unique<NamePreview>(*this, *m_dates);
+    m_renamer = std::make_unique<Renamer>(*this, *m_preview, *m_access, *m_dates, *m_bookkeeping, *m_undoHistory);
     m_smartRun = std::make_unique<SmartRenameRun>(*this);
-    m_smartVariants = std::make_unique<SmartVariants>(*this);
-    m_smartHandOff = std::make_unique<SmartRenameHandOff>(*this);
-    m_smartEditors = std::make_unique<SmartRenameEditors>(*this);
+    m_smartVariants = std::make_unique<SmartVariants>(*this, *m_presets);
+    m_smartHandOff = std::make_unique<SmartRenameHandOff>(*this, *m_renamer, *m_smartRun);
+    m_smartEditors = std::make_unique<SmartRenameEditors>(*this, *m_smartRun);
     Lang::setZh(m_prefs.langZh);
     // The first status is said in the language shown, and again after a switch.
     m_statusSayer = [] { return std::pair(L("Drag files here to begin.", "拖入文件开始。"), QString()); };
@@ -122,7 +123,8 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
         setStatus([recovered] { return std::pair(recovered.said(), QString()); });
         m_heldNotice = held;
     }
-    m_bin = std::make_unique<BinController>(*this);
+    m_bin = std::make_unique<BinController>(*this, metadataReader(), *m_metaDrafts, *m_intake, *m_listOps, *m_access,
+                                            *m_bookkeeping);
 }
 
 Store::~Store()
