@@ -1,6 +1,7 @@
 #include "platform/volume_ids.h"
 
 #include <QFile>
+#include <optional>
 
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -62,6 +63,23 @@ QByteArray fuseType(dev_t dev)
     return type == "fuseblk" ? typeOnDevice(dev, source) : QByteArray();
 }
 
+// The file system's magic and the device of the volume holding `path` (the entry itself, not
+// what a link points at).
+struct Volume {
+    unsigned long magic = 0;
+    dev_t dev = 0;
+};
+
+std::optional<Volume> volumeOf(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct statfs fs {};
+    struct stat st {};
+    if (::statfs(name.constData(), &fs) != 0 || ::lstat(name.constData(), &st) != 0)
+        return std::nullopt;
+    return Volume{static_cast<unsigned long>(fs.f_type), st.st_dev};
+}
+
 }  // namespace
 
 namespace VolumeIds {
@@ -75,12 +93,10 @@ bool typeKeepsNumbers(const QByteArray& type)
 
 bool lastAcrossMounts(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct statfs fs {};
-    struct stat st {};
-    if (::statfs(name.constData(), &fs) != 0 || ::lstat(name.constData(), &st) != 0)
+    const std::optional<Volume> volume = volumeOf(path);
+    if (!volume)
         return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
+    switch (volume->magic) {
     case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
     case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
@@ -92,10 +108,10 @@ bool lastAcrossMounts(const QString& path)
     case kFuseMagic: break;
     default: {
         // Types without a magic in the kernel's list (zfs, jfs).
-        return typeKeepsNumbers(mountOf(st.st_dev).first);
+        return typeKeepsNumbers(mountOf(volume->dev).first);
     }
     }
-    return typeKeepsNumbers(fuseType(st.st_dev));
+    return typeKeepsNumbers(fuseType(volume->dev));
 }
 
 bool typeFoldsCase(const QByteArray& type)
@@ -106,19 +122,17 @@ bool typeFoldsCase(const QByteArray& type)
 
 bool homeFoldsCase(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct statfs fs {};
-    struct stat st {};
-    if (::statfs(name.constData(), &fs) != 0 || ::lstat(name.constData(), &st) != 0)
+    const std::optional<Volume> volume = volumeOf(path);
+    if (!volume)
         return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
+    switch (volume->magic) {
     case MSDOS_SUPER_MAGIC:
     case kExfatMagic:
     case kNtfsMagic: return true;
     case kFuseMagic: break;
     default: return false;
     }
-    return typeFoldsCase(fuseType(st.st_dev));
+    return typeFoldsCase(fuseType(volume->dev));
 }
 
 QByteArray bootId()
