@@ -210,7 +210,8 @@ TEST(PdfWriter, AnRdfPacketWithoutPrefixStaysReadableAndItsFirstListChanges)
 QByteArray qpdfCheck(const QString& path)
 {
     const ToolResult r = runTool("qpdf", {"--check", path});
-    return (QByteArray::number(r.exitCode) + '\n' + r.out + r.err).replace(QFile::encodeName(path), "FILE");
+    QByteArray verdict = QByteArray::number(r.exitCode) + '\n' + r.out + r.err;
+    return verdict.replace(QFile::encodeName(path), "FILE");
 }
 
 // The first page as poppler draws it.
