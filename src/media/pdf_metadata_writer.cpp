@@ -1,15 +1,23 @@
 #include "media_functions.h"
 #include "metadata/file_swap.h"
 #include "metadata/metadata_writer.h"
+#include "pdf_update.h"
 #include "pdf_xmp.h"
 #include "platform/lang.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <algorithm>
+#include <map>
+#include <optional>
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <qpdf/QPDFWriter.hh>
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -70,42 +78,238 @@ QString damaged(bool zh)
     return L(zh, "the PDF is damaged (it would need repair)", "PDF 已损坏（需要修复）");
 }
 
-// A document qpdf has to repair (a cross-reference table rebuilt, an object it can't read) would
-// be written as qpdf's guess at it: it is refused, and left as it is for a tool that repairs.
-QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const QString& real, bool zh,
+// Opens the document with its cross-reference sections and trailers read as they are: a file
+// whose sections qpdf would have to rebuild is refused (it throws). Objects read afterwards may be
+// recovered as readers recover them (a stream whose length is wrong).
+void open(QPDF& pdf, const QByteArray& bytes)
+{
+    pdf.setSuppressWarnings(true);
+    pdf.setAttemptRecovery(false);
+    pdf.processMemoryFile("document", bytes.constData(), size_t(bytes.size()));
+}
+
+// An encrypted document's new objects would need its cipher, which qpdf keeps to itself: it is
+// written whole by qpdf, with its encryption, and refused where qpdf has to repair anything, as
+// the result would be qpdf's guess at it.
+QByteArray rebuilt(QPDF& pdf, const PdfXmpTexts& texts, bool zh, QString* reason)
+{
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    if (!info.isDictionary()) {
+        info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+        trailer.replaceKey("/Info", info);
+    }
+    updateInfo(info, texts);
+    updateXmp(pdf, texts);
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    // Leave every stream as it is stored: no decoding, no new compression.
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.setCompressStreams(false);
+    writer.setLinearization(pdf.isLinearized());
+    writer.write();
+    if (pdf.anyWarnings()) {
+        *reason = damaged(zh);
+        return {};
+    }
+    const std::shared_ptr<Buffer> buf = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(buf->getBuffer()), qsizetype(buf->getSize()));
+}
+
+// An object of the update as qpdf writes PDF text; a stream's data is stored unfiltered.
+struct Written {
+    QPDFObjGen id;
+    std::string dict;
+    std::optional<std::string> data;
+
+    PdfObject object() const
+    {
+        return {id.getObj(), id.getGen(), data ? dict + "\nstream\n" + *data + "\nendstream" : dict};
+    }
+};
+
+// The XMP packet with the changed texts, in place of the document's own; nothing where there is
+// no packet or it can't be read or decoded (it stays as it is).
+std::optional<Written> xmpObject(QPDF& pdf, const PdfXmpTexts& texts)
+{
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream() || !metadata.isIndirect())
+        return std::nullopt;
+    try {
+        const std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
+        const std::string packet(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+        const auto updated = updatedXmp(packet, texts);
+        if (!updated)
+            return std::nullopt;
+        QPDFObjectHandle dict = metadata.getDict().shallowCopy();
+        for (const char* key : {"/Filter", "/DecodeParms", "/DL", "/Length"})
+            dict.removeKey(key);
+        dict.replaceKey("/Length", QPDFObjectHandle::newInteger(qint64(updated->size())));
+        return Written{metadata.getObjGen(), dict.unparse(), *updated};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The trailer's entries the update's trailer repeats; those of the last section's own layout
+// (and the hidden stream of a file written for old and new readers alike) stay behind.
+std::map<std::string, std::string> carriedEntries(QPDFObjectHandle trailer)
+{
+    static const std::set<std::string> own{"/Size",  "/Prev",    "/XRefStm",     "/Type",        "/W",
+                                           "/Index", "/Length",  "/Filter",      "/DecodeParms", "/DL",
+                                           "/F",     "/FFilter", "/FDecodeParms"};
+    std::map<std::string, std::string> out;
+    for (const std::string& key : trailer.getKeys())
+        if (!own.contains(key))
+            out[key] = trailer.getKey(key).unparse();
+    return out;
+}
+
+// The first identifier stays (it names the document); the second is new, as it names this
+// revision of it.
+void renewId(std::map<std::string, std::string>& entries, QPDFObjectHandle trailer, const QByteArray& seed)
+{
+    QPDFObjectHandle id = trailer.getKey("/ID");
+    if (!id.isArray() || id.getArrayNItems() != 2 || !id.getArrayItem(0).isString())
+        return;
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    hash.addData(seed);
+    hash.addData(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    entries["/ID"] = "[" + id.getArrayItem(0).unparse() + " <" + hash.result().toHex().toStdString() + ">]";
+}
+
+// One more than the highest object number in use, whatever the trailer says.
+int nextNumber(QPDF& pdf, QPDFObjectHandle trailer)
+{
+    int next = trailer.getKey("/Size").isInteger() ? trailer.getKey("/Size").getIntValueAsInt() : 1;
+    for (const auto& [id, entry] : pdf.getXRefTable())
+        next = std::max(next, id.getObj() + 1);
+    return next;
+}
+
+struct Update {
+    std::vector<Written> objects;
+    std::map<std::string, std::string> trailer;
+    std::map<QPDFObjGen, QPDFXRefEntry> xref;  // the document's sections before the update
+    int size = 0;
+};
+
+// The texts to write, with the subject the document had.
+PdfXmpTexts textsFor(QPDF& pdf, const MetaFields& f, const QList<EditedField>& changes)
+{
+    QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+    const QString oldSubject = info.isDictionary() && info.getKey("/Subject").isString()
+                                 ? QString::fromStdString(info.getKey("/Subject").getUTF8Value())
+                                 : QString();
+    return changedTexts(f, changes, oldSubject);
+}
+
+// The document information (a new one where the document has none) and the XMP packet with the
+// changed texts, and the trailer that points at them.
+Update update(QPDF& pdf, const MetaFields& f, const QList<EditedField>& changes, const QByteArray& bytes)
+{
+    Update u;
+    QPDFObjectHandle trailer = pdf.getTrailer();
+    u.trailer = carriedEntries(trailer);
+    u.xref = pdf.getXRefTable();
+    u.size = nextNumber(pdf, trailer);
+    pdf.setAttemptRecovery(true);
+    const PdfXmpTexts texts = textsFor(pdf, f, changes);
+    QPDFObjectHandle info = trailer.getKey("/Info");
+    QPDFObjGen infoId = info.getObjGen();
+    if (!info.isIndirect() || !info.isDictionary()) {
+        info = info.isDictionary() ? info.shallowCopy() : QPDFObjectHandle::newDictionary();
+        infoId = QPDFObjGen(u.size++, 0);
+    }
+    updateInfo(info, texts);
+    u.objects.push_back({infoId, info.unparseResolved(), std::nullopt});
+    u.trailer["/Info"] = infoId.unparse(' ') + " R";
+    if (auto xmp = xmpObject(pdf, texts))
+        u.objects.push_back(*xmp);
+    renewId(u.trailer, trailer, bytes.right(1024));
+    return u;
+}
+
+bool sameEntry(const QPDFXRefEntry& a, const QPDFXRefEntry& b)
+{
+    if (a.getType() != b.getType())
+        return false;
+    if (a.getType() == 1)
+        return a.getOffset() == b.getOffset();
+    return a.getType() != 2
+        || (a.getObjStreamNumber() == b.getObjStreamNumber() && a.getObjStreamIndex() == b.getObjStreamIndex());
+}
+
+bool readsAsWritten(QPDF& pdf, const Written& w)
+{
+    QPDFObjectHandle o = pdf.getObject(w.id);
+    if (!w.data)
+        return o.unparseResolved() == w.dict;
+    if (!o.isStream() || o.getDict().unparse() != w.dict)
+        return false;
+    const std::shared_ptr<Buffer> data = o.getRawStreamData();
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()) == *w.data;
+}
+
+// The updated file as a reader reads it: its sections read without repair, each written object
+// read back as written, every other object where the document had it, the same catalog.
+bool readsBack(const QByteArray& bytes, const Update& u)
+{
+    try {
+        QPDF pdf;
+        open(pdf, bytes);
+        if (pdf.getTrailer().getKey("/Root").unparse() != u.trailer.at("/Root")
+            || pdf.getTrailer().getKey("/Info").unparse() != u.trailer.at("/Info"))
+            return false;
+        std::set<QPDFObjGen> written;
+        for (const Written& w : u.objects) {
+            written.insert(w.id);
+            if (!readsAsWritten(pdf, w))
+                return false;
+        }
+        const std::map<QPDFObjGen, QPDFXRefEntry> xref = pdf.getXRefTable();
+        for (const auto& [id, entry] : u.xref)
+            if (!written.contains(id) && (!xref.contains(id) || !sameEntry(xref.at(id), entry)))
+                return false;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+QByteArray readAll(const QString& real, bool zh, QString* reason)
+{
+    QFile file(real);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = L(zh, "the file can't be read", "无法读取文件");
+        return {};
+    }
+    return file.readAll();
+}
+
+QByteArray written(const MetaFields& f, const QList<EditedField>& changes, const QByteArray& bytes, bool zh,
                    QString* reason)
 {
     try {
         QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.setAttemptRecovery(false);
-        pdf.processFile(QFile::encodeName(real).constData());
-        QPDFObjectHandle trailer = pdf.getTrailer();
-        QPDFObjectHandle info = trailer.getKey("/Info");
-        if (!info.isDictionary()) {
-            info = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
-            trailer.replaceKey("/Info", info);
-        }
-        const QString oldSubject = info.getKey("/Subject").isString()
-                                     ? QString::fromStdString(info.getKey("/Subject").getUTF8Value())
-                                     : QString();
-        const PdfXmpTexts texts = changedTexts(f, changes, oldSubject);
-        updateInfo(info, texts);
-        updateXmp(pdf, texts);
-
-        QPDFWriter writer(pdf);
-        writer.setOutputMemory();
-        // Leave every stream as it is stored: no decoding, no new compression.
-        writer.setDecodeLevel(qpdf_dl_none);
-        writer.setCompressStreams(false);
-        writer.setLinearization(pdf.isLinearized());
-        writer.write();
-        if (pdf.anyWarnings()) {
+        open(pdf, bytes);
+        if (pdf.isEncrypted())
+            return rebuilt(pdf, textsFor(pdf, f, changes), zh, reason);
+        const std::optional<PdfTail> tail = pdfTail(bytes);
+        if (!tail || !pdf.getTrailer().hasKey("/Root")) {
             *reason = damaged(zh);
             return {};
         }
-        const std::shared_ptr<Buffer> buf = writer.getBufferSharedPointer();
-        return QByteArray(reinterpret_cast<const char*>(buf->getBuffer()), qsizetype(buf->getSize()));
+        const Update u = update(pdf, f, changes, bytes);
+        std::vector<PdfObject> objects;
+        for (const Written& w : u.objects)
+            objects.push_back(w.object());
+        QByteArray out = withUpdate(bytes, *tail, objects, u.trailer, u.size);
+        if (!readsBack(out, u)) {
+            *reason = L(zh, "the saved document could not be read back", "保存后的文档无法读回");
+            return {};
+        }
+        return out;
     } catch (const QPDFExc& e) {
         *reason = e.getErrorCode() == qpdf_e_damaged_pdf ? damaged(zh) : QString::fromStdString(e.what());
     } catch (const std::exception& e) {
@@ -126,7 +330,10 @@ bool Media::writePdf(const MetaFields& fields, const QList<EditedField>& changes
     }
     if (!FileSwap::mayRewrite(real, zh, reason))
         return false;
-    const QByteArray data = rebuilt(fields, changes, real, zh, reason);
+    const QByteArray bytes = readAll(real, zh, reason);
+    if (bytes.isEmpty() && !reason->isEmpty())
+        return false;
+    const QByteArray data = written(fields, changes, bytes, zh, reason);
     if (data.isEmpty()) {
         if (reason->isEmpty())
             *reason = L(zh, "the document can't be rebuilt", "无法重建文档");

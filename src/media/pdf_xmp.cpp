@@ -51,7 +51,34 @@ bool isNamed(pugi::xml_node scope, const char* name, const char* uri, const char
     return std::strcmp(localOf(name), local) == 0 && namespaceOf(scope, prefixOf(name)) == uri;
 }
 
-// A prefix for `uri` usable inside `node`, declared there when none is.
+// The first prefix an element anywhere in the packet declares for `uri` that `node` may take
+// (not bound to another namespace there); empty when there is none.
+std::string declaredPrefix(pugi::xml_node node, const char* uri)
+{
+    std::string found;
+    node.root().find_node([&](pugi::xml_node n) {
+        for (const pugi::xml_attribute a : n.attributes())
+            if (std::strncmp(a.name(), "xmlns:", 6) == 0 && std::strcmp(a.value(), uri) == 0) {
+                const std::string bound = namespaceOf(node, a.name() + 6);
+                if (bound.empty() || bound == uri) {
+                    found = a.name() + 6;
+                    return true;
+                }
+            }
+        return false;
+    });
+    return found;
+}
+
+bool declaredAnywhere(pugi::xml_node node, const std::string& prefix)
+{
+    const std::string attr = "xmlns:" + prefix;
+    return bool(node.root().find_node([&](pugi::xml_node n) { return bool(n.attribute(attr.c_str())); }));
+}
+
+// A prefix for `uri` usable inside `node`, declared there when none is in scope. The XMP toolkit
+// takes a namespace to have one prefix in the whole packet, so the one the packet gives it in
+// another description is taken over, and a new one is a prefix no element declares.
 std::string prefixFor(pugi::xml_node node, const char* uri, const char* preferred)
 {
     for (pugi::xml_node n = node; n; n = n.parent())
@@ -59,9 +86,12 @@ std::string prefixFor(pugi::xml_node node, const char* uri, const char* preferre
             if (std::strncmp(a.name(), "xmlns:", 6) == 0 && std::strcmp(a.value(), uri) == 0
                 && namespaceOf(node, a.name() + 6) == uri)
                 return a.name() + 6;
-    std::string prefix = preferred;
-    for (int n = 1; !namespaceOf(node, prefix).empty(); ++n)
-        prefix = preferred + std::to_string(n);
+    std::string prefix = declaredPrefix(node, uri);
+    if (prefix.empty()) {
+        prefix = preferred;
+        for (int n = 1; declaredAnywhere(node, prefix); ++n)
+            prefix = preferred + std::to_string(n);
+    }
     node.append_attribute(("xmlns:" + prefix).c_str()) = uri;
     return prefix;
 }

@@ -89,12 +89,20 @@ TEST(DamagedFiles, AMovieCutInItsMediaDataIsRefusedAndLeftAsItIs)
     }
 }
 
-TEST(DamagedFiles, APdfCutBeforeItsCrossReferenceOffsetIsRefusedAndLeftAsItIs)
+// Documents no reader reads as they are: only a repair could give them a cross-reference table.
+TEST(DamagedFiles, APdfWithoutItsTrailerOrCrossReferenceOffsetIsRefusedAndLeftAsItIs)
 {
-    TestEnv env;
     const QByteArray whole = handWrittenPdf("/Title (Call sheet)");
-    const QString path = env.makeFile("cut/a.pdf", whole.left(whole.indexOf("startxref")));
-    expectRefused(path, {"the PDF is damaged", QString::fromUtf8("PDF 已损坏")});
+    const qsizetype trailer = whole.indexOf("trailer");
+    const QList<std::pair<const char*, QByteArray>> documents{
+        {"cut before startxref", whole.left(whole.indexOf("startxref"))},
+        {"without its trailer", whole.left(trailer) + whole.mid(whole.indexOf("startxref"))},
+    };
+    for (const auto& [name, bytes] : documents) {
+        SCOPED_TRACE(name);
+        TestEnv env;
+        expectRefused(env.makeFile("cut/a.pdf", bytes), {"the PDF is damaged", QString::fromUtf8("PDF 已损坏")});
+    }
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include "test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -201,6 +204,156 @@ TEST(PdfWriter, AnRdfPacketWithoutPrefixStaysReadableAndItsFirstListChanges)
     EXPECT_EQ(defaultItems(written), (QStringList{"New title", "Second list"})) << written.toStdString();
     EXPECT_TRUE(written.contains("Ancien"));
     EXPECT_FALSE(written.contains("<:")) << written.toStdString();
+}
+
+// qpdf's verdict on a file (exit code, report and warnings), with the file's name taken out.
+QByteArray qpdfCheck(const QString& path)
+{
+    const ToolResult r = runTool("qpdf", {"--check", path});
+    QByteArray verdict = QByteArray::number(r.exitCode) + '\n' + r.out + r.err;
+    return verdict.replace(QFile::encodeName(path), "FILE");
+}
+
+// The first page as poppler draws it.
+QByteArray rendered(const TestEnv& env, const QString& path)
+{
+    const QString out = env.path("page");
+    if (!runTool("pdftoppm", {"-r", "36", "-png", "-singlefile", path, out}).ok())
+        return {};
+    const QByteArray png = fileBytes(out + ".png");
+    QFile::remove(out + ".png");
+    return png;
+}
+
+// The hand-written document with its content stream's /Length wrong (same width, so every offset
+// stays right): qpdf warns and recovers the length, as viewers do.
+QByteArray withWrongLength(QByteArray pdf)
+{
+    const QRegularExpressionMatch m = QRegularExpression("/Length (\\d+)").match(QString::fromLatin1(pdf));
+    pdf.replace(m.capturedStart(1), m.capturedLength(1), QByteArray(m.capturedLength(1), '1'));
+    return pdf;
+}
+
+bool run(const QString& program, const QStringList& args)
+{
+    return runTool(program, args).ok();
+}
+
+struct MadeDocument {
+    const char* name;
+    std::function<bool(TestEnv&, const QString&)> make;
+    bool xrefStream;  // its last cross-reference section is a stream
+};
+
+// Documents other tools wrote or updated, saved twice (the title, then the author and keywords):
+// each save appends to the file, which keeps every byte it had, reads as qpdf read it before (its
+// warnings included) and draws the same page.
+TEST(PdfWriter, ASaveAppendsToDocumentsOtherToolsWroteAndKeepsWhatTheyHeld)
+{
+    if (const QString m = missingTool({"pdfinfo", "pdftoppm", "qpdf", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    auto hand = [](TestEnv& env, const QString& path, const QByteArray& bytes) {
+        return env.makeFile(QFileInfo(path).fileName(), bytes) == path;
+    };
+    const QList<MadeDocument> documents{
+        {"a content stream with a wrong length, then updated by exiftool",
+         [&](TestEnv& env, const QString& path) {
+             return hand(env, path, withWrongLength(handWrittenPdf("/Title (Old)")))
+                 && run("exiftool", {"-q", "-overwrite_original", "-Author=Exif author", path});
+         },
+         false},
+        {"updated by exiftool (information and XMP)",
+         [&](TestEnv& env, const QString& path) {
+             return hand(env, path, handWrittenPdf("/Title (Old) /Producer (Hand)"))
+                 && run("exiftool",
+                        {"-q", "-overwrite_original", "-Title=Exif title", "-XMP-dc:Creator=Exif author", path});
+         },
+         false},
+        {"objects and cross-references in streams (qpdf)",
+         [&](TestEnv& env, const QString& path) {
+             const QString plain = env.makeFile("src/plain.pdf", handWrittenPdf("/Title (Old) /Producer (Hand)"));
+             return run("qpdf", {"--object-streams=generate", plain, path});
+         },
+         true},
+        {"without information, with a content stream of the wrong length",
+         [&](TestEnv& env, const QString& path) { return hand(env, path, withWrongLength(handWrittenPdf({}))); },
+         false},
+    };
+    for (const MadeDocument& d : documents) {
+        SCOPED_TRACE(d.name);
+        TestEnv env;
+        const QString path = env.path("doc.pdf");
+        ASSERT_TRUE(d.make(env, path));
+        const QByteArray before = fileBytes(path);
+        const QByteArray check = qpdfCheck(path);
+        const QByteArray page = rendered(env, path);
+        ASSERT_FALSE(page.isEmpty());
+        MetaFields f;
+        f.title = QString::fromUtf8("通告单 (Day 3)");
+        f.author = "DIT Jane";
+        f.keywords = "call sheet, day 3";
+        QString status;
+        ASSERT_TRUE(MetadataWriter::writeFields({EditedField::title}, f, path, &status)) << status.toStdString();
+        ASSERT_TRUE(MetadataWriter::writeFields({EditedField::author, EditedField::keywords}, f, path, &status))
+            << status.toStdString();
+        const QByteArray after = fileBytes(path);
+        EXPECT_EQ(after.left(before.size()), before);
+        EXPECT_EQ(after.mid(before.size()).contains("/Type /XRef"), d.xrefStream);
+        EXPECT_EQ(qpdfCheck(path), check);
+        EXPECT_EQ(rendered(env, path), page);
+        const auto info = pdfinfo(path);
+        EXPECT_EQ(info["Title"], f.title);
+        EXPECT_EQ(info["Author"], f.author);
+        EXPECT_EQ(info["Keywords"], f.keywords);
+        const QJsonObject tool = exiftool(path, {"-Title", "-Author", "-Creator"});
+        EXPECT_EQ(tool["Title"].toString(), f.title);
+        EXPECT_EQ(tool["Author"].toString(), f.author);
+        const MetaFields back = readBack(path);
+        EXPECT_EQ(back.title, f.title);
+        EXPECT_EQ(back.author, f.author);
+        EXPECT_EQ(back.keywords, f.keywords);
+    }
+}
+
+// A packet that binds the dc namespace to its own prefix in one description; the creator the save
+// adds goes into another. The XMP toolkit rejects a namespace seen under two prefixes.
+TEST(PdfWriter, APropertyAddedToAnotherDescriptionTakesThePrefixThePacketGivesItsNamespace)
+{
+    if (const QString m = missingTool({"exiftool", "exiv2"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString path = env.makeFile("a.pdf", handWrittenPdf("/Producer (Hand)"));
+    const QString packet =
+        env.makeFile("p.xmp",
+                     "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                     "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                     "<rdf:Description rdf:about='' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+                     "<xmp:CreatorTool>Hand</xmp:CreatorTool></rdf:Description>"
+                     "<rdf:Description rdf:about='' xmlns:d='http://purl.org/dc/elements/1.1/'><d:title><rdf:Alt>"
+                     "<rdf:li xml:lang='x-default'>Old title</rdf:li></rdf:Alt></d:title></rdf:Description>"
+                     "</rdf:RDF></x:xmpmeta><?xpacket end='w'?>");
+    ASSERT_TRUE(run("exiftool", {"-q", "-overwrite_original", "-XMP<=" + packet, path}));
+    const QString extracted = env.path("back.xmp");
+    const auto toolkit = [&] {
+        QFile out(extracted);
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        out.write(runTool("exiftool", {"-b", "-XMP", path}).out);
+        out.close();
+        return runTool("exiv2", {"-px", extracted});
+    };
+    ASSERT_TRUE(toolkit().err.isEmpty()) << toolkit().err.toStdString();
+    MetaFields f;
+    f.title = "New title";
+    f.author = "New author";
+    QString status;
+    ASSERT_TRUE(MetadataWriter::writeFields({EditedField::title, EditedField::author}, f, path, &status))
+        << status.toStdString();
+    const ToolResult read = toolkit();
+    EXPECT_TRUE(read.err.isEmpty()) << read.err.toStdString();
+    EXPECT_TRUE(read.out.contains("Xmp.dc.creator")) << read.out.toStdString();
+    EXPECT_TRUE(read.out.contains("New author"));
+    EXPECT_TRUE(read.out.contains("New title"));
+    EXPECT_FALSE(fileBytes(extracted).contains("xmlns:dc=")) << fileBytes(extracted).toStdString();
 }
 
 }  // namespace
