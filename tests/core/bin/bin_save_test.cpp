@@ -95,7 +95,7 @@ TEST(BinSave, RenamesAfterConfirmingAsOneUndoBatchAndRowsFollowTheFiles)
 TEST(BinSave, RefusedOccupiedAndOfflineRowsAreCountedAndKeepWhatIsPending)
 {
     SaveFixture f({"a.txt", "b.txt", "taken.txt"});
-    f.bin().setRows(f.bin().rows() + QList<BinRow>{BinFixture::offlineRow("X.mov")});
+    f.bin().setRows(f.bin().rows() + QList<BinRow>{offlineRow("X.mov")});
     f.edit(0, [](BinRow& r) { r.pendingName = ".hidden"; });
     f.edit(1, [](BinRow& r) { r.pendingName = "taken.txt"; });
     f.edit(2, [](BinRow& r) { r.newExt = "a/b"; });
@@ -382,7 +382,7 @@ TEST(BinRelink, OfflineRowsFindTheirFilesByExactNameAndTheCountIsReported)
         QFile file(f.env.path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    f.bin().setRows({BinFixture::offlineRow("A001.mov"), BinFixture::offlineRow("A002.mov")});
+    f.bin().setRows({offlineRow("A001.mov"), offlineRow("A002.mov")});
     f.desk->chosenFiles = {};
     BinRelink::relinkOffline(*f.store, f.bin().rows(), *f.desk);
     EXPECT_TRUE(f.store->items().isEmpty());
