@@ -176,6 +176,20 @@ MetadataDrafts::~MetadataDrafts()
     m_writer.waitForDone();
 }
 
+int MetadataDrafts::unsavedItems() const
+{
+    const MetaDrafts& meta = m_store.meta();
+    int n = 0;
+    for (const FileItem& item : m_store.items()) {
+        const auto d = meta.metaDraft.constFind(item.id);
+        const auto o = meta.metaOriginal.constFind(item.id);
+        if (d != meta.metaDraft.cend() && o != meta.metaOriginal.cend()
+            && MetadataWriter::hasWrittenChange(metaKindForPath(item.url), *o, *d))
+            ++n;
+    }
+    return n;
+}
+
 MetadataDrafts::Loaded MetadataDrafts::load(const FileItem& item)
 {
     m_shown = item.id;
