@@ -66,6 +66,11 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
     m_dates = std::make_unique<FileDates>(*this);
     m_bookkeeping = std::make_unique<ItemBookkeeping>(*this, *m_dates);
     m_undoHistory = std::make_unique<History>(*this, *m_access, *m_dates, *m_bookkeeping);
+    m_bookkeeping->setRecordApplied([history = m_undoHistory.get()](const MoveBatch& moves, const QString& journal,
+                                                                    const QUuid& logId,
+                                                                    const MadeFolders& madeFolders) {
+        history->recordApplied(moves, journal, logId, madeFolders);
+    });
     m_listOps = std::make_unique<ListOperations>(*this, *m_access, *m_undoHistory);
     m_intake = std::make_unique<Intake>(*this, *m_access);
     m_folderWatch = std::make_unique<FolderWatch>(*this, *m_access, *m_dates, *m_undoHistory, *m_bookkeeping);
