@@ -1,18 +1,12 @@
 #include "bin_columns.h"
 
+#include "metadata/media_info.h"
+
 namespace BinColumns {
 
 const QStringList& technical()
 {
-    static const QStringList names = {
-        "Format",         "Resolution",     "Frame Rate",  "Codec",       "Video Bit Depth",
-        "Color Space",    "Gamma/Transfer", "Color Range", "Scan",        "Data Rate",
-        "Duration TC",    "Start TC",       "Audio Codec", "Audio SR",    "Audio Bit Depth",
-        "Audio Channels", "Camera",         "Lens",        "ISO",         "Aperture",
-        "Shutter",        "Focal Length",   "File Size",   "Source Path", "Folder Path",
-        "Date Created",   "Date Modified",
-    };
-    return names;
+    return MediaInfo::technicalColumnNames();
 }
 
 const QStringList& logging()

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 namespace BinColumns {
-// Filled from each file's technical facts when it is read (27 names).
+// Filled from each file's technical facts when it is read: MediaInfo::technicalColumnNames().
 const QStringList& technical();
 // The logging columns of an editing system's bin, filled by the user (15 names).
 const QStringList& logging();

@@ -275,12 +275,12 @@ bool isThere(const QString& path, const QString& name)
 
 // Lists the files and returns those the file list now holds; the bin's row sync gives each to the
 // offline row of its name.
-QSet<QString> listFiles(Store& store, const QStringList& paths)
+QSet<QString> listFiles(Store& store, Intake& intake, const QStringList& paths)
 {
     QSet<QString> listed;
     if (paths.isEmpty())
         return listed;
-    store.intake().addURLs(paths);
+    intake.addURLs(paths);
     QSet<QString> items;
     for (const FileItem& item : store.items())
         items.insert(item.url);
@@ -481,8 +481,8 @@ QString displayName(const QString& formatId)
     return formatId == QLatin1String("xml7") ? QStringLiteral("XML") : formatId.toUpper();
 }
 
-void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source,
-                 const ImportNotes& notes)
+void importTable(Store& store, BinController& bin, Intake& intake, const ImportedTable& table, const QString& name,
+                 const ImportSource& source, const ImportNotes& notes)
 {
     if (!refusalText(notes, name).isEmpty()) {
         store.sayStatus([notes, name] { return refusalText(notes, name); });
@@ -497,7 +497,6 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
         });
         return;
     }
-    BinController& bin = store.bin();
     const Plan plan = planColumns(table.header, bin.customCols(), ownHeaders(source));
     if (plan.fileColumn < 0) {
         store.sayStatus([name] {
@@ -577,7 +576,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     }
     if (customCols != bin.customCols())
         bin.setCustomCols(customCols);
-    QSet<QString> listed = listFiles(store, there);
+    QSet<QString> listed = listFiles(store, intake, there);
     const int online = int(listed.size());
     added -= int(listed.intersect(thereNew).size());
     store.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed] {
@@ -586,7 +585,7 @@ void importTable(Store& store, const ImportedTable& table, const QString& name, 
     });
 }
 
-void importFile(Store& store, const QString& path, const QString& formatId)
+void importFile(Store& store, BinController& bin, Intake& intake, const QString& path, const QString& formatId)
 {
     const std::optional<QString> text = readText(path);
     if (!text) {
@@ -597,7 +596,7 @@ void importFile(Store& store, const QString& path, const QString& formatId)
     ImportNotes notes;
     ImportedTable table = parse(tsv ? QStringLiteral("tsv") : formatId, *text, &notes);
     resolveRelativePaths(table, path);
-    importTable(store, table, displayName(formatId), {formatId, store.bin().csvFields()}, notes);
+    importTable(store, bin, intake, table, displayName(formatId), {formatId, bin.csvFields()}, notes);
 }
 
 }  // namespace BinImport

@@ -10,6 +10,8 @@
 #include <QString>
 #include <optional>
 
+class BinController;
+class Intake;
 class Store;
 
 namespace BinImport {
@@ -31,16 +33,17 @@ struct ImportSource {
     std::optional<QList<Exporter::CSVFieldMap>> csvFields;
 };
 
-// Merges the table into the bin's rows and custom columns and reports in the status line;
+// Merges the table into the bin's rows and custom columns, listing through `intake` the files found
+// where the document says, and reports in the status line;
 // `name` is the format's name in the messages. A table without a header or without a
 // "File Name" column changes nothing. A technical cell equal to what the row holds is no edit,
 // so a file the bin wrote adds no technical column when it comes back.
 // A document of another kind in `notes` is refused with a word on what it is; what the reader
 // passed over, and rows without a file name, are counted in the status.
-void importTable(Store& store, const ImportedTable& table, const QString& name, const ImportSource& source = {},
-                 const ImportNotes& notes = {});
+void importTable(Store& store, BinController& bin, Intake& intake, const ImportedTable& table, const QString& name,
+                 const ImportSource& source = {}, const ImportNotes& notes = {});
 // Reads, parses and merges one file of the given format; a CSV file named .tsv is read
 // tab-separated.
-void importFile(Store& store, const QString& path, const QString& formatId);
+void importFile(Store& store, BinController& bin, Intake& intake, const QString& path, const QString& formatId);
 
 }  // namespace BinImport

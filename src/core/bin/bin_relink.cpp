@@ -31,7 +31,7 @@ QHash<QString, QString> nameMap(const QStringList& chosen)
     return names;
 }
 
-int relink(Store& store, QList<BinRow> rows, const QHash<QString, QString>& names)
+int relink(Intake& intake, QList<BinRow> rows, const QHash<QString, QString>& names)
 {
     int found = 0;
     for (const BinRow& row : rows) {
@@ -40,20 +40,20 @@ int relink(Store& store, QList<BinRow> rows, const QHash<QString, QString>& name
         const auto it = names.constFind(row.name);
         if (it == names.constEnd())
             continue;
-        store.intake().addURLs({*it});
+        intake.addURLs({*it});
         ++found;
     }
     return found;
 }
 
-void relinkOffline(Store& store, QList<BinRow> rows, BinDesk& desk)
+void relinkOffline(Store& store, Intake& intake, QList<BinRow> rows, BinDesk& desk)
 {
     const QStringList chosen = desk.chooseFilesAndFolders(
         L("Choose files, or a parent folder to scan recursively (all subfolders included).",
           "选择文件，或选一个母文件夹递归扫描（含所有子文件夹）。"));
     if (chosen.isEmpty())
         return;
-    const QString n = QString::number(relink(store, std::move(rows), nameMap(chosen)));
+    const QString n = QString::number(relink(intake, std::move(rows), nameMap(chosen)));
     store.sayStatus([n] { return L("Relinked " + n + " file(s).", "已关联 " + n + " 个文件。"); });
 }
 

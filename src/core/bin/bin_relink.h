@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class BinDesk;
+class Intake;
 class Store;
 
 namespace BinRelink {
@@ -19,9 +20,9 @@ namespace BinRelink {
 QHash<QString, QString> nameMap(const QStringList& chosen);
 // Lists the file of each offline row found in the map and returns how many rows it found. The
 // rows are a copy: listing a file makes the bin sync its rows.
-int relink(Store& store, QList<BinRow> rows, const QHash<QString, QString>& names);
+int relink(Intake& intake, QList<BinRow> rows, const QHash<QString, QString>& names);
 // Asks for files and folders, relinks and reports the count in the status line.
-void relinkOffline(Store& store, QList<BinRow> rows, BinDesk& desk);
+void relinkOffline(Store& store, Intake& intake, QList<BinRow> rows, BinDesk& desk);
 
 QString relinkLabel();
 QString relinkHelp();

@@ -1,7 +1,7 @@
 // Keeping the file list pointed at files after they moved on disk.
 #include "files/item_bookkeeping.h"
 
-#include "files/history.h"
+#include "files/rename_journal.h"
 #include "model/path_remap.h"
 #include "platform/in_parts.h"
 #include "root/file_dates.h"
@@ -261,7 +261,7 @@ void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves, const RenameJourn
             at[to] << moved;
     }
     m_store.setItems(std::move(items));
-    m_store.history().recordApplied(moves, journalPath, journal ? journal->batchId() : QUuid(), madeFolders);
+    m_recordApplied(moves, journalPath, journal ? journal->batchId() : QUuid(), madeFolders);
 }
 
 int ItemBookkeeping::aiNamedItemCount() const

@@ -3,11 +3,20 @@
 // folder mode, and the AI-name switch for every named item.
 #include "root/store.h"
 
+#include <functional>
+
 class RenameJournal;
 
 class ItemBookkeeping {
 public:
     ItemBookkeeping(Store& store, FileDates& dates) : m_store(store), m_dates(dates) {}
+
+    // Makes a batch of moves undoable: the journal it was made under (empty when none), the id of
+    // its log entry and the folders it created. The undo history, which is made after this and
+    // with it, is set here by the Store.
+    using RecordApplied = std::function<void(const MoveBatch& moves, const QString& journal, const QUuid& logId,
+                                             const MadeFolders& madeFolders)>;
+    void setRecordApplied(RecordApplied record) { m_recordApplied = std::move(record); }
 
     // Follows the moves in the list and in the files behind a folder listing. `itemMoves`, when the
     // batch knows them, lets the list follow without matching every listed path against the moves.
@@ -26,4 +35,5 @@ public:
 private:
     Store& m_store;
     FileDates& m_dates;
+    RecordApplied m_recordApplied;
 };

@@ -33,6 +33,19 @@ constexpr quint32 fcc(const char (&s)[5])
 
 }  // namespace
 
+const QStringList& MediaInfo::technicalColumnNames()
+{
+    static const QStringList names = {
+        "Format",         "Resolution",     "Frame Rate",  "Codec",       "Video Bit Depth",
+        "Color Space",    "Gamma/Transfer", "Color Range", "Scan",        "Data Rate",
+        "Duration TC",    "Start TC",       "Audio Codec", "Audio SR",    "Audio Bit Depth",
+        "Audio Channels", "Camera",         "Lens",        "ISO",         "Aperture",
+        "Shutter",        "Focal Length",   "File Size",   "Source Path", "Folder Path",
+        "Date Created",   "Date Modified",
+    };
+    return names;
+}
+
 std::optional<QString> MediaInfo::formatName(const QString& extension)
 {
     static const QHash<QString, QString> names{

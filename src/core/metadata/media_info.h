@@ -5,10 +5,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace MediaInfo {
 
+// The custom columns filled from each file's technical facts when it is read (27 names); an edit
+// of them is never a change of the file.
+const QStringList& technicalColumnNames();
 // Adds "Source Path", "Folder Path", "File Size", "Date Created", "Date Modified",
 // "Duration TC" and, where still empty, "Format" and "Codec" named after the extension. The
 // functions here that look at the file are the core's own (file_metadata_reader.cpp), while the

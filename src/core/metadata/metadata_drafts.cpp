@@ -1,6 +1,5 @@
 #include "metadata/metadata_drafts.h"
 
-#include "bin/bin_columns.h"
 #include "metadata/media_info.h"
 #include "metadata/metadata_reader.h"
 #include "metadata/metadata_writer.h"
@@ -60,7 +59,7 @@ MetaFields withEditedFields(const MetaFields& own, const MetaFields& edited)
     out.gps = edited.gps;
     out.desc = edited.desc;
     out.clipName = edited.clipName;
-    const QStringList& technical = BinColumns::technical();
+    const QStringList& technical = MediaInfo::technicalColumnNames();
     for (auto it = out.custom.begin(); it != out.custom.end();)
         it = technical.contains(it.key()) ? std::next(it) : out.custom.erase(it);
     for (auto it = edited.custom.cbegin(); it != edited.custom.cend(); ++it)
@@ -79,7 +78,7 @@ FieldChanges changedFields(const MetaFields& before, const MetaFields& after)
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     for (const QString& key : keys)
-        if (!BinColumns::technical().contains(key) && before.custom.value(key) != after.custom.value(key))
+        if (!MediaInfo::technicalColumnNames().contains(key) && before.custom.value(key) != after.custom.value(key))
             out.customKeys << key;
     return out;
 }
@@ -174,6 +173,20 @@ MetadataDrafts::~MetadataDrafts()
 {
     // A file half swapped in must not be left behind; its result has nowhere to go.
     m_writer.waitForDone();
+}
+
+int MetadataDrafts::unsavedItems() const
+{
+    const MetaDrafts& meta = m_store.meta();
+    int n = 0;
+    for (const FileItem& item : m_store.items()) {
+        const auto d = meta.metaDraft.constFind(item.id);
+        const auto o = meta.metaOriginal.constFind(item.id);
+        if (d != meta.metaDraft.cend() && o != meta.metaOriginal.cend()
+            && MetadataWriter::hasWrittenChange(metaKindForPath(item.url), *o, *d))
+            ++n;
+    }
+    return n;
 }
 
 MetadataDrafts::Loaded MetadataDrafts::load(const FileItem& item)

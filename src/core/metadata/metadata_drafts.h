@@ -67,6 +67,10 @@ public:
     MetadataDrafts(Store& store, MetadataReader& reader);
     ~MetadataDrafts() override;  // waits for the file being written
 
+    // Items whose draft differs from the metadata read from disk in what a save writes into the
+    // file (logging and custom values are never written, so they leave nothing unsaved).
+    int unsavedItems() const;
+
     struct Loaded {
         MetaFields draft;
         bool reading = false;  // a movie's read runs; `draft` is its empty placeholder

@@ -166,6 +166,7 @@ void readNextVideo(QPointer<Store> store, std::shared_ptr<ExtractRun> run)
 }
 
 struct StampRun {
+    FileDates* dates = nullptr;  // the run's own, whose cached dates the stamps make stale
     QList<Listed> files;
     qsizetype next = 0;
     int stamped = 0;
@@ -176,7 +177,7 @@ void finishStamping(Store& store, StampRun& run)
 {
     // The stamped files' modification dates changed: cached dates and texts are stale now.
     if (run.stamped > 0)
-        store.dates().clearCaches();
+        run.dates->clearCaches();
     store.sayStatus([n = QString::number(run.stamped)] {
         return Lang::zh() ? QStringLiteral("已把 ") + n + QStringLiteral(" 个文件的日期设为拍摄/创建日期。")
                           : QStringLiteral("Set file date on ") + n + QStringLiteral(" file(s) from capture date.");
@@ -343,6 +344,7 @@ QFuture<void> FileDates::setFileDatesFromCapture()
     if (m_store.items().isEmpty())
         return QtFuture::makeReadyFuture();
     auto run = std::make_shared<StampRun>();
+    run->dates = this;
     run->done.start();
     run->files = listed(m_store.items());
     QFuture<void> result = run->done.future();

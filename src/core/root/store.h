@@ -56,6 +56,8 @@ class BinController;
 class AINamingRunner;
 class SupportLock;
 class EmailTab;
+class PersistedSettings;
+class LaunchOrder;
 
 // What a Store is built with; tests inject their own.
 struct StoreServices {
@@ -240,7 +242,8 @@ public:
     const QString& status() const { return m_activity.status; }
     const QString& statusDetail() const { return m_activity.statusDetail; }
 
-    // ---- persisted settings: each setter writes its key even when the value is unchanged ----
+    // ---- persisted settings (root/persisted_settings.h): each setter writes its key even when the
+    // value is unchanged ----
     void setPersistedFlag(bool AppPrefs::*flag, bool value, const SettingKey<bool>& key);
     void setMediaDriveMode(bool on) { setPersistedFlag(&AppPrefs::mediaDriveMode, on, SettingKeys::mediaDriveMode); }
     void setShowRestoreAll(bool on) { setPersistedFlag(&AppPrefs::showRestoreAll, on, SettingKeys::showRestoreAll); }
@@ -267,19 +270,8 @@ public:
     }
 
     // Items whose draft differs from the metadata read from disk in what a save writes into the
-    // file (logging and custom values are never written, so they leave nothing unsaved).
+    // file (MetadataDrafts::unsavedItems).
     int unsavedMetaItems() const;
-
-    // ---- restore functions (read the settings; return the value to keep) ----
-    QList<SmartRenameStyle> loadSmartRenameStyleOrder() const;
-    QList<BatchRuleKind> loadBatchRuleOrder() const;
-    QList<SmartRename::CutType> loadCutTypes();
-    static QList<SmartRename::CutType> mergeBuiltInCutTypes(const QList<SmartRename::CutType>& user,
-                                                            const QSet<QString>& seen);
-    SmartRename::CustomNamingConfig loadCustomNamingConfig() const;
-    QMap<QString, QStringList> loadLearnedWordSplits() const;
-    QList<SmartVariant> loadSmartVariants() const;
-    QList<EmailTemplate> loadEmailTemplates() const;
 
     // ---- subsystems owned by the Store ----
     Presets& presets() const { return *m_presets; }
@@ -356,7 +348,10 @@ signals:
     void filesMoved(const MoveBatch& moves);
 
 private:
-    void writeAtLaunch(std::function<void()> write);
+    // The settings' reads and writes and the launch's steps change the groups as the Store's own
+    // functions do.
+    friend class PersistedSettings;
+    friend class LaunchOrder;
     void publish(Group group);
 
     StoreServices m_services;
@@ -379,8 +374,7 @@ private:
     std::unique_ptr<SmartVariants> m_smartVariants;
     std::unique_ptr<SmartRenameHandOff> m_smartHandOff;
     std::unique_ptr<SmartRenameEditors> m_smartEditors;
-
-    void restoreSettings();
+    std::unique_ptr<PersistedSettings> m_persisted;
 
     QList<FileItem> m_fileBackup;
     StatusSayer m_statusSayer;              // how the current status is said again in another language

@@ -27,7 +27,7 @@ void importFile(Store& store, Dialogs& dialogs, const QString& formatId)
     panel.multiple = false;
     const Dialogs::OpenResult chosen = dialogs.openPanel(panel);
     if (chosen.accepted())
-        BinImport::importFile(store, chosen.paths.first(), formatId);
+        BinImport::importFile(store, store.bin(), store.intake(), chosen.paths.first(), formatId);
 }
 
 void exportFile(Store& store, Dialogs& dialogs, const QString& formatId)

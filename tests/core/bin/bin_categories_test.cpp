@@ -112,7 +112,7 @@ TEST(BinCategories, ClassifiesFilesWithTextAsOneUndoStep)
         f.store->setLangZh(zh);
         f.files({{"a.txt", "invoice"}, {"b.bin", "no text"}, {"c.txt", "cat"}, {"d.txt", "shrug"}});
         QList<BinRow> rows = f.bin().rows();
-        rows.append(BinFixture::offlineRow("e.txt"));
+        rows.append(offlineRow("e.txt"));
         f.bin().setRows(rows);
 
         ASSERT_TRUE(f.classify());
@@ -176,7 +176,7 @@ TEST(BinCategories, MovesIntoFoldersBesideTheFileAsOneUndoBatch)
              {"f.txt", "f"},
              {"g.txt", "g"}});
     QList<BinRow> rows = f.bin().rows();
-    rows.append(BinFixture::offlineRow("h.txt"));
+    rows.append(offlineRow("h.txt"));
     f.bin().setRows(rows);
     f.setCategories({" Finance / Tax ", "  ", ".", "..", ".hidden", "Docs", "Docs", "Docs"});
     const qsizetype batches = f.store->historyState().undoStack.size();
@@ -248,7 +248,7 @@ TEST(BinCategories, MoveReportsInBothLanguagesAndNestsOnASecondRun)
         f.bin().categories().moveToCategoryFolders();
         EXPECT_EQ(readFile(f.env.path("Docs/Docs/a.txt")), "a");
         QList<BinRow> rows = f.bin().rows();
-        rows.append(BinFixture::offlineRow("b.txt"));
+        rows.append(offlineRow("b.txt"));
         f.bin().setRows(rows);
         f.bin().categories().moveToCategoryFolders();
         EXPECT_EQ(f.store->status(), zh ? u8("已移动 1 个文件到分类文件夹，跳过 1 个。")

@@ -59,7 +59,7 @@ TEST(BinCellEdits, UndoStepsKeepOnlyTheRowsTheyTouched)
     f.bin().editRows([](QList<BinRow>& rows) {
         rows[5].setValue("Filled", "city");
         rows[3].setValue("Filled", "city");
-        rows.append(BinFixture::offlineRow("X.mov"));
+        rows.append(offlineRow("X.mov"));
         return QList<int>{3, 5, int(rows.size()) - 1};
     });
     const BinUndoStep& tool = f.bin().metaHistory().last();

@@ -179,15 +179,15 @@ TEST(BinEmptyTable, ToolsOnNoRows)
 
 TEST(BinKindLabel, FolderFirstThenKind)
 {
-    BinRow row = BinFixture::offlineRow("x.mov");
+    BinRow row = offlineRow("x.mov");
     EXPECT_EQ(BinController::kindLabel(row), "Video");
     row.isDir = true;
     EXPECT_EQ(BinController::kindLabel(row), "Folder");
     Lang::setZh(true);
     EXPECT_EQ(BinController::kindLabel(row), QString::fromUtf8("文件夹"));
-    EXPECT_EQ(BinController::kindLabel(BinFixture::offlineRow("x.jpg")), QString::fromUtf8("图片"));
-    EXPECT_EQ(BinController::kindLabel(BinFixture::offlineRow("x.pdf")), "PDF");
-    EXPECT_EQ(BinController::kindLabel(BinFixture::offlineRow("x.txt")), QString::fromUtf8("—"));
+    EXPECT_EQ(BinController::kindLabel(offlineRow("x.jpg")), QString::fromUtf8("图片"));
+    EXPECT_EQ(BinController::kindLabel(offlineRow("x.pdf")), "PDF");
+    EXPECT_EQ(BinController::kindLabel(offlineRow("x.txt")), QString::fromUtf8("—"));
     Lang::setZh(false);
 }
 

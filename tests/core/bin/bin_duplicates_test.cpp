@@ -81,7 +81,7 @@ TEST(BinDuplicates, MarksGroupsInTableOrderAndSelectsAllButTheFirst)
              {"s.bin", kHead + "AAAAA"},  // same start, other size
              {"d.bin", kHead + "AAAA"}});
     QList<BinRow> rows = f.bin().rows();
-    rows.insert(2, BinFixture::offlineRow("a.bin"));
+    rows.insert(2, offlineRow("a.bin"));
     rows[3].setValue("old mark", "custom:Duplicate");  // c.bin: in no group, keeps its cell
     f.bin().setRows(rows);
     const qsizetype snapshots = f.bin().metaHistory().size();

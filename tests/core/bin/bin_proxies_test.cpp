@@ -43,7 +43,7 @@ TEST(BinProxies, PairsRowsByBaseNameAsOneUndoStep)
 {
     ProxyFixture f;
     QList<BinRow> rows = f.bin().rows();
-    rows.append(BinFixture::offlineRow("a001.wav"));  // offline rows pair too
+    rows.append(offlineRow("a001.wav"));  // offline rows pair too
     f.bin().setRows(rows);
     f.bin().proxies().pairProxies({f.env.path("proxies")});
     const QString a = f.env.path("proxies/a001.mp4");

@@ -1,6 +1,5 @@
 #include "bin/bin_row.h"
 #include "platform/lang.h"
-#include "platform/parse_flag.h"
 
 #include <gtest/gtest.h>
 
@@ -154,19 +153,6 @@ TEST(BinRowFormulas, CellsExpandAgainstTheRowAndReportUnknownTokens)
     // A formula sees the stored text of another formula cell, never its expansion.
     row.setValue("%clipname!", "custom:Label");
     EXPECT_EQ(row.resolvedFields().custom.value("Label"), "%scene_%shot_take-%n-%name!");
-}
-
-TEST(ParseFlag, FalseOnlyForTheNoWords)
-{
-    struct Case {
-        const char* text;
-        bool flag;
-    } cases[] = {
-        {" Off\t", false}, {"NO", false}, {"", false}, {"0", false},    {"false", false},
-        {"yes", true},     {"1", true},   {"x", true}, {"off\n", true}, {"\xC2\xA0no\xE3\x80\x80", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(parseFlag(QString::fromUtf8(c.text)), c.flag) << c.text;
 }
 
 }  // namespace

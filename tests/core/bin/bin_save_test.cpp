@@ -95,7 +95,7 @@ TEST(BinSave, RenamesAfterConfirmingAsOneUndoBatchAndRowsFollowTheFiles)
 TEST(BinSave, RefusedOccupiedAndOfflineRowsAreCountedAndKeepWhatIsPending)
 {
     SaveFixture f({"a.txt", "b.txt", "taken.txt"});
-    f.bin().setRows(f.bin().rows() + QList<BinRow>{BinFixture::offlineRow("X.mov")});
+    f.bin().setRows(f.bin().rows() + QList<BinRow>{offlineRow("X.mov")});
     f.edit(0, [](BinRow& r) { r.pendingName = ".hidden"; });
     f.edit(1, [](BinRow& r) { r.pendingName = "taken.txt"; });
     f.edit(2, [](BinRow& r) { r.newExt = "a/b"; });
@@ -342,7 +342,7 @@ TEST(BinSave, ARowWhoseFileIsGoneGoesOfflineAndRelinksByName)
     EXPECT_EQ(f.store->items()[0].url, f.env.path("a.txt"));
 
     f.env.makeFile("card/clip.txt");
-    EXPECT_EQ(BinRelink::relink(*f.store, f.bin().rows(), BinRelink::nameMap({f.env.path("card")})), 1);
+    EXPECT_EQ(BinRelink::relink(f.store->intake(), f.bin().rows(), BinRelink::nameMap({f.env.path("card")})), 1);
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.bin().rows().size(), 2);
     EXPECT_EQ(f.row(1).url, f.env.path("card/clip.txt"));
@@ -382,13 +382,13 @@ TEST(BinRelink, OfflineRowsFindTheirFilesByExactNameAndTheCountIsReported)
         QFile file(f.env.path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    f.bin().setRows({BinFixture::offlineRow("A001.mov"), BinFixture::offlineRow("A002.mov")});
+    f.bin().setRows({offlineRow("A001.mov"), offlineRow("A002.mov")});
     f.desk->chosenFiles = {};
-    BinRelink::relinkOffline(*f.store, f.bin().rows(), *f.desk);
+    BinRelink::relinkOffline(*f.store, f.store->intake(), f.bin().rows(), *f.desk);
     EXPECT_TRUE(f.store->items().isEmpty());
 
     f.desk->chosenFiles = {f.env.path("card")};
-    BinRelink::relinkOffline(*f.store, f.bin().rows(), *f.desk);
+    BinRelink::relinkOffline(*f.store, f.store->intake(), f.bin().rows(), *f.desk);
     EXPECT_EQ(f.store->status(), "Relinked 1 file(s).");
     ASSERT_EQ(f.store->items().size(), 1);
     EXPECT_EQ(f.store->items()[0].url, f.env.path("card/A001.mov"));

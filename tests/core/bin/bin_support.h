@@ -7,6 +7,7 @@
 #include "bin/bin_desk.h"
 #include "bin/bin_presets.h"
 #include "bin/bin_row_actions.h"
+#include "bin_rows.h"
 #include "metadata/metadata_reader.h"
 #include "model/file_item.h"
 #include "test_support.h"
@@ -149,15 +150,6 @@ struct BinFixture {
         return QTest::qWaitFor([this] { return !bin().loading(); }, 60000);
     }
 
-    static BinRow offlineRow(const QString& name)
-    {
-        BinRow row;
-        row.id = QUuid::createUuid();
-        row.name = name;
-        row.kind = metaKindForPath(name);
-        row.fields.kind = row.kind;
-        return row;
-    }
     const BinRow& row(int i) { return bin().rows().at(i); }
     MetaFields draft(const QUuid& id) { return store->meta().metaDraft.value(id); }
     MetaFields original(const QUuid& id) { return store->meta().metaOriginal.value(id); }

@@ -71,7 +71,8 @@ TEST(BinSync, TheStoreCanGoAwayWhileReadsAreInFlight)
     auto reader = f->reader;
     f.reset();
     const qsizetype readsAfter = reader->paths().size();
-    QTest::qWait(50);
+    // A worker that outlived the bin would hold the reader and read on until its queue ran out.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reader.use_count() == 1; }, 30000));
     EXPECT_EQ(reader->paths().size(), readsAfter);  // the worker stopped with the bin
 }
 
@@ -99,7 +100,7 @@ TEST(BinSync, RemovedFilesLoseTheirRowsOfflineRowsStay)
     const auto items = f.list({"a.jpg", "b.jpg"});
     f.bin().onAppear();
     QList<BinRow> rows = f.bin().rows();
-    rows.append(BinFixture::offlineRow("X.mov"));
+    rows.append(offlineRow("X.mov"));
     f.bin().setRows(rows);
     f.store->list().removeItems({items[0].id});
     ASSERT_EQ(f.bin().rows().size(), 2);
@@ -112,14 +113,14 @@ TEST(BinSync, RelinkByNameReadsTheFileAndKeepsImportedCellsAsUnsavedEdits)
 {
     BinFixture f;
     f.bin().onAppear();
-    BinRow offline = BinFixture::offlineRow("A001.jpg");
+    BinRow offline = offlineRow("A001.jpg");
     offline.pendingName = "Hero.jpg";
     offline.newExt = "png";
     offline.setValue("Imported", "title");
     offline.setValue("12", "custom:Scene");
     offline.setValue("", "custom:Format");
-    BinRow other = BinFixture::offlineRow("A001.JPG");
-    f.bin().setRows({other, offline, BinFixture::offlineRow("A001.jpg")});
+    BinRow other = offlineRow("A001.JPG");
+    f.bin().setRows({other, offline, offlineRow("A001.jpg")});
 
     const FileItem item = f.list({"A001.jpg"}).first();
     ASSERT_EQ(f.bin().rows().size(), 3);
@@ -152,7 +153,7 @@ TEST(BinSync, ReloadDropsOfflineRowsAndPendingNamesAndReadsAgain)
     row.setValue("b.jpg", "name");
     row.setValue("typed", "title");
     f.bin().writeRow(0, row);
-    f.bin().setRows({f.row(0), BinFixture::offlineRow("X.mov")});
+    f.bin().setRows({f.row(0), offlineRow("X.mov")});
     f.bin().pushMetaHistory();
     // It asks first, and Cancel (Escape) keeps everything.
     f.desk->confirmAnswer = false;
@@ -195,7 +196,7 @@ TEST(BinSync, RowsOutliveTheScreenAndPickUpEditsMadeElsewhere)
     const auto items = f.list({"a.jpg"});
     f.bin().onAppear();
     ASSERT_TRUE(f.settle());
-    f.bin().setRows({f.row(0), BinFixture::offlineRow("X.mov")});
+    f.bin().setRows({f.row(0), offlineRow("X.mov")});
     f.bin().onDisappear();
     f.store->editMeta([&](MetaDrafts& m) { m.metaDraft[items[0].id].caption = "from the editor"; });
     f.list({"b.jpg"});
@@ -234,7 +235,7 @@ TEST(BinStatus, CountsInBothLanguages)
     f.bin().onAppear();
     EXPECT_EQ(f.bin().statusText(), "1 clip");
     f.list({"b.jpg", "c.jpg", "d.jpg"});
-    f.bin().setRows(f.bin().rows() + QList<BinRow>{BinFixture::offlineRow("X.mov")});
+    f.bin().setRows(f.bin().rows() + QList<BinRow>{offlineRow("X.mov")});
     f.bin().setSelection({f.row(0).id, f.row(4).id});
     EXPECT_EQ(f.bin().statusText(), QString::fromUtf8("5 clips · 2 selected · 1 offline"));
     f.store->setLangZh(true);

@@ -93,44 +93,67 @@ protected:
 };
 
 // Every file of an upper-case rule is renamed, in a folder read whole (many files) and looked up
-// name by name (a few), then undone after the drive was plugged out and in; a target whose other
-// spelling is another file stays refused.
-TEST_F(CaseOnDrives, AnUpperCaseRuleRenamesEveryFileOnExfatAndUndoBringsThemBack)
+// name by name (a few), then undone (on exFAT after the drive was plugged out and in); a target
+// that another, unlisted file holds stays refused: on exFAT, which ignores case, in another
+// spelling; on NTFS through ntfs-3g, which tells case apart, as the very name, while the file of
+// the other spelling is renamed.
+TEST_F(CaseOnDrives, AnUpperCaseRuleRenamesEveryFileAndUndoBringsThemBack)
 {
-    if (const QString why = FuseVolume::unavailableReason(FuseVolume::Kind::exfat); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    for (const int files : {2000, 5}) {
-        SCOPED_TRACE(files);
-        const auto volume = drive(FuseVolume::Kind::exfat, QStringLiteral("drive%1").arg(files));
+    struct Case {
+        FuseVolume::Kind kind;
+        int files;
+        const char* held;    // not listed: holds the target of `listed`
+        const char* listed;  // refused
+        bool remount;        // before the undo
+    };
+    const Case cases[] = {
+        {FuseVolume::Kind::exfat, 2000, "shot.mov", "take.mov", true},
+        {FuseVolume::Kind::exfat, 5, "shot.mov", "take.mov", true},
+        {FuseVolume::Kind::ntfs, 70, "CLIP.mov", "clip.mov", false},
+        {FuseVolume::Kind::ntfs, 5, "CLIP.mov", "clip.mov", false},
+    };
+    QStringList unavailable;
+    for (const Case& c : cases) {
+        if (const QString why = FuseVolume::unavailableReason(c.kind); !why.isEmpty()) {
+            unavailable << why;
+            continue;
+        }
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(int(c.kind)).arg(c.files).toStdString());
+        const auto volume = drive(c.kind, QStringLiteral("drive%1-%2").arg(int(c.kind)).arg(c.files));
         ASSERT_TRUE(volume);
-        const QString folder = volume->root() + QStringLiteral("/card%1").arg(files);
+        const QString folder = volume->root() + QStringLiteral("/card%1").arg(c.files);
         ASSERT_TRUE(QDir().mkpath(folder));
         QStringList before, after;
-        for (int i = 1; i <= files; ++i) {
+        for (int i = 1; i <= c.files; ++i) {
             before << QStringLiteral("a_%1.mov").arg(i, 4, 10, QChar('0'));
             after << QStringLiteral("A_%1.mov").arg(i, 4, 10, QChar('0'));
         }
-        write(folder + "/shot.mov");  // not listed: holds the target of "take.mov" in another spelling
-        const QHash<QString, QString> reasons = listAndPreview(folder, before + QStringList{"take.mov"});
-        EXPECT_EQ(reasons, (QHash<QString, QString>{{"take.mov", kTaken}}));
+        const QStringList untouched{c.held, c.listed};
+        write(folder + '/' + c.held);
+        const QHash<QString, QString> reasons = listAndPreview(folder, before + QStringList{c.listed});
+        EXPECT_EQ(reasons, (QHash<QString, QString>{{c.listed, kTaken}}));
 
         applyShown();
         EXPECT_EQ(
             store->status(),
-            QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder.").arg(files));
-        EXPECT_EQ(entriesOf(folder), sorted(after + QStringList{"shot.mov", "take.mov"}));
-        EXPECT_EQ(contentOf(folder + "/shot.mov"), "shot.mov");
-        EXPECT_EQ(contentOf(folder + "/take.mov"), "take.mov");
+            QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder.").arg(c.files));
+        EXPECT_EQ(entriesOf(folder), sorted(after + untouched));
+        for (const QString& name : untouched)
+            EXPECT_EQ(contentOf(folder + '/' + name), name);
         EXPECT_EQ(contentOf(folder + "/" + after.first()), before.first());
 
-        ASSERT_TRUE(volume->remount()) << volume->error().toStdString();
-        EXPECT_EQ(entriesOf(folder), sorted(after + QStringList{"shot.mov", "take.mov"}));
+        if (c.remount) {
+            ASSERT_TRUE(volume->remount()) << volume->error().toStdString();
+            EXPECT_EQ(entriesOf(folder), sorted(after + untouched));
+        }
         store->history().undoLast();
-        EXPECT_EQ(store->status(), QStringLiteral("Undid %1 rename(s).").arg(files));
-        EXPECT_EQ(entriesOf(folder), sorted(before + QStringList{"shot.mov", "take.mov"}));
+        EXPECT_EQ(store->status(), QStringLiteral("Undid %1 rename(s).").arg(c.files));
+        EXPECT_EQ(entriesOf(folder), sorted(before + untouched));
         EXPECT_EQ(contentOf(folder + "/" + before.last()), before.last());
         m_check.reset();
     }
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.join("; ").toStdString();
 }
 
 // One file renamed to another spelling of its name, as typed, and a bare move to it.
@@ -253,40 +276,6 @@ TEST_F(CaseOnDrives, AnUndoKilledWithAFileParkedOnExfatIsFinishedAtLaunch)
         EXPECT_EQ(store->status(), "An undo was interrupted; it has been finished: 3 rename(s) undone. 1 file(s) left "
                                    "under a temporary name were given a visible name.");
         EXPECT_TRUE(store->historyState().undoStack.isEmpty());
-    }
-}
-
-// ntfs-3g tells case apart: where both spellings are files of their own, the upper-case name of
-// one is the other and is refused; every other file is renamed.
-TEST_F(CaseOnDrives, OnNtfsAnUpperCaseNameHeldByAnotherFileIsRefused)
-{
-    if (const QString why = FuseVolume::unavailableReason(FuseVolume::Kind::ntfs); !why.isEmpty())
-        GTEST_SKIP() << why.toStdString();
-    for (const int files : {70, 5}) {
-        SCOPED_TRACE(files);
-        const auto volume = drive(FuseVolume::Kind::ntfs, QStringLiteral("drive%1").arg(files));
-        ASSERT_TRUE(volume);
-        const QString folder = volume->root() + QStringLiteral("/card%1").arg(files);
-        ASSERT_TRUE(QDir().mkpath(folder));
-        QStringList before, after;
-        for (int i = 1; i <= files; ++i) {
-            before << QStringLiteral("a_%1.mov").arg(i, 4, 10, QChar('0'));
-            after << QStringLiteral("A_%1.mov").arg(i, 4, 10, QChar('0'));
-        }
-        write(folder + "/CLIP.mov");  // not listed
-        const QHash<QString, QString> reasons = listAndPreview(folder, before + QStringList{"clip.mov"});
-        EXPECT_EQ(reasons, (QHash<QString, QString>{{"clip.mov", kTaken}}));
-
-        applyShown();
-        EXPECT_EQ(
-            store->status(),
-            QStringLiteral("Renamed %1, skipped 1: a file with this name already exists in the folder.").arg(files));
-        EXPECT_EQ(entriesOf(folder), sorted(after + QStringList{"CLIP.mov", "clip.mov"}));
-        EXPECT_EQ(contentOf(folder + "/CLIP.mov"), "CLIP.mov");
-        EXPECT_EQ(contentOf(folder + "/clip.mov"), "clip.mov");
-        store->history().undoLast();
-        EXPECT_EQ(entriesOf(folder), sorted(before + QStringList{"CLIP.mov", "clip.mov"}));
-        m_check.reset();
     }
 }
 

@@ -686,7 +686,8 @@ TEST_F(ApplyRenames, AStatusIsSaidAgainInTheNewLanguage)
              store->intake().addURLs({work("in")});
          },
          "2 file(s).", QString::fromUtf8("共 2 个文件。")},
-        {"bin import", [&] { BinImport::importFile(*store, env.makeFile("empty.csv", ""), "csv"); },
+        {"bin import",
+         [&] { BinImport::importFile(*store, store->bin(), store->intake(), env.makeFile("empty.csv", ""), "csv"); },
          QString::fromUtf8("CSV: couldn't parse this file — check it's a valid CSV export."),
          QString::fromUtf8("CSV：无法解析该文件 —— 请确认它是有效的 CSV 导出文件。")},
         {"bin export",

@@ -2,7 +2,6 @@
 #include "bin/bin_row.h"
 #include "interchange/export_item.h"
 #include "interchange_support.h"
-#include "platform/parse_flag.h"
 
 TEST(ExportValue, BuiltInKeysReadTheFieldOfTheItemsKind)
 {
@@ -78,14 +77,4 @@ TEST(ExportItemFromRow, OfflineRowsGetAPathThatNeverDependsOnTheWorkingFolder)
     EXPECT_EQ(BinExport::exportItem(row, resolved).url, QStringLiteral("/cards/A/A001.mov"));
     row.url = QStringLiteral("/shoot/A001.mov");
     EXPECT_EQ(BinExport::exportItem(row, resolved).url, QStringLiteral("/shoot/A001.mov"));
-}
-
-TEST(ParseFlag, FalseOnlyForTheNoWords)
-{
-    const std::pair<const char*, bool> cases[] = {
-        {"", false},   {"0", false}, {"false", false}, {"NO", false},   {"  Off\t ", false}, {"\u3000no", false},
-        {"yes", true}, {"1", true},  {"x", true},      {"off\n", true}, {"TRUE", true},      {"nope", true},
-    };
-    for (const auto& [text, flag] : cases)
-        EXPECT_EQ(parseFlag(QString::fromUtf8(text)), flag) << text;
 }

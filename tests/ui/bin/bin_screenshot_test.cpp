@@ -24,7 +24,7 @@ TEST(BinScreenshot, TechnicalAndLoggingColumnsInBothLanguages)
     f.list({"A001_C001_0531XY.mov", "A001_C002_0531XY.mov", "still_0001.jpg", "call sheet.pdf", "notes.txt"});
     f.bin().customColumns().addColumns(BinColumns::logging() + BinColumns::technical());
     QList<BinRow> rows = f.bin().rows();
-    BinRow offline = BinViewFixture::offlineRow("A002_C010_0601ZZ.mov");
+    BinRow offline = offlineRow("A002_C010_0601ZZ.mov");
     offline.setValue("/Volumes/CARD_B/A002_C010_0601ZZ.mov", "custom:Source Path");
     rows.append(offline);
     const QStringList scenes = {"12", "12", "14", "", "", "15"};

@@ -79,7 +79,7 @@ TEST(BinTableCells, KindsOfCellsFollowTheRowAndTheColumn)
     f.list({"doc.pdf", "a.jpg"});
     f.bin().setCustomCols({"Circle", "Scene"});
     QList<BinRow> rows = f.bin().rows();
-    BinRow offline = BinViewFixture::offlineRow("gone.mov");
+    BinRow offline = offlineRow("gone.mov");
     offline.setValue("yes", "custom:Circle");
     rows.append(offline);
     f.bin().setRows(rows);

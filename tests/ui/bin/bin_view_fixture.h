@@ -7,6 +7,7 @@
 #include "bin/bin_table_model.h"
 #include "bin/bin_toolbar.h"
 #include "bin/bin_view.h"
+#include "bin_rows.h"
 #include "model/file_item.h"
 #include "test_support.h"
 
@@ -102,14 +103,5 @@ struct BinViewFixture {
         for (int i : rows)
             ids.insert(row(i).id);
         bin().setSelection(ids);
-    }
-    static BinRow offlineRow(const QString& name)
-    {
-        BinRow row;
-        row.id = QUuid::createUuid();
-        row.name = name;
-        row.kind = metaKindForPath(name);
-        row.fields.kind = row.kind;
-        return row;
     }
 };

@@ -130,7 +130,7 @@ TEST(BinScreen, EmptyPromptHintLinesAndStatus)
     f.list({"a.jpg", "b.jpg"});
     EXPECT_TRUE(f.view->showsTable());
     QList<BinRow> rows = f.bin().rows();
-    rows.append(BinViewFixture::offlineRow("gone.mov"));
+    rows.append(offlineRow("gone.mov"));
     f.bin().setRows(rows);
     f.select({0, 1});
     EXPECT_EQ(f.view->statusLine()->text(), QString::fromUtf8("3 clips · 2 selected · 1 offline"));

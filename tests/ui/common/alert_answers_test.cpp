@@ -153,17 +153,24 @@ bool isWordBoundary(const QString& text, int offset)
     return words->isBoundary(offset);
 }
 
+// With BRINDLECOVE_SCREENSHOTS naming a folder it also writes a picture of each box for a person
+// to look at.
 TEST(AlertAnswers, BoxesAreWideEnoughAndBreakLinesOnlyBetweenWords)
 {
+    const QString pictures = qEnvironmentVariable("BRINDLECOVE_SCREENSHOTS");
+    int n = 0;
     for (bool zh : {false, true}) {
         for (const auto& [alert, refusal] : twoButtonAlerts(zh)) {
             Lang::setZh(zh);
+            const QString picture = QStringLiteral("%1/alert-%2-%3.png").arg(pictures, zh ? "zh" : "en").arg(++n);
             QStringList broken;
             int textWidth = 0;
             int boxWidth = 0;
             answerReally(alert, [&](QMessageBox* box) {
-                EXPECT_TRUE(ui::settled(box));  // what follows the box's first show may resize it again
-                box->grab();                    // lays the labels' text out at their final width, as a paint does
+                EXPECT_TRUE(ui::settled(box));        // what follows the box's first show may resize it again
+                const QPixmap grabbed = box->grab();  // lays the labels' text out at their final width, as a paint does
+                if (!pictures.isEmpty())
+                    grabbed.save(picture);
                 boxWidth = box->width();
                 for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
                     const auto* label = box->findChild<QLabel*>(name);
@@ -184,22 +191,5 @@ TEST(AlertAnswers, BoxesAreWideEnoughAndBreakLinesOnlyBetweenWords)
             EXPECT_GE(boxWidth, textWidth) << what;
             EXPECT_TRUE(broken.isEmpty()) << broken.join(QLatin1String(" | ")).toStdString();
         }
-    }
-}
-
-// Writes pictures of the Chinese alerts for a person to look at when BRINDLECOVE_SCREENSHOTS
-// names a folder; otherwise it is skipped.
-TEST(AlertAnswers, PicturesOfTheChineseAlerts)
-{
-    const QString dir = qEnvironmentVariable("BRINDLECOVE_SCREENSHOTS");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set BRINDLECOVE_SCREENSHOTS to a folder to write the pictures";
-    int n = 0;
-    for (const auto& [alert, refusal] : twoButtonAlerts(true)) {
-        const QString file = QStringLiteral("%1/alert-zh-%2.png").arg(dir).arg(++n);
-        answerReally(alert, [&](QMessageBox* box) {
-            box->grab().save(file);
-            QTest::keyClick(box, Qt::Key_Escape);
-        });
     }
 }
