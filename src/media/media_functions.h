@@ -16,6 +16,8 @@ void prepareExiv2();
 void readImage(const QString& path, MetaFields& fields);
 void readPdf(const QString& path, MetaFields& fields);
 MetaFields readVideo(const QString& path, bool zh);
+// The same, or nothing when libavformat can't open the movie.
+std::optional<MetaFields> readOpenedVideo(const QString& path, bool zh);
 bool writeImage(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
                 bool zh, QString* reason);
 bool writePdf(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap, bool zh,

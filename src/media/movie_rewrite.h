@@ -13,7 +13,18 @@ struct MovieLayout;
 
 class MovieRewrite {
 public:
-    enum class Problem { none, unreadable, damagedBox, damagedIndex, noMovie, fragmented, offsetsTooLarge, io };
+    enum class Problem {
+        none,
+        unreadable,
+        damagedBox,
+        damagedIndex,
+        noMovie,
+        twoMovies,
+        fragmented,
+        offsetsTooLarge,
+        unknownOffsets,
+        io
+    };
 
     explicit MovieRewrite(const QString& source);
     ~MovieRewrite();
@@ -25,8 +36,10 @@ public:
     // The movie box's own "udta" and "meta" boxes, whole and in file order.
     QList<QByteArray> tagBoxes() const;
     // Writes the movie to `target` with its tag boxes replaced by `boxes` (as many as tagBoxes(),
-    // each in its place, then any new ones at the end of the movie box) and, where given, the
-    // movie header's creation time set. The media data is copied once, as it is.
+    // each in its place, then any new ones after the movie box's last box) and, where given, the
+    // movie header's creation time set. The media data is copied once, as it is; every file
+    // offset the file holds (chunks, encryption data, items) is moved with the bytes it points
+    // at, or the write refused.
     Problem write(const QString& target, const QList<QByteArray>& boxes, const std::optional<QDateTime>& created);
 
     // The reason a problem gives, in the language asked for.

@@ -77,6 +77,21 @@ Node parsed(const QByteArray& box, bool item)
     return n;
 }
 
+// A box whose size says it runs to the end of what holds it: nothing after it can be found.
+bool runsToEnd(const Node& n)
+{
+    return !n.list && n.bytes.size() >= 8 && be32(n.bytes, 0) == 0;
+}
+
+// A new child of a list goes after its last one, but before one that runs to the end.
+Node& appendChild(Node& list, const Node& child)
+{
+    const bool last = !list.children.isEmpty() && runsToEnd(list.children.last());
+    const qsizetype at = list.children.size() - (last ? 1 : 0);
+    list.children.insert(at, child);
+    return list.children[at];
+}
+
 Node* childOf(Node& n, const QByteArray& type)
 {
     for (Node& c : n.children)
@@ -198,6 +213,23 @@ void setItemValue(Node& item, const QByteArray& value)
     item.children.insert(std::min(at, item.children.size()), data);
 }
 
+// A key table's entries as they are, each its size, its namespace and its name; those its count
+// takes and that lie whole within it.
+QList<QByteArray> keyEntries(const QByteArray& content)
+{
+    QList<QByteArray> out;
+    const quint32 count = content.size() >= 8 ? be32(content, 4) : 0;
+    qint64 at = 8;
+    for (quint32 i = 1; i <= count && at + 8 <= content.size(); ++i) {
+        const qint64 size = be32(content, at);
+        if (size < 8 || at + size > content.size())
+            break;
+        out.append(content.mid(at, size));
+        at += size;
+    }
+    return out;
+}
+
 struct Editor {
     const TagChange& change;
     bool held = false;
@@ -265,16 +297,9 @@ QHash<quint32, QByteArray> Editor::keyNames(Node& meta)
 {
     QHash<quint32, QByteArray> names;
     const Node* keys = childOf(meta, "keys");
-    const QByteArray b = keys && !keys->list ? contentOf(*keys) : QByteArray();
-    const quint32 count = b.size() >= 8 ? be32(b, 4) : 0;
-    qint64 at = 8;
-    for (quint32 i = 1; i <= count && at + 8 <= b.size(); ++i) {
-        const qint64 size = be32(b, at);
-        if (size < 8 || at + size > b.size())
-            break;
-        names.insert(i, b.mid(at + 8, size - 8));
-        at += size;
-    }
+    const QList<QByteArray> entries = keyEntries(keys && !keys->list ? contentOf(*keys) : QByteArray());
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        names.insert(quint32(i) + 1, entries[i].mid(8));
     return names;
 }
 
@@ -307,7 +332,7 @@ void addTexts(QList<Node>& boxes, const QList<QByteArray>& types, const QByteArr
     Node& udta = userDataOf(boxes);
     for (const QByteArray& type : types) {
         if (const std::optional<Node> text = userText(type, value, {}))
-            udta.children.append(*text);
+            appendChild(udta, *text);
         else
             fits = false;
     }
@@ -320,13 +345,11 @@ void addItem(QList<Node>& boxes, const QByteArray& type, const QByteArray& value
         if (!meta && handlerOf(*m) == "mdir" && childOf(*m, "ilst"))
             meta = m;
     if (!meta) {
-        Node& udta = userDataOf(boxes);
-        udta.children.append(newMeta("mdir"));
-        meta = &udta.children.last();
+        meta = &appendChild(userDataOf(boxes), newMeta("mdir"));
     }
     Node item{type, true, {}, {}, {}, {}};
     setItemValue(item, value);
-    childOf(*meta, "ilst")->children.append(item);
+    appendChild(*childOf(*meta, "ilst"), item);
 }
 
 // A new key goes into the movie's first key table, named in the QuickTime namespace where every
@@ -349,24 +372,27 @@ void addKey(QList<Node>& boxes, const QByteArray& key, const QByteArray& value)
         meta = &boxes.last();
     }
     const QByteArray name = spaced && !key.startsWith(kSpace) ? kSpace + key : key;
-    const QHash<quint32, QByteArray> names = Editor::keyNames(*meta);
-    qint64 used = 8;
-    for (const QByteArray& n : names)
-        used += n.size() + 8;
     Node& keys = *childOf(*meta, "keys");
     const QByteArray old = contentOf(keys);
-    const quint32 index = quint32(names.size()) + 1;
-    keys = leaf("keys", old.left(4) + be32Bytes(index) + old.mid(8, used - 8) + be32Bytes(quint32(name.size() + 8))
-                            + "mdta" + name);
+    QList<QByteArray> entries = keyEntries(old);
+    // Before the first key of another namespace: libavformat reads the keys after one it skips
+    // out of step, and would take the table for damaged.
+    const qsizetype at = std::find_if(entries.begin(), entries.end(),
+                                      [](const QByteArray& e) { return e.mid(4, 4) != "mdta"; })
+                       - entries.begin();
+    entries.insert(at, be32Bytes(quint32(name.size() + 8)) + "mdta" + name);
+    keys = leaf("keys", old.left(4) + be32Bytes(quint32(entries.size())) + entries.join());
+    const quint32 index = quint32(at) + 1;
     Node& list = *childOf(*meta, "ilst");
-    // Items no key names (a damaged table) stay unnamed: they move past the new key's index, or
-    // the new key would name them and the next save would change them too.
-    for (Node& orphan : list.children)
-        if (orphan.list && be32(orphan.type, 0) >= index && be32(orphan.type, 0) < 0xFFFFFFFF)
-            orphan.type = be32Bytes(be32(orphan.type, 0) + 1);
+    // The items of the keys after it follow them; items no key names (a damaged table) stay
+    // unnamed: they move past the new key's index too, or the new key would name them and the
+    // next save would change them as well.
+    for (Node& later : list.children)
+        if (later.list && be32(later.type, 0) >= index && be32(later.type, 0) < 0xFFFFFFFF)
+            later.type = be32Bytes(be32(later.type, 0) + 1);
     Node item{be32Bytes(index), true, {}, {}, {}, {}};
     setItemValue(item, value);
-    list.children.append(item);
+    appendChild(list, item);
 }
 
 }  // namespace

@@ -173,6 +173,41 @@ std::optional<TagPlan> planTags(const QString& path, bool quickTime, const MetaF
     return plan;
 }
 
+// The first tag of a field the save set that the rewritten movie, read as the reader reads it,
+// does not hold. A cleared field is not asked: the movie may hold it in another language.
+std::optional<QString> lostTag(const MetaFields& read, const MetaFields& f, const QList<EditedField>& changes)
+{
+    using F = EditedField;
+    const auto lost = [](const QString& wanted, const QString& got) { return !wanted.isEmpty() && got != wanted; };
+    for (EditedField field : changes) {
+        if (field == F::title && lost(f.title, read.title))
+            return QStringLiteral("title");
+        if (field == F::author && lost(f.author, read.author))
+            return QStringLiteral("artist");
+        if (field == F::desc && lost(f.desc, read.desc))
+            return QStringLiteral("description");
+        if (field == F::copyright && lost(f.copyright, read.copyright))
+            return QStringLiteral("copyright");
+        if (field == F::date && f.date && f.date->isValid()
+            && (!read.date || read.date->toSecsSinceEpoch() != f.date->toSecsSinceEpoch()))
+            return QStringLiteral("creation_time");
+    }
+    return std::nullopt;
+}
+
+// Why the rewritten movie may not replace the old one: a reader that opened the old one (the
+// box reader of the next save, libavformat and this program's reader on it) can't open it, or
+// it does not give back a field the save set.
+QString unreadableRewrite(const QString& temp, const MetaFields& f, const QList<EditedField>& changes, bool zh)
+{
+    const std::optional<MetaFields> read = Media::readOpenedVideo(temp, zh);
+    if (!read || MovieRewrite(temp).problem() != MovieRewrite::Problem::none)
+        return L(zh, "the rewritten movie could not be opened again", "改写后的影片无法再次打开");
+    if (const std::optional<QString> tag = lostTag(*read, f, changes))
+        return L(zh, "the file did not keep %1", "文件未保留 %1").arg(*tag);
+    return {};
+}
+
 bool writable(const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
@@ -228,6 +263,11 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
     if (const auto problem = rewrite.write(temp, *boxes, plan->created); problem != MovieRewrite::Problem::none) {
         QFile::remove(temp);
         *reason = MovieRewrite::reason(problem, zh);
+        return false;
+    }
+    if (const QString unread = unreadableRewrite(temp, fields, changes, zh); !unread.isEmpty()) {
+        QFile::remove(temp);
+        *reason = unread;
         return false;
     }
     return swap.swapIn(temp, path, reason, zh);

@@ -379,25 +379,34 @@ void readMovie(AVFormatContext* fmt, MetaFields& f, bool zh)
 
 }  // namespace
 
-MetaFields Media::readVideo(const QString& path, bool zh)
+std::optional<MetaFields> Media::readOpenedVideo(const QString& path, bool zh)
 {
     MetaFields f;
     f.kind = MetaKind::video;
     QElapsedTimer timer;
     timer.start();
     // A damaged key table would have libavformat allocate what the file claims; it is not opened.
-    if (!keyTablesFit(path)) {
-        finish(f);
-        return f;
-    }
-    if (Format fmt = openMovie(path, timer)) {
-        const MovieTagBoxes boxes = movieTagBoxes(path);
-        mendKeyTags(&fmt->metadata, boxes);
-        mendLanguageTags(&fmt->metadata, boxes);
-        readMovie(fmt.get(), f, zh);
-        if (f.desc.isEmpty())
-            f.desc = boxes.userDescription;
-    }
+    if (!keyTablesFit(path))
+        return std::nullopt;
+    Format fmt = openMovie(path, timer);
+    if (!fmt)
+        return std::nullopt;
+    const MovieTagBoxes boxes = movieTagBoxes(path);
+    mendKeyTags(&fmt->metadata, boxes);
+    mendLanguageTags(&fmt->metadata, boxes);
+    readMovie(fmt.get(), f, zh);
+    if (f.desc.isEmpty())
+        f.desc = boxes.userDescription;
+    finish(f);
+    return f;
+}
+
+MetaFields Media::readVideo(const QString& path, bool zh)
+{
+    if (std::optional<MetaFields> f = readOpenedVideo(path, zh))
+        return *f;
+    MetaFields f;
+    f.kind = MetaKind::video;
     finish(f);
     return f;
 }
