@@ -65,7 +65,10 @@ void BM_BinImportWideCsv(benchmark::State& state)
         const std::unique_ptr<Store> store = emptyStore(dir);
         baseline += secondsFor([&] { benchmark::DoNotOptimize(Exporter::importCSV(text).header.size()); });
         state.ResumeTiming();
-        total += secondsFor([&] { BinImport::importTable(*store, Exporter::importCSV(text), "CSV", {"csv", {}}); });
+        total += secondsFor([&] {
+            BinImport::importTable(*store, store->bin(), store->intake(), Exporter::importCSV(text), "CSV",
+                                   {"csv", {}});
+        });
         state.PauseTiming();
         if (store->bin().customCols().size() != columns)
             state.SkipWithError("the import did not add every column");
