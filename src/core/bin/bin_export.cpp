@@ -99,7 +99,10 @@ bool writeFile(Store& store, const QString& path, const FileText& file)
     FileText counts = file;
     counts.text.clear();  // only the counts are said
     store.sayStatus([ok, name = path.mid(path.lastIndexOf(u'/') + 1), counts] {
-        return ok ? L("Exported ", "已导出 ") + name + notesOf(counts) : L("Export failed.", "导出失败。");
+        if (!ok)
+            return L("Export failed.", "导出失败。");
+        const QString notes = notesOf(counts);  // each ends the sentence
+        return L("Exported ", "已导出 ") + name + (notes.isEmpty() ? L(".", "。") : notes);
     });
     return ok;
 }

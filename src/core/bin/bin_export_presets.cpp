@@ -67,8 +67,9 @@ void BinExportPresets::saveExportPreset(const QString& name, const Fields& colum
     const QString error = writeAtomically(file, encode(columns));
     refreshExportPresetNames();
     m_store.sayStatus([saved = error.isEmpty(), name] {
-        return saved ? L("Saved export preset: ", "已保存导出预设：") + name
-                     : L("Couldn't save export preset: ", "无法保存导出预设：") + name;
+        return (saved ? L("Saved export preset: ", "已保存导出预设：")
+                      : L("Couldn't save export preset: ", "无法保存导出预设："))
+             + name + L(".", "。");
     });
 }
 
@@ -79,7 +80,7 @@ std::optional<BinExportPresets::Fields> BinExportPresets::loadExportPreset(const
         return std::nullopt;
     std::optional<Fields> columns = decode(file.readAll());
     if (columns)
-        m_store.sayStatus([name] { return L("Loaded export preset: ", "已载入导出预设：") + name; });
+        m_store.sayStatus([name] { return L("Loaded export preset: ", "已载入导出预设：") + name + L(".", "。"); });
     return columns;
 }
 

@@ -368,10 +368,10 @@ QString refusalText(const ImportNotes& notes, const QString& name)
     switch (notes.kind) {
     case ImportNotes::Kind::expected: return {};
     case ImportNotes::Kind::fcpxml:
-        return L("This is an FCPXML file — use Import ▸ FCPXML.", "这是 FCPXML 文件 —— 请用 导入 ▸ FCPXML。");
+        return L("This is an FCPXML file — use Import ▸ FCPXML.", "这是 FCPXML 文件 —— 请用「导入 ▸ FCPXML」。");
     case ImportNotes::Kind::xmeml:
         return L("This is an FCP7 XML file — use Import ▸ XML (FCP 7).",
-                 "这是 FCP7 XML 文件 —— 请用 导入 ▸ XML (FCP 7)。");
+                 "这是 FCP7 XML 文件 —— 请用「导入 ▸ XML（FCP 7）」。");
     case ImportNotes::Kind::otherXml: break;
     }
     if (name == QLatin1String("FCPXML"))
@@ -387,7 +387,7 @@ QString clipsNote(const ImportNotes& notes, qsizetype rows)
         return {};
     const QString clips = QString::number(notes.clips);
     if (passed == 0)
-        return L(QStringLiteral(" Read %1 clip(s).").arg(clips), QString::fromUtf8(" 读取 %1 个片段。").arg(clips));
+        return L(QStringLiteral(" Read %1 clip(s).").arg(clips), QString::fromUtf8("读取 %1 个片段。").arg(clips));
     QStringList en, zh;  // the reasons that occurred
     if (notes.noMedia > 0) {
         en << QStringLiteral("%1 with no media file").arg(notes.noMedia);
@@ -403,7 +403,7 @@ QString clipsNote(const ImportNotes& notes, qsizetype rows)
     }
     const QString all = QString::number(passed);
     return L(QStringLiteral(" Read %1 clip(s); passed over %2: %3.").arg(clips, all, en.join(QLatin1String(", "))),
-             QString::fromUtf8(" 读取 %1 个片段；跳过 %2 个：%3。").arg(clips, all, zh.join(QString::fromUtf8("，"))));
+             QString::fromUtf8("读取 %1 个片段；跳过 %2 个：%3。").arg(clips, all, zh.join(QString::fromUtf8("，"))));
 }
 
 // What the merge did; Relink is advised only when it left offline rows to link.
@@ -426,7 +426,7 @@ QString onlineNote(int online, const QString& name)
         return {};
     const QString n = QString::number(online);
     return L(QStringLiteral(" %1 row(s) online: their files are where the %2 file says.").arg(n, name),
-             QString::fromUtf8(" %1 行已在线：文件位于 %2 文件所写的位置。").arg(n, name));
+             QString::fromUtf8("%1 行已在线：文件位于 %2 文件所写的位置。").arg(n, name));
 }
 
 // Rows without a file name are passed over, and said so by their numbers.
@@ -442,7 +442,7 @@ QString unnamedNote(const QList<int>& rows)
     const QString count = QString::number(rows.size());
     return L(QStringLiteral(" Passed over %1 row(s) with no file name: row(s) %2.")
                  .arg(count, numbers.join(QLatin1String(", ")) + more),
-             QString::fromUtf8(" 跳过 %1 个没有文件名的行：第 %2 行。")
+             QString::fromUtf8("跳过 %1 个没有文件名的行：第 %2 行。")
                  .arg(count, numbers.join(QString::fromUtf8("、")) + more));
 }
 }  // namespace

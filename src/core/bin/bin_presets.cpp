@@ -67,8 +67,9 @@ void BinPresets::saveBinPreset()
     const QString error = writeAtomically(file, encode({m_bin.customCols(), m_bin.columnCustomization()}));
     refreshBinPresetNames();
     m_store.sayStatus([saved = error.isEmpty(), name = *name] {
-        return saved ? L("Saved bin preset: ", "已保存表格预设：") + name
-                     : L("Couldn't save bin preset: ", "无法保存表格预设：") + name;
+        return (saved ? L("Saved bin preset: ", "已保存表格预设：")
+                      : L("Couldn't save bin preset: ", "无法保存表格预设："))
+             + name + L(".", "。");
     });
 }
 
@@ -87,7 +88,7 @@ void BinPresets::loadBinPreset(const QString& name)
     if (cols != m_bin.customCols())
         m_bin.setCustomCols(cols);
     m_bin.applyColumnLayout(preset->customization);
-    m_store.sayStatus([name] { return L("Loaded bin preset: ", "已载入表格预设：") + name; });
+    m_store.sayStatus([name] { return L("Loaded bin preset: ", "已载入表格预设：") + name + L(".", "。"); });
 }
 
 void BinPresets::deleteBinPreset(const QString& name)

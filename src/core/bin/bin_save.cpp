@@ -190,7 +190,7 @@ QString BinSave::failureText(const QList<Failure>& failures)
 {
     QStringList lines;
     for (const Failure& f : failures)
-        lines << f.path + QStringLiteral(": ") + f.reason;
+        lines << f.path + L(": ", "：") + f.reason;  // in the language the reasons were given in
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -375,7 +375,7 @@ void EmailTab::exportTemplates(const QString& path)
     }
     const QString name = QFileInfo(path).fileName();
     m_store.sayStatus(
-        [name] { return L(QStringLiteral("Exported %1").arg(name), QStringLiteral("已导出 %1").arg(name)); });
+        [name] { return L(QStringLiteral("Exported %1.").arg(name), QStringLiteral("已导出 %1。").arg(name)); });
 }
 
 void EmailTab::resetAllTemplates()

@@ -192,6 +192,6 @@ void FolderWatch::autoRenameFile(const QString& path)
         m_bookkeeping.commitRenamed({move});
     m_history.announce({move});
     m_store.sayStatus([was = item.name, newName] {
-        return L("Auto-renamed ", "自动重命名 ") + was + QStringLiteral(" → ") + newName;
+        return L("Auto-renamed ", "自动重命名 ") + was + QStringLiteral(" → ") + newName + L(".", "。");
     });
 }

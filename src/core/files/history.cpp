@@ -366,10 +366,10 @@ std::function<void(const QString&)> History::saveFailureReporter(bool history, s
             this,
             [this, history, why] {
                 m_store.sayStatus([history, why] {
-                    return history ? L(QStringLiteral("The undo history could not be saved: %1").arg(why),
-                                       QStringLiteral("无法保存撤销历史：%1").arg(why))
-                                   : L(QStringLiteral("The rename log could not be saved: %1").arg(why),
-                                       QStringLiteral("无法保存重命名日志：%1").arg(why));
+                    return history ? L(QStringLiteral("The undo history could not be saved: %1.").arg(why),
+                                       QStringLiteral("无法保存撤销历史：%1。").arg(why))
+                                   : L(QStringLiteral("The rename log could not be saved: %1.").arg(why),
+                                       QStringLiteral("无法保存重命名日志：%1。").arg(why));
                 });
             },
             Qt::QueuedConnection);

@@ -264,8 +264,9 @@ void Intake::addSampleFiles()
                                         "Holiday video FINAL final (2).mp4",
                                         "meeting notes 2024-05-01.txt"};
     const auto fail = [this](int error) {
-        m_store.sayStatus(
-            [error] { return L("Couldn't create sample files: ", "无法创建示例文件：") + errorText(error); });
+        m_store.sayStatus([error] {
+            return L("Couldn't create sample files: ", "无法创建示例文件：") + errorText(error) + L(".", "。");
+        });
     };
     const QString temp = QDir::tempPath();
     if (!QDir().mkpath(temp))

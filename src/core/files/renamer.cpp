@@ -193,15 +193,16 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
     if (name == item.name)
         return true;
     if (const auto why = nameProblem(name, item.name)) {
-        refuse(
-            [why = *why] { return L(QStringLiteral("Skipped: "), QStringLiteral("已跳过：")) + nameProblemText(why); });
+        refuse([why = *why] {
+            return L(QStringLiteral("Skipped: "), QStringLiteral("已跳过：")) + nameProblemText(why) + L(".", "。");
+        });
         return false;
     }
     const QString target = PathText::standardized(PathText::parent(item.url) + '/' + name);
     if (SafeMove::exists(target) && !isSameFile(item.url, target)) {
         refuse([name] {
             return L(QStringLiteral("Skipped: \"%1\" already exists.").arg(name),
-                     QStringLiteral("已跳过：\"%1\" 已存在。").arg(name));
+                     QStringLiteral("已跳过：「%1」已存在。").arg(name));
         });
         return false;
     }

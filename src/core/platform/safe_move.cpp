@@ -135,8 +135,8 @@ QString MoveError::text() const
         return L(QStringLiteral("The name “%1” is too long.").arg(name), QStringLiteral("名称「%1」太长。").arg(name));
     default: {
         const QString sys = QString::fromLocal8Bit(std::strerror(code));
-        return L(QStringLiteral("“%1” couldn't be renamed: %2").arg(source, sys),
-                 QStringLiteral("无法重命名「%1」：%2").arg(source, sys));
+        return L(QStringLiteral("“%1” couldn't be renamed: %2.").arg(source, sys),
+                 QStringLiteral("无法重命名「%1」：%2。").arg(source, sys));
     }
     }
 }

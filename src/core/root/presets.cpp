@@ -52,10 +52,10 @@ QString presetsKeptElsewhere()
     return L("another Brindlecove window keeps the presets", "预设由另一个 Brindlecove 窗口保存");
 }
 
-// "<what>: <preset>", said again in the new language after a switch.
+// "<what>: <preset>.", said again in the new language after a switch.
 void sayNamed(Store& store, const char* en, const char* zh, const QString& name)
 {
-    store.sayStatus([en, zh, name] { return L(en, zh) + name; });
+    store.sayStatus([en, zh, name] { return L(en, zh) + name + L(".", "。"); });
 }
 
 // "<what>: <preset> (another window keeps the presets)."

@@ -11,6 +11,15 @@
 
 namespace {
 constexpr int kEmailTab = 4;
+
+// The name Apply Rename was asked to give a row's file. A row whose pattern ran out of time was
+// given up before the plan: its file kept its name, which the row still does not give it.
+std::optional<QString> askedName(const SmartRenameRow& row, const QUuid& file, const RenamePlan& plan)
+{
+    if (row.regexTooSlow)
+        return SmartRename::plannedName(row);
+    return plan.contains(file) ? std::optional(plan.value(file)) : std::nullopt;
+}
 }  // namespace
 
 namespace SmartRename {
@@ -178,18 +187,18 @@ void SmartRenameHandOff::applyRename()
     QHash<QString, SkipReason> whyByName;  // a skip names the file as it was when skipped
     for (const SkipReason& s : skips)
         whyByName.insert(s.name, s);
-    QHash<QUuid, QString> names;
-    for (const FileItem& item : m_store.items())
-        if (plan.contains(item.id))
-            names.insert(item.id, item.name);
     QHash<QUuid, SmartRenameRow> kept = SmartRename::rowsByFile(before);
+    QHash<QUuid, QString> names;  // of the files Apply Rename was asked to rename
+    for (const FileItem& item : m_store.items())
+        if (plan.contains(item.id) || kept.value(item.id).regexTooSlow)
+            names.insert(item.id, item.name);
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-        if (!plan.contains(it.key()))
+        const std::optional<QString> planned = askedName(*it, it.key(), plan);
+        if (!planned)
             continue;
-        const QString planned = plan.value(it.key());
         const auto now = names.constFind(it.key());
-        const bool skipped = now != names.cend() && *now != planned;
-        it->skippedName = skipped ? std::optional(planned) : std::nullopt;
+        const bool skipped = now != names.cend() && *now != *planned;
+        it->skippedName = skipped ? planned : std::nullopt;
         const auto why = skipped ? whyByName.constFind(it->sourceItem->name) : whyByName.cend();
         it->skippedWhy = why != whyByName.cend() ? std::optional(*why) : std::nullopt;
     }
@@ -268,7 +277,14 @@ QString SmartRenameHandOff::rowCopyText(const QUuid& rowId)
                     QStringLiteral("已复制磁盘上的名字「%1」：「应用重命名」没有重命名这个文件。").arg(name));
             });
             return row.sourceItem->name;
-        default: return row.corrected;
+        case SmartRename::LeftOutBecause::otherName:
+            m_store.sayStatus([name = row.sourceItem->name] {
+                return L(QStringLiteral("Copied “%1”, the name on disk: the file is not on disk under the name listed.")
+                             .arg(name),
+                         QStringLiteral("已复制磁盘上的名字「%1」：磁盘上的文件不叫所列的名字。").arg(name));
+            });
+            return row.sourceItem->name;
+        case SmartRename::LeftOutBecause::nothing: return row.corrected;
         }
     }
     return {};

@@ -93,8 +93,9 @@ public:
     // What Copy All Results copies: the names one per line, but those of rows whose file is not
     // on disk under the row's name, which the status counts by reason.
     QString allResultsText();
-    // What a row's own Copy copies: its name, or for a row whose file Apply Rename left under
-    // another name, the name on disk; nothing, with the reason in the status, when the file is gone.
+    // What a row's own Copy copies: its name while its file bears it (or it has no file), else
+    // the name on disk, the status saying why (not renamed, undone, renamed since); nothing, with
+    // the reason in the status, when the file is gone.
     QString rowCopyText(const QUuid& rowId);
 
 private:

@@ -131,7 +131,7 @@ void SmartVariants::saveCurrentRulesAsVariant(const std::function<std::optional<
     QList<SmartVariant> list = m_store.smart().smartVariants;
     list.append({QUuid::createUuid(), name, *rules});
     m_store.setSmartVariants(list);
-    m_store.sayStatus([name] { return L("Saved variant: ", "已保存变体：") + name; });
+    m_store.sayStatus([name] { return L("Saved variant: ", "已保存变体：") + name + L(".", "。"); });
 }
 
 void SmartVariants::copyPresetAsVariant(const QString& presetName)

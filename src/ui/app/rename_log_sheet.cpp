@@ -271,7 +271,8 @@ void RenameLogSheet::exportCSV()
         return;
     const QString error = writeRenameLogCsv(m_store.historyState().renameLog, *path);
     if (error.isEmpty())
-        m_store.sayStatus([name = PathText::lastComponent(*path)] { return L("Exported ", "已导出 ") + name; });
+        m_store.sayStatus(
+            [name = PathText::lastComponent(*path)] { return L("Exported ", "已导出 ") + name + L(".", "。"); });
     else
-        m_store.sayStatus([error] { return L("Export failed: ", "导出失败：") + error; });
+        m_store.sayStatus([error] { return L("Export failed: ", "导出失败：") + error + L(".", "。"); });
 }

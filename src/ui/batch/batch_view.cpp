@@ -730,6 +730,9 @@ void BatchView::applyAction()
         return;
     // Apply takes the shown names and decides again on them, from the disk as it is now.
     m_store.renamer().applyInScope(m_selection, m_check->shownNames());
+    // Apply decided on the disk as it is now, which may differ from what the shown check saw (a
+    // name another program took meanwhile): the rows are checked again, even when nothing moved.
+    m_check->inputsChanged();
     startConflictCheck();
 }
 

@@ -14,12 +14,13 @@
 namespace {
 struct Format {
     const char* id;
-    const char* title;  // the same in both languages
+    const char* en;
+    const char* zh;  // the same names, in full-width brackets
 };
-constexpr Format kFormats[] = {{"csv", "CSV / TSV"},
-                               {"ale", "ALE (Avid)"},
-                               {"fcpxml", "FCPXML"},
-                               {"xml7", "XML (FCP 7)"}};
+constexpr Format kFormats[] = {{"csv", "CSV / TSV", "CSV / TSV"},
+                               {"ale", "ALE (Avid)", "ALE（Avid）"},
+                               {"fcpxml", "FCPXML", "FCPXML"},
+                               {"xml7", "XML (FCP 7)", "XML（FCP 7）"}};
 
 void importFile(Store& store, Dialogs& dialogs, const QString& formatId)
 {
@@ -46,14 +47,14 @@ void fill(QMenu* menu, Store& store, Dialogs& dialogs, const std::function<void(
     clearMenu(menu);
     QMenu* in = menu->addMenu(symbolIcon("square.and.arrow.down"), L("Import", "导入"));
     for (const Format& f : kFormats)
-        in->addAction(QString::fromUtf8(f.title), menu,
+        in->addAction(L(f.en, f.zh), menu,
                       [&store, &dialogs, id = QString::fromUtf8(f.id)] { importFile(store, dialogs, id); });
     QMenu* out = menu->addMenu(symbolIcon("square.and.arrow.up"), L("Export", "导出"));
     out->setEnabled(!store.items().isEmpty());
     for (const Format& f : kFormats)
-        out->addAction(QString::fromUtf8(f.title), menu,
+        out->addAction(L(f.en, f.zh), menu,
                        [&store, &dialogs, id = QString::fromUtf8(f.id)] { exportFile(store, dialogs, id); });
-    out->addAction(QStringLiteral("EDL (CMX 3600)"), menu,
+    out->addAction(L("EDL (CMX 3600)", "EDL（CMX 3600）"), menu,
                    [&store, &dialogs] { exportFile(store, dialogs, QStringLiteral("edl")); });
     out->addSeparator();
     QAction* mapping = out->addAction(symbolIcon("list.bullet.rectangle"), L("CSV field mapping…", "CSV 字段映射…"),

@@ -156,7 +156,10 @@ void QuickLook::showItem(int index)
     const QString path = m_urls.value(index);
     m_content = loadPreview(path, QSize(1400, 1000));
     setWindowTitle(QFileInfo(path).fileName());
-    m_title->setText(QStringLiteral("%1  (%2 / %3)").arg(QFileInfo(path).fileName()).arg(index + 1).arg(m_urls.size()));
+    m_title->setText(L(QStringLiteral("%1  (%2 / %3)"), QStringLiteral("%1（%2 / %3）"))
+                         .arg(QFileInfo(path).fileName())
+                         .arg(index + 1)
+                         .arg(m_urls.size()));
     switch (m_content.kind) {
     case PreviewContent::Kind::Text:
         m_text->setPlainText(m_content.text);

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,8 +55,8 @@ EmailTemplateEditor::EmailTemplateEditor(Store& store, QWidget* parent) : QWidge
     m_name->setFixedWidth(220);
     m_mode = new SegmentedControl(this);
     m_mode->setObjectName("templateModePicker");
-    m_mode->addSegment(EmailTemplate::rawValue(EmailTemplate::Mode::batch), int(EmailTemplate::Mode::batch));
-    m_mode->addSegment(EmailTemplate::rawValue(EmailTemplate::Mode::perFile), int(EmailTemplate::Mode::perFile));
+    QToolButton* batchMode = m_mode->addSegment(QString(), int(EmailTemplate::Mode::batch));
+    QToolButton* perFileMode = m_mode->addSegment(QString(), int(EmailTemplate::Mode::perFile));
     m_mode->setFixedWidth(320);
     top->addWidget(m_name);
     top->addWidget(m_mode);
@@ -135,7 +136,12 @@ EmailTemplateEditor::EmailTemplateEditor(Store& store, QWidget* parent) : QWidge
         pluralHint,
         "Write \"file[s]\" or \"box[es]\" to get the plural in Batch (\"files\"/\"boxes\") and the "
         "singular in Per File (\"file\"/\"box\").",
-        "写 \"file[s]\" 或 \"box[es]\"：Batch 下自动变复数（files/boxes），Per File 下自动变单数（file/box）。");
+        "写「file[s]」或「box[es]」：「批量」下自动变复数（files/boxes），「逐个文件」下自动变单数（file/box）。");
+    // The buttons read as the picker's entries do; the stored mode stays its English raw value.
+    tr.bind(this, [batchMode, perFileMode] {
+        batchMode->setText(literalAmpersands(EmailTemplate::modeLabel(EmailTemplate::Mode::batch)));
+        perFileMode->setText(literalAmpersands(EmailTemplate::modeLabel(EmailTemplate::Mode::perFile)));
+    });
     // The chips' remove buttons name themselves in the language of the moment.
     tr.bind(this, [this] {
         m_chipFields.clear();

@@ -61,7 +61,7 @@ TEST(BinPresets, SaveListLoadAndDelete)
     f.bin().setColumnCustomization(QJsonObject{{"title", QJsonObject{{"visible", false}}}});
     f.desk->answers = {QString("A/B")};
     f.bin().presets().saveBinPreset();
-    EXPECT_EQ(f.store->status(), "Saved bin preset: A/B");
+    EXPECT_EQ(f.store->status(), "Saved bin preset: A/B.");
     EXPECT_EQ(f.bin().presets().presetNames(), QStringList{"A_B"});
     QFile saved(QDir(f.bin().presets().presetFolder()).filePath("A_B.binpreset"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -87,7 +87,7 @@ TEST(BinPresets, SaveListLoadAndDelete)
     EXPECT_EQ(f.bin().customCols(), (QStringList{"Reel", "Scene", "Take"}));
     EXPECT_EQ(f.bin().columnCustomization().value("title").toObject().value("visible"), false);
     EXPECT_EQ(f.bin().tableID(), table + 1);
-    EXPECT_EQ(f.store->status(), "Loaded bin preset: A_B");
+    EXPECT_EQ(f.store->status(), "Loaded bin preset: A_B.");
 
     f.bin().presets().deleteBinPreset("A_B");
     EXPECT_EQ(f.bin().presets().presetNames(), (QStringList{"", "broken"}));
@@ -101,14 +101,14 @@ TEST(BinPresets, AFailedSaveSaysSo)
     QDir().mkpath(QDir(f.bin().presets().presetFolder()).filePath("Mine.binpreset"));  // a folder in the way
     f.desk->answers = {QString("Mine")};
     f.bin().presets().saveBinPreset();
-    EXPECT_EQ(f.store->status(), "Couldn't save bin preset: Mine");
+    EXPECT_EQ(f.store->status(), "Couldn't save bin preset: Mine.");
     f.store->setLangZh(true);
     f.desk->answers = {QString("Mine")};
     f.bin().presets().saveBinPreset();
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("无法保存表格预设：Mine"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("无法保存表格预设：Mine。"));
     f.desk->answers = {QString("Ok")};
     f.bin().presets().saveBinPreset();
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("已保存表格预设：Ok"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("已保存表格预设：Ok。"));
     f.store->setLangZh(false);
 
     f.store->setStatus("before");

@@ -30,12 +30,12 @@ TEST(BinExportPresets, SaveListLoadAndDelete)
     const Fields columns = {{"name", "Clip"}, {"custom:Scene", "Sc"}};
     p.saveExportPreset("a/b", {{"name", "first"}});
     p.saveExportPreset("a/b", columns);  // replaces without asking
-    EXPECT_EQ(f.store->status(), "Saved export preset: a/b");
+    EXPECT_EQ(f.store->status(), "Saved export preset: a/b.");
     EXPECT_EQ(p.exportPresetNames(), QStringList{"a_b"});
     EXPECT_EQ(readFile(QDir(p.presetFolder()).filePath("a_b.exportpreset")),
               R"([{"header":"Clip","key":"name"},{"header":"Sc","key":"custom:Scene"}])");
     EXPECT_EQ(p.loadExportPreset("a_b"), columns);
-    EXPECT_EQ(f.store->status(), "Loaded export preset: a_b");
+    EXPECT_EQ(f.store->status(), "Loaded export preset: a_b.");
 
     for (const char* name : {"10", "2", "Banana", "apple", "x.EXPORTPRESET"})
         write(QDir(p.presetFolder()).filePath(QString(name) + (QString(name).contains('.') ? "" : ".exportpreset")),
@@ -64,12 +64,12 @@ TEST(BinExportPresets, AFailedSaveSaysSoInBothLanguages)
     BinExportPresets& p = f.bin().exportPresets();
     QDir().mkpath(QDir(p.presetFolder()).filePath("Mine.exportpreset"));  // a folder in the way
     p.saveExportPreset("Mine", {{"name", "File Name"}});
-    EXPECT_EQ(f.store->status(), "Couldn't save export preset: Mine");
+    EXPECT_EQ(f.store->status(), "Couldn't save export preset: Mine.");
     f.store->setLangZh(true);
     p.saveExportPreset("Mine", {{"name", "File Name"}});
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("无法保存导出预设：Mine"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("无法保存导出预设：Mine。"));
     p.saveExportPreset("Ok", {{"name", "File Name"}});
-    EXPECT_EQ(f.store->status(), QString::fromUtf8("已保存导出预设：Ok"));
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("已保存导出预设：Ok。"));
     f.store->setLangZh(false);
 }
 

@@ -65,7 +65,7 @@ TEST(BinExport, ARowWhoseFileIsGoneGoesOfflineAndIsCounted)
 
         // Nothing gone the next time: the plain status.
         ASSERT_TRUE(BinExport::writeFile(*f.store, f.env.path("out.csv"), BinExport::exportText(*f.store, "csv")));
-        EXPECT_EQ(f.store->status(), zh ? QString::fromUtf8("已导出 out.csv") : QStringLiteral("Exported out.csv"));
+        EXPECT_EQ(f.store->status(), zh ? QString::fromUtf8("已导出 out.csv。") : QStringLiteral("Exported out.csv."));
     }
 }
 
@@ -79,9 +79,9 @@ TEST(BinExport, ClipsAtAnotherRateThanAnAleOrEdlHoldsAreCounted)
     } cases[] = {
         {"ale", {23.976, 25, 29.97, 50}, 3, " — 3 clip(s) at another frame rate than the file's 23.976 fps."},
         {"edl", {0, 50, 25, 50.0001}, 1, " — 1 clip(s) at another frame rate than the file's 50 fps."},
-        {"ale", {29.97, 29.97002997, 0}, 0, ""},
-        {"fcpxml", {23.976, 25}, 0, ""},
-        {"csv", {23.976, 25}, 0, ""},
+        {"ale", {29.97, 29.97002997, 0}, 0, "."},
+        {"fcpxml", {23.976, 25}, 0, "."},
+        {"csv", {23.976, 25}, 0, "."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);

@@ -301,7 +301,7 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
         {"fcpxml 1.8 with clips passed over", fcpxml18, "a.fcpxml", "fcpxml",
          "Imported FCPXML — filled 1, added 0 offline row(s). Read 2 clip(s); passed over "
          "2: 1 with no media file, 1 generator(s) or title(s).",
-         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。 读取 2 个片段；跳过 2 个：1 "
+         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。读取 2 个片段；跳过 2 个：1 "
          "个没有媒体文件，1 个生成器或字幕。",
          bin},
         {"fcpxml with a title only passed over",
@@ -309,13 +309,13 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
          "fcpxml",
          "Imported FCPXML — filled 1, added 0 offline row(s). Read 1 clip(s); passed over "
          "1: 1 generator(s) or title(s).",
-         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。 读取 1 个片段；跳过 1 个：1 "
+         "已导入 FCPXML —— 填充 1 个，新增 0 个离线行。读取 1 个片段；跳过 1 个：1 "
          "个生成器或字幕。",
          bin},
         {"xmeml to the fcpxml import", xmeml, "a.xml", "fcpxml", "This is an FCP7 XML file — use Import ▸ XML (FCP 7).",
-         "这是 FCP7 XML 文件 —— 请用 导入 ▸ XML (FCP 7)。", bin},
+         "这是 FCP7 XML 文件 —— 请用「导入 ▸ XML（FCP 7）」。", bin},
         {"fcpxml to the xml import", fcpxml, "a.fcpxml", "xml7", "This is an FCPXML file — use Import ▸ FCPXML.",
-         "这是 FCPXML 文件 —— 请用 导入 ▸ FCPXML。", bin},
+         "这是 FCPXML 文件 —— 请用「导入 ▸ FCPXML」。", bin},
         {"other xml to the xml import", "<plist/>", "a.xml", "xml7", "Not an FCP7 XML (xmeml) file.",
          "不是 FCP7 XML（xmeml）文件。", bin},
         {"other xml to the fcpxml import", "<plist/>", "a.xml", "fcpxml", "Not an FCPXML file.", "不是 FCPXML 文件。",
@@ -323,7 +323,7 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
         {"ale rows named by Name, one with neither", ale, "a.ale", "ale",
          "Imported ALE — filled 1, added 1 offline row(s). Use Relink to link files. Passed over 1 row(s) with no "
          "file name: row(s) 3.",
-         "已导入 ALE —— 填充 1 个，新增 1 个离线行。用「关联文件」关联文件。 跳过 1 个没有文件名的行：第 3 行。",
+         "已导入 ALE —— 填充 1 个，新增 1 个离线行。用「关联文件」关联文件。跳过 1 个没有文件名的行：第 3 行。",
          bin + QStringList{"C003"}},
         {"a .tsv file", "File Name\tTitle\nA001.mov\tT, too\n", "a.tsv", "csv",
          "Imported CSV — filled 1, added 0 offline row(s).", "已导入 CSV —— 填充 1 个，新增 0 个离线行。", bin},

@@ -254,6 +254,7 @@ TEST(BinSave, FailedChangesAreNamedWithTheirReasonInBothLanguages)
         f.store->setLangZh(zh);
         std::vector<std::unique_ptr<Immutable>> locks;
         QStringList expected, skipped;
+        const QString sep = zh ? QString::fromUtf8("：") : QStringLiteral(": ");  // after the path
         int failed = 0;
         for (const Case& c : cases) {
             const int i = int(names.indexOf(c.name));
@@ -267,11 +268,11 @@ TEST(BinSave, FailedChangesAreNamedWithTheirReasonInBothLanguages)
             f.edit(i, c.edit);
             ++failed;
             const QString reason = zh ? c.zh : c.en;
-            expected << f.env.path(c.name) + ": " + reason;
+            expected << f.env.path(c.name) + sep + reason;
         }
         f.edit(int(names.indexOf("gone.txt")), [](BinRow& r) { r.pendingName = "g.txt"; });
         ASSERT_TRUE(QFile::remove(f.env.path("gone.txt")));
-        expected << f.env.path("gone.txt") + ": " + (zh ? QString::fromUtf8("文件已不存在") : "file gone");
+        expected << f.env.path("gone.txt") + sep + (zh ? QString::fromUtf8("文件已不存在") : "file gone");
 
         g_logged.clear();
         const QtMessageHandler previous = qInstallMessageHandler(keepLogged);
@@ -286,7 +287,7 @@ TEST(BinSave, FailedChangesAreNamedWithTheirReasonInBothLanguages)
         QStringList detail = f.store->statusDetail().split('\n');
         ASSERT_EQ(detail.size(), expected.size()) << f.store->statusDetail().toStdString();
         for (qsizetype k = 0; k < detail.size(); ++k) {
-            if (expected[k].endsWith(": ")) {
+            if (expected[k].endsWith(sep)) {
                 // The writer's message names the file by its name.
                 EXPECT_TRUE(detail[k].startsWith(expected[k])) << detail[k].toStdString();
                 EXPECT_TRUE(detail[k].mid(expected[k].size()).contains("locked.jpg")) << detail[k].toStdString();
@@ -295,8 +296,10 @@ TEST(BinSave, FailedChangesAreNamedWithTheirReasonInBothLanguages)
             }
         }
         EXPECT_EQ(g_logged.size(), expected.size());
-        for (qsizetype k = 0; k < g_logged.size() && k < detail.size(); ++k)
-            EXPECT_EQ(g_logged[k], "not saved: " + detail[k]);
+        for (qsizetype k = 0; k < g_logged.size() && k < detail.size(); ++k) {
+            const qsizetype at = detail[k].indexOf(sep);
+            EXPECT_EQ(g_logged[k], "not saved: " + detail[k].left(at) + ": " + detail[k].mid(at + sep.size()));
+        }
         EXPECT_TRUE(f.onDisk().contains("taken.txt") && f.onDisk().contains("a.txt"));
         if (!skipped.isEmpty())
             std::cerr << "[  SKIPPED ] rows: " << skipped.join("; ").toStdString() << std::endl;

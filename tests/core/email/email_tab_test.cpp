@@ -308,7 +308,7 @@ TEST_F(EmailTabFixture, ExportThenImportAppendsFreshCopiesAndFailuresChangeNothi
     tab.enter();
     const QString path = env.path("EmailTemplates.json");
     tab.exportTemplates(path);
-    EXPECT_EQ(store->status(), "Exported EmailTemplates.json");
+    EXPECT_EQ(store->status(), "Exported EmailTemplates.json.");
     EXPECT_EQ(readFile(path), encodeEmailTemplates(BuiltInEmail::all()));
 
     tab.importTemplates(path);
@@ -346,7 +346,7 @@ TEST_F(EmailTabFixture, ExportThenImportAppendsFreshCopiesAndFailuresChangeNothi
         EXPECT_EQ(readFile(path), before);
     }
     tab.exportTemplates(env.path("mine.json"));
-    EXPECT_EQ(store->status(), QString::fromUtf8("已导出 mine.json"));
+    EXPECT_EQ(store->status(), QString::fromUtf8("已导出 mine.json。"));
     tab.importTemplates(env.path("mine.json"));
     EXPECT_EQ(store->status(), QString::fromUtf8("已导入 4 个模板。"));
 }

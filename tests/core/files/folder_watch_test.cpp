@@ -67,7 +67,7 @@ TEST_F(FolderWatchTest, RenamesNewFileOnlyAfterTwoEqualSizesAndLogsAuto)
     tick();
     EXPECT_EQ(files(), (QStringList{"W_new.mov", "old.mov"}));
     EXPECT_EQ(store->watchState().watchCount, 1);
-    EXPECT_EQ(store->status(), "Auto-renamed new.mov → W_new.mov");
+    EXPECT_EQ(store->status(), "Auto-renamed new.mov → W_new.mov.");
     ASSERT_EQ(store->historyState().renameLog.size(), 1);
     EXPECT_EQ(store->historyState().renameLog[0].action, RenameLogEntry::Action::automatic);
     EXPECT_EQ(store->historyState().renameLog[0].from, watched + "/new.mov");
@@ -91,7 +91,7 @@ TEST_F(FolderWatchTest, EmptyFileCountsAsReadyAndChineseReports)
     tick();
     tick();
     EXPECT_EQ(files(), QStringList{"P_empty.txt"});
-    EXPECT_EQ(store->status(), "自动重命名 empty.txt → P_empty.txt");
+    EXPECT_EQ(store->status(), "自动重命名 empty.txt → P_empty.txt。");
 }
 
 TEST_F(FolderWatchTest, NumberingCountsUpFromWatchCountWhateverDirectionAndRestarts)

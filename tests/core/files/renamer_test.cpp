@@ -327,8 +327,16 @@ TEST_F(ApplyRenames, StatusesAndTheirReasonsAreSaidInTheLanguageShown)
              file("a");
              store->renamer().renameOne(add("a"), ".a");
          },
-         {"Skipped: a name starting with “.” would hide the file", {}},
-         {"已跳过：以“.”开头的名称会让文件被隐藏", {}}},
+         {"Skipped: a name starting with “.” would hide the file.", {}},
+         {"已跳过：以“.”开头的名称会让文件被隐藏。", {}}},
+        {"a typed name another file has",
+         [this] {
+             file("a");
+             file("b");
+             store->renamer().renameOne(add("a"), "b");
+         },
+         {"Skipped: \"b\" already exists.", {}},
+         {"已跳过：「b」已存在。", {}}},
         {"undo of a file gone",
          undoGone(false),
          {"Undid 0 rename(s); 1 couldn't be restored: “b” could not be found.", {}},
@@ -605,13 +613,13 @@ TEST_F(FilesTest, RenameOneTrimsValidatesAndRecords)
     EXPECT_FALSE(store->renamer().renameOne(QUuid::createUuid(), "x.mov"));
 
     EXPECT_FALSE(store->renamer().renameOne(id, "a/b.mov"));
-    EXPECT_EQ(store->status(), "Skipped: “/” isn't allowed in a file name");
+    EXPECT_EQ(store->status(), "Skipped: “/” isn't allowed in a file name.");
     EXPECT_FALSE(store->renamer().renameOne(id, "other.mov"));
     EXPECT_EQ(store->status(), "Skipped: \"other.mov\" already exists.");
     EXPECT_EQ(content("other.mov"), "other.mov");
 
     store->setLangZh(true);
-    EXPECT_EQ(store->status(), "已跳过：\"other.mov\" 已存在。");
+    EXPECT_EQ(store->status(), "已跳过：「other.mov」已存在。");
     // A rename that works takes the refusal of the name before back, in either language.
     EXPECT_TRUE(store->renamer().renameOne(id, "  Take 1.mov\n"));
     EXPECT_EQ(store->status(), "");

@@ -24,7 +24,7 @@ TEST(Presets, SaveLoadAndReadRoundTrip)
     auto store = env.makeStore();
     store->editRules([](RuleSettings& r) { r.suffixEnabled = true, r.suffixText = "_v2"; });
     EXPECT_TRUE(store->presets().save("Dailies/Selects"));
-    EXPECT_EQ(store->status(), "Preset saved: Dailies_Selects");
+    EXPECT_EQ(store->status(), "Preset saved: Dailies_Selects.");
     EXPECT_EQ(store->presetNames(), QStringList{"Dailies_Selects"});
     const auto stored = GUIPreset::fromJsonData(readFile(env.path("support/presets/Dailies_Selects.gui.json")));
     ASSERT_TRUE(stored);
@@ -35,16 +35,16 @@ TEST(Presets, SaveLoadAndReadRoundTrip)
     store->editRules([](RuleSettings& r) { r.suffixText = "other"; });
     store->presets().load("Dailies_Selects");
     EXPECT_EQ(store->rules().suffixText, "changed");
-    EXPECT_EQ(store->status(), "Loaded preset: Dailies_Selects");
+    EXPECT_EQ(store->status(), "Loaded preset: Dailies_Selects.");
     EXPECT_EQ(store->presets().read("Dailies_Selects")->suffixText, "changed");
 
     store->setLangZh(true);
     store->presets().load("missing");
-    EXPECT_EQ(store->status(), QString::fromUtf8("已载入预设：Dailies_Selects"));  // nothing happened since
+    EXPECT_EQ(store->status(), QString::fromUtf8("已载入预设：Dailies_Selects。"));  // nothing happened since
     EXPECT_FALSE(store->presets().read("missing"));
     EXPECT_FALSE(store->presets().save(""));
     EXPECT_TRUE(store->presets().save(QString("Night") + QChar(0) + "\x01Shoot"));
-    EXPECT_EQ(store->status(), "已保存预设：Night__Shoot");
+    EXPECT_EQ(store->status(), "已保存预设：Night__Shoot。");
 }
 
 TEST(Presets, SaveThatCannotWriteSaysSo)
@@ -53,10 +53,10 @@ TEST(Presets, SaveThatCannotWriteSaysSo)
     env.makeFile("support/presets", "a file where the folder should be");
     auto store = env.makeStore();
     EXPECT_FALSE(store->presets().save("Dailies"));
-    EXPECT_EQ(store->status(), "Couldn't save preset: Dailies");
+    EXPECT_EQ(store->status(), "Couldn't save preset: Dailies.");
     store->setLangZh(true);
     EXPECT_FALSE(store->presets().save("Dailies"));
-    EXPECT_EQ(store->status(), "无法保存预设：Dailies");
+    EXPECT_EQ(store->status(), "无法保存预设：Dailies。");
 }
 
 TEST(Presets, DeleteReportsOnlyWhatHappened)
@@ -65,16 +65,16 @@ TEST(Presets, DeleteReportsOnlyWhatHappened)
     auto store = env.makeStore();
     store->presets().save("Keep");
     EXPECT_TRUE(store->presets().remove("Keep"));
-    EXPECT_EQ(store->status(), "Deleted preset: Keep");
+    EXPECT_EQ(store->status(), "Deleted preset: Keep.");
     EXPECT_TRUE(store->presetNames().isEmpty());
     EXPECT_TRUE(store->presets().remove("Keep"));  // already gone
-    EXPECT_EQ(store->status(), "Deleted preset: Keep");
+    EXPECT_EQ(store->status(), "Deleted preset: Keep.");
 
     env.makeFile("support/presets/Stuck.gui.json/inside", "x");  // a folder that can't be removed as a file
     store->presets().refreshNames();
     store->setLangZh(true);
     EXPECT_FALSE(store->presets().remove("Stuck"));
-    EXPECT_EQ(store->status(), "无法删除预设：Stuck");
+    EXPECT_EQ(store->status(), "无法删除预设：Stuck。");
     EXPECT_EQ(store->presetNames(), QStringList{"Stuck"});
 }
 

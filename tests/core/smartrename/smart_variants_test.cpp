@@ -74,7 +74,7 @@ TEST_F(SmartVariantsTest, SavingNeedsASwitchedOnRuleAndAName)
     ASSERT_EQ(saved().size(), 1);
     EXPECT_EQ(saved().first().name, "Web cut");
     EXPECT_EQ(saved().first().rules.suffixText, "_Web");
-    EXPECT_EQ(store->status(), "Saved variant: Web cut");
+    EXPECT_EQ(store->status(), "Saved variant: Web cut.");
     EXPECT_EQ(stored(), saved());
 
     // Update takes the current rules and keeps the name; delete removes it. Both are written.

@@ -101,7 +101,7 @@ TEST(RenameLogSheet, EmptyLogShowsItsNoteAndExportsOnlyTheHeader)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "Time,Action,Old Name,New Name,Folder,Old Path,New Path\n");
-    EXPECT_EQ(f.store.status(), "Exported empty.csv");
+    EXPECT_EQ(f.store.status(), "Exported empty.csv.");
 }
 
 TEST(RenameLogSheet, SearchFiltersPathsNewestFirstWhileTheCountStaysWhole)

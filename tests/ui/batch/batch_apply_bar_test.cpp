@@ -170,6 +170,32 @@ TEST(BatchApply, ApplyRenamesOnDiskSkipsConflictsAndUndoBringsNamesBack)
     EXPECT_EQ(f.rowText(0, BatchListModel::OldNameRole), "a.txt");
 }
 
+// The names were free when the preview was checked; another program takes them before Apply.
+// Apply refuses every row, and the screen then shows them as the disk has them: red, nothing to
+// rename, the button off. Enough files for their folder to be read whole rather than asked per name.
+TEST(BatchApply, ARefusedApplyChecksTheRowsAgain)
+{
+    BatchFixture f;
+    const QStringList names = f.numbered(80, QStringLiteral("clip_%1.mov"));
+    f.list(names);
+    f.view->show();
+    f.prefix("x_");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->conflictsCurrent() && f.view->changing() == 80; }, 30000));
+    EXPECT_EQ(f.view->applyButton()->text(), "Apply Rename (80)");
+    for (const QString& n : names)
+        f.env.makeFile("x_" + n, "another program's");
+
+    ui::click(f.view->applyButton());
+    EXPECT_EQ(f.store->status(), "Nothing renamed. 80 skipped: a file with this name already exists in the folder.");
+    EXPECT_TRUE(QFile::exists(f.env.path(names.first())));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->conflictsCurrent() && f.view->changing() == 0; }, 30000));
+    EXPECT_EQ(f.view->conflicts().size(), 80);
+    EXPECT_EQ(f.view->statusLabel()->text(), "No names change yet");
+    EXPECT_EQ(f.view->applyButton()->text(), "Apply Rename");
+    EXPECT_FALSE(f.view->applyButton()->isEnabled());
+    EXPECT_TRUE(f.view->skipWarning()->isVisibleTo(f.view.get()));
+}
+
 TEST(BatchApply, NamesThatDifferOnlyInCaseAreSeparateFilesHere)
 {
     // On a case-sensitive file system "a.txt" upper-cased meets "A.txt", another file, whether

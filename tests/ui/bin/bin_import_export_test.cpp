@@ -36,8 +36,8 @@ TEST(BinImportExportMenu, ExportIsOfferedOnlyWithListedFilesAndEntriesAreInOrder
     EXPECT_EQ(menu->actions()[1]->text(), QString::fromUtf8("导出"));
     EXPECT_TRUE(menu->actions()[1]->isEnabled());
     EXPECT_EQ(ui::menuTexts(menu->actions()[1]->menu()),
-              (QStringList{"CSV / TSV", "ALE (Avid)", "FCPXML", "XML (FCP 7)", "EDL (CMX 3600)", "-",
-                           QString::fromUtf8("CSV 字段映射…")}));
+              (QStringList{"CSV / TSV", QString::fromUtf8("ALE（Avid）"), "FCPXML", QString::fromUtf8("XML（FCP 7）"),
+                           QString::fromUtf8("EDL（CMX 3600）"), "-", QString::fromUtf8("CSV 字段映射…")}));
 }
 
 TEST(BinImportExportMenu, ExportWritesEveryRowAndImportMergesItBack)
@@ -54,7 +54,7 @@ TEST(BinImportExportMenu, ExportWritesEveryRowAndImportMergesItBack)
     ui::menuAction(importExportMenu(f)->actions()[1]->menu(), "CSV / TSV")->trigger();
     ASSERT_EQ(f.dialogs.saves.size(), 1);
     EXPECT_EQ(f.dialogs.saves[0].fileName, "metadata.csv");
-    EXPECT_EQ(f.store->status(), "Exported metadata.csv");
+    EXPECT_EQ(f.store->status(), "Exported metadata.csv.");
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());

@@ -146,7 +146,7 @@ TEST(CSVFieldMapView, PresetsAreSavedLoadedAndDeletedFromItsMenu)
     ui::menuAction(shownMenu(sheet->presetsButton()), "Save as preset…")->trigger();
     ui::menuAction(shownMenu(sheet->presetsButton()), "Save as preset…")->trigger();
     EXPECT_EQ(f.dialogs.prompts[0].title, "Save Preset");
-    EXPECT_EQ(f.store->status(), "Saved export preset: Day 1");
+    EXPECT_EQ(f.store->status(), "Saved export preset: Day 1.");
     EXPECT_EQ(f.bin().exportPresets().exportPresetNames(), QStringList{"Day 1"});
 
     QMenu* presets = shownMenu(sheet->presetsButton());
@@ -155,7 +155,7 @@ TEST(CSVFieldMapView, PresetsAreSavedLoadedAndDeletedFromItsMenu)
     EXPECT_TRUE(rowTitles(sheet).isEmpty());
     ui::menuAction(ui::menuAction(presets, "Load preset")->menu(), "Day 1")->trigger();
     EXPECT_EQ(rowTitles(sheet), QStringList{"File Name"});
-    EXPECT_EQ(f.store->status(), "Loaded export preset: Day 1");
+    EXPECT_EQ(f.store->status(), "Loaded export preset: Day 1.");
 
     ui::menuAction(ui::menuAction(shownMenu(sheet->presetsButton()), "Delete preset")->menu(), "Day 1")->trigger();
     EXPECT_TRUE(f.bin().exportPresets().exportPresetNames().isEmpty());

@@ -1,11 +1,14 @@
 #include "common/prompts.h"
 #include "common/quick_look.h"
+#include "platform/lang.h"
 #include "test_support.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +129,16 @@ TEST(QuickLook, ShowsOnlyExistingFilesAndStepsWithTheArrowKeys)
     ui::key(&ql, Qt::Key_Right);
     EXPECT_EQ(ql.currentIndex(), 1);
     EXPECT_EQ(ql.content().text, "B");
+    const auto titled = [&ql](const QString& text) {
+        const QList<QLabel*> labels = ql.findChildren<QLabel*>();
+        return std::any_of(labels.cbegin(), labels.cend(), [&](const QLabel* l) { return l->text() == text; });
+    };
+    EXPECT_TRUE(titled("b.txt  (2 / 2)"));
+    Lang::setZh(true);
+    ui::key(&ql, Qt::Key_Left);
+    EXPECT_TRUE(titled(QString::fromUtf8("a.txt（1 / 2）")));
+    Lang::setZh(false);
+    ui::key(&ql, Qt::Key_Right);
     ui::key(&ql, Qt::Key_Down);
     EXPECT_EQ(ql.currentIndex(), 1);  // stays on the last
     ui::key(&ql, Qt::Key_Left);

@@ -77,16 +77,23 @@ TEST(EmailView, TemplateRowSpeaksBothLanguagesAndFollowsTheList)
         QStringList buttons;  // New, Duplicate, Delete, Import, Export, Edit, Generate, Clear
         const char* newName;
         QStringList picker;
+        QStringList modes;  // the editor's mode buttons
+        const char* pluralHint;
     };
     const Case cases[] = {
         {false,
          {"New", "Duplicate", "Delete", "Import", "Export", "Edit", "Generate", "Clear"},
          "New Template",
-         {"Delivery Notice — Batch (one email, all files)", "Single File Notice — Per File (one email each)"}},
+         {"Delivery Notice — Batch (one email, all files)", "Single File Notice — Per File (one email each)"},
+         {"Batch (one email, all files)", "Per File (one email each)"},
+         "Write \"file[s]\" or \"box[es]\" to get the plural in Batch (\"files\"/\"boxes\") and the singular in Per "
+         "File (\"file\"/\"box\")."},
         {true,
          {"新建", "复制", "删除", "导入", "导出", "编辑", "生成", "清空"},
          "新模板",
-         {"Delivery Notice — 批量（一封邮件，全部文件）", "Single File Notice — 逐个文件（每个文件一封）"}},
+         {"Delivery Notice — 批量（一封邮件，全部文件）", "Single File Notice — 逐个文件（每个文件一封）"},
+         {"批量（一封邮件，全部文件）", "逐个文件（每个文件一封）"},
+         "写「file[s]」或「box[es]」：「批量」下自动变复数（files/boxes），「逐个文件」下自动变单数（file/box）。"},
     };
     for (const Case& c : cases) {
         EmailViewFixture f(c.zh);
@@ -97,6 +104,11 @@ TEST(EmailView, TemplateRowSpeaksBothLanguagesAndFollowsTheList)
         for (int i = 0; i < buttons.size(); ++i)
             EXPECT_EQ(buttons[i]->text(), c.buttons[i]);
         EXPECT_EQ(f.pickerTexts(), c.picker);
+        QStringList modes;
+        for (QToolButton* b : f.view->editor()->findChild<QWidget*>("templateModePicker")->findChildren<QToolButton*>())
+            modes << b->text();
+        EXPECT_EQ(modes, c.modes);
+        EXPECT_EQ(f.view->editor()->findChild<QLabel*>("pluralHint")->text(), QString::fromUtf8(c.pluralHint));
         EXPECT_FALSE(f.view->generateButton()->isEnabled());  // no files loaded
         EXPECT_FALSE(f.view->clearButton()->isEnabled());
 
@@ -133,7 +145,7 @@ TEST(EmailView, ImportAndExportGoThroughThePanels)
     const QString before = f.store->status();
     f.dialogs.saveAnswers.push_back(path);
     ui::click(f.row()->exportButton());
-    EXPECT_EQ(f.store->status(), "Exported picked name.json");
+    EXPECT_EQ(f.store->status(), "Exported picked name.json.");
     EXPECT_NE(before, f.store->status());
 
     ui::click(f.row()->importButton());  // cancelled

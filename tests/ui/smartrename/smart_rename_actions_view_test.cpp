@@ -2,6 +2,7 @@
 // and the hand-off to the Email tab; and pictures of the whole tab.
 #include "common/disclosure_group.h"
 #include "common/icons.h"
+#include "files/history.h"
 #include "platform/settings.h"
 #include "root/presets.h"
 #include "root/store.h"
@@ -16,8 +17,11 @@
 #include "smartrename/variants_section.h"
 #include "test_support.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -176,6 +180,56 @@ TEST(SmartRenameHandOffView, ApplyRenameRenamesLoadedFilesAndEmailTakesOneRow)
     EXPECT_EQ(f.view->resultsModel()->data(f.view->resultsModel()->index(0, SmartRenameResultsModel::Email),
                                            Qt::ToolTipRole),
               "Generate an email for just this file");
+}
+
+// A row's Copy gives the name its file bears on disk, and says why, once the row's name is not
+// that: after Apply Rename left the file as it was (a pattern too slow for its name) and after an
+// undo took the new name back. A row whose file bears its name copies it as shown.
+TEST(SmartRenameHandOffView, ARowsCopyGivesTheNameOnDiskAfterASkipAndAfterUndo)
+{
+    ActionsFixture f;
+    f.view->show();
+    f.view->keepExtBox()->setChecked(true);
+    const QString slowName = "abc_" + QString(30, 'a') + "b_30_v1.mov";
+    f.store->setItems({FileItem::file(f.env.makeFile("PROMO_V2.mov")), FileItem::file(f.env.makeFile(slowName))});
+    ui::click(f.view->useLoadedButton());
+    ASSERT_EQ(f.rows().size(), 2);
+    SmartRenameResultsModel& model = *f.view->resultsModel();
+    ASSERT_TRUE(model.setData(model.index(0, SmartRenameResultsModel::Corrected), "PROMO_rev2.mov", Qt::EditRole));
+    GUIPreset slowFix;
+    slowFix.findEnabled = true;
+    slowFix.find = "(a+)+_|V1";
+    slowFix.replace = "X";
+    slowFix.useRegex = true;
+    f.store->variants().applyRules("SlowFix", slowFix, f.rows().at(1).id);
+    ASSERT_TRUE(f.rows().at(1).regexTooSlow);
+    ASSERT_NE(f.rows().at(1).corrected, slowName);
+
+    ui::click(f.bar().applyRenameButton());
+    ASSERT_TRUE(QFileInfo::exists(f.env.path("PROMO_rev2.mov")));
+    ASSERT_TRUE(QFileInfo::exists(f.env.path(slowName)));
+    const auto copied = [&](int row) {
+        QGuiApplication::clipboard()->setText("before");
+        f.clickCell(row, SmartRenameResultsModel::Copy);
+        return QGuiApplication::clipboard()->text();
+    };
+    f.store->setStatus(QString());
+    EXPECT_EQ(copied(0), "PROMO_rev2.mov");
+    EXPECT_EQ(f.store->status(), "");
+    EXPECT_EQ(copied(1), slowName);
+    EXPECT_EQ(f.store->status(), "Copied “" + slowName + "”, the name on disk: Apply Rename did not rename this file.");
+    f.store->setLangZh(true);
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("已复制磁盘上的名字「") + slowName
+                                     + QString::fromUtf8("」：「应用重命名」没有重命名这个文件。"));
+
+    f.store->history().undoLast();
+    ASSERT_TRUE(QFileInfo::exists(f.env.path("PROMO_V2.mov")));
+    ASSERT_EQ(f.rows().at(0).corrected, "PROMO_rev2.mov");
+    EXPECT_EQ(copied(0), "PROMO_V2.mov");
+    EXPECT_EQ(f.store->status(), QString::fromUtf8("已复制磁盘上的名字「PROMO_V2.mov」：磁盘上的文件不叫所列的名字。"));
+    f.store->setLangZh(false);
+    EXPECT_EQ(f.store->status(),
+              "Copied “PROMO_V2.mov”, the name on disk: the file is not on disk under the name listed.");
 }
 
 TEST(SmartRenameWalkthrough, PastedNamesTaughtSplitCustomLayoutVariantAndFilesRenamedAsShown)

@@ -155,7 +155,7 @@ void PresetsHeader::exportPresetsToFile()
         return;
     const QString error = m_store.presets().exportAll(*path);
     if (!error.isEmpty()) {
-        m_store.sayStatus([error] { return L("Export failed: ", "导出失败：") + error; });
+        m_store.sayStatus([error] { return L("Export failed: ", "导出失败：") + error + L(".", "。"); });
         return;
     }
     const QString n = QString::number(m_store.presetNames().size());
@@ -182,15 +182,16 @@ void PresetsHeader::importPresetsFromFile()
             [] { return L("That file isn't a Brindlecove preset file.", "这不是 Brindlecove 预设文件。"); });
         break;
     case PresetImport::Failure::unreadable:
-        m_store.sayStatus(
-            [error = result.error] { return L("Couldn't read the preset file: ", "无法读取预设文件：") + error; });
+        m_store.sayStatus([error = result.error] {
+            return L("Couldn't read the preset file: ", "无法读取预设文件：") + error + L(".", "。");
+        });
         break;
     case PresetImport::Failure::notSaved: {
         const QString total = QString::number(result.total);
         m_store.sayStatus([n, total, error = result.error] {
             return L("Imported " + n + " of " + total + " preset(s); the others could not be saved: ",
                      "已导入 " + total + " 个预设中的 " + n + " 个；其余的无法保存：")
-                 + error;
+                 + error + L(".", "。");
         });
         break;
     }

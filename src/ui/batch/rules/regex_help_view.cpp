@@ -97,7 +97,7 @@ RegexHelpView::RegexHelpView(QWidget* parent) : QDialog(parent), m_tokens(makeTo
         description->setFont(captionFont());
         setSecondary(description);
         QLabel* pair = plain(e.find + QStringLiteral("  →  ")
-                             + (e.replace.isEmpty() ? QStringLiteral("(empty)") : e.replace));
+                             + (e.replace.isEmpty() ? L("(empty)", "（空）") : e.replace));
         pair->setObjectName("examplePair");
         pair->setFont(monoFont(0.95));
         pair->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -22,8 +22,7 @@ QVBoxLayout* column(QWidget* w)
     return layout;
 }
 
-const char* const kTokenList =
-    "%scene %shot %take %title %author %keywords %city %name %n %ext … (any column on the row)";
+const char* const kTokens = "%scene %shot %take %title %author %keywords %city %name %n %ext …";
 }  // namespace
 
 QWidget* SectionEditors::templateEditor()
@@ -51,7 +50,8 @@ QWidget* SectionEditors::templateEditor()
     layout->addWidget(m_templateWarning);
 
     layout->addWidget(m_c.smallHelp([] {
-        return L("Tokens: ", "可用 token：") + QString::fromUtf8(kTokenList)
+        return L("Tokens: ", "可用 token：") + QString::fromUtf8(kTokens)
+             + L(" (any column on the row)", "（这一行的任意一列）")
              + L(" … and every Bin logging/technical field name — either as shown (e.g. %Camera Roll) or lowercased "
                  "with spaces as underscores (%camera_roll), both work. Uses whatever's already in each file's "
                  "Metadata — visit the Metadata tab first if a field comes out blank.",

@@ -363,7 +363,7 @@ TEST_F(RulesFormTest, PresetsSaveLoadDeleteThroughTheMenuAndButtons)
     });
     dialogs.promptAnswers.push_back(QString("Dailies/Selects"));
     ui::menuAction(menu, "Save Preset")->trigger();
-    EXPECT_EQ(store->status(), "Preset saved: Dailies_Selects");
+    EXPECT_EQ(store->status(), "Preset saved: Dailies_Selects.");
     EXPECT_TRUE(QFile::exists(store->presets().folder() + "/Dailies_Selects.gui.json"));
     EXPECT_EQ(ui::menuTexts(menu), QStringList({"Save Preset", "-", "Dailies_Selects", "-", "Delete", "-",
                                                 "Import Presets…", "Export Presets…"}));
@@ -380,11 +380,11 @@ TEST_F(RulesFormTest, PresetsSaveLoadDeleteThroughTheMenuAndButtons)
     ui::click(button);
     EXPECT_EQ(store->rules().prefixText, "D1_");
     EXPECT_TRUE(field("prefix")->isVisible());
-    EXPECT_EQ(store->status(), "Loaded preset: Dailies_Selects");
+    EXPECT_EQ(store->status(), "Loaded preset: Dailies_Selects.");
 
     QMenu* remove = ui::menuAction(menu, "Delete")->menu();
     ui::menuAction(remove, "Dailies_Selects")->trigger();
-    EXPECT_EQ(store->status(), "Deleted preset: Dailies_Selects");
+    EXPECT_EQ(store->status(), "Deleted preset: Dailies_Selects.");
     EXPECT_FALSE(form->presetButtonRow()->isVisible());
     EXPECT_EQ(ui::menuTexts(menu).size(), 4);
 }
@@ -462,6 +462,8 @@ TEST_F(RulesFormTest, AnImportThatFailsSaysWhyAndWhatWasImported)
         ui::menuAction(form->presetsMenu(), c.zh ? "导入预设…" : "Import Presets…")->trigger();
         EXPECT_TRUE(store->status().startsWith(c.statusStart)) << store->status().toStdString();
         EXPECT_GT(store->status().size(), c.statusStart.size()) << "the reason is given";
+        EXPECT_TRUE(store->status().endsWith(c.zh ? QString::fromUtf8("。") : QString(".")))
+            << store->status().toStdString();
     }
 }
 
@@ -499,6 +501,14 @@ TEST_F(RulesFormTest, TemplateWarningListsTokensTheFirstFileCannotResolve)
     EXPECT_EQ(preview(), "A001_%xyz__%Scene.mov");
     store->setLangZh(true);
     EXPECT_EQ(texts(), "无法识别：%xyz、%Scene（按第一个文件检查）—— 会按原文字显示。");
+    QStringList help;
+    for (QLabel* l : form->findChildren<QLabel*>())
+        if (l->text().startsWith(QString::fromUtf8("可用 token：")))
+            help << l->text();
+    ASSERT_EQ(help.size(), 1);
+    EXPECT_TRUE(help[0].startsWith(QString::fromUtf8("可用 token：%scene %shot %take %title %author %keywords %city "
+                                                     "%name %n %ext …（这一行的任意一列） … 以及 Bin")))
+        << help[0].toStdString();
 
     // Only recognised tokens: no warning; section off: no warning.
     store->editSections([](NameSections& s) { s.templateText = "%name-%n"; });
@@ -549,6 +559,14 @@ TEST_F(RulesFormTest, RegexHelpOpensFromTheEditorAndClosesOnReturn)
     QCoreApplication::processEvents();
     EXPECT_TRUE(form->regexHelp() == nullptr || !form->regexHelp()->isVisible());
     EXPECT_EQ(store->presets().current().toJson(), before.toJson());
+
+    // An empty replacement is said in the language shown.
+    store->setLangZh(true);
+    RegexHelpView zh;
+    pairs.clear();
+    for (QLabel* l : zh.findChildren<QLabel*>("examplePair"))
+        pairs << l->text();
+    EXPECT_EQ(pairs.filter(QString::fromUtf8("→  （空）")).size(), 2) << pairs.join('\n').toStdString();
 }
 
 // Every example the help sheet shows does what it says in the engine.

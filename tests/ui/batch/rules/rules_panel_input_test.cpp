@@ -139,7 +139,7 @@ TEST(RulesPanelPresets, ANameIsTrimmedAndABlankNameSavesNothing)
     p.dialogs.promptAnswers.push_back(QString("  Trips  "));
     p.form->savePreset();
     EXPECT_EQ(p.store->presetNames(), QStringList{"Trips"});
-    EXPECT_EQ(p.store->status(), "已保存预设：Trips");
+    EXPECT_EQ(p.store->status(), "已保存预设：Trips。");
     ASSERT_EQ(p.dialogs.prompts.size(), 1);
     EXPECT_EQ(p.dialogs.prompts[0].okText, "好");
     EXPECT_EQ(p.dialogs.prompts[0].cancelText, "取消");
@@ -147,5 +147,5 @@ TEST(RulesPanelPresets, ANameIsTrimmedAndABlankNameSavesNothing)
     p.dialogs.promptAnswers.push_back(QString(" \t\n "));
     p.form->savePreset();
     EXPECT_EQ(p.store->presetNames(), QStringList{"Trips"});
-    EXPECT_EQ(p.store->status(), "已保存预设：Trips");
+    EXPECT_EQ(p.store->status(), "已保存预设：Trips。");
 }
