@@ -773,14 +773,14 @@ TEST(BinImport, ANameNoPathSettlesIsFilledInNoneAndSaid)
         }
 }
 
-// "sub/../lead.mov" in an absolute URL is the file lead.mov beside sub, there and listed.
+// "sub/../lead.mov" in an absolute URL is the file lead.mov beside sub, there and listed, as a URL
+// resolver reads it, whether or not a folder sub is there.
 TEST(BinImport, DotSegmentsInAbsoluteUrlsAreResolved)
 {
     for (const char* format : {"fcpxml", "xml7"}) {
         SCOPED_TRACE(format);
         ImportFixture f(QStringList{});
-        const QString lead = f.env.makeFile("media/lead.mov");
-        f.env.makeFile("media/sub/other.mov");
+        const QString lead = f.env.makeFile("media/lead.mov");  // and no folder sub: the path is resolved by its text
         const QList<Clip> clips = {{"media/sub/../lead.mov", "Lead", "3"}};
         const QString text = QString::fromUtf8(format) == "xml7" ? xmemlOf(clips, f.env.path())
                                                                  : fcpxmlOf("1.10", clips, f.env.path());
