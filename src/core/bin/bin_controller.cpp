@@ -450,13 +450,29 @@ void BinController::syncRows()
     enqueue(std::move(queues));
 }
 
-// Appends a row for every item without one, relinking offline rows of the same name first.
+// Appends a row for every item without one, relinking offline rows first: the one that names
+// the item's path, else the first of its name (cards restart their numbering, so a name alone
+// may be another card's file).
 void BinController::addRowsFor(const QList<FileItem>& items, QSet<QUuid>& rowIds, MetaDrafts& meta, SyncQueues& queues)
 {
+    static const QString sourceKey = QStringLiteral("Source Path");
     QHash<QString, QList<int>> offlineByName;  // table order, so the first match is taken
+    QHash<QString, int> offlineByPath;
     for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].isOffline())
+        if (m_rows[i].isOffline()) {
             offlineByName[m_rows[i].name].append(i);
+            if (const QString source = m_rows[i].fields.custom.value(sourceKey); !offlineByPath.contains(source))
+                offlineByPath.insert(source, i);
+        }
+    QSet<int> relinked;
+    const auto takeOffline = [&](const FileItem& item) {
+        if (const int i = offlineByPath.value(item.url, -1); i >= 0 && !relinked.contains(i))
+            return i;
+        for (const int i : offlineByName.value(item.name))
+            if (!relinked.contains(i))
+                return i;
+        return -1;
+    };
     m_rows.reserve(m_rows.size() + items.size() - rowIds.size());
     meta.metaDraft.reserve(meta.metaDraft.size() + items.size());
     meta.metaOriginal.reserve(meta.metaOriginal.size() + items.size());
@@ -464,9 +480,9 @@ void BinController::addRowsFor(const QList<FileItem>& items, QSet<QUuid>& rowIds
         if (rowIds.contains(item.id))
             continue;
         rowIds.insert(item.id);
-        auto offline = offlineByName.find(item.name);
-        if (offline != offlineByName.end() && !offline->isEmpty()) {
-            relinkOffline(offline->takeFirst(), item, meta, queues);
+        if (const int offline = takeOffline(item); offline >= 0) {
+            relinked.insert(offline);
+            relinkOffline(offline, item, meta, queues);
             continue;
         }
         BinRow row;

@@ -19,22 +19,35 @@ QString extensionOf(const QString& formatId)
         return formatId;
     return formatId == u"xml7" ? QStringLiteral("xml") : QStringLiteral("csv");
 }
-// What the file leaves unsaid: rows whose file was gone, clips at a rate the file cannot hold.
+// What the file leaves unsaid: rows whose file was gone, clips at a rate the file cannot hold,
+// rows the format has no place for. A dash after the file's name, then one sentence each (no
+// blank between Chinese sentences).
 QString notesOf(const FileText& file)
 {
-    QString notes;
+    QStringList en, zh;
     if (file.wentOffline > 0) {
         const QString n = QString::number(file.wentOffline);
-        notes += L(QStringLiteral(" — %1 row(s) whose file is gone were taken offline.").arg(n),
-                   QString::fromUtf8(" —— %1 行的文件已不在，已转为离线行。").arg(n));
+        en << QStringLiteral("%1 row(s) whose file is gone were taken offline.").arg(n);
+        zh << QString::fromUtf8("%1 行的文件已不在，已转为离线行。").arg(n);
     }
     if (file.otherRate > 0) {
         const QString n = QString::number(file.otherRate);
         const QString fps = Exporter::rateText(file.fileFps);
-        notes += L(QStringLiteral(" — %1 clip(s) at another frame rate than the file's %2 fps.").arg(n, fps),
-                   QString::fromUtf8(" —— %1 个片段的帧率与文件的 %2 fps 不同。").arg(n, fps));
+        en << QStringLiteral("%1 clip(s) at another frame rate than the file's %2 fps.").arg(n, fps);
+        zh << QString::fromUtf8("%1 个片段的帧率与文件的 %2 fps 不同。").arg(n, fps);
     }
-    return notes;
+    if (!file.leftOut.isEmpty()) {
+        constexpr int kShown = 5;
+        const QString n = QString::number(file.leftOut.size());
+        const QString more = file.leftOut.size() > kShown ? QString::fromUtf8("…") : QString();
+        const QStringList shown = file.leftOut.mid(0, kShown);
+        en << QStringLiteral("%1 row(s) left out, as the file holds movies only: %2.")
+                  .arg(n, shown.join(QLatin1String(", ")) + more);
+        zh << QString::fromUtf8("%1 行未写入，该文件只收影片：%2。").arg(n, shown.join(QString::fromUtf8("、")) + more);
+    }
+    if (en.isEmpty())
+        return {};
+    return L(QString::fromUtf8(" — ") + en.join(QLatin1Char(' ')), QString::fromUtf8(" —— ") + zh.join(QString()));
 }
 }  // namespace
 
@@ -66,6 +79,10 @@ FileText render(const QList<BinRow>& rows, const QString& formatId,
     else
         text = Exporter::csv(items, csvFields);
     FileText file{text, extensionOf(formatId)};
+    if (extensionOf(formatId) != u"csv")
+        for (const ExportItem& item : items)
+            if (item.f.kind != MetaKind::video)
+                file.leftOut << item.name;
     if (formatId == u"ale" || formatId == u"edl") {
         file.fileFps = Exporter::listFps(Exporter::videos(items));
         file.otherRate = Exporter::otherRateCount(Exporter::videos(items), file.fileFps);

@@ -20,6 +20,9 @@ struct FileText {
     int otherRate = 0;
     double fileFps = 0;
     int wentOffline = 0;  // rows whose file was gone when the text was made (see exportText)
+    // Rows the format has no place for (ALE, FCPXML, FCP7 XML and EDL hold movie clips only),
+    // by name, so that none is left out without a word.
+    QStringList leftOut = {};
 };
 
 // What the writers see of a row. `resolved` is the row's fields with formulas expanded, which

@@ -21,6 +21,7 @@
 
 namespace {
 const QString kExt = QStringLiteral("ext");
+const QString kSourcePath = QStringLiteral("Source Path");
 
 const QHash<QString, QString>& headerKeys()
 {
@@ -290,13 +291,34 @@ QSet<QString> listFiles(Store& store, Intake& intake, const QStringList& paths)
     return listed;
 }
 
-// A document's relative URLs name files from the document's own folder.
-void resolveRelativePaths(ImportedTable& table, const QString& documentPath)
+// A document's relative URLs name files from the document's own folder; "." and ".." are
+// resolved in every path, as a URL resolver does.
+void resolvePaths(ImportedTable& table, const QString& documentPath)
 {
     const QString folder = PathText::parent(PathText::standardized(documentPath));
     for (QString& path : table.paths)
-        if (!path.isEmpty() && !path.startsWith(u'/'))
-            path = PathText::standardized(folder + QLatin1Char('/') + path);
+        if (!path.isEmpty())
+            path = PathText::standardized(path.startsWith(u'/') ? path : folder + QLatin1Char('/') + path);
+}
+
+// A table of the bin's own columns says where each file is in its Source Path column.
+void takePathsFromColumn(ImportedTable& table)
+{
+    if (!table.paths.isEmpty())
+        return;
+    const auto found = std::find_if(table.header.cbegin(), table.header.cend(),
+                                    [](const QString& h) { return h.compare(kSourcePath, Qt::CaseInsensitive) == 0; });
+    if (found == table.header.cend())
+        return;
+    const qsizetype column = found - table.header.cbegin();
+    bool any = false;
+    for (const QStringList& row : table.rows) {
+        const QString cell = row.value(column);
+        table.paths << (cell.startsWith(u'/') ? cell : QString());
+        any = any || !table.paths.last().isEmpty();
+    }
+    if (!any)
+        table.paths.clear();
 }
 
 BinRow offlineRow(const QString& name)
@@ -323,44 +345,146 @@ bool writeCell(BinRow& row, const QString& key, const QString& cell)
     return true;
 }
 
-// Rows by name, the first of each name: exact names, names folded for a caseless match, and both
-// again trimmed of blanks for a name another tool wrote trimmed.
-struct NameIndex {
-    QHash<QString, int> exact;
-    QHash<QString, int> folded;
-    QHash<QString, int> trimmedExact;
-    QHash<QString, int> trimmedFolded;
+// Where a row's file is: its own path, or the path an offline row's file was last known at.
+QString locationOf(const BinRow& row)
+{
+    if (row.url)
+        return *row.url;
+    const QString source = row.fields.custom.value(kSourcePath);
+    return source.startsWith(u'/') ? source : QString();
+}
 
-    void add(const QString& name, int index)
+// The folders two paths share next to their file names: CARD2/C0001.MP4 on another volume is
+// still the file of the row in CARD2.
+int sharedFolders(const QString& a, const QString& b)
+{
+    const QStringList x = PathText::parent(a).split(u'/', Qt::SkipEmptyParts);
+    const QStringList y = PathText::parent(b).split(u'/', Qt::SkipEmptyParts);
+    int n = 0;
+    for (qsizetype i = x.size() - 1, j = y.size() - 1; i >= 0 && j >= 0 && x[i] == y[j]; --i, --j)
+        ++n;
+    return n;
+}
+
+// What the document says of one data row's file.
+struct DocFile {
+    QString asWritten;   // the file-name cell
+    QString path;        // where it is on this computer, when the document says
+    bool there = false;  // a file is at that path
+};
+
+// The bin's rows by the file each holds and by name. A row is found by its file's path first;
+// by name only where the document gives no path or no row holds that file, and then never a row
+// that holds another file the document names.
+class RowIndex {
+public:
+    struct Found {
+        int index = -1;
+        QList<int> rivals;  // rows of the name that no path tells apart; none taken
+    };
+
+    void add(const BinRow& row, int index)
     {
-        const auto keepFirst = [index](QHash<QString, int>& names, const QString& key) {
-            names.insert(key, names.value(key, index));
+        if (const QString where = locationOf(row); !where.isEmpty() && !m_byPath.contains(where))
+            m_byPath.insert(where, index);
+        const QString trimmed = trimBlanks(row.name);
+        m_exact[row.name].append(index);
+        m_folded[row.name.toCaseFolded()].append(index);
+        m_trimmedExact[trimmed].append(index);
+        m_trimmedFolded[trimmed.toCaseFolded()].append(index);
+    }
+
+    // `takenBy`: the rows this import filled from a file the document gives a path for.
+    Found find(const DocFile& file, const QList<BinRow>& rows, const QHash<int, QString>& takenBy) const
+    {
+        if (const auto at = m_byPath.constFind(file.path); !file.path.isEmpty() && at != m_byPath.cend())
+            return {*at, {}};
+        const auto takes = [&](int i) {
+            const QString other = takenBy.value(i);
+            if (!file.path.isEmpty() && !other.isEmpty() && other != file.path)
+                return false;  // another of the document's files is in that row
+            const QString where = locationOf(rows[i]);
+            return !file.there || where.isEmpty() || where == file.path;
         };
-        keepFirst(exact, name);
-        keepFirst(folded, name.toCaseFolded());
-        const QString trimmed = trimBlanks(name);
-        keepFirst(trimmedExact, trimmed);
-        keepFirst(trimmedFolded, trimmed.toCaseFolded());
+        // The first row of the name that takes the file, unless other rows share that very name:
+        // "A001.MOV" before "a001.mov" as before, but two folders' "C0001.MP4" only by a path.
+        for (const QList<int>* named : tiers(file.asWritten)) {
+            QList<int> candidates;
+            for (const int i : *named)
+                if (takes(i) && (candidates.isEmpty() || rows[i].name == rows[candidates.front()].name))
+                    candidates.append(i);
+            if (candidates.size() == 1)
+                return {candidates.front(), {}};
+            if (!candidates.isEmpty())
+                return settled(candidates, file.path, rows);
+        }
+        return {};
     }
-    // The first exact match wins over an earlier caseless one: "a001.mov" and "A001.MOV" can
-    // be two files.
-    int find(const QString& name) const
-    {
-        const int index = exact.value(name, -1);
-        return index >= 0 ? index : folded.value(name.toCaseFolded(), -1);
-    }
-    // The cell as written, then trimmed, then against the rows' names trimmed: " lead.mov" is a
-    // file of its own, and blanks are let go only where nothing else matches.
-    int match(const QString& asWritten) const
+
+private:
+    // The rows of the cell's name, most exact first: the cell as written, then trimmed, then
+    // against the rows' names trimmed; each exactly, then ignoring letter case. " lead.mov" is
+    // a file of its own, and blanks are let go only where nothing else matches.
+    QList<const QList<int>*> tiers(const QString& asWritten) const
     {
         const QString trimmed = trimBlanks(asWritten);
-        for (const QString& name : {asWritten, trimmed})
-            if (const int index = find(name); index >= 0)
-                return index;
-        const int index = trimmedExact.value(trimmed, -1);
-        return index >= 0 ? index : trimmedFolded.value(trimmed.toCaseFolded(), -1);
+        QList<const QList<int>*> out;
+        const auto add = [&out](const QHash<QString, QList<int>>& names, const QString& key) {
+            if (const auto it = names.constFind(key); it != names.cend())
+                out.append(&*it);
+        };
+        add(m_exact, asWritten);
+        add(m_folded, asWritten.toCaseFolded());
+        add(m_exact, trimmed);
+        add(m_folded, trimmed.toCaseFolded());
+        add(m_trimmedExact, trimmed);
+        add(m_trimmedFolded, trimmed.toCaseFolded());
+        return out;
     }
+
+    // Rows of one name: the one whose folders the document's path ends in, if only one does.
+    static Found settled(const QList<int>& candidates, const QString& path, const QList<BinRow>& rows)
+    {
+        int best = 0;
+        QList<int> bestRows;
+        for (const int i : candidates) {
+            const QString where = locationOf(rows[i]);
+            const int shared = path.isEmpty() || where.isEmpty() ? 0 : sharedFolders(path, where);
+            if (shared > best)
+                bestRows.clear();
+            if (shared >= best) {
+                best = shared;
+                bestRows.append(i);
+            }
+        }
+        if (best > 0 && bestRows.size() == 1)
+            return {bestRows.front(), {}};
+        return {-1, candidates};
+    }
+
+    QHash<QString, int> m_byPath;
+    QHash<QString, QList<int>> m_exact;
+    QHash<QString, QList<int>> m_folded;
+    QHash<QString, QList<int>> m_trimmedExact;
+    QHash<QString, QList<int>> m_trimmedFolded;
 };
+
+// Names that two or more rows share and the document did not tell apart: filled in none of them.
+struct Unsettled {
+    QString name;
+    QList<std::pair<QString, int>> rows;  // each row's path, else its number in the table
+};
+
+void addUnsettled(QList<Unsettled>& out, const QString& name, const QList<int>& rivals, const QList<BinRow>& rows)
+{
+    for (const Unsettled& u : out)
+        if (u.name == name)
+            return;
+    Unsettled u{name, {}};
+    for (const int i : rivals)
+        u.rows.append({locationOf(rows[i]), i + 1});
+    out.append(u);
+}
 
 // A document of another kind than the reader's: what it is, or that it is not the reader's.
 QString refusalText(const ImportNotes& notes, const QString& name)
@@ -445,6 +569,24 @@ QString unnamedNote(const QList<int>& rows)
              QString::fromUtf8("跳过 %1 个没有文件名的行：第 %2 行。")
                  .arg(count, numbers.join(QString::fromUtf8("、")) + more));
 }
+// Names that rows share and no path settled, each with its rows: filled in none of them.
+QString unsettledNote(const QList<Unsettled>& names)
+{
+    QString out;
+    for (const Unsettled& u : names) {
+        QStringList en, zh;
+        for (const auto& [path, number] : u.rows) {
+            en << (path.isEmpty() ? QStringLiteral("row %1").arg(number) : path);
+            zh << (path.isEmpty() ? QString::fromUtf8("第 %1 行").arg(number) : path);
+        }
+        const QString n = QString::number(u.rows.size());
+        out += L(QStringLiteral(" Filled none of the %1 rows named %2 (%3): no path in the file tells them apart.")
+                     .arg(n, u.name, en.join(QLatin1String(", "))),
+                 QString::fromUtf8("未填充名为 %2 的 %1 行（%3）：文件中没有能区分它们的路径。")
+                     .arg(n, u.name, zh.join(QString::fromUtf8("、"))));
+    }
+    return out;
+}
 }  // namespace
 
 namespace BinImport {
@@ -509,14 +651,17 @@ void importTable(Store& store, BinController& bin, Intake& intake, const Importe
     bin.pushToolSnapshot();
     QSet<QString> written;  // the keys a cell was written into
     QList<int> unnamed;     // data rows without a file name, counted from 1
+    QList<Unsettled> unsettled;
     int filled = 0;
     int added = 0;
     QStringList there;       // files of offline rows at the paths the document gives
     QSet<QString> thereNew;  // those of them whose rows this import adds
     bin.editRows([&](QList<BinRow>& rows) {
-        NameIndex names;
+        RowIndex index;
         for (int i = 0; i < rows.size(); ++i)
-            names.add(rows[i].name, i);
+            index.add(rows[i], i);
+        QHash<int, QString> takenBy;  // rows filled from a file the document gives a path for
+        QSet<int> listing;            // offline rows whose file is listed
         QList<int> changed;
         QSet<int> seen;
         QHash<int, OwnExport> ownExports;  // of the bin's rows, as they were
@@ -530,36 +675,50 @@ void importTable(Store& store, BinController& bin, Intake& intake, const Importe
                 unnamed.append(number);
                 continue;
             }
-            int index = names.match(asWritten);
             const QString path = table.paths.value(number - 1);
-            if (index >= 0) {
+            const DocFile file{asWritten, path, !path.isEmpty() && QFileInfo(path).isFile()};
+            const RowIndex::Found found = index.find(file, rows, takenBy);
+            if (!found.rivals.isEmpty()) {
+                addUnsettled(unsettled, fileName, found.rivals, rows);
+                continue;
+            }
+            int at = found.index;
+            if (at >= 0) {
                 ++filled;
-                if (!ownExports.contains(index))
-                    ownExports.insert(index, ownExportOf(rows[index], source));
+                if (!ownExports.contains(at))
+                    ownExports.insert(at, ownExportOf(rows[at], source));
             } else {
                 // A file that is there keeps its name as the document writes it.
-                const QString rowName = isThere(path, asWritten) ? asWritten : fileName;
-                index = int(rows.size());
-                rows.append(offlineRow(rowName));
-                names.add(rowName, index);
+                at = int(rows.size());
+                rows.append(offlineRow(isThere(path, asWritten) ? asWritten : fileName));
+                if (!path.isEmpty())
+                    rows[at].fields.custom.insert(kSourcePath, path);
+                index.add(rows[at], at);
                 ++added;
             }
-            if (rows[index].isOffline() && !there.contains(path) && isThere(path, rows[index].name)) {
+            if (!path.isEmpty() && !takenBy.contains(at))
+                takenBy.insert(at, path);
+            if (rows[at].isOffline() && !listing.contains(at) && !there.contains(path)
+                && isThere(path, rows[at].name)) {
+                // The row sync gives a listed file to the offline row that names its path.
+                rows[at].fields.custom.insert(kSourcePath, path);
+                listing.insert(at);
                 there.append(path);
-                if (index >= rowsBefore)
+                if (at >= rowsBefore)
                     thereNew.insert(path);
             }
-            const auto found = ownExports.constFind(index);
-            const OwnExport* own = found != ownExports.cend() ? &*found : nullptr;
+            const auto own = ownExports.constFind(at);
+            const OwnExport* ownExport = own != ownExports.cend() ? &*own : nullptr;
             for (const auto& [column, key] : plan.columns) {
-                if (column >= cells.size() || carriesNoEdit(rows[index], own, table.header[column], key, cells[column]))
+                if (column >= cells.size()
+                    || carriesNoEdit(rows[at], ownExport, table.header[column], key, cells[column]))
                     continue;
-                if (writeCell(rows[index], key, cells[column]))
+                if (writeCell(rows[at], key, cells[column]))
                     written.insert(key);
             }
-            if (!seen.contains(index)) {
-                seen.insert(index);
-                changed.append(index);
+            if (!seen.contains(at)) {
+                seen.insert(at);
+                changed.append(at);
             }
         }
         return changed;
@@ -579,9 +738,9 @@ void importTable(Store& store, BinController& bin, Intake& intake, const Importe
     QSet<QString> listed = listFiles(store, intake, there);
     const int online = int(listed.size());
     added -= int(listed.intersect(thereNew).size());
-    store.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed] {
+    store.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed, unsettled] {
         return mergedNote(name, filled, added) + onlineNote(online, name) + clipsNote(notes, rows)
-             + unnamedNote(unnamed);
+             + unnamedNote(unnamed) + unsettledNote(unsettled);
     });
 }
 
@@ -595,7 +754,8 @@ void importFile(Store& store, BinController& bin, Intake& intake, const QString&
     const bool tsv = formatId == QLatin1String("csv") && path.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive);
     ImportNotes notes;
     ImportedTable table = parse(tsv ? QStringLiteral("tsv") : formatId, *text, &notes);
-    resolveRelativePaths(table, path);
+    takePathsFromColumn(table);
+    resolvePaths(table, path);
     importTable(store, bin, intake, table, displayName(formatId), {formatId, bin.csvFields()}, notes);
 }
 

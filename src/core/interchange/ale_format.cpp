@@ -21,14 +21,15 @@ QString orElse(const QString& v, const QString& fallback)
     return v.isEmpty() ? fallback : v;
 }
 
+// Every timecode is written at the header's rate, whatever the clip's own: readers take them at
+// that rate and refuse the file over one that is no timecode there (a ";" at 25 fps).
 QStringList rowValues(const ExportItem& item, double headerFps)
 {
-    const double fps = item.f.fps > 0 ? usableFps(item.f.fps, headerFps) : headerFps;
-    const QString startTC = custom(item, QStringLiteral("Start TC"));
+    const double fps = headerFps;
     // A drop-frame Start gives a drop-frame End: a reader takes a ":" End as non-drop and finds
     // the row inconsistent.
-    const std::optional<SourceStart> first = sourceStart(item, fps);
-    const QString start = first ? startTC : QStringLiteral("00:00:00:00");
+    const std::optional<SourceStart> first = sourceStartAt(item, fps);
+    const QString start = timecodeText(first ? first->frames : 0, fps, first && first->dropFrame);
     const qint64 duration = frameCount(item.f.durSec, fps);
     auto c = [&item](const char* name) { return custom(item, QString::fromLatin1(name)); };
     return {label(item),
@@ -108,6 +109,44 @@ qsizetype findSection(const QStringList& lines, const char* name, qsizetype from
     return -1;
 }
 
+// A header line's names in their places: cells stand under the header's TABs, so a line that
+// starts with a TAB has an empty first column.
+QStringList columnNamesOf(const QString& line)
+{
+    QStringList names;
+    for (const QString& n : line.split(QLatin1Char('\t')))
+        names << trimmed(n);
+    return names;
+}
+
+// A column without a name holds nothing a reader can place: it goes, with its cells, and the
+// cells after it stay under their own names.
+ImportedTable withoutUnnamedColumns(const QStringList& names, const QList<QStringList>& rows)
+{
+    QList<qsizetype> kept;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (!names[i].isEmpty())
+            kept << i;
+    ImportedTable t;
+    for (const qsizetype i : kept)
+        t.header << names[i];
+    for (const QStringList& row : rows) {
+        if (kept.size() == names.size()) {
+            t.rows << row;
+            continue;
+        }
+        QStringList cells;
+        for (const qsizetype i : kept)
+            if (i < row.size())
+                cells << row[i];
+        // Cells past the header's last column stay, as a row longer than its header does.
+        for (qsizetype i = names.size(); i < row.size(); ++i)
+            cells << row[i];
+        t.rows << cells;
+    }
+    return t;
+}
+
 // The columns and rows of a file with "Column" and "Data" sections; no columns when absent.
 ImportedTable sections(const QStringList& lines)
 {
@@ -120,17 +159,17 @@ ImportedTable sections(const QStringList& lines)
     while (names < lines.size() && trimmed(lines[names]).isEmpty())
         ++names;
     qsizetype from = column + 1;
+    QStringList header;
     if (names < lines.size() && !isSection(lines[names], "Data")) {
-        for (const QString& n : lines[names].split(QLatin1Char('\t')))
-            if (!trimmed(n).isEmpty())
-                t.header << trimmed(n);
+        header = columnNamesOf(lines[names]);
         from = names + 1;
     }
     const qsizetype data = findSection(lines, "Data", from);
+    QList<QStringList> rows;
     for (qsizetype i = data < 0 ? lines.size() : data + 1; i < lines.size(); ++i)
         if (!trimmed(lines[i]).isEmpty())
-            t.rows << lines[i].split(QLatin1Char('\t'));
-    return t;
+            rows << lines[i].split(QLatin1Char('\t'));
+    return withoutUnnamedColumns(header, rows);
 }
 
 ImportedTable plainTable(const QStringList& lines)
@@ -140,14 +179,13 @@ ImportedTable plainTable(const QStringList& lines)
     for (const QString& l : lines)
         if (!trimmed(l).isEmpty())
             kept << l;
-    if (kept.isEmpty() || !trimmed(kept.front()).contains(QLatin1Char('\t')))
+    if (kept.isEmpty()
+        || !(trimmed(kept.front()).contains(QLatin1Char('\t')) || kept.front().startsWith(QLatin1Char('\t'))))
         return {};
-    ImportedTable t;
-    for (const QString& n : trimmed(kept.front()).split(QLatin1Char('\t')))
-        t.header << trimmed(n);
+    QList<QStringList> rows;
     for (qsizetype i = 1; i < kept.size(); ++i)
-        t.rows << kept[i].split(QLatin1Char('\t'));
-    return t;
+        rows << kept[i].split(QLatin1Char('\t'));
+    return withoutUnnamedColumns(columnNamesOf(kept.front()), rows);
 }
 
 qsizetype columnNamed(const QStringList& header, const char* name)

@@ -33,7 +33,7 @@ ListTiming listTiming(const QList<const ExportItem*>& kept)
 
 qint64 sourceIn(const ExportItem& item, const ListTiming& t)
 {
-    const std::optional<SourceStart> start = sourceStart(item, t.fps);
+    const std::optional<SourceStart> start = sourceStartAt(item, t.fps);
     return start ? start->frames : 0;
 }
 

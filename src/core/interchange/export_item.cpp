@@ -153,6 +153,20 @@ std::optional<SourceStart> sourceStart(const ExportItem& item, double fps)
     return SourceStart{*frames, dropFrame};
 }
 
+std::optional<SourceStart> sourceStartAt(const ExportItem& item, double fileFps)
+{
+    if (const std::optional<SourceStart> first = sourceStart(item, fileFps))
+        return first;
+    const double ownFps = Timecode::usableFps(item.f.fps, fileFps);
+    const std::optional<SourceStart> own = sourceStart(item, ownFps);
+    if (!own)
+        return std::nullopt;
+    const auto exactRate = [](double fps) {
+        return Timecode::isNtsc(fps) ? Timecode::frameRate(fps) * 1000.0 / 1001.0 : double(Timecode::frameRate(fps));
+    };
+    return SourceStart{Timecode::frameCount(double(own->frames) / exactRate(ownFps), fileFps), false};
+}
+
 QString singleLine(QString v)
 {
     for (QChar& c : v) {

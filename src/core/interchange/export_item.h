@@ -74,6 +74,10 @@ struct SourceStart {
     bool dropFrame = false;
 };
 std::optional<SourceStart> sourceStart(const ExportItem& item, double fps);
+// The first frame counted at `fileFps`, the one rate of a file (ALE, EDL) whose readers take
+// every timecode at the rate its header gives: the Start TC read at that rate, else read at the
+// item's own rate and brought to the same time at `fileFps`.
+std::optional<SourceStart> sourceStartAt(const ExportItem& item, double fileFps);
 // Line breaks and tabs become spaces: a value that must stay within its line or tab column.
 QString singleLine(QString v);
 

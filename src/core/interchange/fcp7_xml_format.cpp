@@ -124,6 +124,7 @@ struct FileRecord {
     bool generator = false;
     QString path;         // where it is on this computer, when the path URL says
     bool remote = false;  // a path URL of another scheme, such as http:
+    QString where;        // what tells two files of one name apart: the URL, else the file's id
 };
 
 QMap<QString, FileRecord> fileRecords(const pugi::xml_document& doc)
@@ -143,13 +144,15 @@ QMap<QString, FileRecord> fileRecords(const pugi::xml_document& doc)
     }
     QMap<QString, FileRecord> records;
     for (auto it = names.cbegin(); it != names.cend(); ++it)
-        records.insert(it.key(), {it.value(), sources.contains(it.key()), QString(), false});
+        records.insert(it.key(),
+                       {it.value(), sources.contains(it.key()), QString(), false, QLatin1Char('#') + it.key()});
     for (auto it = urls.cbegin(); it != urls.cend(); ++it)
         if (const QString name = urlFileName(it.value()); !name.isEmpty() || !records.contains(it.key()))
-            records.insert(it.key(), {name, false, urlLocalPath(it.value()), isOtherScheme(it.value())});
+            records.insert(it.key(),
+                           {name, false, urlLocalPath(it.value()), isOtherScheme(it.value()), fileKey(it.value())});
     for (const QString& id : sources)
         if (!records.contains(id))
-            records.insert(id, {QString(), true, QString(), false});
+            records.insert(id, {QString(), true, QString(), false, QString()});
     return records;
 }
 
@@ -174,6 +177,8 @@ ImportedTable importFCP7XML(const QString& text, ImportNotes* notes)
     ImportedTable table;
     table.header = QStringList{"File Name", "Clip Name", "Reel", "Scene", "Take", "Log Note", "Good", "Description"};
     const QMap<QString, FileRecord> files = fileRecords(doc);
+    // One row per file, from its first clip item (of the file element, or of another that names
+    // the same file).
     QSet<QString> seen;
     for (const pugi::xml_node& clipItem : elementsNamed(doc, "clipitem")) {
         const pugi::xml_node file = clipItem.child("file");
@@ -190,9 +195,9 @@ ImportedTable importFCP7XML(const QString& text, ImportNotes* notes)
             continue;
         }
         ++n.clips;
-        if (seen.contains(id))
+        if (seen.contains(record.where))
             continue;
-        seen.insert(id);
+        seen.insert(record.where);
         const pugi::xml_node name = clipItem.child("name");
         QStringList row{record.name, name ? textContent(name) : record.name};
         for (const char* key : {"reel", "scene", "shottake", "lognote", "good", "description"})

@@ -147,6 +147,7 @@ struct AssetFile {
     QString name;
     QString path;         // where it is on this computer, when the URL says
     bool remote = false;  // a URL of another scheme, such as http:
+    QString where;        // what tells two files of one name apart: the URL's host and path
 };
 
 AssetFile assetFile(const pugi::xml_node& asset)
@@ -163,7 +164,7 @@ AssetFile assetFile(const pugi::xml_node& asset)
     if (!src)
         return {};
     const QString url = QString::fromUtf8(src.value());
-    return {urlFileName(url), urlLocalPath(url), isOtherScheme(url)};
+    return {urlFileName(url), urlLocalPath(url), isOtherScheme(url), fileKey(url)};
 }
 
 // What a clip's ref may name: an asset's file (empty for an asset without media) or an
@@ -237,6 +238,8 @@ std::optional<QString> useOf(const pugi::xml_node& n)
 }
 
 // One row per media file, from its first clip; later clips of the file fill cells it left empty.
+// Files are told apart by where the URL puts them: cards restart their numbering, so two files
+// of one name in two folders are two rows.
 struct Rows {
     QList<QStringList> rows;
     QStringList paths;
@@ -244,9 +247,9 @@ struct Rows {
 
     void add(const AssetFile& file, const QStringList& cells)
     {
-        const auto found = byFile.constFind(file.name);
+        const auto found = byFile.constFind(file.where);
         if (found == byFile.cend()) {
-            byFile.insert(file.name, rows.size());
+            byFile.insert(file.where, rows.size());
             rows << (QStringList{file.name} + cells);
             paths << file.path;
             return;

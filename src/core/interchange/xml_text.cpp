@@ -1,5 +1,7 @@
 #include "xml_text.h"
 
+#include "platform/path_text.h"
+
 #include <QStringDecoder>
 #include <cstring>
 
@@ -237,7 +239,17 @@ QString urlLocalPath(const QString& url)
         return {};
     if (!parsed->host.isEmpty() && parsed->host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
         return {};
-    return parsed->path;
+    // "sub/../a.mov" names the file a URL resolver reaches, as a relative reference does once
+    // it is taken from the document's folder.
+    return parsed->path.startsWith(u'/') ? PathText::standardized(parsed->path) : parsed->path;
+}
+
+QString fileKey(const QString& url)
+{
+    if (const QString local = urlLocalPath(url); !local.isEmpty())
+        return local;
+    const std::optional<FileUrl> parsed = parseFileUrl(url);
+    return parsed ? QStringLiteral("//") + parsed->host.toLower() + parsed->path : url;
 }
 
 std::vector<pugi::xml_node> elementsNamed(const pugi::xml_document& doc, const char* name)

@@ -46,9 +46,13 @@ std::optional<FileUrl> parseFileUrl(const QString& url);
 bool isOtherScheme(const QString& url);
 // The file name the URL ends in; empty when it names no file.
 QString urlFileName(const QString& url);
-// The path on this computer, relative to the document's folder when the reference is; empty
-// for another computer's file and for what names no file.
+// The path on this computer, relative to the document's folder when the reference is, an
+// absolute one with its "." and ".." segments resolved; empty for another computer's file and
+// for what names no file.
 QString urlLocalPath(const QString& url);
+// What tells two files of one name apart in a document: the host and the path of the URL (the
+// local path resolved as urlLocalPath gives it), or the text of a URL that does not parse.
+QString fileKey(const QString& url);
 // Elements named `name` anywhere under the document, in document order.
 std::vector<pugi::xml_node> elementsNamed(const pugi::xml_document& doc, const char* name);
 // Every element of the document in document order, without recursion (a deep document must

@@ -5,7 +5,10 @@
 
 MetaKind metaKindForPath(const QString& path)
 {
-    const QString ext = PathText::extension(PathText::lastComponent(path)).toLower();
+    // Blanks after the extension are no part of it: "PAD_R.mov " is a movie.
+    QString ext = PathText::extension(PathText::lastComponent(path)).toLower();
+    while (ext.endsWith(u' '))
+        ext.chop(1);
     static const QStringList image{"jpg", "jpeg", "tiff", "tif", "png", "heic", "heif"};
     static const QStringList video{"mp4", "mov", "m4v", "mxf", "mts", "m2ts", "m2t", "ts", "avi"};
     if (image.contains(ext))

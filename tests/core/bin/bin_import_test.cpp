@@ -547,4 +547,265 @@ TEST(BinImport, AMergeIsOneUndoableEditKeptAsDraftsAcrossModes)
     EXPECT_EQ(f.draft(f.items[1].id), before[1].fields);
 }
 
+// ---- files of one name in several folders ----
+
+// A clip as a document gives it: its file relative to the test folder (or, where it starts with
+// "/", a path on another volume) and its values.
+struct Clip {
+    QString file;
+    QString clipName;
+    QString scene;
+};
+
+QString fileUrl(const QString& path, bool localhost = false)
+{
+    return QStringLiteral("file://") + (localhost ? QStringLiteral("localhost") : QString())
+         + QString::fromLatin1(QUrl::toPercentEncoding(path, "/"));
+}
+
+// FCPXML as its documentation gives it: 1.8 names the file in the asset's src, 1.9 and later in
+// a media-rep.
+QString fcpxmlOf(const QString& version, const QList<Clip>& clips, const QString& root)
+{
+    QString assets, spine;
+    for (int i = 0; i < clips.size(); ++i) {
+        const QString id = QStringLiteral("r%1").arg(i + 2);
+        const QString path = clips[i].file.startsWith('/') ? clips[i].file : root + '/' + clips[i].file;
+        if (version == "1.8")
+            assets += QStringLiteral("    <asset id=\"%1\" name=\"%2\" src=\"%3\" start=\"0s\" duration=\"250/25s\" "
+                                     "hasVideo=\"1\" format=\"r1\"/>\n")
+                          .arg(id, PathText::withoutExtension(PathText::lastComponent(path)), fileUrl(path));
+        else
+            assets += QStringLiteral(
+                          "    <asset id=\"%1\" name=\"%2\" start=\"0s\" duration=\"250/25s\" hasVideo=\"1\" "
+                          "format=\"r1\">\n      <media-rep kind=\"original-media\" src=\"%3\"/>\n"
+                          "    </asset>\n")
+                          .arg(id, PathText::withoutExtension(PathText::lastComponent(path)), fileUrl(path));
+        spine += QStringLiteral("            <asset-clip ref=\"%1\" name=\"%2\" duration=\"250/25s\">\n"
+                                "              <metadata><md key=\"com.apple.proapps.studio.scene\" value=\"%3\"/>"
+                                "</metadata>\n            </asset-clip>\n")
+                     .arg(id, clips[i].clipName, clips[i].scene);
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"%1\">\n"
+                          "  <resources>\n    <format id=\"r1\" frameDuration=\"1/25s\" width=\"1920\" "
+                          "height=\"1080\"/>\n%2  </resources>\n  <library>\n    <event name=\"Day 1\">\n"
+                          "      <project name=\"Cards\">\n        <sequence format=\"r1\">\n          <spine>\n"
+                          "%3          </spine>\n        </sequence>\n      </project>\n    </event>\n"
+                          "  </library>\n</fcpxml>\n")
+        .arg(version, assets, spine);
+}
+
+// FCP7 XML (xmeml): a clip item per clip, each with a file element of its own.
+QString xmemlOf(const QList<Clip>& clips, const QString& root)
+{
+    QString items;
+    for (int i = 0; i < clips.size(); ++i) {
+        const QString path = clips[i].file.startsWith('/') ? clips[i].file : root + '/' + clips[i].file;
+        items += QStringLiteral("          <clipitem id=\"item-%1\">\n            <name>%2</name>\n"
+                                "            <file id=\"file-%1\">\n              <name>%3</name>\n"
+                                "              <pathurl>%4</pathurl>\n            </file>\n"
+                                "            <logginginfo><scene>%5</scene></logginginfo>\n"
+                                "          </clipitem>\n")
+                     .arg(QString::number(i + 1), clips[i].clipName, PathText::lastComponent(path), fileUrl(path, true),
+                          clips[i].scene);
+    }
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE xmeml>\n<xmeml version=\"4\">\n"
+                          "  <sequence id=\"cards\">\n    <name>Cards</name>\n    <media>\n      <video>\n"
+                          "        <track>\n%1        </track>\n      </video>\n    </media>\n  </sequence>\n"
+                          "</xmeml>\n")
+        .arg(items);
+}
+
+// A spreadsheet with the bin's path column, quoted as RFC 4180 quotes a cell.
+QString csvOf(const QList<Clip>& clips, const QString& root)
+{
+    QString out = QStringLiteral("File Name,Clip Name,Scene,Source Path\r\n");
+    for (const Clip& c : clips) {
+        const QString path = c.file.startsWith('/') ? c.file : root + '/' + c.file;
+        out += QStringLiteral("%1,\"%2\",%3,\"%4\"\r\n").arg(PathText::lastComponent(path), c.clipName, c.scene, path);
+    }
+    return out;
+}
+
+struct Document {
+    const char* what;
+    const char* format;
+    const char* name;
+    std::function<QString(const QList<Clip>&, const QString&)> text;
+};
+
+const QList<Document>& documentsWithPaths()
+{
+    static const QList<Document> documents = {
+        {"FCPXML 1.8", "fcpxml", "FCPXML",
+         [](const QList<Clip>& c, const QString& r) { return fcpxmlOf("1.8", c, r); }},
+        {"FCPXML 1.9", "fcpxml", "FCPXML",
+         [](const QList<Clip>& c, const QString& r) { return fcpxmlOf("1.9", c, r); }},
+        {"FCPXML 1.10", "fcpxml", "FCPXML",
+         [](const QList<Clip>& c, const QString& r) { return fcpxmlOf("1.10", c, r); }},
+        {"FCP7 XML", "xml7", "XML", xmemlOf},
+        {"CSV with paths", "csv", "CSV", csvOf},
+    };
+    return documents;
+}
+
+QString onlineStatus(bool zh, const QString& name, int online)
+{
+    if (online == 0)
+        return {};
+    return zh ? QString::fromUtf8("%1 行已在线：文件位于 %2 文件所写的位置。").arg(online).arg(name)
+              : QStringLiteral(" %1 row(s) online: their files are where the %2 file says.").arg(online).arg(name);
+}
+
+// Cards restart their numbering: each clip's values go to its own file's row, into an empty bin
+// and into one that holds some of the files, and a file the bin lacks is listed, never merged
+// into the row of another file of its name.
+TEST(BinImport, FilesOfOneNameInSeveralFoldersEachTakeTheirOwnClip)
+{
+    const QList<Clip> all = {
+        {"A001.mov", "Clip A one", "1"},
+        {"sub/A001.mov", "Clip A sub", "2"},
+        {"cards/CARD1/C0001.MP4", "Card one", "3"},
+        {"cards/CARD2/C0001.MP4", "Card two", "4"},
+        {"cards/CARD3/C0001.MP4", "Card three", "5"},
+        {"B002.mov", "B two", "6"},
+    };
+    const QList<Clip> others = {all[1], all[3]};  // the files of the names the bin holds elsewhere
+    const struct {
+        const char* what;
+        QStringList inBin;
+        QList<Clip> clips;
+        int filled;
+    } cases[] = {
+        {"into an empty bin", {}, all, 0},
+        {"into a bin holding some", {"A001.mov", "cards/CARD1/C0001.MP4"}, all, 2},
+        {"only the others of the names", {"A001.mov", "cards/CARD1/C0001.MP4"}, others, 0},
+        {"into a bin holding all",
+         {"B002.mov", "cards/CARD3/C0001.MP4", "cards/CARD2/C0001.MP4", "cards/CARD1/C0001.MP4", "sub/A001.mov",
+          "A001.mov"},
+         all,
+         6},
+    };
+    for (const Document& doc : documentsWithPaths())
+        for (const auto& c : cases)
+            for (const bool zh : {false, true}) {
+                SCOPED_TRACE(std::string(doc.what) + " " + c.what + (zh ? " zh" : ""));
+                ImportFixture f(c.inBin);
+                f.store->setLangZh(zh);
+                for (const Clip& clip : all)
+                    f.env.makeFile(clip.file);
+                const QString text = doc.text(c.clips, f.env.path());
+                BinImport::importFile(*f.store, f.store->bin(), f.store->intake(),
+                                      f.env.makeFile(QStringLiteral("docs/import.") + doc.format, text.toUtf8()),
+                                      QString::fromUtf8(doc.format));
+                const int online = int(c.clips.size()) - c.filled;
+                EXPECT_EQ(f.store->status(),
+                          importedStatus(zh, doc.name, c.filled, 0) + onlineStatus(zh, doc.name, online));
+                ASSERT_TRUE(f.settle());
+                const qsizetype rows = c.inBin.size() + online;
+                ASSERT_EQ(f.bin().rows().size(), rows);
+                EXPECT_EQ(f.store->items().size(), rows);
+                for (const Clip& clip : all) {
+                    const QString path = f.env.path(clip.file);
+                    const auto row = std::find_if(f.bin().rows().cbegin(), f.bin().rows().cend(),
+                                                  [&path](const BinRow& r) { return r.url == path; });
+                    const bool named = std::any_of(c.clips.cbegin(), c.clips.cend(),
+                                                   [&clip](const Clip& d) { return d.file == clip.file; });
+                    if (!named) {
+                        EXPECT_EQ(row != f.bin().rows().cend(), c.inBin.contains(clip.file)) << clip.file.toStdString();
+                        if (row != f.bin().rows().cend()) {
+                            EXPECT_EQ(row->fields.clipName, "") << clip.file.toStdString();
+                            EXPECT_EQ(row->value("custom:Scene"), "") << clip.file.toStdString();
+                        }
+                        continue;
+                    }
+                    ASSERT_NE(row, f.bin().rows().cend()) << clip.file.toStdString();
+                    EXPECT_EQ(row->fields.clipName, clip.clipName) << clip.file.toStdString();
+                    EXPECT_EQ(row->value("custom:Scene"), clip.scene) << clip.file.toStdString();
+                }
+            }
+}
+
+// A name that several rows share is filled by the path the document gives, or where its folders
+// end the same way (the media on another volume); where nothing tells the rows apart none is
+// filled, and the status names them. A document of names alone (ALE, CSV) settles nothing.
+TEST(BinImport, ANameNoPathSettlesIsFilledInNoneAndSaid)
+{
+    const QStringList cards = {"cards/CARD1/C0001.MP4", "cards/CARD2/C0001.MP4", "cards/CARD3/C0001.MP4"};
+    const QString ale = QStringLiteral("Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\t1080\nFPS\t25\n\nColumn\n"
+                                       "Name\tSource File\tScene\n\nData\nCard\tC0001.MP4\t7\nLead\tA001.mov\t8\n");
+    const QString csv = QStringLiteral("File Name,Scene\nC0001.MP4,7\nA001.mov,8\n");
+    const QString elsewhere =
+        fcpxmlOf("1.10", {{"/Volumes/SHOOT/C0001.MP4", "Card", "7"}, {"/Volumes/SHOOT/A001.mov", "Lead", "8"}}, "");
+    const QString otherVolume =
+        fcpxmlOf("1.10",
+                 {{"/Volumes/SHOOT/cards/CARD2/C0001.MP4", "Card", "7"}, {"/Volumes/SHOOT/A001.mov", "Lead", "8"}}, "");
+    const struct {
+        const char* format;
+        const char* name;
+        QString text;
+        const char* filledCard;  // the card whose row takes scene 7; "" for none
+    } cases[] = {
+        {"ale", "ALE", ale, ""},
+        {"csv", "CSV", csv, ""},
+        {"fcpxml", "FCPXML", elsewhere, ""},
+        {"fcpxml", "FCPXML", otherVolume, "cards/CARD2/C0001.MP4"},
+    };
+    for (const auto& c : cases)
+        for (const bool zh : {false, true}) {
+            SCOPED_TRACE(std::string(c.format) + " " + c.filledCard + (zh ? " zh" : ""));
+            ImportFixture f(cards + QStringList{"A001.mov"});
+            f.store->setLangZh(zh);
+            f.importBytes(c.text.toUtf8(), c.format);
+            const bool settled = *c.filledCard != '\0';
+            QString status = importedStatus(zh, c.name, settled ? 2 : 1, 0);
+            if (!settled) {
+                QStringList paths;
+                for (const QString& card : cards)
+                    paths << f.env.path(card);
+                status += zh ? QString::fromUtf8("未填充名为 C0001.MP4 的 3 行（%1）：文件中没有能区分它们的路径。")
+                                   .arg(paths.join(QString::fromUtf8("、")))
+                             : QStringLiteral(" Filled none of the 3 rows named C0001.MP4 (%1): no path in the file "
+                                              "tells them apart.")
+                                   .arg(paths.join(", "));
+            }
+            EXPECT_EQ(f.store->status(), status);
+            EXPECT_EQ(f.column("custom:Scene"),
+                      (QStringList{c.filledCard == cards[0] ? "7" : "", c.filledCard == cards[1] ? "7" : "",
+                                   c.filledCard == cards[2] ? "7" : "", "8"}));
+            EXPECT_EQ(f.bin().rows().size(), 4);
+        }
+}
+
+// "sub/../lead.mov" in an absolute URL is the file lead.mov beside sub, there and listed, as a URL
+// resolver reads it, whether or not a folder sub is there.
+TEST(BinImport, DotSegmentsInAbsoluteUrlsAreResolved)
+{
+    for (const char* format : {"fcpxml", "xml7"}) {
+        SCOPED_TRACE(format);
+        ImportFixture f(QStringList{});
+        const QString lead = f.env.makeFile("media/lead.mov");  // and no folder sub: the path is resolved by its text
+        const QList<Clip> clips = {{"media/sub/../lead.mov", "Lead", "3"}};
+        const QString text = QString::fromUtf8(format) == "xml7" ? xmemlOf(clips, f.env.path())
+                                                                 : fcpxmlOf("1.10", clips, f.env.path());
+        f.importBytes(text.toUtf8(), format);
+        ASSERT_TRUE(f.settle());
+        ASSERT_EQ(f.bin().rows().size(), 1);
+        EXPECT_EQ(f.row(0).url, lead);
+        EXPECT_EQ(f.row(0).value("custom:Scene"), "3");
+    }
+}
+
+// A log another tool rewrote with Source File first: the line starts with the blanks of the name.
+TEST(BinImport, ANameThatBeginsWithBlanksComesBackFromALogThatStartsWithIt)
+{
+    ImportFixture f({"  padded  .mov", "padded.mov"});
+    f.importBytes("Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\t1080\nFPS\t25\n\nColumn\n"
+                  "Source File\tName\tTracks\tStart\tEnd\tScene\n\nData\n"
+                  "  padded  .mov\t  padded  .mov\tV\t01:00:00:00\t01:00:10:00\t9\n",
+                  "ale");
+    EXPECT_EQ(f.store->status(), importedStatus(false, "ALE", 1, 0));
+    EXPECT_EQ(f.column("custom:Scene"), (QStringList{"9", ""}));
+}
+
 }  // namespace

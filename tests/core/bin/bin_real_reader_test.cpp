@@ -43,4 +43,26 @@ TEST(BinRealReaders, StillsPdfsAndVideosLandWithTheirFacts)
     EXPECT_EQ(store->unsavedMetaItems(), 0);
 }
 
+// A blank after the extension is no part of it: the movie is read as one.
+TEST(BinRealReaders, AMovieWhoseNameEndsInABlankIsReadAsAMovie)
+{
+    if (const QString missing = missingTool({"ffmpeg"}); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    TestEnv env;
+    const QString movie = env.path("PAD_R.mov ");
+    ASSERT_TRUE(makeMovie(env.path("pad.mov"), {"title=Padded"}));  // ffmpeg picks its muxer by the extension
+    ASSERT_TRUE(QFile::rename(env.path("pad.mov"), movie));
+    auto store = env.makeStore();
+    store->setItems({FileItem::file(movie)});
+    BinController& bin = store->bin();
+    bin.onAppear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !bin.loading(); }, 30000));
+    ASSERT_EQ(bin.rows().size(), 1);
+    const BinRow& row = bin.rows().front();
+    EXPECT_EQ(row.kind, MetaKind::video);
+    EXPECT_EQ(row.value("title"), "Padded");
+    EXPECT_EQ(row.value("custom:Source Path"), movie);
+    EXPECT_EQ(row.value("custom:Start TC"), "01:00:00:00");
+}
+
 }  // namespace

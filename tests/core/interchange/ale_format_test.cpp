@@ -146,7 +146,14 @@ TEST(AleReader, Table)
         const char* text;
         ImportedTable expected;
     } cases[] = {
-        {"column\nName\t\tTape\n\ndata\nclip\tx\tT\n", {{"File Name", "Name", "Tape"}, {{"clip", "clip", "x", "T"}}}},
+        // A column without a name goes with its cells: the others stay under their names.
+        {"column\nName\t\tTape\n\ndata\nclip\tx\tT\n", {{"File Name", "Name", "Tape"}, {{"clip", "clip", "T"}}}},
+        {"Heading\nFPS\t25\n\nColumn\nName\t\tScene\t\n\nData\nA001.mov\tx\t9\ty\tz\n",
+         {{"File Name", "Name", "Scene"}, {{"A001.mov", "A001.mov", "9", "z"}}}},
+        // Lines that begin with a TAB: an empty first column, in the header as in the data.
+        {"\tFile Name\tScene\n\tA001.mov\t9\n", {{"File Name", "File Name", "Scene"}, {{"A001.mov", "A001.mov", "9"}}}},
+        {"Column\n\tName\tScene\n\nData\n\tA001.mov\t9\n",
+         {{"File Name", "Name", "Scene"}, {{"A001.mov", "A001.mov", "9"}}}},
         {"Column\n Source File \tName\n\nData\n/Vol/a/b.mov\tn\n  \n",
          {{"File Name", "Source File", "Name"}, {{"b.mov", "/Vol/a/b.mov", "n"}}}},
         {"Column\nA\tB\nData\nx\ty\n", {{"File Name", "A", "B"}, {{"x", "x", "y"}}}},
@@ -155,7 +162,7 @@ TEST(AleReader, Table)
         {"Id\tFilename\tNote\n1\tC:\\clips\\c.mov\tok\n",
          {{"File Name", "Id", "Filename", "Note"}, {{"c.mov", "1", "C:\\clips\\c.mov", "ok"}}}},
         {"Id\tName\n2\tdir/sub/\n", {{"File Name", "Id", "Name"}, {{"sub", "2", "dir/sub/"}}}},
-        {" A \t\tB\nx\n", {{"File Name", "A", "", "B"}, {{"x", "x"}}}},
+        {" A \t\tB\nx\n", {{"File Name", "A", "B"}, {{"x", "x"}}}},
         // Data lines as written: the blanks of a padded name, and the empty cell a leading TAB makes.
         {"File Name\tScene\n  padded  .mov\t1\n\t2\n",
          {{"File Name", "File Name", "Scene"}, {{"  padded  .mov", "  padded  .mov", "1"}, {"", "", "2"}}}},

@@ -25,7 +25,10 @@ TEST(MediaUrl, FileNameAndLocalPathOfWhatOtherToolsWrite)
         {"file:///media/  padded  .mov", "  padded  .mov", "/media/  padded  .mov"},
         {"file:///media/latin%E9.mov", "latin%E9.mov", "/media/latin%E9.mov"},
         {"file:///etc/passwd%00.mov", "passwd%00.mov", "/etc/passwd%00.mov"},
-        {"file:///media/folder/", "folder", "/media/folder/"},
+        {"file:///media/folder/", "folder", "/media/folder"},
+        // Dot segments resolved as a URL resolver does.
+        {"file:///media/sub/../lead.mov", "lead.mov", "/media/lead.mov"},
+        {"file://localhost/media/./day%201/../lead.mov", "lead.mov", "/media/lead.mov"},
         {"\n          file:///media/laid%20out.mov\n        ", "laid out.mov", "/media/laid out.mov"},
         {"/Volumes/Media/bare a%20b.mov", "bare a%20b.mov", "/Volumes/Media/bare a%20b.mov"},
         {"file:///C:/Media/clip.mov", "clip.mov", ""},
