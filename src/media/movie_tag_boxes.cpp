@@ -145,6 +145,8 @@ void readKeyTable(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
             if (isDefaultValue(b, *data)) {
                 out.keyTags.append({name, dataValue(b, *data)});
                 out.itemKeys.insert(plainName(name));
+                if (!out.itemValues.contains(plainName(name)))
+                    out.itemValues.insert(plainName(name), dataValue(b, *data));
             } else {
                 out.otherLanguages = true;
             }
@@ -169,8 +171,11 @@ void readItemList(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
                 qint64 d = item->payload;
                 while (const auto data = boxIn(b, d, item->end)) {
                     d = data->end;
-                    if (!key.isEmpty() && isDefaultValue(b, *data))
+                    if (!key.isEmpty() && isDefaultValue(b, *data)) {
                         out.itemKeys.insert(key);
+                        if (!out.itemValues.contains(key))
+                            out.itemValues.insert(key, dataValue(b, *data));
+                    }
                 }
             }
             return;
@@ -234,7 +239,6 @@ void takeUserTexts(const UserTexts& texts, MovieTagBoxes& out)
             out.userTexts.insert(name, value);
     }
     out.otherLanguageOnly -= owned;
-    out.otherLanguageOnly -= out.itemKeys;
 }
 
 }  // namespace
@@ -354,8 +358,12 @@ void mendLanguageTags(AVDictionary** tags, const MovieTagBoxes& boxes)
                 return true;
         return false;
     };
-    for (const QByteArray& key : boxes.otherLanguageOnly)
-        av_dict_set(tags, key.constData(), nullptr, AV_DICT_MATCH_CASE);
+    // What libavformat put under such a tag may be another language's text read last.
+    for (const QByteArray& key : boxes.otherLanguageOnly) {
+        const auto item = boxes.itemValues.constFind(key);
+        av_dict_set(tags, key.constData(), item == boxes.itemValues.cend() ? nullptr : item->constData(),
+                    AV_DICT_MATCH_CASE);
+    }
     for (auto it = boxes.userTexts.cbegin(); it != boxes.userTexts.cend(); ++it) {
         const QByteArray value = it.value().toUtf8();
         if (!it.key().startsWith("asset:")) {

@@ -30,8 +30,10 @@ struct MovieTagBoxes {
     // The tags whose QuickTime user-data texts (which libavformat reads) are all in other
     // languages, none of them the tag's own.
     QSet<QByteArray> otherLanguageOnly;
-    // The tags an item list or key table holds in the default language, by their plain names.
+    // The tags an item list or key table holds in the default language, by their plain names,
+    // each with its first value there.
     QSet<QByteArray> itemKeys;
+    QHash<QByteArray, QByteArray> itemValues;
     bool otherLanguages = false;  // a text or key is held in another language as well
     // Every key table's tags in file order, each its key and its value as libavformat gives one,
     // and every key the tables name.
@@ -50,8 +52,9 @@ MovieTagBoxes movieTagBoxes(const QString& path);
 bool keyTablesFit(const QString& path);
 
 // The user-data texts in their own language and script (libavformat keeps the last text of any
-// language and reads every Mac language's as Mac Roman), none where all are another language's,
-// and the 3GPP texts where the movie holds the tag in no other box.
+// language and reads every Mac language's as Mac Roman); where all are another language's, the
+// item list's or key table's value, else none; and the 3GPP texts where the movie holds the tag in
+// no other box.
 void mendLanguageTags(AVDictionary** tags, const MovieTagBoxes& boxes);
 
 // libavformat reads only the first key table of a movie and gives the items of any later one

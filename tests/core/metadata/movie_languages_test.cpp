@@ -142,6 +142,13 @@ bool exiftoolRun(const QString& path, const QStringList& tags)
         && runTool("exiftool", QStringList{"-q", "-overwrite_original"} + tags + QStringList{path}).ok();
 }
 
+// An MPEG-4 whose item list holds the title, to which exiftool added a French user-data title.
+bool itemTitleBesideFrench(const QString& path)
+{
+    return makeMovie(path, {"title=Item title"}, "", "25", false)
+        && runTool("exiftool", {"-q", "-overwrite_original", "-UserData:Title-fra=Titre", path}).ok();
+}
+
 QList<Case> cases()
 {
     using F = EditedField;
@@ -215,6 +222,13 @@ QList<Case> cases()
          F::title,
          "Title",
          {{"UserData:Title", "Title"}}},
+        {"an item-list title beside a French user-data title is the title",
+         "a.mp4",
+         itemTitleBesideFrench,
+         {"Item title", {}, {}, {}},
+         F::title,
+         "New title",
+         {{"ItemList:Title", "New title"}}},
         {"a cleared title leaves the French one, which is then the title",
          "a.mov",
          tool({"-UserData:Title=UD Title", "-UserData:Title-fra=Titre"}),
