@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <utility>
 
 struct MovieBox {
     QByteArray type;
@@ -30,13 +31,31 @@ std::optional<MovieBox> boxInFile(QFile& file, qint64 at, qint64 limit);
 std::optional<MovieBox> moovOf(QFile& file);
 
 // A text of user data: QuickTime's (©nam, ©ART...: length, language, text) or a 3GPP asset
-// ("titl", "dscp", "auth", "cprt": version and flags, language, text ending in zero).
+// ("titl", "dscp", "auth", "perf", "cprt": version and flags, language, text ending in zero).
 bool isAssetText(const QByteArray& type);
 // The tags, as libavformat names them, a user-data text holds; the first is its own name. The
 // ©des and "dscp" texts stand for the comment as well, as the reader falls back to them.
 QList<QByteArray> userTextKeys(const QByteArray& type);
-// Whether a user-data text (its content, after the header) is in the default language: Mac
-// English, "und" or none given. Entries in other languages are not the field's.
+// The tag, as libavformat names it, an item of an iTunes item list holds; empty for the others.
+QByteArray itemListKey(const QByteArray& type);
+// The language code of a user-data text (its content, after the header): a Mac language code
+// below 0x400 (or 0x7FFF, unspecified), else an ISO 639-2 code packed in 15 bits.
+quint16 userTextLanguage(const QByteArray& type, const QByteArray& content);
+// Whether a user-data text is in the default language: Mac English, "und" or none given.
 bool isDefaultLanguageText(const QByteArray& type, const QByteArray& content);
-// The text of a user-data text's content.
+// The language of a tag's own texts among a user-data box's texts (type and content of each): 0
+// for the default language where one of them is in it or where an item list or key table holds
+// the tag too (`heldElsewhere`); else the one language all of the tag's texts are in, which is
+// then the tag's. With several and none in the default language, none is the tag's.
+quint16 ownLanguage(const QList<std::pair<QByteArray, QByteArray>>& texts, const QByteArray& key, bool heldElsewhere);
+// Whether a user-data text is one of its tag's own, in the language ownLanguage gave.
+bool isOwnText(const QByteArray& type, const QByteArray& content, quint16 own);
+// The text of a user-data text's content, decoded by its language: a Mac language's text in that
+// language's Mac script (UTF-8 where it is valid UTF-8 beyond ASCII, as exiftool writes it), an
+// ISO language's as UTF-8, or UTF-16 where it begins with its byte-order mark.
 QString userTextValue(const QByteArray& type, const QByteArray& content);
+// The content of a user-data text holding `value`, in the language and encoding of `old` (the
+// content it replaces; empty for a new text, which is UTF-8 in "und"). A Mac text stays in its
+// Mac script where the value can be written in it, else becomes UTF-8 in "und". Nothing when the
+// text is too long for a QuickTime text.
+std::optional<QByteArray> userTextContent(const QByteArray& type, const QString& value, const QByteArray& old);

@@ -96,6 +96,18 @@ QByteArray dataValue(const QByteArray& b, const Box& data)
     return bytes;
 }
 
+QByteArray plainName(const QByteArray& key)
+{
+    static const QByteArray kSpace = "com.apple.quicktime.";
+    return key.startsWith(kSpace) ? key.mid(kSpace.size()) : key;
+}
+
+// A value of an item with no country and no language: the tag's own.
+bool isDefaultValue(const QByteArray& b, const Box& data)
+{
+    return data.type == "data" && data.payload + 8 <= data.end && be32(b, data.payload + 4) == 0;
+}
+
 // The tags of a key table: each item of the list is named by its key's index.
 void readKeyTable(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
 {
@@ -130,12 +142,44 @@ void readKeyTable(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
             in = data->end;
             if (data->type != "data" || data->payload + 8 > data->end || name.isEmpty())
                 continue;
-            if (be32(b, data->payload + 4) == 0)
+            if (isDefaultValue(b, *data)) {
                 out.keyTags.append({name, dataValue(b, *data)});
-            else
+                out.itemKeys.insert(plainName(name));
+                if (!out.itemValues.contains(plainName(name)))
+                    out.itemValues.insert(plainName(name), dataValue(b, *data));
+            } else {
                 out.otherLanguages = true;
+            }
         }
         at = item->end;
+    }
+}
+
+// The tags an item list holds in the default language.
+void readItemList(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
+{
+    for (qint64 skip : {0, 4}) {
+        qint64 at = meta.payload + skip;
+        while (const auto list = boxIn(b, at, meta.end)) {
+            at = list->end;
+            if (list->type != "ilst")
+                continue;
+            qint64 in = list->payload;
+            while (const auto item = boxIn(b, in, list->end)) {
+                in = item->end;
+                const QByteArray key = itemListKey(item->type);
+                qint64 d = item->payload;
+                while (const auto data = boxIn(b, d, item->end)) {
+                    d = data->end;
+                    if (!key.isEmpty() && isDefaultValue(b, *data)) {
+                        out.itemKeys.insert(key);
+                        if (!out.itemValues.contains(key))
+                            out.itemValues.insert(key, dataValue(b, *data));
+                    }
+                }
+            }
+            return;
+        }
     }
 }
 
@@ -144,40 +188,57 @@ void noteMeta(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
     const QByteArray handler = metaHandler(b, meta);
     if (handler == "mdir") {
         out.itemList = true;
+        readItemList(b, meta, out);
     } else if (handler == "mdta") {
         out.keys = true;
         readKeyTable(b, meta, out);
     }
 }
 
-// The user-data texts: whether QuickTime's are there, and the default-language text of each tag
-// where libavformat reads none or may read another language's (it keeps the last of any).
-void readUserData(const QByteArray& b, const Box& udta, MovieTagBoxes& out)
+using UserTexts = QList<std::pair<QByteArray, QByteArray>>;
+
+// The user-data texts, each its type and content, and whether QuickTime's are there.
+void readUserData(const QByteArray& b, const Box& udta, MovieTagBoxes& out, UserTexts& texts)
 {
     qint64 at = udta.payload;
     while (const auto box = boxIn(b, at, udta.end)) {
-        const QByteArray content = b.mid(box->payload, box->end - box->payload);
-        const QList<QByteArray> keys = userTextKeys(box->type);
         if (box->type == "meta")
             noteMeta(b, *box, out);
         else if (quint8(box->type[0]) == 0xA9)
             out.userData = true;
-        if (keys.isEmpty()) {
-            at = box->end;
-            continue;
-        }
-        const QByteArray key = isAssetText(box->type) ? "asset:" + keys.first() : keys.first();
-        if (!isDefaultLanguageText(box->type, content))
-            out.otherLanguages = true;
-        else if (!out.userTexts.contains(key))
-            out.userTexts.insert(key, userTextValue(box->type, content));
-        if (box->type
-                == "\xA9"
-                   "des"
-            && isDefaultLanguageText(box->type, content) && out.userDescription.isEmpty())
-            out.userDescription = userTextValue(box->type, content);
+        if (!userTextKeys(box->type).isEmpty())
+            texts.append({box->type, b.mid(box->payload, box->end - box->payload)});
         at = box->end;
     }
+}
+
+// Each tag's text in its own language, where libavformat reads none or may read another
+// language's (it keeps the last of any), once the boxes that may hold the tag too are known.
+void takeUserTexts(const UserTexts& texts, MovieTagBoxes& out)
+{
+    QSet<QByteArray> owned;
+    for (const auto& [type, content] : texts) {
+        const QByteArray key = userTextKeys(type).first();
+        if (!isDefaultLanguageText(type, content))
+            out.otherLanguages = true;
+        const bool own = isOwnText(type, content, ownLanguage(texts, key, out.itemKeys.contains(key)));
+        const bool description = type == QByteArray("\xA9") + "des";
+        const bool readByLibav = !isAssetText(type) && !description;
+        if (readByLibav)
+            (own ? owned : out.otherLanguageOnly).insert(key);
+        if (!own)
+            continue;
+        const QString value = userTextValue(type, content);
+        if (description) {
+            if (out.userDescription.isEmpty())
+                out.userDescription = value;
+            continue;
+        }
+        const QByteArray name = readByLibav ? key : "asset:" + key;
+        if (!out.userTexts.contains(name))
+            out.userTexts.insert(name, value);
+    }
+    out.otherLanguageOnly -= owned;
 }
 
 }  // namespace
@@ -191,6 +252,7 @@ MovieTagBoxes movieTagBoxes(const QString& path)
     const std::optional<Box> moov = moovOf(file);
     if (!moov)
         return out;
+    UserTexts texts;
     qint64 at = moov->payload;
     while (const auto box = boxInFile(file, at, moov->end)) {
         if ((box->type == "udta" || box->type == "meta") && box->end - at <= kLargestTagBox && file.seek(at)) {
@@ -198,13 +260,14 @@ MovieTagBoxes movieTagBoxes(const QString& path)
             if (bytes.size() == box->end - at) {
                 const Box local{box->type, 0, box->payload - at, box->end - at, box->large};
                 if (box->type == "udta")
-                    readUserData(bytes, local, out);
+                    readUserData(bytes, local, out, texts);
                 else
                     noteMeta(bytes, local, out);
             }
         }
         at = box->end;
     }
+    takeUserTexts(texts, out);
     return out;
 }
 
@@ -287,15 +350,24 @@ void mendKeyTags(AVDictionary** tags, const MovieTagBoxes& boxes)
 
 void mendLanguageTags(AVDictionary** tags, const MovieTagBoxes& boxes)
 {
+    // libavformat gives a 3GPP copyright it can't read as an empty text: that holds nothing.
     const auto held = [tags](const QByteArray& key) {
-        return av_dict_get(*tags, key.constData(), nullptr, AV_DICT_MATCH_CASE)
-            || av_dict_get(*tags, ("com.apple.quicktime." + key).constData(), nullptr, AV_DICT_MATCH_CASE);
+        for (const QByteArray& name : {key, "com.apple.quicktime." + key})
+            if (const AVDictionaryEntry* e = av_dict_get(*tags, name.constData(), nullptr, AV_DICT_MATCH_CASE);
+                e && e->value && *e->value)
+                return true;
+        return false;
     };
+    // What libavformat put under such a tag may be another language's text read last.
+    for (const QByteArray& key : boxes.otherLanguageOnly) {
+        const auto item = boxes.itemValues.constFind(key);
+        av_dict_set(tags, key.constData(), item == boxes.itemValues.cend() ? nullptr : item->constData(),
+                    AV_DICT_MATCH_CASE);
+    }
     for (auto it = boxes.userTexts.cbegin(); it != boxes.userTexts.cend(); ++it) {
         const QByteArray value = it.value().toUtf8();
         if (!it.key().startsWith("asset:")) {
-            if (boxes.otherLanguages)
-                av_dict_set(tags, it.key().constData(), value.constData(), AV_DICT_MATCH_CASE);
+            av_dict_set(tags, it.key().constData(), value.constData(), AV_DICT_MATCH_CASE);
             continue;
         }
         const QByteArray key = it.key().mid(6);

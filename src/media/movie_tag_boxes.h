@@ -23,9 +23,17 @@ struct MovieTagBoxes {
     bool keys = false;        // QuickTime metadata keys (meta handler "mdta")
     bool userData = false;    // QuickTime user-data texts (©nam, ©ART, ©cpy...)
     QString userDescription;  // the ©des text, which libavformat does not read
-    // The default-language user-data text of each tag, by libavformat's name; the 3GPP texts
-    // (which libavformat does not read in a QuickTime movie) as "asset:" and the name.
+    // The user-data text of each tag in its own language (ownLanguage in movie_boxes.h), by
+    // libavformat's name; the 3GPP texts (which libavformat does not read in a QuickTime movie)
+    // as "asset:" and the name.
     QHash<QByteArray, QString> userTexts;
+    // The tags whose QuickTime user-data texts (which libavformat reads) are all in other
+    // languages, none of them the tag's own.
+    QSet<QByteArray> otherLanguageOnly;
+    // The tags an item list or key table holds in the default language, by their plain names,
+    // each with its first value there.
+    QSet<QByteArray> itemKeys;
+    QHash<QByteArray, QByteArray> itemValues;
     bool otherLanguages = false;  // a text or key is held in another language as well
     // Every key table's tags in file order, each its key and its value as libavformat gives one,
     // and every key the tables name.
@@ -43,8 +51,10 @@ MovieTagBoxes movieTagBoxes(const QString& path);
 // the file reaches it.
 bool keyTablesFit(const QString& path);
 
-// The tags in the default language where the movie holds others too (libavformat keeps the last
-// text of any language), and the 3GPP texts where the movie holds the tag in no other box.
+// The user-data texts in their own language and script (libavformat keeps the last text of any
+// language and reads every Mac language's as Mac Roman); where all are another language's, the
+// item list's or key table's value, else none; and the 3GPP texts where the movie holds the tag in
+// no other box.
 void mendLanguageTags(AVDictionary** tags, const MovieTagBoxes& boxes);
 
 // libavformat reads only the first key table of a movie and gives the items of any later one

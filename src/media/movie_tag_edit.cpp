@@ -137,17 +137,6 @@ QByteArray signed4(const char* letters)
     return QByteArray("\xA9") + letters;
 }
 
-// libavformat's names of the items of an item list, for the tags a save changes.
-QByteArray keyOfItem(const QByteArray& type)
-{
-    static const QHash<QByteArray, QByteArray> keys{{signed4("nam"), "title"},     {signed4("ART"), "artist"},
-                                                    {signed4("aut"), "artist"},    {signed4("cmt"), "comment"},
-                                                    {signed4("des"), "comment"},   {signed4("inf"), "comment"},
-                                                    {"desc", "description"},       {"cprt", "copyright"},
-                                                    {signed4("cpy"), "copyright"}, {signed4("day"), "date"}};
-    return keys.value(type);
-}
-
 // Where a tag held nowhere goes in each kind of box; nothing for a tag the kind has no text for.
 QList<QByteArray> textsFor(const QByteArray& key, TagBoxes kind)
 {
@@ -164,23 +153,13 @@ QList<QByteArray> textsFor(const QByteArray& key, TagBoxes kind)
     return (kind == TagBoxes::userData ? userData : itemList).value(key);
 }
 
-// A user-data text: its length, its language and the UTF-8 bytes. A language below 0x400 (or
-// 0x7FFF) marks Mac-encoded text, so UTF-8 is written under "und" there.
+// A user-data text holding the value, in the language and encoding of the text it replaces.
 std::optional<Node> userText(const QByteArray& type, const QByteArray& value, const QByteArray& old)
 {
-    if (value.size() > 0xFFFF)
+    const std::optional<QByteArray> content = userTextContent(type, QString::fromUtf8(value), old);
+    if (!content)
         return std::nullopt;
-    const quint16 oldLanguage = old.size() >= 4 ? quint16(quint8(old[2]) << 8 | quint8(old[3])) : 0;
-    const quint16 language = oldLanguage >= 0x400 && oldLanguage != 0x7FFF ? oldLanguage : 0x55C4;
-    const char head[4] = {char(value.size() >> 8), char(value.size()), char(language >> 8), char(language)};
-    return leaf(type, QByteArray(head, 4) + value);
-}
-
-// A 3GPP text: its version and flags and its language as they were, the UTF-8 bytes and a zero.
-Node assetText(const QByteArray& type, const QByteArray& value, const QByteArray& old)
-{
-    const QByteArray head = old.size() >= 6 ? old.left(6) : QByteArray(4, '\0') + "\x55\xC4";
-    return leaf(type, head + value + '\0');
+    return leaf(type, *content);
 }
 
 bool isData(const Node& c)
@@ -232,25 +211,28 @@ QList<QByteArray> keyEntries(const QByteArray& content)
 
 struct Editor {
     const TagChange& change;
+    bool heldInItems = false;  // an item list or key table holds the tag in the default language
     bool held = false;
     bool fits = true;
 
     void texts(Node& udta)
     {
+        QList<std::pair<QByteArray, QByteArray>> all;
+        for (const Node& c : udta.children)
+            if (!c.list)
+                all.append({c.type, contentOf(c)});
+        const quint16 own = ownLanguage(all, change.key, heldInItems);
         for (qsizetype i = 0; i < udta.children.size(); ++i) {
             Node& c = udta.children[i];
-            if (c.list || !userTextKeys(c.type).contains(change.key) || !isDefaultLanguageText(c.type, contentOf(c)))
+            if (c.list || !userTextKeys(c.type).contains(change.key) || !isOwnText(c.type, contentOf(c), own))
                 continue;
             held = true;
-            if (!change.value) {
+            if (!change.value)
                 udta.children.removeAt(i--);
-            } else if (isAssetText(c.type)) {
-                c = assetText(c.type, *change.value, contentOf(c));
-            } else if (const std::optional<Node> text = userText(c.type, *change.value, contentOf(c))) {
+            else if (const std::optional<Node> text = userText(c.type, *change.value, contentOf(c)))
                 c = *text;
-            } else {
+            else
                 fits = false;
-            }
         }
     }
 
@@ -263,7 +245,8 @@ struct Editor {
         const QHash<quint32, QByteArray> keys = handler == "mdta" ? keyNames(meta) : QHash<quint32, QByteArray>();
         for (qsizetype i = 0; i < list->children.size(); ++i) {
             Node& item = list->children[i];
-            if (!item.list || (handler == "mdta" ? keys.value(be32(item.type, 0)) : keyOfItem(item.type)) != change.key
+            if (!item.list
+                || (handler == "mdta" ? keys.value(be32(item.type, 0)) : itemListKey(item.type)) != change.key
                 || !holdsDefault(item))
                 continue;
             held = true;
@@ -316,6 +299,29 @@ QList<Node*> metaBoxes(QList<Node>& boxes)
                     out.append(&c);
     }
     return out;
+}
+
+// Whether an item list or key table holds the tag in the default language, under either of its
+// names: its user-data texts in another language are then not the tag's.
+bool heldInItems(QList<Node>& boxes, const QByteArray& key)
+{
+    static const QByteArray kSpace = "com.apple.quicktime.";
+    const auto plain = [](const QByteArray& name) { return name.startsWith(kSpace) ? name.mid(kSpace.size()) : name; };
+    for (Node* meta : metaBoxes(boxes)) {
+        const Node* list = childOf(*meta, "ilst");
+        const QByteArray handler = handlerOf(*meta);
+        if (!list || (handler != "mdir" && handler != "mdta"))
+            continue;
+        const QHash<quint32, QByteArray> keys = handler == "mdta" ? Editor::keyNames(*meta)
+                                                                  : QHash<quint32, QByteArray>();
+        for (const Node& item : list->children) {
+            const QByteArray name = handler == "mdta" ? keys.value(be32(item.type, 0)) : itemListKey(item.type);
+            if (item.list && plain(name) == plain(key)
+                && std::any_of(item.children.begin(), item.children.end(), isDefaultData))
+                return true;
+        }
+    }
+    return false;
 }
 
 Node& userDataOf(QList<Node>& boxes)
@@ -405,7 +411,7 @@ std::optional<QList<QByteArray>> editedTagBoxes(const QList<QByteArray>& boxes, 
         nodes.append(parsed(b, false));
     bool fits = true;
     for (const TagChange& change : changes) {
-        Editor editor{change};
+        Editor editor{change, heldInItems(nodes, change.key)};
         for (Node& n : nodes)
             editor.box(n);
         fits = fits && editor.fits;

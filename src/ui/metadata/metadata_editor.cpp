@@ -37,9 +37,22 @@
 
 namespace {
 
+constexpr QString MetaFields::*kMovieTexts[] = {&MetaFields::title, &MetaFields::author, &MetaFields::desc,
+                                                &MetaFields::copyright};
+
 QString trimmedName(const QString& s)
 {
     return s.trimmed();
+}
+
+// The draft empties a text of a movie that the file holds.
+bool clearsMovieText(const MetaFields& original, const MetaFields& draft)
+{
+    if (draft.kind != MetaKind::video)
+        return false;
+    return std::any_of(std::begin(kMovieTexts), std::end(kMovieTexts), [&](QString MetaFields::*text) {
+        return !(original.*text).isEmpty() && (draft.*text).isEmpty();
+    });
 }
 
 }  // namespace
@@ -505,8 +518,9 @@ void MetadataEditor::syncValues()
     const auto p = primary();
     const FieldChanges carried = p ? m_store.metaDrafts().changesToCarry(p->id, m_draft) : FieldChanges{};
     // The movie's placeholder stands for nothing yet: neither edited nor saved until read.
-    m_form->showValues(
-        {m_draft, m_nameDraft, MetadataForm::saveWritesText(shownOriginal(), m_draft, carried), !m_reading});
+    const MetaFields original = shownOriginal();
+    m_form->showValues({m_draft, m_nameDraft, MetadataForm::saveWritesText(original, m_draft, carried), !m_reading,
+                        clearsMovieText(original, m_draft)});
 }
 
 MetaFields MetadataEditor::shownOriginal() const

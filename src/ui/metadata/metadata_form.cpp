@@ -250,6 +250,16 @@ QWidget* MetadataForm::buildKindSection()
                                 kCaption2, box);
         note->setObjectName("videoNote");
         v->addWidget(note);
+        // The movie keeps a cleared field's texts in other languages, and a field held in one
+        // language only reads as that text.
+        m_clearNote =
+            smallLabel(L("Clearing a field leaves its texts in other languages in the movie; one of "
+                         "them may show here when the movie is read again.",
+                         "清空字段不会删除影片中该字段的其他语言文本；再次读取影片时，此处可能显示其中之一。"),
+                       kCaption2, box);
+        m_clearNote->setObjectName("clearNote");
+        m_clearNote->setVisible(false);
+        v->addWidget(m_clearNote);
         break;
     }
     case MetaKind::unsupported: {
@@ -489,6 +499,8 @@ void MetadataForm::showValues(const Values& values)
         m_nameField->setText(values.nameDraft);
     if (m_saveWrites)
         m_saveWrites->setText(values.saveWrites);
+    if (m_clearNote)
+        m_clearNote->setVisible(values.clearsText);
     if (m_dateSwitch) {
         m_dateSwitch->setChecked(m_draft.date.has_value());
         m_datePicker->setVisible(m_draft.date.has_value());

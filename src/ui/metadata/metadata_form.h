@@ -46,6 +46,7 @@ public:
         QString nameDraft;
         QString saveWrites;  // the multi-file header's line of what a save writes
         bool editable = true;
+        bool clearsText = false;  // the draft empties a movie text the file holds
     };
     struct Actions {
         bool busy = false;
@@ -125,6 +126,7 @@ private:
     QLineEdit* m_nameField = nullptr;
     QPushButton* m_renameButton = nullptr;
     QLabel* m_saveWrites = nullptr;
+    QLabel* m_clearNote = nullptr;
     QCheckBox* m_dateSwitch = nullptr;
     QDateTimeEdit* m_datePicker = nullptr;
     QPushButton* m_saveButton = nullptr;

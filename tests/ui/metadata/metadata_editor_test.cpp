@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -299,6 +300,39 @@ TEST(MetadataTab, MovieFieldsFillWhenTheReadEndsAndCannotBeSavedBefore)
     EXPECT_EQ(f.ed().field("Title")->text(), "Read title");
     EXPECT_TRUE(f.ed().form()->isEnabled());
     EXPECT_EQ(f.store->meta().metaDraft.value(items[0].id).title, "Read title");
+}
+
+// A movie keeps a cleared field's texts in other languages, and one of them may read as the field
+// afterwards: the form says so while a text the movie holds is cleared.
+TEST(MetadataTab, ClearingAMovieTextSaysItsOtherLanguagesStay)
+{
+    if (const QString m = missingMediaTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    const QList<QPair<const char*, const char*>> cases{
+        {"en-US", "Clearing a field leaves its texts in other languages in the movie; one of them may show here when "
+                  "the movie is read again."},
+        {"zh-CN", "清空字段不会删除影片中该字段的其他语言文本；再次读取影片时，此处可能显示其中之一。"}};
+    for (const auto& [language, text] : cases) {
+        SCOPED_TRACE(language);
+        EditorFixture f({language});
+        f.list({f.movie("a.mov")});
+        f.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.ed().reading(); }, 30000));
+        const auto note = [&] { return f.ed().form()->findChild<QLabel*>("clearNote"); };
+        ASSERT_TRUE(note());
+        EXPECT_FALSE(note()->isVisibleTo(f.ed().form()));
+        const QString label = QString(language) == "zh-CN" ? QString::fromUtf8("标题") : QString("Title");
+        QLineEdit* title = f.ed().field(label);
+        ASSERT_TRUE(title);
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClick(title, Qt::Key_Backspace);
+        EXPECT_EQ(f.ed().draft().title, "");
+        EXPECT_TRUE(note()->isVisibleTo(f.ed().form()));
+        EXPECT_EQ(note()->text(), QString::fromUtf8(text));
+        f.type(label, "New");
+        EXPECT_FALSE(note()->isVisibleTo(f.ed().form()));
+    }
 }
 
 TEST(MetadataTab, FieldEditsUndoStepByStep)
