@@ -309,7 +309,8 @@ TEST(BinExport, EveryExportWritesEveryMovieAsItsReadersTakeItAndSaysWhatItLeaves
             if (id != "csv")
                 notes << leftOut;
             const QString dash = zh ? QString::fromUtf8(" —— ") : QString::fromUtf8(" — ");
-            EXPECT_EQ(f.store->status(), exported + (notes.isEmpty() ? QString() : dash + notes.join(zh ? "" : " ")));
+            const QString stop = zh ? QString::fromUtf8("。") : QStringLiteral(".");
+            EXPECT_EQ(f.store->status(), exported + (notes.isEmpty() ? stop : dash + notes.join(zh ? "" : " ")));
         }
     }
 }
