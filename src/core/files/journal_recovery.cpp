@@ -29,8 +29,8 @@ namespace {
 using Contents = RenameJournal::Contents;
 using OffPlan = Contents::OffPlan;
 
-// Whether each planned move was made is decided in files/journal_decisions.h, in the order it
-// trusts what it knows: the marks, then the files' stamps, then the names on disk.
+// Whether each planned move was made is decided by settleMoves() (files/journal_decisions.h, whose
+// table gives the order of trust); what the marks are worth is told here.
 
 // The folders the plan's moves take files from or put them in, from its move `from` on.
 QSet<QString> foldersOf(const MoveBatch& plan, qsizetype from)

@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         FilesTest::SetUp();
-        // Marks written after each move, before the next: a kill leaves the one move under way
-        // unmarked, as a kill right after a chunk of marks does.
+        // The marks made durable after each move, before the next: after a remount or a pull, only
+        // the move under way is past the bound, as after a kill right after a chunk.
         qputenv("MARKS_EVERY", "1");
         if (const QString why = FuseVolume::unavailableReason(GetParam()); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
