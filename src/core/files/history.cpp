@@ -470,6 +470,7 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
 {
     UndoOutcome out;
     QMap<qsizetype, Move> kept;  // by the move's place in the batch: few, if any
+    QSet<qsizetype> inDoubt;     // of those, the ones not known made or not
     QHash<QString, ParkedFile> parked;
     OpenFolder folder;
     const MoveBatch& moves = batch.moves;
@@ -477,9 +478,11 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
     for (qsizetype k = 0; k < moves.size(); ++k) {
         const qsizetype i = moves.size() - 1 - k;
         const Move& m = moves[i];
-        // Made or not, nobody can tell: trying it again could trade two files' names back.
+        // Made or not, nobody can tell: trying it again could trade two files' names back. It
+        // stays in the history, where an Undo asked for can still reach it.
         if (batch.undecided.value(k)) {
-            ++out.undecided;
+            kept.insert(i, m);
+            inDoubt.insert(i);
             continue;
         }
         if (!batch.made.value(k)) {
@@ -514,10 +517,14 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
         restored << Move{m.to, m.from};
     }
     returnParked(m_access, journal, batch, parked, restored, kept);
-    for (const Move& m : std::as_const(kept))
-        notUndone << m;
+    MoveBatch failed, undecided;
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        notUndone << *it;
+        (inDoubt.contains(it.key()) ? undecided : failed) << *it;
+    }
     out.moved = restored;
-    out.left = {notUndone};
+    out.left = {failed};
+    out.undecided = int(movesOfFiles(undecided).size());
     return out;
 }
 

@@ -89,7 +89,7 @@ public:
     struct UndoOutcome {
         int restored = 0;                    // files back under the name they had before
         int failed = 0;                      // files that are not
-        int undecided = 0;                   // moves a crash left undecided: neither undone nor kept
+        int undecided = 0;                   // files a crash left undecided: not undone again, kept in the history
         std::optional<MoveError> lastError;  // the last move that failed, when one did
         MoveBatch moved;                     // the moves undo made, in the order made
         QList<MoveBatch> left;               // each batch's moves it did not undo, newest batch first

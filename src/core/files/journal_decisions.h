@@ -1,11 +1,39 @@
 #pragma once
-// How recovery decides whether each move of a journal a crash left was made, trusting first what
-// it recorded: a mark the journal holds is the truth, unless the disk plainly contradicts it (the
-// move's file still at its old name, the new name free). Past the last mark (moves made after the
-// last chunk of marks written, or marks a power cut took before they were synced), a file's
-// recorded stamp decides where it can be trusted to tell the
-// file after a mount, then the names the plan leaves on disk where only one point of the plan
-// leaves them so. What none of them can tell stays undecided: no move is made on its account.
+// How recovery decides whether each move of a journal a crash left was made. settleMoves() takes
+// these steps in order; a move a step decides is not asked again by a later one, save where said.
+// "The last mark" is the last move the record marks at all: past it, nothing marked the moves.
+//
+//  step                    moves asked                         decided by
+//  1 under way             before the last mark, marked "a"    the disk: the old name gone and the
+//                                                              new one there (madeOnDisk)
+//  2 stamps                every move whose file has a stamp   where the file is now, along its
+//                          to trust (size and time, or the     planned way: past the last mark, all
+//                          number on a volume that keeps it)   moves up to there made, none after;
+//                                                              before it, a "made" the file has
+//                                                              not made is taken back
+//  3 names contradict      before the last mark, marked made,  the old name holding a file and the
+//                          no stamp to trust, no other move    new one none: taken back
+//                          on its names
+//  4 the bound             the record's bound ("W"): moves     not made: a mark before the bound
+//                          before it left pending; moves past  is as its move left it, and no
+//                          it beyond the lag                   move ends further past it
+//  5 temporary names       a move to or from one (before the   a file under it: the park made, the
+//                          last mark only where the marks      move out of it not
+//                          are not whole)
+//  6 whole marks           the marks are all the batch made    stop: nothing past the last mark
+//                          (step 2 or 3 took none back)        was made
+//  7 names                 past the last mark                  the points of the plan whose names
+//                                                              match the disk: moves before the
+//                                                              first made, after the last not,
+//                                                              between them (a swap made whole
+//                                                              looks as one not begun) undecided
+//  8 the rest              past the last mark                  undecided: no move is made on its
+//                                                              account
+//
+// Whole marks: the caller knows that the batch ran in this boot and that its folders are on the
+// mounts it ran on, so the record holds every mark made (the page cache kept them) and the drives
+// hold every move they claim. Else the caller keeps only the marks before the bound, which were
+// synced after their moves.
 #include "model/move.h"
 #include "platform/file_id.h"
 
@@ -23,8 +51,7 @@ constexpr char undecided = '?';
 
 // The moves of a journal as recovery reads them: `marks` one a planned move, `files` what each
 // move's file was when planned (empty, or one a move: unknown where the volume hands its files
-// new numbers at a mount). `marksWhole`: the journal was written earlier in this boot, so the page
-// cache kept every mark made, synced or not.
+// new numbers at a mount). `marksWhole`: see above.
 struct JournalMoves {
     const MoveBatch& plan;
     QByteArray& marks;

@@ -5,12 +5,14 @@
 #include "files/journal_decisions.h"
 #include "files/rename_journal_format.h"
 #include "files/rescue_move.h"
+#include "platform/file_handle.h"
 #include "platform/path_text.h"
 #include "platform/safe_move.h"
 #include "platform/set_aside.h"
 #include "platform/volume_ids.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -27,12 +29,57 @@ namespace {
 using Contents = RenameJournal::Contents;
 using OffPlan = Contents::OffPlan;
 
-// Whether each planned move was made is decided in files/journal_decisions.h, in the order it
-// trusts what it knows: the marks, then the files' stamps, then the names on disk.
+// Whether each planned move was made is decided by settleMoves() (files/journal_decisions.h, whose
+// table gives the order of trust); what the marks are worth is told here.
 
-// What the crash left under way or unmarked, settled by the disk. A journal of an earlier version
-// written in this boot lost no mark it made; one of another boot (a power cut), or one of this
-// version, holds only marks whose moves had reached their drive.
+// The folders the plan's moves take files from or put them in, from its move `from` on.
+QSet<QString> foldersOf(const MoveBatch& plan, qsizetype from)
+{
+    QSet<QString> out;
+    for (qsizetype i = std::max<qsizetype>(0, from); i < plan.size(); ++i) {
+        out.insert(PathText::parent(plan[i].from));
+        out.insert(PathText::parent(plan[i].to));
+    }
+    return out;
+}
+
+// The mount holding `folder`, or the nearest folder above it that is there.
+QByteArray mountAbove(QString folder)
+{
+    QByteArray id = VolumeIds::mountId(folder);
+    while (id.isEmpty() && folder.size() > 1 && folder.contains(u'/')) {
+        folder = PathText::parent(folder);
+        id = VolumeIds::mountId(folder);
+    }
+    return id;
+}
+
+// Whether the record holds every mark the batch made, and its moves are on the drives as the
+// marks say: the batch ran in this boot (the page cache kept every mark) and each of its folders
+// is still on a mount it ran on (the drive kept every move through it). The moves past the last
+// bound are synced to their drives now, so that the history recovery writes stays true if the
+// drive is pulled next.
+bool marksWhole(const Contents& c)
+{
+    if (c.boot.isEmpty() || c.boot != VolumeIds::bootId())
+        return false;
+    if (c.marksLag == 0)
+        return true;  // an earlier version's, which bounded nothing
+    if (c.mounts.isEmpty())
+        return false;
+    const QSet<QString> folders = foldersOf(c.plan, 0);
+    if (!std::all_of(folders.cbegin(), folders.cend(),
+                     [&](const QString& folder) { return c.mounts.contains(mountAbove(folder)); }))
+        return false;
+    for (const QString& folder : foldersOf(c.plan, c.writtenThrough))
+        if (QFileInfo(folder).isDir() && !syncFolder(folder))
+            return false;
+    return true;
+}
+
+// What the crash left under way or unmarked, settled by the disk. Where the record's marks are
+// not known whole (another boot after a power cut, the drive mounted again), only the marks
+// before the last bound are taken, and the moves past it are the disk's to tell.
 void settle(Contents& c)
 {
     QSet<QString> offPlan, parked;
@@ -41,8 +88,11 @@ void settle(Contents& c)
         if (!o.unhides && o.done != false && isTemporaryPath(o.move.to) && SafeMove::exists(o.move.to))
             parked << o.move.from;
     }
-    settleMoves({c.plan, c.marks, c.files, !c.boot.isEmpty() && c.boot == VolumeIds::bootId(), std::move(offPlan),
-                 std::move(parked), c.marksLag > 0 ? c.writtenThrough : -1, c.marksLag});
+    const bool whole = marksWhole(c);
+    if (!whole && !c.boot.isEmpty() && c.marksLag > 0)
+        std::fill(c.marks.begin() + std::min(c.writtenThrough, c.marks.size()), c.marks.end(), JournalMark::pending);
+    settleMoves({c.plan, c.marks, c.files, whole, std::move(offPlan), std::move(parked),
+                 c.marksLag > 0 ? c.writtenThrough : -1, c.marksLag});
 }
 
 // Files parked under a temporary name that a journal names anywhere, for one whose plan can't be
@@ -129,9 +179,9 @@ std::optional<RenameJournal::Contents> RenameJournal::reopen()
     // happens next builds on it, and a crash then finds the same.
     settle(*c);
     if (m_fd >= 0) {
-        m_live = c->marks;
+        std::copy(c->marks.cbegin(), c->marks.cend(), m_marks);
         m_changedFrom = 0;
-        m_changedTo = m_live.size();
+        m_changedTo = c->marks.size();
         m_eachMove = true;
     }
     for (qsizetype k = 0; k < c->offPlan.size(); ++k) {
@@ -261,14 +311,17 @@ void RenameJournal::recoverMoves(const Contents& c, RenameJournal& journal, cons
                 done << o.move;
         }
     };
+    MoveBatch undecided;
     for (qsizetype i = 0; i < c.plan.size(); ++i) {
         offPlanUpTo(i);
         if (c.marks[i] == kDone)
             done << c.plan[i];
-        else if (c.marks[i] == JournalMark::undecided && !isTemporaryPath(c.plan[i].to))
-            ++out.undecided;
+        else if (c.marks[i] == JournalMark::undecided)
+            undecided << c.plan[i];
     }
     offPlanUpTo(c.plan.size());
+    // Files, not moves: a file on its way through a temporary name is one.
+    out.undecided = int(movesOfFiles(undecided).size());
     out.completed = int(
         std::count_if(done.cbegin(), done.cend(), [](const Move& m) { return !isTemporaryPath(m.to); }));
 

@@ -59,12 +59,12 @@ QString foreignKeptMessage(const RenameJournal::Recovery& r, bool zh)
               : QStringLiteral("Its record is not one this version writes; it was kept as “%1”.").arg(r.keptAs);
 }
 
-// Moves a power cut left no trace of that recovery could read (in Chinese when `zh`).
+// Files whose renames recovery could not tell made or not (in Chinese when `zh`).
 QString undecidedMessage(int count, bool zh)
 {
     const QString n = QString::number(count);
-    return zh ? QStringLiteral("有 %1 个重命名无法判定是否已完成，已保持原样。").arg(n)
-              : QStringLiteral("Whether %1 rename(s) were made could not be decided; they were left as they are.")
+    return zh ? QStringLiteral("有 %1 个文件无法判定是否已重命名，已保持原样。").arg(n)
+              : QStringLiteral("Whether %1 file(s) were renamed could not be decided; they were left as they are.")
                     .arg(n);
 }
 
@@ -127,7 +127,11 @@ History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
     if (r.damaged || (r.foreign && r.completed == 0 && r.unhidden == 0 && r.stillHidden.isEmpty()))
         return damagedMessage(r);
     QStringList en, zh;
-    if (r.moves.isEmpty()) {
+    if (r.moves.isEmpty() && r.undecided > 0) {
+        // Files it may have renamed are told about next: nothing is said left or not.
+        en << interruptedLead(r.kind, false) + u'.';
+        zh << interruptedLead(r.kind, true) + QStringLiteral("。");
+    } else if (r.moves.isEmpty()) {
         en << interruptedLead(r.kind, false) + QStringLiteral("; nothing it did is left to undo.");
         zh << interruptedLead(r.kind, true) + QStringLiteral("；没有可撤销的更改。");
     } else {
@@ -244,16 +248,23 @@ History::RecoveryNews History::finishUndo(const QString& path)
     saveNow(path);
     sum.countFiles();
     const QString u = QString::number(sum.restored);
-    QString en = QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.").arg(u);
-    QString zh = QStringLiteral("上次撤销被中断，现已完成：已撤销 %1 个重命名。").arg(u);
+    // Files it may or may not have brought back stay in the history: the undo is not finished.
+    QString en = sum.undecided > 0
+                   ? QStringLiteral("An undo was interrupted; %1 file(s) were restored.").arg(u)
+                   : QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.").arg(u);
+    QString zh = sum.undecided > 0 ? QStringLiteral("上次撤销被中断；已还原 %1 个文件。").arg(u)
+                                   : QStringLiteral("上次撤销被中断，现已完成：已撤销 %1 个重命名。").arg(u);
     if (sum.failed > 0) {
         const QString f = QString::number(sum.failed);
         en += QStringLiteral(" %1 couldn't be restored and stay in the undo history.").arg(f);
         zh += QStringLiteral("%1 个无法恢复，仍保留在撤销历史中。").arg(f);
     }
     if (sum.undecided > 0) {
-        en += ' ' + undecidedMessage(sum.undecided, false);
-        zh += undecidedMessage(sum.undecided, true);
+        const QString d = QString::number(sum.undecided);
+        en += QStringLiteral(" Whether %1 file(s) were restored could not be decided; they were left as they are and "
+                             "stay in the undo history.")
+                  .arg(d);
+        zh += QStringLiteral("有 %1 个文件无法判定是否已还原，已保持原样，仍保留在撤销历史中。").arg(d);
     }
     return {en, zh};
 }

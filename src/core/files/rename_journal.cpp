@@ -4,12 +4,11 @@
 #include "files/rename_decision.h"
 #include "files/rename_journal_format.h"
 #include "platform/file_handle.h"
-#include "platform/json_util.h"
 #include "platform/path_text.h"
+#include "platform/volume_ids.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QUuid>
 #include <QtConcurrent>
 
@@ -23,14 +22,21 @@ using namespace JournalFormat;
 
 namespace {
 
-// Moves between chunks of marks written, and the longest wait for one: what a crash can leave
-// unmarked, to be decided by the disk. A chunk is written while the moves go on; one still being
-// written when the next is due takes the moves since with the next. The moves wait for a chunk
-// only where this many have ended since the last one written: recovery knows that no move past
-// them was made.
-constexpr int kFlushEvery = 4096;
-constexpr std::chrono::milliseconds kFlushAfter{1000};
-constexpr int kMarksLag = 4 * kFlushEvery;
+// Moves between chunks of marks made durable, and the longest wait for one. A mark is written to
+// the record the moment its move ends, as made but not yet on the drive: a kill keeps it (the page
+// cache holds it), and recovery trusts it while the drive's mount is the one the batch ran on. A
+// chunk then syncs the folders its moves touched and the record, and only then says so ("W"): what
+// a power cut or a drive pulled without an eject can leave in doubt is the moves after it, at most
+// the lag (four chunks), since the moves wait for a chunk only that far ahead. Where every file
+// keeps its number through a mount, its stamp tells those moves exactly and the chunks can be long;
+// where none does (exFAT, FAT), only the names can, which cannot tell a swap made from one not
+// begun: the chunks are short there.
+struct Chunks {
+    int moves;
+    std::chrono::milliseconds after;
+};
+constexpr Chunks kStampedChunks{4096, std::chrono::milliseconds{1000}};
+constexpr Chunks kNamedChunks{128, std::chrono::milliseconds{250}};
 
 QString moveKey(const QString& from, const QString& to)
 {
@@ -58,6 +64,38 @@ QStringList foldersOf(const MoveBatch& plan, qsizetype begin, qsizetype end)
         add(plan.at(i).from);
         add(plan.at(i).to);
     }
+    return out;
+}
+
+// The mounts holding the plan's folders (none when one of them can't be told), and whether each
+// of them keeps its files' numbers through a mount.
+struct PlanVolumes {
+    QList<QByteArray> mounts;
+    bool keepNumbers = true;
+};
+
+PlanVolumes volumesOf(const MoveBatch& plan)
+{
+    QSet<QString> folders;
+    QString last;
+    for (const Move& m : plan)
+        for (const QString* path : {&m.from, &m.to})
+            if (last.isEmpty() || !directlyIn(*path, last)) {
+                last = PathText::parent(*path);
+                folders.insert(last);
+            }
+    PlanVolumes out;
+    bool known = true;
+    for (const QString& folder : std::as_const(folders)) {
+        const QByteArray id = VolumeIds::mountId(folder);
+        known = known && !id.isEmpty();
+        if (!id.isEmpty() && !out.mounts.contains(id)) {
+            out.mounts << id;
+            out.keepNumbers = out.keepNumbers && VolumeIds::lastAcrossMounts(folder);
+        }
+    }
+    if (!known)
+        out.mounts.clear();
     return out;
 }
 
@@ -205,11 +243,13 @@ QString RenameJournal::partPath() const
 
 bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
 {
-    // No boot is recorded: the marks never run ahead of the moves' drives, so recovery trusts
-    // them after a kill as after a power cut (journals of earlier versions ran ahead in a boot).
     PlanStamps stamps(plan, chainFree);
-    const QByteArray lag = "\"marksLag\":" + QByteArray::number(s_marksEvery > 0 ? s_marksEvery : kMarksLag) + ',';
-    const WrittenPlan written = writePlan(partPath(), plan, stamps, lag + keys);
+    const PlanVolumes volumes = volumesOf(plan);
+    const Chunks chunks = volumes.keepNumbers ? kStampedChunks : kNamedChunks;
+    m_chunkMoves = chunks.moves;
+    m_chunkAfter = chunks.after;
+    const QByteArray bound = marksKeys(s_marksEvery > 0 ? s_marksEvery : lag(), volumes.mounts);
+    const WrittenPlan written = writePlan(partPath(), plan, stamps, bound + keys);
     if (written.fd < 0)
         return false;
     const QByteArray part = QFile::encodeName(partPath());
@@ -229,8 +269,7 @@ bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
     m_map = static_cast<char*>(map);
     m_mapSize = written.size;
     m_marks = m_map + written.marksAt;
-    m_live = QByteArray(plan.size(), kPending);
-    m_changedFrom = m_live.size();
+    m_changedFrom = plan.size();
     m_lastFlush = std::chrono::steady_clock::now();
     m_plan = std::move(plan);
     if (stamps.withPlan() < m_plan.size())
@@ -319,10 +358,7 @@ qsizetype RenameJournal::beginOffPlan(const QString& from, const QString& to, bo
     if (m_fd < 0)
         return kNoRecord;
     m_offPlan = Move{from, to};
-    QJsonObject o{{"after", double(m_cursor)}, {"from", from}, {"to", to}};
-    if (unhides)
-        o.insert("unhides", true);
-    append('E' + QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    append(offPlanRecord(m_cursor, m_offPlan, unhides));
     ::fdatasync(m_fd);
     return kOffPlan;
 }
@@ -369,7 +405,7 @@ void RenameJournal::endMove(qsizetype token, bool done)
         const bool onDrive = !done || m_drivesFailed
                           || (syncFolder(PathText::parent(m_offPlan.from))
                               && syncFolder(PathText::parent(m_offPlan.to)));
-        append(done && onDrive ? QByteArrayLiteral("D\n") : QByteArrayLiteral("F\n"));
+        append(outcomeRecord(done && onDrive));
         return;
     }
     noteMark(token, done ? kDone : kPending);
@@ -380,27 +416,23 @@ void RenameJournal::endMove(qsizetype token, bool done)
         if (m_eachMove || m_sinceFlush >= s_marksEvery)
             syncNow();
     } else if (m_flushing.isRunning()) {
-        if (m_inFlight + m_sinceFlush >= kMarksLag) {
+        if (m_inFlight + m_sinceFlush >= lag()) {
             m_flushing.waitForFinished();
             flushAhead();
         }
-    } else if (m_sinceFlush >= kFlushEvery || std::chrono::steady_clock::now() - m_lastFlush >= kFlushAfter) {
+    } else if (m_sinceFlush >= m_chunkMoves || std::chrono::steady_clock::now() - m_lastFlush >= m_chunkAfter) {
         flushAhead();
     }
 }
 
-// A mark that a move is under way claims nothing made: where each move is marked as it goes, it
-// is written at once.
 void RenameJournal::markUnderWay(qsizetype index)
 {
     noteMark(index, kUnderWay);
-    if (m_eachMove)
-        m_marks[index] = kUnderWay;
 }
 
 void RenameJournal::noteMark(qsizetype index, char mark)
 {
-    m_live[index] = mark;
+    m_marks[index] = mark;
     m_changedFrom = std::min(m_changedFrom, index);
     m_changedTo = std::max(m_changedTo, index + 1);
 }
@@ -413,11 +445,10 @@ void RenameJournal::flushAhead()
     if (m_changedFrom >= m_changedTo)
         return;
     const qsizetype from = m_changedFrom;
-    QByteArray marks = m_live.mid(from, m_changedTo - from);
-    m_changedFrom = m_live.size();
+    const qsizetype to = m_changedTo;
+    m_changedFrom = m_plan.size();
     m_changedTo = 0;
-    m_flushing = QtConcurrent::run(
-        [this, from, marks = std::move(marks), final = finalBefore()] { writeMarks(from, marks, final); });
+    m_flushing = QtConcurrent::run([this, from, to, final = finalBefore()] { makeDurable(from, to, final); });
 }
 
 void RenameJournal::syncNow()
@@ -428,8 +459,8 @@ void RenameJournal::syncNow()
     if (m_fd < 0)
         return;
     if (m_changedFrom < m_changedTo) {
-        writeMarks(m_changedFrom, m_live.mid(m_changedFrom, m_changedTo - m_changedFrom), finalBefore());
-        m_changedFrom = m_live.size();
+        makeDurable(m_changedFrom, m_changedTo, finalBefore());
+        m_changedFrom = m_plan.size();
         m_changedTo = 0;
     } else {
         ::fdatasync(m_fd);  // the records appended since
@@ -438,18 +469,21 @@ void RenameJournal::syncNow()
 
 // The plan is not changed while the moves go on: a chunk reads its folders on another thread.
 // `final`: the marks before it are as they stay (no move before the next one expected is tried
-// again), and the record says so.
-void RenameJournal::writeMarks(qsizetype from, const QByteArray& marks, qsizetype final)
+// again). The moves are on their drives before the marks are, and the marks before the line that
+// says so: a power cut between two syncs leaves a bound that claims less, never more.
+void RenameJournal::makeDurable(qsizetype from, qsizetype to, qsizetype final)
 {
     if (m_drivesFailed)
         return;
-    for (const QString& folder : foldersOf(m_plan, from, from + marks.size()))
+    for (const QString& folder : foldersOf(m_plan, from, to))
         if (!syncFolder(folder)) {
             m_drivesFailed = true;
             return;
         }
-    std::copy(marks.cbegin(), marks.cend(), m_marks + from);
-    append('W' + QByteArray::number(final) + '\n');
+    ::fdatasync(m_fd);
+    if (s_cutBeforeBound)
+        return;
+    append(boundRecord(final));
     ::fdatasync(m_fd);
 }
 
@@ -491,10 +525,7 @@ MadeFolder RenameJournal::recordMadeFolder(const QString& path)
 {
     const MadeFolder made{path, FileId::of(path)};
     if (m_fd >= 0) {
-        append('M'
-               + QJsonDocument(QJsonObject{{"id", QString::fromLatin1(made.id.text())}, {"path", path}})
-                     .toJson(QJsonDocument::Compact)
-               + '\n');
+        append(madeFolderRecord(made));
         ::fdatasync(m_fd);
     }
     return made;
@@ -507,15 +538,12 @@ bool RenameJournal::beginUndo(const QList<UndoneBatch>& batches)
     MoveBatch plan;
     plan.reserve(std::accumulate(batches.cbegin(), batches.cend(), qsizetype(0),
                                  [](qsizetype n, const UndoneBatch& b) { return n + b.moves.size(); }));
-    QByteArray keys = "\"undo\":[";
+    QList<Contents::Undone> parts;
     for (const UndoneBatch& b : batches) {
         for (qsizetype i = b.moves.size() - 1; i >= 0; --i)
             plan << Move{b.moves[i].to, b.moves[i].from};
-        if (keys.endsWith('}'))
-            keys += ',';
-        keys += QJsonDocument(QJsonObject{{"id", Json::uuidText(b.id)}, {"moves", double(b.moves.size())}})
-                    .toJson(QJsonDocument::Compact);
+        parts << Contents::Undone{b.id, b.moves.size()};
     }
-    keys += "],";
+    const QByteArray keys = undoKey(parts);
     return !plan.isEmpty() && open(std::move(plan), keys);
 }

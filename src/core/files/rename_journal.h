@@ -3,15 +3,15 @@
 // out-of-memory kill, a power cut) loses neither the undo of the renames already done nor a file
 // parked under a temporary name, and no undo is made twice. Before the first move the whole plan
 // (every move, the temporary names included) is written and synced, and before each move what
-// identifies its file (see StampsAhead). Each move is marked in memory as it completes; the marks
-// reach the file (a mapped part of it) in chunks beside the moves, each chunk only once the folders
-// its moves touched are synced to their drive, so that a mark on disk never claims a move the
-// drive may still lose (a card pulled after a crash, a power cut). What a kill takes of the marks
-// not yet written is decided by the disk at launch.
+// identifies its file (see StampsAhead). Each move is marked in the file (a mapped part of it) as
+// it starts and ends: a kill keeps the marks, which the page cache holds. Beside the moves, chunks
+// sync the folders the moves touched and then the marks, and only then record how far the marks
+// are durable: a card pulled after a crash or a power cut may lose moves the marks claim, and
+// recovery then trusts only the marks before that bound.
 // The file goes once the batch is in the stored history; one left behind is recovered at launch,
 // and recovery records its own moves in it, so that a crash during recovery is recovered too.
 // The file's layout is in rename_journal_format.h, how each move is decided after a crash in
-// journal_recovery.cpp.
+// journal_decisions.h, the recovery itself in journal_recovery.cpp.
 #include "files/rename_batch.h"
 #include "files/stamps_ahead.h"
 #include "platform/file_id.h"
@@ -108,6 +108,9 @@ public:
     // Tests: marks written every `moves` moves, each chunk before the next move (0: as the
     // application writes them, beside the moves).
     static void writeMarksEvery(int moves) { s_marksEvery = moves; }
+    // Tests: each chunk makes its marks durable but stops before the line that says so, as a power
+    // cut between the two syncs does.
+    static void stopBeforeBound(bool stop) { s_cutBeforeBound = stop; }
 
     // Removes plans a crash cut off while they were being written (nothing had moved yet).
     static void removeUnfinished(const QString& supportFolder);
@@ -124,7 +127,7 @@ public:
         int completed = 0;        // moves of the batch found done
         int unhidden = 0;         // parked files moved to a visible name
         QStringList stillHidden;  // parked files every visible name was refused for
-        int undecided = 0;        // renames recovery could not tell made or not: left as they are
+        int undecided = 0;        // files whose renames recovery could not tell made or not: left as they are
         bool damaged = false;     // the plan could not be read; set aside (or not: see error)
         // Not a journal this build writes (another version or kind, or damaged): what could be
         // made out of it was recovered, and it was set aside (or not: see error).
@@ -184,14 +187,18 @@ private:
     // on the shared pool while the moves go on (flushAhead), or at once (syncNow).
     void flushAhead();
     void syncNow();
-    void writeMarks(qsizetype from, const QByteArray& marks, qsizetype final);
+    void makeDurable(qsizetype from, qsizetype to, qsizetype final);
     // The marks before it stay as they are: a batch goes in order; a record taken up again marks
     // each move as it goes.
     qsizetype finalBefore() const { return m_eachMove ? m_plan.size() : m_cursor; }
     void noteMark(qsizetype index, char mark);
     void markUnderWay(qsizetype index);
 
+    // How many moves may end past the marks made durable before the moves wait for them.
+    int lag() const { return 4 * m_chunkMoves; }
+
     static inline int s_marksEvery = 0;
+    static inline bool s_cutBeforeBound = false;
 
     QString m_path;
     QUuid m_batchId;
@@ -207,12 +214,13 @@ private:
     bool m_eachMove = false;
     char* m_map = nullptr;
     qsizetype m_mapSize = 0;
-    char* m_marks = nullptr;                       // one byte per planned move, in the file: behind the moves' drives
-    QByteArray m_live;                             // the marks as the moves are made
-    qsizetype m_changedFrom = 0, m_changedTo = 0;  // the marks of m_live not yet written
+    char* m_marks = nullptr;                       // one byte per planned move, in the file
+    qsizetype m_changedFrom = 0, m_changedTo = 0;  // the marks not yet made durable
     int m_sinceFlush = 0;                          // planned moves ended since the last chunk began
     int m_inFlight = 0;                            // those of the chunk being written
     std::chrono::steady_clock::time_point m_lastFlush;
+    int m_chunkMoves = 128;                       // a chunk of marks made durable every this many moves
+    std::chrono::milliseconds m_chunkAfter{250};  // or after this long
     QFuture<void> m_flushing;
     // A folder of the batch could not be synced (its drive gone, a write error): no later mark is
     // written, since it would claim moves the drive may have lost.

@@ -5,10 +5,13 @@
 #include "platform/file_handle.h"
 #include "platform/json_util.h"
 #include "platform/path_text.h"
+#include "platform/volume_ids.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtConcurrent>
 
 #include <cerrno>
@@ -333,6 +336,53 @@ QByteArray stampRecord(qsizetype at, const QList<FileStamp>& stamps)
     return "S{" + filesKey(stamps, stamps.size()) + "\"at\":" + QByteArray::number(at) + "}\n";
 }
 
+QByteArray marksKeys(qsizetype lag, const QList<QByteArray>& mounts)
+{
+    QByteArray out = "\"boot\":\"" + VolumeIds::bootId() + "\",\"marksLag\":" + QByteArray::number(lag)
+                   + ",\"mounts\":[";
+    for (const QByteArray& id : mounts)
+        out += (out.endsWith('[') ? "\"" : ",\"") + id + '"';
+    return out + "],";
+}
+
+QByteArray undoKey(const QList<Contents::Undone>& parts)
+{
+    QByteArray out = "\"undo\":[";
+    for (const Contents::Undone& u : parts) {
+        if (out.endsWith('}'))
+            out += ',';
+        out += QJsonDocument(QJsonObject{{"id", Json::uuidText(u.id)}, {"moves", double(u.moves)}})
+                   .toJson(QJsonDocument::Compact);
+    }
+    return out + "],";
+}
+
+QByteArray offPlanRecord(qsizetype after, const Move& move, bool unhides)
+{
+    QJsonObject o{{"after", double(after)}, {"from", move.from}, {"to", move.to}};
+    if (unhides)
+        o.insert("unhides", true);
+    return 'E' + QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray outcomeRecord(bool done)
+{
+    return done ? QByteArrayLiteral("D\n") : QByteArrayLiteral("F\n");
+}
+
+QByteArray madeFolderRecord(const MadeFolder& made)
+{
+    return 'M'
+         + QJsonDocument(QJsonObject{{"id", QString::fromLatin1(made.id.text())}, {"path", made.path}})
+               .toJson(QJsonDocument::Compact)
+         + '\n';
+}
+
+QByteArray boundRecord(qsizetype through)
+{
+    return 'W' + QByteArray::number(through) + '\n';
+}
+
 QByteArray batchKey(const QUuid& id)
 {
     return "\"batch\":\"" + Json::uuidText(id).toLatin1() + "\",";
@@ -381,6 +431,8 @@ std::optional<Contents> readJournal(const QString& path)
         return std::nullopt;
     c.plan = std::move(*plan);
     c.boot = head->value("boot").toString().toLatin1();
+    for (const QJsonValue& id : head->value("mounts").toArray())
+        c.mounts << id.toString().toLatin1();
     if (head->contains("marksLag")) {
         const auto lag = Json::wholeInt(head->value("marksLag"));
         if (!lag || *lag < 1)

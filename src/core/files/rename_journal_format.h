@@ -1,11 +1,31 @@
 #pragma once
-// The journal file's layout. The head, one line of JSON: the date, the planned moves, what
-// identifies each move's file, and the batch's keys (its id, its kind, the batches an undo undoes).
-// Then a mark for each planned move, made in place as the move starts and ends. Then a line for
-// each record made as the batch goes on: a move off the plan ("E", then "D" or "F" once it is
-// made or has failed), a folder the batch made ("M"), the stamps of a run of planned moves
-// asked after the plan was written ("S") and how far the marks have been written ("W"). Journals of earlier versions
-// are read too.
+// The journal file's layout, and the writing of each of its lines (the plan's stamps asked ahead
+// are written by StampsAhead through stampRecord()).
+//
+// Line 1, the head: one JSON object. Its keys:
+//   date        when the plan was written
+//   moves       the planned moves (version 2: runs of names within one folder)
+//   files       what identifies each move's file as planned (see FileStamp)
+//   boot        the boot the batch ran in
+//   marksLag    how many planned moves may end past the last bound ("W") before the moves wait
+//   mounts      the mounts holding the plan's folders (VolumeIds::mountId), empty when unknown
+//   batch       the id of the batch's last rename-log entry
+//   kind        binSave or categoryFolders; none for an apply
+//   undo        an undo's plan: per batch undone, its id and how many moves it has
+//   madeFolders folders the batch made (earlier versions only; now "M" lines)
+//   version     1 or 2
+// Line 2: a mark per planned move, in place: "." pending, "a" under way, "x" made, "?" undecided.
+// A mark is written as its move starts and ends: it may be ahead of the move's drive.
+// Then a line per record, in the order made:
+//   E{after,from,to[,unhides]}  a move off the plan, before it is made; then
+//   D / F                       that move made (its folders synced) / failed
+//   M{id,path}                  a folder the batch made, before anything moves into it
+//   S{files,at}                 the stamps of a run of planned moves, asked after the plan
+//   W<n>                        every mark before n is durable and so are their moves: written
+//                               after the folders and then the record are synced
+// Journals of earlier versions are read too: without "boot" their marks never ran ahead of the
+// drives (every mark was synced); with "boot" and without "marksLag" every mark was made at once
+// and none was bounded.
 #include "files/journal_decisions.h"
 #include "files/rename_journal.h"
 
@@ -40,10 +60,11 @@ struct RenameJournal::Contents {
     // Per planned move, its file as planned: unknown on a volume that hands out numbers anew at a
     // mount; the id alone in journals of earlier versions, none in the first ones.
     QList<FileStamp> files;
-    QByteArray boot;  // the boot it was written in; empty in journals of earlier versions
-    // Journals whose marks follow the moves' drives: the marks before `writtenThrough` stay as
-    // written, and at most `marksLag` planned moves ended or were under way after the last marks
-    // were written (0: none written yet). None in journals of earlier versions.
+    QByteArray boot;  // the boot it was written in; empty in journals of some earlier versions
+    QList<QByteArray> mounts;
+    // The marks before `writtenThrough` (the last "W") are durable, as their moves are, and at most
+    // `marksLag` planned moves ended or were under way past it. No lag in journals of earlier
+    // versions.
     qsizetype marksLag = 0;
     qsizetype writtenThrough = 0;
     qsizetype marksAt = 0;
@@ -56,7 +77,16 @@ constexpr char kPending = JournalMark::pending;
 constexpr char kUnderWay = JournalMark::underWay;
 constexpr char kDone = JournalMark::done;
 
+// The head's keys of the marks: the boot, the lag and the mounts, each with a comma after it.
+QByteArray marksKeys(qsizetype lag, const QList<QByteArray>& mounts);
+// The head's key of an undo's plan, with its comma.
+QByteArray undoKey(const QList<RenameJournal::Contents::Undone>& parts);
+// The lines after the marks, each with its line break.
+QByteArray offPlanRecord(qsizetype after, const Move& move, bool unhides);
+QByteArray outcomeRecord(bool done);
+QByteArray madeFolderRecord(const MadeFolder& made);
 QByteArray stampRecord(qsizetype at, const QList<FileStamp>& stamps);
+QByteArray boundRecord(qsizetype through);
 
 // A plan written and synced under the temporary name (fd < 0: none).
 struct WrittenPlan {

@@ -10,6 +10,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x00004000U
+#endif
+
 namespace {
 
 constexpr unsigned long kFuseMagic = 0x65735546;
@@ -142,6 +146,18 @@ QByteArray bootId()
         return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
     }();
     return id;
+}
+
+QByteArray mountId(const QString& path)
+{
+    // The older mount id is handed out again once its mount is gone: a drive pulled and plugged
+    // in again may get the one it had. The unique one never is in a boot.
+    struct statx st {};
+    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_NOFOLLOW, STATX_MNT_ID_UNIQUE, &st) != 0
+        || !(st.stx_mask & STATX_MNT_ID_UNIQUE))
+        return {};
+    return QByteArray::number(quint64(st.stx_mnt_id), 16) + ':' + QByteArray::number(st.stx_dev_major, 16) + ':'
+         + QByteArray::number(st.stx_dev_minor, 16);
 }
 
 }  // namespace VolumeIds

@@ -25,4 +25,10 @@ bool typeFoldsCase(const QByteArray& type);
 // the same boot is there still, whatever happened to the process.
 QByteArray bootId();
 
+// What tells the mount holding `path` from every other mount of this boot, the same drive mounted
+// again included: while it is the same mount, whatever a process wrote to the drive through it is
+// there still, whatever happened to the process. Empty where the kernel gives no such id (before
+// 6.8) or `path` is gone.
+QByteArray mountId(const QString& path);
+
 }  // namespace VolumeIds

@@ -20,8 +20,8 @@ protected:
     void SetUp() override
     {
         FilesTest::SetUp();
-        // Marks written after each move, before the next: a kill leaves the one move under way
-        // unmarked, as a kill right after a chunk of marks does.
+        // The marks made durable after each move, before the next: after a remount or a pull, only
+        // the move under way is past the bound, as after a kill right after a chunk.
         qputenv("MARKS_EVERY", "1");
         if (const QString why = FuseVolume::unavailableReason(GetParam()); !why.isEmpty())
             GTEST_SKIP() << why.toStdString();
@@ -191,6 +191,159 @@ TEST_P(DriveRemountTest, AnUndoKilledPartWayIsFinishedAfterTheDriveIsPluggedInAg
         EXPECT_EQ(store->historyState().undoStack.size(), 0);
     }
 }
+
+namespace {
+
+// 2,000 clips, each holding its own name, in blocks of ten: the first two trade names, the rest
+// get "r_" in front (the apply crash helper's batch; 12 moves a block: a try that finds the name
+// taken, the park, the move, the move out of the park, and eight renames).
+class KillAnywhereTest : public DriveRemountTest {
+protected:
+    static constexpr int kMany = 2000;
+    static constexpr int kMoves = kMany / 10 * 12;
+    // Its undo: per block the park, the move, the move out of the park, and eight renames.
+    static constexpr int kUndoMoves = kMany / 10 * 11;
+
+    QString many(int i) const { return QStringLiteral("m_%1.mov").arg(i, 4, 10, QChar('0')); }
+
+    void makeMany()
+    {
+        store.reset();
+        QDir(clips()).removeRecursively();
+        QDir(support()).removeRecursively();
+        QDir().mkpath(clips());
+        for (int i = 0; i < kMany; ++i) {
+            QFile f(clips() + '/' + many(i));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(many(i).toUtf8());
+        }
+        // What the clips were is on the drive before the batch begins.
+        ASSERT_TRUE(m_drive->remount()) << m_drive->error().toStdString();
+        store = newStore();
+    }
+
+    // The helper's batch through the Store, saved.
+    void applyAll()
+    {
+        store->editItems([&](QList<FileItem>& items) {
+            for (int i = 0; i < kMany; ++i)
+                items << FileItem::file(clips() + '/' + many(i));
+        });
+        RenamePlan plan;
+        const QList<FileItem> items = store->items();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            plan.insert(items[i].id, i % 10 == 0   ? items[i + 1].name
+                                     : i % 10 == 1 ? items[i - 1].name
+                                                   : "r_" + items[i].name);
+        store->renamer().applyRenames(plan);
+        store->history().flushPendingSaves();
+    }
+
+    // Every clip is there once under a visible name; how many are not under their own.
+    int awayFromHome()
+    {
+        const QStringList now = QDir(clips()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        EXPECT_EQ(now.size(), kMany);
+        QSet<QString> held;
+        int away = 0;
+        for (const QString& name : now) {
+            EXPECT_FALSE(SafeMove::isTemporaryName(name)) << name.toStdString();
+            const QString content = QString::fromUtf8(readFile(clips() + '/' + name));
+            held.insert(content);
+            away += content != name;
+        }
+        EXPECT_EQ(held.size(), kMany);
+        return away;
+    }
+
+    // The count a launch's sentence gives after `lead`, -1 without one.
+    static int countAfter(const QString& status, const QString& lead)
+    {
+        const QRegularExpression re(QRegularExpression::escape(lead) + QStringLiteral("(\\d+)"));
+        const auto m = re.match(status);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+};
+
+}  // namespace
+
+// A plain kill (the marks as the application makes them) of an apply or an undo at points across
+// the batch, then a launch on the same mount or after the drive is unmounted and mounted again:
+// the launch's count is the disk's, and Undo brings every clip back with its own content. Only on
+// exFAT after a mount, where no file keeps its number, may a clip the names can't place be left
+// as it is, and then the launch says so and its move stays in the history.
+TEST_P(KillAnywhereTest, AKillAnywhereInTheBatchIsRecoveredAsTheDriveHoldsIt)
+{
+    qunsetenv("MARKS_EVERY");
+    struct Case {
+        const char* action;
+        const char* point;
+        int n;
+    };
+    const Case cases[] = {
+        {"apply", "after", 0},   // the first move
+        {"apply", "after", 40},  // inside the first second
+        {"apply", "after", 13},  // in the second swap, a file parked
+        {"apply", "after", kMoves / 2},
+        {"apply", "end", 0},  // the last move made
+        {"undo", "after", 0},
+        {"undo", "after", 40},
+        {"undo", "after", 12},
+        {"undo", "after", kUndoMoves / 2},
+        {"undo", "after", kUndoMoves - 1},
+    };
+    for (const bool remount : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3, %4")
+                             .arg(c.action, c.point)
+                             .arg(c.n)
+                             .arg(remount ? "mounted again" : "same mount")
+                             .toStdString());
+            makeMany();
+            const bool undo = QByteArray(c.action) == "undo";
+            if (undo) {
+                applyAll();
+            }
+            store.reset();
+            const QList<QByteArray> args =
+                undo ? QList<QByteArray>{"undo", QFile::encodeName(support()), c.point, QByteArray::number(c.n)}
+                     : QList<QByteArray>{QFile::encodeName(clips()), QFile::encodeName(support()), c.point,
+                                         QByteArray::number(c.n)};
+            ASSERT_TRUE(runAndKillWhereItStops(undo ? HISTORY_CRASH_HELPER : APPLY_CRASH_HELPER, args));
+            if (remount) {
+                ASSERT_TRUE(m_drive->remount()) << m_drive->error().toStdString();
+            }
+            store = newStore();
+            const QString status = store->status();
+            const int undecided = std::max(0, countAfter(status, "Whether "));
+            const bool mayBeLeft = remount && GetParam() == FuseVolume::Kind::exfat;
+            if (!mayBeLeft) {
+                EXPECT_EQ(undecided, 0) << status.toStdString();
+            }
+            const int away = awayFromHome();
+            if (undo) {
+                const int restored = countAfter(status, undecided > 0
+                                                            ? "An undo was interrupted; "
+                                                            : "An undo was interrupted; it has been finished: ");
+                EXPECT_GE(restored, 0) << status.toStdString();
+                EXPECT_LE(away, undecided) << status.toStdString();
+            } else {
+                const int recovered = countAfter(status, "An apply was interrupted; ");
+                if (undecided == 0) {
+                    EXPECT_EQ(std::max(recovered, 0), away) << status.toStdString();
+                }
+                if (!store->historyState().undoStack.isEmpty())
+                    store->history().undoLast();
+                EXPECT_LE(awayFromHome(), undecided) << store->status().toStdString();
+            }
+            if (undecided == 0) {
+                EXPECT_EQ(store->historyState().undoStack.size(), 0);
+            }
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, KillAnywhereTest, ::testing::Values(FuseVolume::Kind::exfat, FuseVolume::Kind::ntfs),
+                         [](const auto& info) { return info.param == FuseVolume::Kind::exfat ? "exFAT" : "NTFS"; });
 
 INSTANTIATE_TEST_SUITE_P(Drives, DriveRemountTest, ::testing::Values(FuseVolume::Kind::exfat, FuseVolume::Kind::ntfs),
                          [](const auto& info) { return info.param == FuseVolume::Kind::exfat ? "exFAT" : "NTFS"; });

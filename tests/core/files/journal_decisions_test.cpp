@@ -192,3 +192,55 @@ TEST_F(JournalDecisionsTest, AMarkTheDiskPlainlyContradictsIsNotCountedAsMade)
                 EXPECT_EQ(settle(plan, "xx", stamps, whole, trusted), expected);
             }
 }
+
+// The record's bound: the marks before it were synced after their moves, and at most `lag` moves
+// ended past it. Where the marks are whole (the same boot and mount) those past the bound stand;
+// else the caller hands them over cleared, and the moves past the bound are the disk's to tell,
+// none past the lag made. The cut between the two syncs leaves marks with no bound over them.
+TEST_F(JournalDecisionsTest, MovesPastTheBoundAreDecidedByTheDiskUpToTheLag)
+{
+    struct Case {
+        const char* name;
+        QByteArray marks;
+        qsizetype bound;
+        qsizetype lag;
+        int movesMade;  // of the plan, in order
+        bool stamps;
+        bool whole;
+        QByteArray expected;
+    };
+    // The plan: a and b swap through the park, then e and g get new names.
+    const Case cases[] = {
+        {"kill, same mount: marks past the bound stand", "xxxx.", 0, 1, 4, false, true, "xxxx."},
+        {"kill, same mount, under way past the bound", "xxxa.", 3, 1, 4, false, true, "xxxx."},
+        {"pulled: a plain rename past the bound told by its names", "xxx..", 3, 2, 4, false, false, "xxxx."},
+        {"pulled: the drive lost a rename its cleared mark claimed", "xxx..", 3, 2, 3, false, false, "xxx.."},
+        {"pulled: a swap past the bound with no stamp is undecided", ".....", 0, 4, 3, false, false, "???.."},
+        {"pulled: a swap past the bound told by its stamps", ".....", 0, 4, 3, true, false, "xxx.."},
+        {"pulled: a swap told made by the renames after it", ".....", 0, 4, 5, false, false, "xxxxx"},
+        {"pulled: a park past the bound, within the lag", ".....", 0, 1, 1, false, false, "x...."},
+        // without the lag the names could be a swap made whole ("???..")
+        {"pulled: nothing past the lag was made", ".....", 0, 0, 0, false, false, "....."},
+        {"pulled: a move left pending before the bound was not made", "xxx..", 4, 1, 3, false, false, "xxx.."},
+        {"cut between the syncs: no bound, the drive tells", ".....", 0, 8, 4, true, false, "xxxx."},
+        {"cut between the syncs, nothing reached the drive", ".....", 0, 8, 0, true, false, "....."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        make("a", "content a");
+        make("b", "content of b");
+        make("e", "e");
+        make("g", "g");
+        const MoveBatch plan = swap() + MoveBatch{{at("e"), at("e2")}, {at("g"), at("g2")}};
+        QList<FileStamp> stamps;
+        if (c.stamps)
+            stamps = stampsOfSwap(true) + QList<FileStamp>{FileStamp::of(at("e")), FileStamp::of(at("g"))};
+        for (int i = 0; i < c.movesMade; ++i)
+            move(PathText::lastComponent(plan[i].from), PathText::lastComponent(plan[i].to));
+        QByteArray marks = c.marks;
+        settleMoves({plan, marks, stamps, c.whole, {}, {}, c.bound, c.lag}, [](const QString&) { return false; });
+        EXPECT_EQ(marks, c.expected);
+    }
+}

@@ -6,6 +6,8 @@
 #include "files/rename_journal_format.h"
 #include "files/renamer.h"
 #include "model/name_validation.h"
+#include "platform/json_util.h"
+#include "platform/volume_ids.h"
 
 #include <QDirIterator>
 #include <QJsonArray>
@@ -902,7 +904,7 @@ TEST_F(BinMovesCrashTest, AKilledBinSaveOrCategoryMoveIsRecoveredAtLaunch)
 namespace {
 
 // What a power cut can leave of a journal: the plan (synced before the first move) with none of
-// the marks that were not synced yet, here none at all.
+// the marks that were not synced yet, here none at all, read in the boot after it.
 void dropMarks(const QString& journal)
 {
     QFile f(journal);
@@ -910,6 +912,11 @@ void dropMarks(const QString& journal)
     QByteArray record = f.readAll();
     for (qsizetype i = record.indexOf('\n') + 1; i < record.size() && record.at(i) != '\n'; ++i)
         record[i] = '.';
+    const QByteArray boot = VolumeIds::bootId();
+    ASSERT_FALSE(boot.isEmpty());
+    const qsizetype at = record.indexOf("\"boot\":\"" + boot + '"');
+    ASSERT_GE(at, 0);
+    record.replace(at + 8, boot.size(), QByteArray(boot.size(), '0'));
     ASSERT_TRUE(f.seek(0));
     ASSERT_EQ(f.write(record), record.size());
 }
@@ -1180,14 +1187,109 @@ TEST_F(RenameJournalTest, ALaunchSaysHowManyRenamesItCouldNotDecide)
 
     store = newStore();
     // Nothing went into the history: nothing is offered to undo.
-    EXPECT_EQ(store->status(), "An apply was interrupted; nothing it did is left to undo. "
-                               "Whether 2 rename(s) were made could not be decided; they were left as they are.");
+    EXPECT_EQ(store->status(), "An apply was interrupted. "
+                               "Whether 2 file(s) were renamed could not be decided; they were left as they are.");
     store->setLangZh(true);
-    EXPECT_EQ(store->status(), QStringLiteral("上次应用被中断；没有可撤销的更改。"
-                                              "有 2 个重命名无法判定是否已完成，已保持原样。"));
+    EXPECT_EQ(store->status(), QStringLiteral("上次应用被中断。"
+                                              "有 2 个文件无法判定是否已重命名，已保持原样。"));
     EXPECT_EQ(content("a"), "b");
     EXPECT_EQ(content("b"), "a");
     EXPECT_EQ(names(), QStringList({"a", "b"}));
     EXPECT_TRUE(journals().isEmpty());
+    EXPECT_TRUE(store->historyState().undoStack.isEmpty());
+}
+
+// The marks are made durable after their moves and before the bound that says they are. A power
+// cut between the two leaves marks no bound covers: in the boot after it they are not taken, and
+// renames the drive lost are neither counted nor undone; on the mount they were made on, the
+// disk contradicts them the same way.
+TEST_F(RenameJournalTest, MarksTheBoundDoesNotCoverAreDecidedByTheDisk)
+{
+    constexpr int kFiles = 6;
+    for (const bool nextBoot : {false, true}) {
+        SCOPED_TRACE(nextBoot ? "the boot after" : "the same boot");
+        store.reset();
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        QList<FileItem> items;
+        RenamePlan plan;
+        for (int i = 0; i < kFiles; ++i) {
+            items << FileItem::file(file(QStringLiteral("f%1").arg(i)));
+            plan.insert(items.last().id, "r_" + items.last().name);
+        }
+        RenameJournal::writeMarksEvery(kFiles + 2);  // one chunk, at the end
+        RenameJournal::stopBeforeBound(true);
+        QString path;
+        {
+            RenameJournal journal(RenameJournal::newPathIn(support()));
+            RefusingDisk disk;
+            journal.run(items, plan, disk);
+            path = journal.path();
+        }
+        RenameJournal::stopBeforeBound(false);
+        RenameJournal::writeMarksEvery(0);
+        const auto written = JournalFormat::readJournal(path);
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->marks, QByteArray(kFiles, 'x'));
+        EXPECT_EQ(written->writtenThrough, 0);
+
+        // The drive lost the last two renames.
+        for (int i = kFiles - 2; i < kFiles; ++i)
+            ASSERT_FALSE(SafeMove::move(work(QStringLiteral("r_f%1").arg(i)), work(QStringLiteral("f%1").arg(i))));
+        if (nextBoot) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray record = f.readAll();
+            const qsizetype at = record.indexOf("\"boot\":\"") + 8;
+            ASSERT_GE(at, 8);
+            record.replace(at, VolumeIds::bootId().size(), QByteArray(VolumeIds::bootId().size(), '0'));
+            ASSERT_TRUE(f.seek(0));
+            ASSERT_EQ(f.write(record), record.size());
+        }
+        store = newStore();
+        EXPECT_EQ(store->status(), "An apply was interrupted; 4 completed rename(s) were recovered and can be undone.");
+        store->history().undoLast();
+        for (const QString& name : names())
+            EXPECT_EQ(content(name), name);
+        EXPECT_EQ(names().size(), kFiles);
+    }
+}
+
+// An undo cut off where nothing can tell whether its moves were made (a swap whose marks a power
+// cut took, on a volume whose journal holds no stamps): the launch does not say it finished, counts
+// files, and the moves stay in the history, where Undo still reaches them.
+TEST_F(RenameJournalTest, AnUndoTheDiskCannotSettleKeepsItsMovesInTheHistory)
+{
+    file("a");
+    file("b");
+    const QUuid a = add("a");
+    const QUuid b = add("b");
+    store->renamer().applyRenames({{a, "b"}, {b, "a"}});
+    ASSERT_EQ(store->historyState().undoStack.size(), 1);
+    const MoveBatch applied = store->historyState().undoStack.first();
+    ASSERT_EQ(applied.size(), 3);
+    store->history().flushPendingSaves();
+    store.reset();
+    // The undo's plan: the batch backwards, every move reversed; no boot, no mark, no stamp.
+    QJsonArray moves{work() + '/'};
+    for (qsizetype i = applied.size() - 1; i >= 0; --i)
+        moves << PathText::lastComponent(applied[i].to) << PathText::lastComponent(applied[i].from);
+    const QByteArray head = "{\"date\":0,\"moves\":" + QJsonDocument(QJsonArray{moves}).toJson(QJsonDocument::Compact)
+                          + ",\"undo\":[{\"id\":\"" + Json::uuidText(QUuid::createUuid()).toLatin1()
+                          + "\",\"moves\":3}],\"version\":2}\n...\n";
+    env.makeFile("support/" + PathText::lastComponent(RenameJournal::newPathIn(support())), head);
+
+    store = newStore();
+    EXPECT_EQ(store->status(), "An undo was interrupted; 0 file(s) were restored. Whether 2 file(s) were restored "
+                               "could not be decided; they were left as they are and stay in the undo history.");
+    store->setLangZh(true);
+    EXPECT_EQ(store->status(),
+              QStringLiteral("上次撤销被中断；已还原 0 个文件。有 2 个文件无法判定是否已还原，已保持原样，"
+                             "仍保留在撤销历史中。"));
+    ASSERT_EQ(store->historyState().undoStack.size(), 1);
+    EXPECT_EQ(content("a"), "b");
+    store->history().undoLast();
+    EXPECT_EQ(content("a"), "a");
+    EXPECT_EQ(content("b"), "b");
     EXPECT_TRUE(store->historyState().undoStack.isEmpty());
 }
