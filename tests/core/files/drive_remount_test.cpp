@@ -199,6 +199,9 @@ namespace {
 // taken, the park, the move, the move out of the park, and eight renames).
 class KillAnywhereTest : public DriveRemountTest {
 protected:
+    // Runs the table of kill points, relaunching on the same mount or after a mount.
+    void killAtEachPoint(bool remount);
+
     static constexpr int kMany = 2000;
     static constexpr int kMoves = kMany / 10 * 12;
     // Its undo: per block the park, the move, the move out of the park, and eight renames.
@@ -272,7 +275,7 @@ protected:
 // the launch's count is the disk's, and Undo brings every clip back with its own content. Only on
 // exFAT after a mount, where no file keeps its number, may a clip the names can't place be left
 // as it is, and then the launch says so and its move stays in the history.
-TEST_P(KillAnywhereTest, AKillAnywhereInTheBatchIsRecoveredAsTheDriveHoldsIt)
+void KillAnywhereTest::killAtEachPoint(bool remount)
 {
     qunsetenv("MARKS_EVERY");
     struct Case {
@@ -292,54 +295,64 @@ TEST_P(KillAnywhereTest, AKillAnywhereInTheBatchIsRecoveredAsTheDriveHoldsIt)
         {"undo", "after", kUndoMoves / 2},
         {"undo", "after", kUndoMoves - 1},
     };
-    for (const bool remount : {false, true})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(QStringLiteral("%1 %2 %3, %4")
-                             .arg(c.action, c.point)
-                             .arg(c.n)
-                             .arg(remount ? "mounted again" : "same mount")
-                             .toStdString());
-            makeMany();
-            const bool undo = QByteArray(c.action) == "undo";
-            if (undo) {
-                applyAll();
-            }
-            store.reset();
-            const QList<QByteArray> args =
-                undo ? QList<QByteArray>{"undo", QFile::encodeName(support()), c.point, QByteArray::number(c.n)}
-                     : QList<QByteArray>{QFile::encodeName(clips()), QFile::encodeName(support()), c.point,
-                                         QByteArray::number(c.n)};
-            ASSERT_TRUE(runAndKillWhereItStops(undo ? HISTORY_CRASH_HELPER : APPLY_CRASH_HELPER, args));
-            if (remount) {
-                ASSERT_TRUE(m_drive->remount()) << m_drive->error().toStdString();
-            }
-            store = newStore();
-            const QString status = store->status();
-            const int undecided = std::max(0, countAfter(status, "Whether "));
-            const bool mayBeLeft = remount && GetParam() == FuseVolume::Kind::exfat;
-            if (!mayBeLeft) {
-                EXPECT_EQ(undecided, 0) << status.toStdString();
-            }
-            const int away = awayFromHome();
-            if (undo) {
-                const int restored = countAfter(status, undecided > 0
-                                                            ? "An undo was interrupted; "
-                                                            : "An undo was interrupted; it has been finished: ");
-                EXPECT_GE(restored, 0) << status.toStdString();
-                EXPECT_LE(away, undecided) << status.toStdString();
-            } else {
-                const int recovered = countAfter(status, "An apply was interrupted; ");
-                if (undecided == 0) {
-                    EXPECT_EQ(std::max(recovered, 0), away) << status.toStdString();
-                }
-                if (!store->historyState().undoStack.isEmpty())
-                    store->history().undoLast();
-                EXPECT_LE(awayFromHome(), undecided) << store->status().toStdString();
-            }
-            if (undecided == 0) {
-                EXPECT_EQ(store->historyState().undoStack.size(), 0);
-            }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3, %4")
+                         .arg(c.action, c.point)
+                         .arg(c.n)
+                         .arg(remount ? "mounted again" : "same mount")
+                         .toStdString());
+        makeMany();
+        const bool undo = QByteArray(c.action) == "undo";
+        if (undo) {
+            applyAll();
         }
+        store.reset();
+        const QList<QByteArray> args = undo
+                                         ? QList<QByteArray>{"undo", QFile::encodeName(support()), c.point,
+                                                             QByteArray::number(c.n)}
+                                         : QList<QByteArray>{QFile::encodeName(clips()), QFile::encodeName(support()),
+                                                             c.point, QByteArray::number(c.n)};
+        ASSERT_TRUE(runAndKillWhereItStops(undo ? HISTORY_CRASH_HELPER : APPLY_CRASH_HELPER, args));
+        if (remount) {
+            ASSERT_TRUE(m_drive->remount()) << m_drive->error().toStdString();
+        }
+        store = newStore();
+        const QString status = store->status();
+        const int undecided = std::max(0, countAfter(status, "Whether "));
+        const bool mayBeLeft = remount && GetParam() == FuseVolume::Kind::exfat;
+        if (!mayBeLeft) {
+            EXPECT_EQ(undecided, 0) << status.toStdString();
+        }
+        const int away = awayFromHome();
+        if (undo) {
+            const int restored = countAfter(status, undecided > 0 ? "An undo was interrupted; "
+                                                                  : "An undo was interrupted; it has been finished: ");
+            EXPECT_GE(restored, 0) << status.toStdString();
+            EXPECT_LE(away, undecided) << status.toStdString();
+        } else {
+            const int recovered = countAfter(status, "An apply was interrupted; ");
+            if (undecided == 0) {
+                EXPECT_EQ(std::max(recovered, 0), away) << status.toStdString();
+            }
+            if (!store->historyState().undoStack.isEmpty())
+                store->history().undoLast();
+            EXPECT_LE(awayFromHome(), undecided) << store->status().toStdString();
+        }
+        if (undecided == 0) {
+            EXPECT_EQ(store->historyState().undoStack.size(), 0);
+        }
+    }
+}
+
+// Two tests, so that each stays well inside a run's time limit on a busy machine.
+TEST_P(KillAnywhereTest, AKillAnywhereInTheBatchIsRecoveredOnTheSameMount)
+{
+    killAtEachPoint(false);
+}
+
+TEST_P(KillAnywhereTest, AKillAnywhereInTheBatchIsRecoveredAfterTheDriveIsMountedAgain)
+{
+    killAtEachPoint(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, KillAnywhereTest, ::testing::Values(FuseVolume::Kind::exfat, FuseVolume::Kind::ntfs),
