@@ -54,19 +54,9 @@ QList<std::pair<const char*, QByteArray>> cutMovies(const QByteArray& whole)
 // Each language's reason for a write refused, the file and its folder left as they were.
 void expectRefused(const QString& path, const QStringList& reasons)
 {
-    const QByteArray before = fileBytes(path);
-    const QStringList entries = folderEntries(QFileInfo(path).path());
-    for (bool zh : {false, true}) {
-        Lang::setZh(zh);
-        MetaFields values;
-        values.title = "New title";
-        const auto out = MetadataWriter::writeChanges(path, {EditedField::title}, values);
-        Lang::setZh(false);
-        EXPECT_EQ(out.result, MetadataWriter::WriteOutcome::Result::failed);
-        EXPECT_TRUE(out.status.contains(reasons[zh ? 1 : 0])) << out.status.toStdString();
-        EXPECT_EQ(fileBytes(path), before);
-        EXPECT_EQ(folderEntries(QFileInfo(path).path()), entries);
-    }
+    MetaFields values;
+    values.title = "New title";
+    expectSaveRefused(path, {EditedField::title}, values, reasons);
 }
 
 TEST(DamagedFiles, AMovieCutInItsMediaDataIsRefusedAndLeftAsItIs)

@@ -1,13 +1,17 @@
 #include "media_tools.h"
 
+#include "platform/lang.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <cerrno>
+#include <gtest/gtest.h>
 
 ToolResult runTool(const QString& program, const QStringList& args)
 {
@@ -142,4 +146,20 @@ bool RenameFailsSwap::renameOver(const QString&, const QString&)
 {
     errno = EXDEV;
     return false;
+}
+
+void expectSaveRefused(const QString& path, const QList<EditedField>& fields, const MetaFields& values,
+                       const QStringList& reasons)
+{
+    const QByteArray before = fileBytes(path);
+    const QStringList entries = folderEntries(QFileInfo(path).path());
+    for (bool zh : {false, true}) {
+        Lang::setZh(zh);
+        const auto out = MetadataWriter::writeChanges(path, fields, values);
+        Lang::setZh(false);
+        EXPECT_EQ(out.result, MetadataWriter::WriteOutcome::Result::failed);
+        EXPECT_TRUE(out.status.contains(reasons[zh ? 1 : 0])) << out.status.toStdString();
+        EXPECT_EQ(fileBytes(path), before);
+        EXPECT_EQ(folderEntries(QFileInfo(path).path()), entries);
+    }
 }

@@ -2,6 +2,7 @@
 // Small media files made on the fly with the command-line tools, and those tools used as
 // independent readers of what the writers wrote.
 #include "metadata/file_swap.h"
+#include "metadata/metadata_writer.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -38,6 +39,10 @@ bool makeMovie(const QString& path, const QStringList& metadata, const QString& 
 QByteArray packetDigest(const QString& path);
 // Entries of a folder, hidden ones included.
 QStringList folderEntries(const QString& dir);
+// Saves `values` for `fields` in English and in Chinese: each save must fail with its reason
+// (`reasons`: English, Chinese) and leave the file and its folder as they were.
+void expectSaveRefused(const QString& path, const QList<EditedField>& fields, const MetaFields& values,
+                       const QStringList& reasons);
 
 // A swap that fails where the rename would put the new file in place.
 class RenameFailsSwap : public FileSwap {

@@ -301,17 +301,7 @@ void expectLanded(const QString& path, const QByteArray& before, bool encrypted)
 
 void expectRefused(const QString& path, const QStringList& reasons)
 {
-    const QByteArray before = fileBytes(path);
-    const QStringList entries = folderEntries(QFileInfo(path).path());
-    for (bool zh : {false, true}) {
-        Lang::setZh(zh);
-        const auto out = MetadataWriter::writeChanges(path, kSaved, savedValues("Saved title"));
-        Lang::setZh(false);
-        EXPECT_EQ(out.result, MetadataWriter::WriteOutcome::Result::failed);
-        EXPECT_TRUE(out.status.contains(reasons[zh ? 1 : 0])) << out.status.toStdString();
-        EXPECT_EQ(fileBytes(path), before);
-        EXPECT_EQ(folderEntries(QFileInfo(path).path()), entries);
-    }
+    expectSaveRefused(path, kSaved, savedValues("Saved title"), reasons);
 }
 
 TEST(MovieLayouts, EachSaveLandsWhereReadersLookOrIsRefusedUnchanged)
