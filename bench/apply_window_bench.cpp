@@ -10,7 +10,7 @@
 #include "files/history.h"
 #include "plain_rename_loop.h"
 #include "platform/settings.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 
 #include <QDir>

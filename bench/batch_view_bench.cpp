@@ -6,7 +6,7 @@
 #include "bench_support.h"
 #include "common/dialogs.h"
 #include "platform/settings.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 
 #include "app_bench_support.h"

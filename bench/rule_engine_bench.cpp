@@ -4,7 +4,7 @@
 #include "files/rename_decision.h"
 #include "model/token_template.h"
 #include "platform/settings.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 
 #include <QFile>

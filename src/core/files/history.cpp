@@ -1,6 +1,7 @@
 // The undo history and the rename log: bookkeeping, saving, loading and undo.
 #include "files/history.h"
 
+#include "dates/file_dates.h"
 #include "files/history_file.h"
 #include "files/item_bookkeeping.h"
 #include "files/rename_batch.h"
@@ -15,7 +16,6 @@
 #include "platform/random_ids.h"
 #include "platform/set_aside.h"
 #include "platform/settings.h"
-#include "root/file_dates.h"
 
 #include <QDir>
 #include <QFile>

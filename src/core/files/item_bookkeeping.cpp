@@ -1,10 +1,10 @@
 // Keeping the file list pointed at files after they moved on disk.
 #include "files/item_bookkeeping.h"
 
+#include "dates/file_dates.h"
 #include "files/rename_journal.h"
 #include "model/path_remap.h"
 #include "platform/in_parts.h"
-#include "root/file_dates.h"
 #include "root/store.h"
 
 #include <QVarLengthArray>

@@ -1,6 +1,7 @@
 // Applying a batch of proposed names, and renaming one item to a typed name.
 #include "files/renamer.h"
 
+#include "dates/file_dates.h"
 #include "files/history.h"
 #include "files/item_bookkeeping.h"
 #include "files/rename_decision.h"
@@ -10,8 +11,7 @@
 #include "model/path_remap.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
-#include "root/file_dates.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "files/skip_reasons.h"
 
+#include "model/regex_replace.h"
 #include "platform/lang.h"
 #include "platform/path_text.h"
-#include "root/name_preview.h"
 
 #include <array>
 #include <cerrno>

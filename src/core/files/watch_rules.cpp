@@ -1,7 +1,7 @@
 #include "files/watch_rules.h"
 
+#include "dates/file_dates.h"
 #include "model/rule_engine.h"
-#include "root/file_dates.h"
 #include "root/store.h"
 
 std::optional<QString> watchStem(const Store& store, const FileDates& dates, const FileItem& item, int index)

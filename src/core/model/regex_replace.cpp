@@ -1,5 +1,7 @@
 #include "regex_replace.h"
 
+#include "platform/lang.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSet>
@@ -206,4 +208,9 @@ int regexCacheSize()
     PatternCache& c = cache();
     QMutexLocker lock(&c.mutex);
     return int(c.entries.size());
+}
+
+QString regexTooSlowReason()
+{
+    return L("regular expression too slow", "正则表达式太慢");
 }

@@ -13,5 +13,8 @@ std::optional<QString> regexReplaceAll(const QString& pattern, const QString& in
 // False for a pattern that does not compile.
 bool regexPatternUsable(const QString& pattern);
 
+// Why a row whose name a pattern did not give in time has none, in the interface language.
+QString regexTooSlowReason();
+
 // Entries in the compiled-pattern cache (for tests of its bound).
 int regexCacheSize();

@@ -4,6 +4,8 @@
 // busy first one) still reads them, but saves none of them, so neither overwrites the other.
 // The lock is the kernel's (flock), so it goes with the process, also after a crash.
 #include <QString>
+#include <memory>
+#include <utility>
 
 class SupportLock {
 public:
@@ -29,6 +31,21 @@ public:
 private:
     int m_fd = -1;
     State m_state = State::unavailable;
+};
+
+// The support folder as the subsystems that save into it see it: where, and whether this
+// process may write there.
+class SupportFiles {
+public:
+    SupportFiles(QString folder, std::shared_ptr<const SupportLock> lock)
+        : m_folder(std::move(folder)), m_lock(std::move(lock))
+    {}
+    const QString& folder() const { return m_folder; }
+    bool mayWrite() const { return m_lock->mayWrite(); }
+
+private:
+    QString m_folder;
+    std::shared_ptr<const SupportLock> m_lock;
 };
 
 // The launch notice of a process that does not hold the lock, in the current interface language.

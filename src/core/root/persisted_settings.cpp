@@ -2,7 +2,7 @@
 
 #include "email/email_builtins.h"
 #include "platform/settings.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 
 namespace {

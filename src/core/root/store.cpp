@@ -2,6 +2,7 @@
 
 #include "ai/ai_naming_runner.h"
 #include "bin/bin_controller.h"
+#include "dates/file_dates.h"
 #include "email/email_tab.h"
 #include "files/folder_watch.h"
 #include "files/history.h"
@@ -16,11 +17,10 @@
 #include "platform/lang.h"
 #include "platform/settings.h"
 #include "platform/support_lock.h"
-#include "root/file_dates.h"
+#include "presets/presets.h"
+#include "preview/name_preview.h"
 #include "root/launch_order.h"
-#include "root/name_preview.h"
 #include "root/persisted_settings.h"
-#include "root/presets.h"
 #include "smartrename/smart_rename_editors.h"
 #include "smartrename/smart_rename_handoff.h"
 #include "smartrename/smart_rename_run.h"
@@ -51,7 +51,12 @@ StoreServices StoreServices::production()
     return s;
 }
 
-Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
+Store::Store(StoreServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_files([this](qsizetype previousCount) {
+          if (m_files.items().size() != previousCount)
+              m_dates->clearCaches();
+          publish(Group::Files);
+      })
 {
     if (!m_services.settings)
         m_services.settings = std::make_shared<MemorySettings>();
@@ -61,6 +66,7 @@ Store::Store(StoreServices services, QObject* parent) : QObject(parent), m_servi
         m_services.metadataReader = MetadataReader::makeDefault();
     m_supportLock = m_services.supportLock ? m_services.supportLock
                                            : std::make_shared<SupportLock>(m_services.supportFolder);
+    m_supportFiles.emplace(m_services.supportFolder, m_supportLock);
     // Each subsystem is handed the siblings it uses, so each is made after them.
     m_access = std::make_unique<ScopedAccess>(*this);
     m_dates = std::make_unique<FileDates>(*this);
@@ -148,21 +154,6 @@ void Store::setWrapNames(bool on)
 {
     m_prefs.wrapNames = on;
     publish(Group::Prefs);
-}
-
-void Store::setItems(QList<FileItem> items)
-{
-    if (items.size() != m_items.size())
-        m_dates->clearCaches();
-    m_items = std::move(items);
-    publish(Group::Files);
-}
-
-void Store::itemsEdited(qsizetype previousCount)
-{
-    if (m_items.size() != previousCount)
-        m_dates->clearCaches();
-    publish(Group::Files);
 }
 
 void Store::setPresetNames(QStringList names)

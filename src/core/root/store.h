@@ -6,19 +6,24 @@
 // the screens reach them through their accessors; they change the state only through the
 // functions below. All state changes happen on the main thread.
 #include "bin/bin_row.h"
-#include "email/email_tab_state.h"
-#include "email/email_template.h"
-#include "metadata/meta_fields.h"
+#include "email/email_state.h"
+#include "files/folder_watch_state.h"
+#include "files/history_state.h"
+#include "metadata/meta_drafts_state.h"
+#include "model/app_prefs.h"
 #include "model/enums.h"
 #include "model/file_item.h"
+#include "model/file_list.h"
 #include "model/move.h"
 #include "model/rule_settings.h"
+#include "model/state_slot.h"
+#include "model/status_line.h"
 #include "platform/file_id.h"
 #include "platform/folder_access.h"
 #include "platform/safe_move.h"
 #include "platform/settings_keys.h"
-#include "smartrename/smart_rename_row.h"
-#include "smartrename/smart_rename_types.h"
+#include "platform/support_lock.h"
+#include "smartrename/smart_settings.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -81,82 +86,7 @@ struct StoreServices {
     static StoreServices production();
 };
 
-// Application preferences and screen state the model keeps.
-struct AppPrefs {
-    bool mediaDriveMode = false;
-    bool showRestoreAll = true;
-    bool quickEditMode = false;
-    bool langZh = false;
-    int activeTab = 0;
-    bool wrapNames = true;
-
-    bool operator==(const AppPrefs&) const = default;
-};
-
-struct SmartSettings {
-    QList<SmartRenameStyle> smartRenameStyleOrder;
-    QList<SmartRename::CutType> customCutTypes;
-    SmartRename::CustomNamingConfig customNamingConfig;
-    QMap<QString, QStringList> learnedWordSplits;
-    bool smartRenameKeepExt = false;
-    QString smartRenameIgnoreText;
-    QList<SmartVariant> smartVariants;
-    QString smartRenameInputText;
-    QList<SmartRenameRow> smartRenameRows;  // the Smart Rename results; never saved
-};
-
-struct EmailState {
-    QList<EmailTemplate> emailTemplates;
-    std::optional<QList<EmailFileContext>> pendingEmailContexts;
-    EmailTabState tab;  // the Email tab's state while it is shown (email/email_tab.h)
-};
-
-struct MetaDrafts {
-    QHash<QUuid, MetaFields> metaDraft;
-    QHash<QUuid, MetaFields> metaOriginal;
-    QStringList binCustomCols;
-    QSet<QString> binCheckboxCols;
-};
-
-struct Activity {
-    QString status;
-    QString statusDetail;  // what the status counts, item by item (the status line's tooltip)
-    bool dateBusy = false;
-    bool aiBusy = false;
-    QString aiProgress;
-    bool aiStopRequested = false;  // unpublished: checked by the AI runner between files
-};
-
-struct RenameLogEntry {
-    enum class Action { rename, undo, automatic };  // stored as "rename", "undo", "auto"
-    QUuid id;
-    QDateTime date;
-    Action action = Action::rename;
-    QString from;
-    QString to;
-    bool operator==(const RenameLogEntry&) const = default;
-};
-Q_DECLARE_TYPEINFO(RenameLogEntry, Q_RELOCATABLE_TYPE);
-
-// The undo history (oldest batch first) and the rename log. undoStack, undoDates,
-// undoBookmarks and undoFolders are parallel: entry i of each belongs to the same batch.
-struct HistoryState {
-    QList<MoveBatch> undoStack;
-    QList<QDateTime> undoDates;
-    QList<QList<QByteArray>> undoBookmarks;  // per batch, one bookmark per folder it touched
-    QList<MadeFolders> undoFolders;          // per batch, the folders it created (category folders)
-    QList<RenameLogEntry> renameLog;
-    bool historyLoaded = false;
-    QStringList historyScopedFolders;
-};
-
-struct FolderWatchState {
-    std::optional<QString> watchFolder;
-    int watchCount = 0;
-    bool watchRecursive = false;
-};
-
-class Store : public QObject {
+class Store : public QObject, public StatusLine {
     Q_OBJECT
 public:
     enum class Group { Rules, Sections, Prefs, Smart, Email, Files, Meta, Activity, History, Watch, Presets };
@@ -174,6 +104,7 @@ public:
     // False while another process holds the support folder: this one then saves no history, log
     // or presets (platform/support_lock.h).
     bool writesSupportFiles() const;
+    const SupportFiles& supportFiles() const { return *m_supportFiles; }
 
     // ---- groups: read, and change with one publish ----
     const RuleSettings& rules() const { return m_rules; }
@@ -193,16 +124,11 @@ public:
     void setWrapNames(bool on);
     const SmartSettings& smart() const { return m_smart; }
     const EmailState& email() const { return m_email; }
-    const QList<FileItem>& items() const { return m_items; }
-    void setItems(QList<FileItem> items);  // count change empties the date caches
-    void itemsEdited(qsizetype previousCount);
-    // Edits the list where it is: a copy of 100,000 items would double their memory for the edit.
-    template <typename F> void editItems(F&& f)
-    {
-        const qsizetype count = m_items.size();
-        f(m_items);
-        itemsEdited(count);
-    }
+    // The listed files (a count change empties the date caches).
+    FileList& files() { return m_files; }
+    const QList<FileItem>& items() const { return m_files.items(); }
+    void setItems(QList<FileItem> items) { m_files.setItems(std::move(items)); }
+    template <typename F> void editItems(F&& f) { m_files.editItems(std::forward<F>(f)); }
     const MetaDrafts& meta() const { return m_meta; }
     template <typename F> void editMeta(F&& f)
     {
@@ -210,23 +136,14 @@ public:
         publish(Group::Meta);
     }
     const Activity& activity() const { return m_activity; }
-    // `detail`: the items behind the status's counts, one a line; cleared by the next status.
-    void setStatus(const QString& text, const QString& detail = {});
-    // A status that is said again in the new language after a language switch: `say` gives the
-    // text and its detail, built with L() in the language of the moment.
-    using StatusSayer = std::function<std::pair<QString, QString>()>;
-    void setStatus(StatusSayer say);
-    void sayStatus(const std::function<QString()>& text)
-    {
-        setStatus([text] { return std::pair(text(), QString()); });
-    }
-    // News about lost or set-aside data: the next status is shown beside it, not instead of it.
-    // `say` gives it in the language of the moment, so it follows a language switch too.
-    void setLastingStatus(std::function<QString()> say);
-    void setLastingStatus(const QString& text)
-    {
-        setLastingStatus([text] { return text; });
-    }
+    // The status line (model/status_line.h).
+    using StatusLine::setLastingStatus;
+    using StatusLine::setStatus;
+    void setStatus(const QString& text, const QString& detail = {}) override;
+    void setStatus(StatusSayer say) override;
+    void setLastingStatus(std::function<QString()> say) override;
+    const QString& status() const override { return m_activity.status; }
+    const QString& statusDetail() const override { return m_activity.statusDetail; }
     template <typename F> void editActivity(F&& f)
     {
         f(m_activity);
@@ -239,8 +156,6 @@ public:
 
     // Convenience reads used everywhere.
     bool langZh() const { return m_prefs.langZh; }
-    const QString& status() const { return m_activity.status; }
-    const QString& statusDetail() const { return m_activity.statusDetail; }
 
     // ---- persisted settings (root/persisted_settings.h): each setter writes its key even when the
     // value is unchanged ----
@@ -320,8 +235,8 @@ public:
         publish(Group::Watch);
     }
     // The files behind a folder listing while folders are renamed (unpublished).
-    const QList<FileItem>& fileBackup() const { return m_fileBackup; }
-    template <typename F> void editFileBackup(F&& f) { f(m_fileBackup); }
+    const QList<FileItem>& fileBackup() const { return m_files.fileBackup(); }
+    template <typename F> void editFileBackup(F&& f) { m_files.editFileBackup(std::forward<F>(f)); }
 
     // ---- AI naming of every listed file (ai/ai_naming_runner.h) ----
     AINamingRunner& aiRunner() { return *m_aiRunner; }
@@ -353,6 +268,11 @@ private:
     friend class PersistedSettings;
     friend class LaunchOrder;
     void publish(Group group);
+    // One group as the subsystem that keeps it sees it (model/state_slot.h).
+    template <typename T> StateSlot<T> slot(T& state, Group group)
+    {
+        return StateSlot<T>(state, [this, group] { publish(group); });
+    }
 
     StoreServices m_services;
     RuleSettings m_rules;
@@ -360,7 +280,7 @@ private:
     AppPrefs m_prefs;
     SmartSettings m_smart;
     EmailState m_email;
-    QList<FileItem> m_items;
+    FileList m_files;
     MetaDrafts m_meta;
     Activity m_activity;
     HistoryState m_history;
@@ -376,11 +296,11 @@ private:
     std::unique_ptr<SmartRenameEditors> m_smartEditors;
     std::unique_ptr<PersistedSettings> m_persisted;
 
-    QList<FileItem> m_fileBackup;
     StatusSayer m_statusSayer;              // how the current status is said again in another language
     std::function<QString()> m_heldNotice;  // says the launch's news about set-aside files, joined to the next status
 
     std::shared_ptr<SupportLock> m_supportLock;  // taken before anything reads the support folder
+    std::optional<SupportFiles> m_supportFiles;
 
     // Declared after the state so that they go first and can still flush into it.
     std::unique_ptr<ScopedAccess> m_access;
@@ -394,8 +314,4 @@ private:
     std::unique_ptr<MetadataDrafts> m_metaDrafts;
     std::unique_ptr<EmailTab> m_emailTab;
     std::unique_ptr<BinController> m_bin;  // last: its reads stop before the rest goes
-};
-
-template <> struct EnumInfo<RenameLogEntry::Action> {
-    static constexpr auto raw = std::to_array<std::string_view>({"rename", "undo", "auto"});
 };

@@ -1,11 +1,11 @@
 #include "smartrename/smart_rename_handoff.h"
 
 #include "files/renamer.h"
+#include "model/regex_replace.h"
 #include "model/rule_engine.h"
 #include "platform/lang.h"
 #include "platform/path_text.h"
 #include "platform/safe_move.h"
-#include "root/name_preview.h"
 #include "root/store.h"
 #include "smartrename/smart_rename_run.h"
 

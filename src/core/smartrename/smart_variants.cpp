@@ -1,9 +1,9 @@
 #include "smartrename/smart_variants.h"
 
+#include "dates/file_dates.h"
 #include "model/rule_engine.h"
 #include "platform/lang.h"
-#include "root/file_dates.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "root/store.h"
 #include "smartrename/smart_rename_clean.h"
 

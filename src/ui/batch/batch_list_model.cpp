@@ -2,7 +2,7 @@
 
 #include "common/file_icon_cache.h"
 #include "platform/lang.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 
 #include <QMimeData>

@@ -15,8 +15,8 @@
 #include "files/renamer.h"
 #include "platform/lang.h"
 #include "platform/settings.h"
-#include "root/conflict_check.h"
-#include "root/name_preview.h"
+#include "preview/conflict_check.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 
 #include <QCheckBox>

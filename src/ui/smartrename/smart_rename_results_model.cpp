@@ -1,8 +1,8 @@
 #include "smartrename/smart_rename_results_model.h"
 
 #include "common/icons.h"
+#include "model/regex_replace.h"
 #include "platform/lang.h"
-#include "root/name_preview.h"
 #include "root/store.h"
 #include "smartrename/variants_menu.h"
 

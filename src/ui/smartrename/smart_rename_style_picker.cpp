@@ -1,7 +1,7 @@
 #include "smart_rename_style_picker.h"
 
 #include "common/internal_drags.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 
 #include <QHBoxLayout>

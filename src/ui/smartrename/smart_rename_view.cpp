@@ -3,7 +3,7 @@
 #include "common/disclosure_group.h"
 #include "common/lang_binder.h"
 #include "platform/lang.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "root/store.h"
 #include "smartrename/naming_layout_editor.h"
 #include "smartrename/smart_rename_handoff.h"

@@ -5,7 +5,7 @@
 #include "files_fixture.h"
 #include "fuse_volume.h"
 #include "platform/safe_move.h"
-#include "root/conflict_check.h"
+#include "preview/conflict_check.h"
 
 #include <ctime>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
+#include "dates/file_dates.h"
 #include "files/intake.h"
 #include "files/list_operations.h"
 #include "files/scoped_access.h"
 #include "files_test_util.h"
-#include "root/file_dates.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "files/rename_decision.h"
 #include "files/renamer.h"
 #include "files_fixture.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 
 #include <unistd.h>
 

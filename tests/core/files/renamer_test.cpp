@@ -4,8 +4,8 @@
 #include "files/intake.h"
 #include "files/renamer.h"
 #include "files_fixture.h"
-#include "root/conflict_check.h"
-#include "root/name_preview.h"
+#include "preview/conflict_check.h"
+#include "preview/name_preview.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
+#include "dates/file_dates.h"
 #include "media_fixture.h"
 #include "metadata/file_metadata_reader.h"
 #include "platform/lang.h"
-#include "root/file_dates.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 #include "test_support.h"
 

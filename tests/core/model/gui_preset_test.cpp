@@ -1,7 +1,7 @@
 #include "model/gui_preset.h"
 #include "platform/lang.h"
-#include "root/name_preview.h"
-#include "root/presets.h"
+#include "presets/presets.h"
+#include "preview/name_preview.h"
 #include "test_support.h"
 
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // file system can: every entry point must return a name, never crash or hang.
 #include "model/name_validation.h"
 #include "model/rule_engine.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "smartrename/smart_rename_clean.h"
 #include "smartrename/smart_rename_recognize.h"
 #include "test_support.h"

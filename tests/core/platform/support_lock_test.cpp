@@ -2,7 +2,7 @@
 // only the holder of the lock writes the undo history, the rename log and the presets.
 #include "files/history.h"
 #include "platform/support_lock.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "test_support.h"
 
 #include <QFile>

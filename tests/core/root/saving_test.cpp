@@ -1,5 +1,5 @@
 #include "files/history.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 // What the application keeps across launches reaches the disk by the time it quits.
 #include "model/gui_preset.h"
 #include "platform/lang.h"

@@ -1,7 +1,7 @@
+#include "dates/file_dates.h"
 #include "email/email_builtins.h"
 #include "platform/settings.h"
-#include "root/file_dates.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

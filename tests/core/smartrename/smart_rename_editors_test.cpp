@@ -1,6 +1,6 @@
 // Taught word splits, the cut type table and the naming layout as their editors change them.
 #include "platform/settings.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 #include "smartrename/smart_fix.h"
 #include "smartrename/smart_rename_editors.h"

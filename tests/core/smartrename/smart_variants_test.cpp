@@ -1,7 +1,7 @@
 // Variants: saving the current Batch Rules, applying a rule set to the results, and what the
 // applied rows carry for Apply Rename.
 #include "platform/settings.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "root/store.h"
 #include "smartrename/smart_variants.h"
 #include "test_support.h"

@@ -7,7 +7,7 @@
 #include "email/email_view.h"
 #include "files/history.h"
 #include "metadata/metadata_view.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "shell_fixture.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 #include "common/icons.h"
 #include "files/history.h"
 #include "platform/settings.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "root/store.h"
 #include "smartrename/naming_layout_editor.h"
 #include "smartrename/smart_rename_editors.h"

@@ -5,7 +5,7 @@
 #include "common/lang_binder.h"
 #include "common/prompts.h"
 #include "platform/lang.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "root/store.h"
 
 #include <QHBoxLayout>

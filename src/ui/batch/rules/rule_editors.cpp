@@ -1,8 +1,8 @@
 #include "rule_editors.h"
 
 #include "common/icons.h"
+#include "dates/file_dates.h"
 #include "platform/lang.h"
-#include "root/file_dates.h"
 #include "root/store.h"
 #include "rules_style.h"
 

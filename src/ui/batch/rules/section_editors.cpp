@@ -3,7 +3,7 @@
 #include "common/icons.h"
 #include "model/token_template.h"
 #include "platform/lang.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 #include "rules_style.h"
 #include "smartrename/smart_rename_style_picker.h"

@@ -3,7 +3,7 @@
 #include "batch/rules/regex_help_view.h"
 #include "batch/rules/rules_form.h"
 #include "common/dialogs.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "test_support.h"
 
 #include <QScrollArea>

@@ -2,7 +2,7 @@
 #include "../../app/shell_fixture.h"
 #include "batch/rules/rule_card.h"
 #include "batch/rules/rules_form.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "smartrename/smart_rename_style_picker.h"
 #include "ui_events.h"
 

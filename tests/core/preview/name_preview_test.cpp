@@ -1,6 +1,6 @@
 #include "model/name_validation.h"
 #include "model/regex_replace.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "smartrename/smart_rename_recognize.h"
 #include "test_support.h"
 #include <QElapsedTimer>

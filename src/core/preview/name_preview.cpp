@@ -1,10 +1,11 @@
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 
+#include "dates/file_dates.h"
 #include "files/rename_decision.h"
+#include "model/regex_replace.h"
 #include "model/rule_engine.h"
 #include "platform/in_parts.h"
 #include "platform/lang.h"
-#include "root/file_dates.h"
 #include "root/store.h"
 #include "smartrename/smart_fix.h"
 
@@ -228,11 +229,6 @@ std::vector<NamesPart> partsOf(qsizetype count)
 }
 
 }  // namespace
-
-QString regexTooSlowReason()
-{
-    return L("regular expression too slow", "正则表达式太慢");
-}
 
 std::optional<QList<QString>> snapshotNames(NameSnapshot& s, const std::atomic<bool>* cancel)
 {

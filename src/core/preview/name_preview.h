@@ -3,12 +3,12 @@
 // by the Store and reached through Store::preview(); reads the Store's state and keeps only its
 // own unpublished caches (Smart Rename results, folder listings).
 #include "bin/bin_row.h"
+#include "dates/file_dates.h"
 #include "metadata/meta_fields.h"
 #include "model/enums.h"
 #include "model/file_item.h"
 #include "model/rule_settings.h"
 #include "model/token_template.h"
-#include "root/file_dates.h"
 #include "smartrename/smart_rename_types.h"
 
 #include <QDateTime>
@@ -111,8 +111,6 @@ private:
 
 // The time a regular expression in the find rule may take over a whole list's names.
 constexpr int kRegexListBudgetMs = 2000;
-// What a row whose name was not worked out within that time says, in the interface language.
-QString regexTooSlowReason();
 
 // The new full name of every item of the snapshot, in the items' order, exactly as
 // NamePreview::newName gives them. A long list is shared out among threads in parts; each name

@@ -1,6 +1,6 @@
-#include "root/conflict_check.h"
+#include "preview/conflict_check.h"
 
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "root/store.h"
 
 #include <QFutureWatcher>

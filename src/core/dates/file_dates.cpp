@@ -1,4 +1,4 @@
-#include "root/file_dates.h"
+#include "dates/file_dates.h"
 
 #include "metadata/metadata_reader.h"
 #include "platform/lang.h"

@@ -1,6 +1,6 @@
 // When the preview's conflict check runs, and which of its results are handed on: only those of
 // the inputs as they are now.
-#include "root/conflict_check.h"
+#include "preview/conflict_check.h"
 #include "root/store.h"
 #include "test_support.h"
 

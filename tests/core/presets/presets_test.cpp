@@ -1,6 +1,6 @@
 #include "model/preset_bundle.h"
 #include "platform/lang.h"
-#include "root/presets.h"
+#include "presets/presets.h"
 #include "test_support.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
+#include "dates/file_dates.h"
 #include "metadata/metadata_reader.h"
 #include "model/rule_engine.h"
-#include "root/file_dates.h"
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 #include "test_support.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "root/presets.h"
+#include "presets/presets.h"
 
 #include "model/file_item.h"
 #include "model/preset_bundle.h"

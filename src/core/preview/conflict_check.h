@@ -3,7 +3,7 @@
 // after the last of a burst of changes, on a worker thread, from a snapshot of what the names
 // depend on; one given up for a newer check stops at its next name; and a result is handed on
 // only while nothing it depends on has changed since its snapshot.
-#include "root/name_preview.h"
+#include "preview/name_preview.h"
 
 #include <QHash>
 #include <QObject>
