@@ -113,5 +113,5 @@ void BM_JournaledApplyAcrossFolders(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_JournaledApply)->Arg(10000)->Arg(100000)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournaledApply)->Arg(2000)->Arg(10000)->Arg(100000)->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournaledApplyAcrossFolders)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond);
