@@ -46,7 +46,8 @@ int main(int argc, char** argv)
 
     FirstPaint::loadImageFormatsAhead();
     FirstPaint::hold();
-    Store& store = Store::shared(std::move(services));
+    // Never destroyed: at exit only the history's pending saves matter, and they are flushed below.
+    Store& store = *new Store(std::move(services));
     int rc = 0;
     {
         AppShell shell(store);

@@ -114,12 +114,6 @@ bool Store::writesSupportFiles() const
     return m_supportLock->mayWrite();
 }
 
-Store& Store::shared(StoreServices services)
-{
-    static Store* store = new Store(std::move(services));
-    return *store;
-}
-
 void Store::publish(Group group)
 {
     switch (group) {

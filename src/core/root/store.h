@@ -94,10 +94,6 @@ public:
     explicit Store(StoreServices services, QObject* parent = nullptr);
     ~Store() override;
 
-    // The process-wide instance, created by the first call with `services` (production ones unless
-    // given); later calls return it as it is.
-    static Store& shared(StoreServices services = StoreServices::production());
-
     Settings& settings() const { return *m_services.settings; }
     const StoreServices& services() const { return m_services; }
     QString supportFolder() const { return m_services.supportFolder; }
