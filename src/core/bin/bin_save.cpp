@@ -43,7 +43,7 @@ bool hasExtensionChange(const BinRow& row)
         && *row.newExt != PathText::extension(PathText::lastComponent(*row.url));
 }
 
-// The worker hands its results over at most this often: each hand-over is one Store edit.
+// The worker hands its results over at most this often: each hand-over is one edit of the drafts.
 constexpr int kDeliverEveryMs = 50;
 
 QString goneReason()
