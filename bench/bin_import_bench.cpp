@@ -66,8 +66,8 @@ void BM_BinImportWideCsv(benchmark::State& state)
         baseline += secondsFor([&] { benchmark::DoNotOptimize(Exporter::importCSV(text).header.size()); });
         state.ResumeTiming();
         total += secondsFor([&] {
-            BinImport::importTable(*store, store->bin(), store->intake(), Exporter::importCSV(text), "CSV",
-                                   {"csv", {}});
+            BinImport::importTable(*store, store->files(), store->bin(), store->intake(), Exporter::importCSV(text),
+                                   "CSV", {"csv", {}});
         });
         state.PauseTiming();
         if (store->bin().customCols().size() != columns)

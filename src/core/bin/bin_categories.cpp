@@ -5,9 +5,11 @@
 #include "files/item_bookkeeping.h"
 #include "files/rename_journal.h"
 #include "files/scoped_access.h"
+#include "model/app_prefs.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
 #include "platform/safe_move.h"
-#include "root/store.h"
+#include "platform/support_lock.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,8 +43,9 @@ bool isUsableCategoryFolder(const QString& name)
     return !name.isEmpty() && !name.startsWith(u'.') && !name.contains(u'/') && !name.contains(QChar(0));
 }
 
-BinCategories::BinCategories(BinController& bin, Store& store, ScopedAccess& access, ItemBookkeeping& bookkeeping)
-    : m_bin(bin), m_store(store), m_access(access), m_bookkeeping(bookkeeping)
+BinCategories::BinCategories(BinController& bin, const BinDeps& deps)
+    : m_bin(bin), m_status(deps.status), m_prefs(deps.prefs), m_support(deps.support), m_access(deps.access),
+      m_bookkeeping(deps.bookkeeping)
 {
     setServices({});
 }
@@ -64,7 +67,7 @@ void BinCategories::classifyWithAI()
         return;
     const AIName::Availability state = m_services.availability();
     if (state != AIName::Availability::available) {
-        m_store.sayStatus([state] { return AIName::unavailableMessage(state); });
+        m_status.sayStatus([state] { return AIName::unavailableMessage(state); });
         return;
     }
     if (!m_bin.customCols().contains(kColumn))
@@ -97,7 +100,7 @@ void BinCategories::next()
 
 void BinCategories::ask(const QUuid& id, const QString& text)
 {
-    m_services.classify(text, m_store.langZh(), this, [this, id](std::optional<QString> category) {
+    m_services.classify(text, m_prefs.langZh, this, [this, id](std::optional<QString> category) {
         store(id, category);
         ++m_index;
         next();
@@ -127,7 +130,7 @@ void BinCategories::store(const QUuid& id, const std::optional<QString>& categor
 
 void BinCategories::finish()
 {
-    m_store.sayStatus([n = QString::number(m_classified)] {
+    m_status.sayStatus([n = QString::number(m_classified)] {
         return Lang::zh()
                  ? QString::fromUtf8("已分类 ") + n + QString::fromUtf8(" 个文件。查看「Category」列后可移动到文件夹。")
                  : "Classified " + n + " file(s). Review the Category column, then Move to folders.";
@@ -191,7 +194,7 @@ void BinCategories::moveToCategoryFolders()
 {
     int moved = 0, skipped = 0;
     const MoveBatch plan = planMoves(m_bin.rows(), skipped);
-    RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
+    RenameJournal journal(m_support.mayWrite() ? RenameJournal::newPathIn(m_support.folder()) : QString());
     journal.begin(plan, RenameJournal::Kind::categoryFolders);
     const RenameJournal::ParkingMover move = [this](const QString& from, const QString& to,
                                                     const SafeMove::OnPark& onPark) {
@@ -211,7 +214,7 @@ void BinCategories::moveToCategoryFolders()
     // One undo batch for the run: a batch per file would push older batches out of the history.
     // The rows follow the files from its announcement.
     m_bookkeeping.recordMovedFiles(batch, &journal, folders.made());
-    m_store.sayStatus([m = QString::number(moved), skipped] {
+    m_status.sayStatus([m = QString::number(moved), skipped] {
         const QString k = QString::number(skipped);
         if (Lang::zh())
             return QString::fromUtf8("已移动 ") + m + QString::fromUtf8(" 个文件到分类文件夹")

@@ -21,7 +21,10 @@
 class BinController;
 class ItemBookkeeping;
 class ScopedAccess;
-class Store;
+class StatusLine;
+class SupportFiles;
+struct AppPrefs;
+struct BinDeps;
 
 // The folder name for a category: blanks of any kind and tabs trimmed at both ends (line
 // breaks stay), every "/" made "_". Empty when nothing is left.
@@ -41,7 +44,7 @@ public:
         std::function<void(const QString& text, bool chinese, QObject* context, Answer done)> classify;
     };
 
-    BinCategories(BinController& bin, Store& store, ScopedAccess& access, ItemBookkeeping& bookkeeping);
+    BinCategories(BinController& bin, const BinDeps& deps);
     void setServices(Services services);
 
     // Starts classifying every file of the table and returns at once; finished() tells when it
@@ -63,7 +66,9 @@ private:
     void finish();
 
     BinController& m_bin;
-    Store& m_store;
+    StatusLine& m_status;
+    const AppPrefs& m_prefs;
+    const SupportFiles& m_support;
     ScopedAccess& m_access;
     ItemBookkeeping& m_bookkeeping;
     Services m_services;

@@ -3,8 +3,9 @@
 
 #include "bin/bin_controller.h"
 #include "bin/bin_desk.h"
+#include "model/rule_settings.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 namespace {
 QString num(qsizetype n)
@@ -41,7 +42,7 @@ void BinColumnTools::copyColumn(const QString& key)
     m_colClip = values;
     if (BinDesk* desk = m_bin.desk())
         desk->setClipboardText(values.join(u'\n'));
-    m_store.sayStatus(
+    m_status.sayStatus(
         [n = num(values.size())] { return L("Copied column (", "已复制列（") + n + L(" rows).", " 行）。"); });
 }
 
@@ -60,7 +61,7 @@ void BinColumnTools::pasteColumn(const QString& key)
         }
         return changed;
     });
-    m_store.sayStatus(
+    m_status.sayStatus(
         [n = num(changed.size())] { return L("Pasted column into ", "已粘贴列到 ") + n + L(" rows.", " 行。"); });
 }
 
@@ -89,7 +90,7 @@ void BinColumnTools::batchInput(const QString& key, const QString& title)
         return changed;
     });
     const QString m = num(changed.size());
-    m_store.sayStatus([title, m] {
+    m_status.sayStatus([title, m] {
         return Lang::zh() ? QString::fromUtf8("已批量设置「") + title + QString::fromUtf8("」到 ") + m
                                 + QString::fromUtf8(" 行。")
                           : QString::fromUtf8("Batch set “") + title + QString::fromUtf8("” on ") + m + " row(s).";
@@ -125,7 +126,7 @@ void BinColumnTools::setClipNameFormula()
     const auto formula = ask(L("Set Clip Name formula", "设置剪辑名公式"),
                              L("Formula for ", "为 ") + n
                                  + L(" row(s), e.g. %scene_%shot_%take:", " 行设置公式，例如 %scene_%shot_%take："),
-                             m_store.sections().templateText);
+                             m_sections.templateText);
     if (!formula || formula->isEmpty())
         return;
     m_bin.pushToolSnapshot();
@@ -134,7 +135,7 @@ void BinColumnTools::setClipNameFormula()
             rows[i].setValue(*formula, QStringLiteral("clipname"));
         return targets;
     });
-    m_store.sayStatus([n] {
+    m_status.sayStatus([n] {
         return L("Applied the formula to ", "已把公式应用到 ") + n
              + L(" row(s) — Clip Name updates live as fields change.", " 行 —— 字段变了，剪辑名会自动更新。");
     });

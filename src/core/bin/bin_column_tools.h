@@ -8,11 +8,14 @@
 #include <optional>
 
 class BinController;
-class Store;
+class StatusLine;
+struct NameSections;
 
 class BinColumnTools {
 public:
-    BinColumnTools(BinController& bin, Store& store) : m_bin(bin), m_store(store) {}
+    BinColumnTools(BinController& bin, StatusLine& status, const NameSections& sections)
+        : m_bin(bin), m_status(status), m_sections(sections)
+    {}
 
     // The selected rows in table order, or every row when none is selected.
     QList<int> targetRows() const;
@@ -28,6 +31,7 @@ private:
     std::optional<QString> ask(const QString& title, const QString& message, const QString& start);
 
     BinController& m_bin;
-    Store& m_store;
+    StatusLine& m_status;
+    const NameSections& m_sections;
     QStringList m_colClip;
 };

@@ -16,10 +16,12 @@
 #include "bin/quick_edit.h"
 #include "files/intake.h"
 #include "metadata/media_info.h"
+#include "metadata/meta_drafts_state.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
+#include "model/file_list.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 #include <algorithm>
 
@@ -41,31 +43,32 @@ QList<QUuid> idsOf(const QList<FileItem>& items)
 }
 }  // namespace
 
-BinController::BinController(Store& store, MetadataReader& reader, MetadataDrafts& drafts, Intake& intake,
-                             ListOperations& list, ScopedAccess& access, ItemBookkeeping& bookkeeping)
-    : m_store(store), m_reader(reader), m_intake(intake), m_columnTools(std::make_unique<BinColumnTools>(*this, store)),
-      m_rowActions(std::make_unique<BinRowActions>(*this, store, list)),
-      m_customColumns(std::make_unique<BinCustomColumns>(*this, store)),
-      m_presets(std::make_unique<BinPresets>(*this, store)),
-      m_exportPresets(std::make_unique<BinExportPresets>(*this, store)),
-      m_categories(std::make_unique<BinCategories>(*this, store, access, bookkeeping)),
-      m_translator(std::make_unique<BinTranslator>(*this, store)),
-      m_proxies(std::make_unique<BinProxies>(*this, store)),
-      m_logging(std::make_unique<BinLogging>(store, *this, reader, drafts)),
-      m_duplicates(std::make_unique<BinDuplicates>(*this, store)),
-      m_save(std::make_unique<BinSave>(store, *this, access, bookkeeping))
+BinController::BinController(const BinDeps& deps)
+    : m_status(deps.status), m_files(deps.files), m_meta(deps.meta), m_reader(deps.reader), m_intake(deps.intake),
+      m_columnTools(std::make_unique<BinColumnTools>(*this, deps.status, deps.sections)),
+      m_rowActions(std::make_unique<BinRowActions>(*this, deps.status, deps.list)),
+      m_customColumns(std::make_unique<BinCustomColumns>(*this, deps.status, deps.meta, deps.settings)),
+      m_presets(std::make_unique<BinPresets>(*this, deps.status, deps.support)),
+      m_exportPresets(std::make_unique<BinExportPresets>(*this, deps.status, deps.support)),
+      m_categories(std::make_unique<BinCategories>(*this, deps)),
+      m_translator(std::make_unique<BinTranslator>(*this, deps.status, deps.sections)),
+      m_proxies(std::make_unique<BinProxies>(*this, deps.status)), m_logging(std::make_unique<BinLogging>(*this, deps)),
+      m_duplicates(std::make_unique<BinDuplicates>(*this, deps.status)), m_save(std::make_unique<BinSave>(*this, deps))
 {
     // One slice at a time, always on the same thread, which keeps its per-thread reader caches.
     m_stillPool.setMaxThreadCount(1);
-    connect(&m_store, &Store::itemsChanged, this, [this] {
-        if (m_shown && idsOf(m_store.items()) != m_itemIds)
-            syncAndSortRows();
-    });
-    connect(&m_store, &Store::metaChanged, this, [this] {
-        if (m_shown)
-            mergeColumnIds();
-    });
-    connect(&m_store, &Store::filesMoved, this, &BinController::followMoves);
+}
+
+void BinController::followFileList()
+{
+    if (m_shown && idsOf(m_files.items()) != m_itemIds)
+        syncAndSortRows();
+}
+
+void BinController::followDrafts()
+{
+    if (m_shown)
+        mergeColumnIds();
 }
 
 BinController::~BinController()
@@ -121,14 +124,14 @@ void BinController::pushToolSnapshot()
 void BinController::setCustomCols(const QStringList& names)
 {
     m_customCols = names;
-    m_store.editMeta([&names](MetaDrafts& m) { m.binCustomCols = names; });
+    m_meta.edit([&names](MetaDrafts& m) { m.binCustomCols = names; });
     emit columnsChanged();
 }
 
 void BinController::mergeColumnIds()
 {
     QStringList merged = m_customCols;
-    for (const QString& name : m_store.meta().binCustomCols)
+    for (const QString& name : m_meta.get().binCustomCols)
         if (!merged.contains(name))
             merged.append(name);
     if (merged.size() == m_customCols.size())
@@ -256,9 +259,9 @@ void BinController::takeOffline(const QSet<QUuid>& ids)
             row.url.reset();
             changed = true;
         }
-    const QList<FileItem>& items = m_store.items();
+    const QList<FileItem>& items = m_files.items();
     if (std::any_of(items.cbegin(), items.cend(), [&ids](const FileItem& i) { return ids.contains(i.id); }))
-        m_store.editItems(
+        m_files.editItems(
             [&ids](QList<FileItem>& list) { list.removeIf([&ids](const FileItem& i) { return ids.contains(i.id); }); });
     if (changed)
         emit rowsChanged();
@@ -266,7 +269,7 @@ void BinController::takeOffline(const QSet<QUuid>& ids)
 
 QSet<QUuid> BinController::goneRowIds() const
 {
-    const MetadataReader& reader = m_reader;
+    const MetadataReader& reader = *m_reader;
     QSet<QUuid> gone;
     for (const BinRow& row : m_rows)
         if (row.url && reader.isGone(*row.url))
@@ -294,7 +297,7 @@ void BinController::commitFieldEdit(const QString& text, const QUuid& id, const 
         setStatus(why);
         return;
     }
-    if (const QString refused = std::exchange(m_refusal, QString()); !refused.isEmpty() && m_store.status() == refused)
+    if (const QString refused = std::exchange(m_refusal, QString()); !refused.isEmpty() && m_status.status() == refused)
         setStatus(QString());
     const QString editKey = QuickEdit::cellFocusKey(id, column);
     if (m_lastEditKey != editKey) {
@@ -304,7 +307,7 @@ void BinController::commitFieldEdit(const QString& text, const QUuid& id, const 
     recordTouched(index);
     BinRow& row = m_rows[index];
     row.setValue(text, column);
-    m_store.editMeta([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
+    m_meta.edit([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
     emit rowEdited(id);
 }
 
@@ -332,7 +335,7 @@ void BinController::cancelCellEdit(const CellEdit& edit)
     }
     if (row == typed && !typingStartedAStep)
         return;
-    m_store.editMeta([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
+    m_meta.edit([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
     emit rowEdited(edit.id);
 }
 
@@ -346,7 +349,7 @@ void BinController::commitCellEdit(bool on, const QUuid& id, const QString& colu
     recordTouched(index);
     BinRow& row = m_rows[index];
     row.setValue(on ? QStringLiteral("1") : QString(), column);
-    m_store.editMeta([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
+    m_meta.edit([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
     emit rowEdited(id);
 }
 
@@ -362,8 +365,8 @@ void BinController::sortRows(const QList<BinSortKey>& order)
 void BinController::onAppear()
 {
     m_shown = true;
-    if (m_customCols.isEmpty() && !m_store.meta().binCustomCols.isEmpty()) {
-        m_customCols = m_store.meta().binCustomCols;
+    if (m_customCols.isEmpty() && !m_meta.get().binCustomCols.isEmpty()) {
+        m_customCols = m_meta.get().binCustomCols;
         emit columnsChanged();
     }
     mergeColumnIds();
@@ -385,7 +388,7 @@ void BinController::onDisappear()
 // A row whose draft was dropped meanwhile (the editor's Revert) starts over from its file.
 void BinController::mergeDraftsIntoRows()
 {
-    const auto& drafts = m_store.meta().metaDraft;
+    const auto& drafts = m_meta.get().metaDraft;
     QList<int> dropped;
     for (int i = 0; i < m_rows.size(); ++i) {
         const BinRow& row = m_rows.at(i);
@@ -400,7 +403,7 @@ void BinController::mergeDraftsIntoRows()
     if (dropped.isEmpty())
         return;
     SyncQueues queues;
-    m_store.editMeta([&](MetaDrafts& meta) {
+    m_meta.edit([&](MetaDrafts& meta) {
         for (int i : dropped) {
             m_rows[i].fields = emptyFields(m_rows[i].kind);
             startOver(m_rows[i], meta, queues);
@@ -429,7 +432,7 @@ void BinController::syncAndSortRows()
 
 void BinController::syncRows()
 {
-    const QList<FileItem>& items = m_store.items();
+    const QList<FileItem>& items = m_files.items();
     m_itemIds = idsOf(items);
     const QSet<QUuid> itemIds(m_itemIds.cbegin(), m_itemIds.cend());
     m_rows.removeIf([&itemIds](const BinRow& r) { return !r.isOffline() && !itemIds.contains(r.id); });
@@ -445,7 +448,7 @@ void BinController::syncRows()
         return;
     }
     SyncQueues queues;
-    m_store.editMeta([&](MetaDrafts& meta) { addRowsFor(items, rowIds, meta, queues); });
+    m_meta.edit([&](MetaDrafts& meta) { addRowsFor(items, rowIds, meta, queues); });
     emit rowsChanged();
     enqueue(std::move(queues));
 }
@@ -543,7 +546,7 @@ void BinController::relinkOffline(int index, const FileItem& item, MetaDrafts& m
 bool BinController::confirmReload() const
 {
     int written = 0, renames = 0, binOnly = 0, offline = 0;
-    const MetaDrafts& meta = m_store.meta();
+    const MetaDrafts& meta = m_meta.get();
     for (const BinRow& row : m_rows) {
         if (row.isOffline()) {
             ++offline;
@@ -590,8 +593,8 @@ void BinController::reloadMetadata()
     takeOffline(goneIds);
     QList<BinRow> gone = m_rows;
     gone.removeIf([&goneIds](const BinRow& r) { return !goneIds.contains(r.id); });
-    m_store.editMeta([this](MetaDrafts& m) {
-        for (const FileItem& item : m_store.items()) {
+    m_meta.edit([this](MetaDrafts& m) {
+        for (const FileItem& item : m_files.items()) {
             m.metaDraft.remove(item.id);
             m.metaOriginal.remove(item.id);
         }
@@ -706,7 +709,7 @@ void BinController::writeRow(int index, const BinRow& row)
 {
     recordTouched(index);
     m_rows[index] = row;
-    m_store.editMeta([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
+    m_meta.edit([&row](MetaDrafts& m) { m.metaDraft.insert(row.id, row.fields); });
     emit rowsChanged();
 }
 
@@ -714,7 +717,7 @@ void BinController::writeRow(int index, const BinRow& row)
 void BinController::writeRows(const QList<int>& indices)
 {
     if (!indices.isEmpty())
-        m_store.editMeta([&](MetaDrafts& m) {
+        m_meta.edit([&](MetaDrafts& m) {
             for (int i : indices)
                 m.metaDraft.insert(m_rows[i].id, m_rows[i].fields);
         });
@@ -724,7 +727,7 @@ void BinController::writeRows(const QList<int>& indices)
 void BinController::undoMetaEdit()
 {
     if (m_metaHistory.isEmpty()) {
-        m_store.sayStatus([] { return L("No metadata edit to undo.", "无元数据编辑可撤销。"); });
+        m_status.sayStatus([] { return L("No metadata edit to undo.", "无元数据编辑可撤销。"); });
         return;
     }
     const BinUndoStep step = m_metaHistory.takeLast();
@@ -759,7 +762,7 @@ void BinController::undoMetaEdit()
         if (step.before.contains(m_rows[i].id))
             touched.append(i);
     writeRows(touched);
-    m_store.sayStatus([] { return L("Undid metadata edit.", "已撤销元数据编辑。"); });
+    m_status.sayStatus([] { return L("Undid metadata edit.", "已撤销元数据编辑。"); });
 }
 
 QString BinController::kindLabel(const BinRow& row)
@@ -777,5 +780,5 @@ QString BinController::kindLabel(const BinRow& row)
 
 void BinController::setStatus(const QString& text)
 {
-    m_store.setStatus(text);
+    m_status.setStatus(text);
 }

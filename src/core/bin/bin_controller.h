@@ -1,15 +1,15 @@
 #pragma once
-// The bin table without widgets: its rows kept in step with the Store's file list, the
-// selection, background metadata reads (bin_controller_reads.cpp) and the undo of its edits. The
-// Store owns it, so it outlives a switch of modes and a load it started is neither lost nor run
-// twice.
+// The bin table without widgets: its rows kept in step with the file list, the selection,
+// background metadata reads (bin_controller_reads.cpp) and the undo of its edits. The Store owns
+// it, so it outlives a switch of modes and a load it started is neither lost nor run twice.
 // Each group of operations (column tools, row actions, custom columns, presets, the file tools)
 // is a class of its own, owned here; they change rows only through editRows/writeRow, which
-// store every changed row's fields as its draft through the Store's edit path.
+// store every changed row's fields as its draft through the drafts' slot.
 #include "bin/bin_desk.h"
 #include "bin/bin_row.h"
 #include "interchange/export_item.h"
 #include "model/move.h"
+#include "model/state_slot.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -26,7 +26,10 @@
 #include <optional>
 
 class BinSave;
-class Store;
+class StatusLine;
+class FileList;
+class Settings;
+class SupportFiles;
 class MetadataReader;
 class MetadataDrafts;
 class Intake;
@@ -46,6 +49,25 @@ class BinProxies;
 class BinLogging;
 struct FileItem;
 struct MetaDrafts;
+struct NameSections;
+struct AppPrefs;
+
+// What the bin is made with. What it names outlives the bin.
+struct BinDeps {
+    StatusLine& status;
+    FileList& files;
+    StateSlot<MetaDrafts> meta;    // the drafts, and the bin's own columns kept with them
+    const NameSections& sections;  // the Clip Name template and the language of AI output
+    const AppPrefs& prefs;         // the interface language the AI categories are asked in
+    const SupportFiles& support;   // presets, and the journal of moves
+    Settings& settings;            // the checkbox columns
+    std::shared_ptr<MetadataReader> reader;
+    MetadataDrafts& drafts;
+    Intake& intake;
+    ListOperations& list;
+    ScopedAccess& access;
+    ItemBookkeeping& bookkeeping;
+};
 
 // One step of the bin's metadata undo: only what it changed, so that memory grows with the edits
 // and not with the table. Each row it touched as it was before the step first touched it, with its
@@ -69,8 +91,7 @@ public:
     static constexpr int kSliceSize = 64;
     static constexpr int kHistoryLimit = 100;
 
-    BinController(Store& store, MetadataReader& reader, MetadataDrafts& drafts, Intake& intake, ListOperations& list,
-                  ScopedAccess& access, ItemBookkeeping& bookkeeping);
+    explicit BinController(const BinDeps& deps);
     ~BinController() override;
 
     void setDesk(std::shared_ptr<BinDesk> desk) { m_desk = std::move(desk); }
@@ -112,7 +133,7 @@ public:
     // Empty: the table's own order.
     void setSortOrder(SortOrder order) { m_sortOrder = std::move(order); }
     const QStringList& customCols() const { return m_customCols; }
-    // Also becomes the Store's list of custom columns.
+    // Also becomes the drafts' list of custom columns.
     void setCustomCols(const QStringList& names);
     const QJsonObject& columnCustomization() const { return m_colcust; }
     void setColumnCustomization(const QJsonObject& c) { m_colcust = c; }
@@ -130,6 +151,14 @@ public:
     QList<FieldCol> fieldColumns() const;
     QList<int> selectedRowIndices() const;
     QString statusText() const;
+
+    // ---- what the owner tells the bin ----
+    // The file list changed: while shown, the rows follow a change of its files or their order.
+    void followFileList();
+    // The drafts changed: while shown, custom columns another view added join the table.
+    void followDrafts();
+    // Every batch of moves the application makes or undoes, once, as recorded for undo.
+    void followMoves(const MoveBatch& moves);
 
     // ---- screen life, row sync and metadata loading ----
     // The bin mode is shown: rows follow the file list and the drafts again while shown.
@@ -177,7 +206,7 @@ public:
     void pushToolSnapshot();
     // Puts the row at its index and stores its fields as the file's draft.
     void writeRow(int index, const BinRow& row);
-    // Stores the fields of the rows at these indices as their drafts, in one Store edit, and
+    // Stores the fields of the rows at these indices as their drafts, in one edit, and
     // tells the screens once.
     void writeRows(const QList<int>& indices);
     // `change` edits the rows in place and returns the indices it changed; those are written
@@ -216,7 +245,6 @@ private:
     void recordEdit(const QList<BinRow>& before, const QList<int>& changed);
     // The table as the newest step found it, in every row that step touched.
     bool newestStepUndone() const;
-    void followMoves(const MoveBatch& moves);
     // The moves seen since the snapshot with this mark, oldest first.
     MoveBatch movesSince(quint64 mark) const;
     void dropMovesBeforeOldestSnapshot();
@@ -238,8 +266,10 @@ private:
     void mergeColumnIds();
     void setStatus(const QString& text);
 
-    Store& m_store;
-    MetadataReader& m_reader;
+    StatusLine& m_status;
+    FileList& m_files;
+    StateSlot<MetaDrafts> m_meta;
+    std::shared_ptr<MetadataReader> m_reader;
     Intake& m_intake;
     std::shared_ptr<BinDesk> m_desk;
     QList<BinRow> m_rows;

@@ -2,9 +2,9 @@
 // movies one after another through the asynchronous reader; results land in the rows on the GUI
 // thread unless the row was edited since it was built.
 #include "bin/bin_controller.h"
+#include "metadata/meta_drafts_state.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
-#include "root/store.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -28,8 +28,7 @@ void BinController::enqueue(SyncQueues queues)
     }
     if (startStills) {
         // The worker reports through queued calls; nothing waits on the future.
-        (void)QtConcurrent::run(&m_stillPool,
-                                [this, reader = m_store.services().metadataReader] { readStills(*reader); });
+        (void)QtConcurrent::run(&m_stillPool, [this, reader = m_reader] { readStills(*reader); });
     }
     if (!m_readingVideo)
         readNextVideo();
@@ -88,14 +87,14 @@ void BinController::readNextVideo()
         job = m_videoQueue.takeFirst();
         m_queued.remove(job.first);
     }
-    if (m_reader.isGone(job.second)) {
+    if (m_reader->isGone(job.second)) {
         takeOffline({job.first});
         --m_readsLeft;
         // From the event loop, so that a long run of gone files does not nest calls.
         QMetaObject::invokeMethod(this, &BinController::readNextVideo, Qt::QueuedConnection);
         return;
     }
-    m_reader.read(job.second)
+    m_reader->read(job.second)
         .then(this,
               [this, id = job.first](const MetaFields& fields) {
                   applyBatch({{id, fields}});
@@ -116,7 +115,7 @@ void BinController::applyLoadedMetadata(const QUuid& id, const MetaFields& loade
 void BinController::applyBatch(const QList<QPair<QUuid, MetaFields>>& results)
 {
     QList<QUuid> applied;
-    m_store.editMeta([&](MetaDrafts& m) {
+    m_meta.edit([&](MetaDrafts& m) {
         for (const auto& [id, loaded] : results)
             if (applyOne(id, loaded, m.metaOriginal, m.metaDraft))
                 applied.append(id);

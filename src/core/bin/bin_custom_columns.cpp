@@ -3,9 +3,9 @@
 
 #include "bin/bin_controller.h"
 #include "bin/bin_desk.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
 #include "platform/settings.h"
-#include "root/store.h"
 
 #include <algorithm>
 
@@ -36,10 +36,10 @@ void BinCustomColumns::addCustomColumn()
     m_bin.setCustomCols(m_bin.customCols() + QStringList{name});
     if (!answer->second)
         return;
-    m_store.editMeta([&name](MetaDrafts& m) { m.binCheckboxCols.insert(name); });
-    QStringList names = m_store.meta().binCheckboxCols.values();
+    m_meta.edit([&name](MetaDrafts& m) { m.binCheckboxCols.insert(name); });
+    QStringList names = m_meta.get().binCheckboxCols.values();
     std::sort(names.begin(), names.end());
-    m_store.settings().set(SettingKeys::binCheckboxCols, names);
+    m_settings.set(SettingKeys::binCheckboxCols, names);
 }
 
 void BinCustomColumns::addColumns(const QStringList& names)
@@ -50,6 +50,6 @@ void BinCustomColumns::addColumns(const QStringList& names)
             cols.append(name);
     if (cols != m_bin.customCols())
         m_bin.setCustomCols(cols);
-    m_store.sayStatus(
+    m_status.sayStatus(
         [n = QString::number(names.size())] { return L("Added ", "已添加 ") + n + L(" columns.", " 列。"); });
 }

@@ -2,8 +2,8 @@
 
 #include "bin/bin_controller.h"
 #include "bin/file_fingerprint.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 #include <QFuture>
 #include <QHash>
@@ -39,7 +39,7 @@ QList<QList<int>> duplicateGroups(const QList<std::optional<QString>>& fingerpri
     return groups;
 }
 
-BinDuplicates::BinDuplicates(BinController& bin, Store& store) : m_bin(bin), m_store(store)
+BinDuplicates::BinDuplicates(BinController& bin, StatusLine& status) : m_bin(bin), m_status(status)
 {
     // One file at a time: parallel reads only make a spinning disk seek.
     m_pool.setMaxThreadCount(1);
@@ -89,7 +89,7 @@ void BinDuplicates::apply(const Scan& scan)
     };
     // Stop pressed after the last read but before this result arrived still counts.
     if (scan.stopped || m_bin.stopRequested()) {
-        m_store.sayStatus([] { return L("Stopped. No duplicates were marked.", "已停止。未标记重复。"); });
+        m_status.sayStatus([] { return L("Stopped. No duplicates were marked.", "已停止。未标记重复。"); });
         return done();
     }
     QHash<QUuid, QString> byId;
@@ -125,11 +125,11 @@ void BinDuplicates::apply(const Scan& scan)
     }
     m_bin.setSelection(duplicates);
     if (duplicates.isEmpty()) {
-        m_store.sayStatus([] { return L("No duplicates found.", "未发现重复文件。"); });
+        m_status.sayStatus([] { return L("No duplicates found.", "未发现重复文件。"); });
     } else {
         const QString d = QString::number(duplicates.size());
         const QString g = QString::number(groups.size());
-        m_store.sayStatus([d, g] {
+        m_status.sayStatus([d, g] {
             return Lang::zh() ? QString::fromUtf8("发现 ") + d + QString::fromUtf8(" 个重复（") + g
                                     + QString::fromUtf8(" 组）。重复项已选中，按 Delete 删除。")
                               : "Found " + d + " duplicate(s) in " + g

@@ -13,7 +13,7 @@
 #include <optional>
 
 class BinController;
-class Store;
+class StatusLine;
 
 // Groups of two or more equal fingerprints as lists of positions, each list ascending, the
 // groups ordered by their first position. Positions without a fingerprint take no part.
@@ -22,7 +22,7 @@ QList<QList<int>> duplicateGroups(const QList<std::optional<QString>>& fingerpri
 class BinDuplicates : public QObject {
     Q_OBJECT
 public:
-    BinDuplicates(BinController& bin, Store& store);
+    BinDuplicates(BinController& bin, StatusLine& status);
     ~BinDuplicates() override;
 
     // Starts the scan and returns at once; the bin is busy until finished(). Does nothing while
@@ -38,7 +38,7 @@ private:
     void apply(const Scan& scan);
 
     BinController& m_bin;
-    Store& m_store;
+    StatusLine& m_status;
     bool m_running = false;
     std::shared_ptr<std::atomic<bool>> m_closing = std::make_shared<std::atomic<bool>>(false);
     QThreadPool m_pool;  // last: its worker is waited for before the rest goes

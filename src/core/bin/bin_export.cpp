@@ -7,9 +7,9 @@
 #include "interchange/fcp7_xml_format.h"
 #include "interchange/fcpxml_format.h"
 #include "metadata/metadata_reader.h"
+#include "model/status_line.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 namespace BinExport {
 namespace {
@@ -90,9 +90,8 @@ FileText render(const QList<BinRow>& rows, const QString& formatId,
     return file;
 }
 
-FileText exportText(Store& store, const QString& formatId)
+FileText exportText(BinController& bin, const QString& formatId)
 {
-    BinController& bin = store.bin();
     const QSet<QUuid> gone = bin.goneRowIds();
     bin.takeOffline(gone);
     FileText file = render(bin.rows(), formatId, bin.csvFields());
@@ -105,17 +104,17 @@ QString proposedFileName(const QString& formatId)
     return QStringLiteral("metadata.") + extensionOf(formatId);
 }
 
-bool writeFile(Store& store, const QString& path, const QString& text)
+bool writeFile(StatusLine& status, const QString& path, const QString& text)
 {
-    return writeFile(store, path, FileText{text, {}});
+    return writeFile(status, path, FileText{text, {}});
 }
 
-bool writeFile(Store& store, const QString& path, const FileText& file)
+bool writeFile(StatusLine& status, const QString& path, const FileText& file)
 {
     const bool ok = writeAtomically(path, file.text.toUtf8()).isEmpty();
     FileText counts = file;
     counts.text.clear();  // only the counts are said
-    store.sayStatus([ok, name = path.mid(path.lastIndexOf(u'/') + 1), counts] {
+    status.sayStatus([ok, name = path.mid(path.lastIndexOf(u'/') + 1), counts] {
         if (!ok)
             return L("Export failed.", "导出失败。");
         const QString notes = notesOf(counts);  // each ends the sentence

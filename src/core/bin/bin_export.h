@@ -9,7 +9,8 @@
 #include <QString>
 #include <optional>
 
-class Store;
+class BinController;
+class StatusLine;
 
 namespace BinExport {
 
@@ -26,7 +27,7 @@ struct FileText {
 };
 
 // What the writers see of a row. `resolved` is the row's fields with formulas expanded, which
-// needs the Store's tokens.
+// needs the row's tokens.
 ExportItem exportItem(const BinRow& row, const MetaFields& resolved);
 // "ale", "fcpxml", "xml7", "edl"; any other id writes CSV with `csvFields` (none: the automatic
 // columns).
@@ -34,12 +35,12 @@ FileText render(const QList<BinRow>& rows, const QString& formatId,
                 const std::optional<QList<Exporter::CSVFieldMap>>& csvFields = std::nullopt);
 // The bin's file as it stands now. A row whose file is gone goes offline first, as on Save
 // and Reload, so that no file names a path that is not there.
-FileText exportText(Store& store, const QString& formatId);
+FileText exportText(BinController& bin, const QString& formatId);
 // "metadata." + the format's extension.
 QString proposedFileName(const QString& formatId);
 // Writes the text and reports "Exported <name>" or "Export failed." in the status line.
-bool writeFile(Store& store, const QString& path, const QString& text);
+bool writeFile(StatusLine& status, const QString& path, const QString& text);
 // The same, the status also counting the rows taken offline and the clips at another rate.
-bool writeFile(Store& store, const QString& path, const FileText& file);
+bool writeFile(StatusLine& status, const QString& path, const FileText& file);
 
 }  // namespace BinExport

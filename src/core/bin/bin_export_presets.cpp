@@ -3,11 +3,12 @@
 
 #include "bin/bin_columns.h"
 #include "bin/bin_controller.h"
+#include "model/status_line.h"
 #include "platform/atomic_write.h"
 #include "platform/json_util.h"
 #include "platform/lang.h"
 #include "platform/natural_sort.h"
-#include "root/store.h"
+#include "platform/support_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,7 @@ std::optional<BinExportPresets::Fields> decode(const QByteArray& data)
 
 QString BinExportPresets::presetFolder() const
 {
-    return QDir(m_store.supportFolder()).filePath("exportpresets");
+    return QDir(m_support.folder()).filePath("exportpresets");
 }
 
 void BinExportPresets::refreshExportPresetNames()
@@ -66,7 +67,7 @@ void BinExportPresets::saveExportPreset(const QString& name, const Fields& colum
     const QString file = QDir(presetFolder()).filePath(QString(name).replace(u'/', u'_') + kExtension);
     const QString error = writeAtomically(file, encode(columns));
     refreshExportPresetNames();
-    m_store.sayStatus([saved = error.isEmpty(), name] {
+    m_status.sayStatus([saved = error.isEmpty(), name] {
         return (saved ? L("Saved export preset: ", "已保存导出预设：")
                       : L("Couldn't save export preset: ", "无法保存导出预设："))
              + name + L(".", "。");
@@ -80,7 +81,7 @@ std::optional<BinExportPresets::Fields> BinExportPresets::loadExportPreset(const
         return std::nullopt;
     std::optional<Fields> columns = decode(file.readAll());
     if (columns)
-        m_store.sayStatus([name] { return L("Loaded export preset: ", "已载入导出预设：") + name + L(".", "。"); });
+        m_status.sayStatus([name] { return L("Loaded export preset: ", "已载入导出预设：") + name + L(".", "。"); });
     return columns;
 }
 

@@ -9,14 +9,17 @@
 #include <optional>
 
 class BinController;
-class Store;
+class StatusLine;
+class SupportFiles;
 
 class BinExportPresets : public QObject {
     Q_OBJECT
 public:
     using Fields = QList<Exporter::CSVFieldMap>;
 
-    BinExportPresets(BinController& bin, Store& store) : m_bin(bin), m_store(store) {}
+    BinExportPresets(BinController& bin, StatusLine& status, const SupportFiles& support)
+        : m_bin(bin), m_status(status), m_support(support)
+    {}
 
     QString presetFolder() const;
     // A cached listing, read again by refreshExportPresetNames.
@@ -37,6 +40,7 @@ signals:
 
 private:
     BinController& m_bin;
-    Store& m_store;
+    StatusLine& m_status;
+    const SupportFiles& m_support;
     QStringList m_names;
 };

@@ -9,9 +9,10 @@
 #include "interchange/fcp7_xml_format.h"
 #include "interchange/fcpxml_format.h"
 #include "model/file_item.h"
+#include "model/file_list.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
 #include "platform/random_ids.h"
-#include "root/store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -276,14 +277,14 @@ bool isThere(const QString& path, const QString& name)
 
 // Lists the files and returns those the file list now holds; the bin's row sync gives each to the
 // offline row of its name.
-QSet<QString> listFiles(Store& store, Intake& intake, const QStringList& paths)
+QSet<QString> listFiles(const FileList& files, Intake& intake, const QStringList& paths)
 {
     QSet<QString> listed;
     if (paths.isEmpty())
         return listed;
     intake.addURLs(paths);
     QSet<QString> items;
-    for (const FileItem& item : store.items())
+    for (const FileItem& item : files.items())
         items.insert(item.url);
     for (const QString& path : paths)
         if (items.contains(PathText::standardized(path)))
@@ -623,15 +624,15 @@ QString displayName(const QString& formatId)
     return formatId == QLatin1String("xml7") ? QStringLiteral("XML") : formatId.toUpper();
 }
 
-void importTable(Store& store, BinController& bin, Intake& intake, const ImportedTable& table, const QString& name,
-                 const ImportSource& source, const ImportNotes& notes)
+void importTable(StatusLine& status, const FileList& files, BinController& bin, Intake& intake,
+                 const ImportedTable& table, const QString& name, const ImportSource& source, const ImportNotes& notes)
 {
     if (!refusalText(notes, name).isEmpty()) {
-        store.sayStatus([notes, name] { return refusalText(notes, name); });
+        status.sayStatus([notes, name] { return refusalText(notes, name); });
         return;
     }
     if (table.header.isEmpty()) {
-        store.sayStatus([name] {
+        status.sayStatus([name] {
             return L(name + QString::fromUtf8(": couldn't parse this file — check it's a valid ") + name
                          + QStringLiteral(" export."),
                      name + QString::fromUtf8("：无法解析该文件 —— 请确认它是有效的 ") + name
@@ -641,7 +642,7 @@ void importTable(Store& store, BinController& bin, Intake& intake, const Importe
     }
     const Plan plan = planColumns(table.header, bin.customCols(), ownHeaders(source));
     if (plan.fileColumn < 0) {
-        store.sayStatus([name] {
+        status.sayStatus([name] {
             return L(name + QStringLiteral(": no \"File Name\" column found."),
                      name + QString::fromUtf8("：未找到「File Name」列。"));
         });
@@ -735,20 +736,21 @@ void importTable(Store& store, BinController& bin, Intake& intake, const Importe
     }
     if (customCols != bin.customCols())
         bin.setCustomCols(customCols);
-    QSet<QString> listed = listFiles(store, intake, there);
+    QSet<QString> listed = listFiles(files, intake, there);
     const int online = int(listed.size());
     added -= int(listed.intersect(thereNew).size());
-    store.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed, unsettled] {
+    status.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed, unsettled] {
         return mergedNote(name, filled, added) + onlineNote(online, name) + clipsNote(notes, rows)
              + unnamedNote(unnamed) + unsettledNote(unsettled);
     });
 }
 
-void importFile(Store& store, BinController& bin, Intake& intake, const QString& path, const QString& formatId)
+void importFile(StatusLine& status, const FileList& files, BinController& bin, Intake& intake, const QString& path,
+                const QString& formatId)
 {
     const std::optional<QString> text = readText(path);
     if (!text) {
-        store.sayStatus([] { return L("Couldn't read the file.", "无法读取该文件。"); });
+        status.sayStatus([] { return L("Couldn't read the file.", "无法读取该文件。"); });
         return;
     }
     const bool tsv = formatId == QLatin1String("csv") && path.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive);
@@ -756,7 +758,7 @@ void importFile(Store& store, BinController& bin, Intake& intake, const QString&
     ImportedTable table = parse(tsv ? QStringLiteral("tsv") : formatId, *text, &notes);
     takePathsFromColumn(table);
     resolvePaths(table, path);
-    importTable(store, bin, intake, table, displayName(formatId), {formatId, bin.csvFields()}, notes);
+    importTable(status, files, bin, intake, table, displayName(formatId), {formatId, bin.csvFields()}, notes);
 }
 
 }  // namespace BinImport

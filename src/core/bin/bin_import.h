@@ -11,8 +11,9 @@
 #include <optional>
 
 class BinController;
+class FileList;
 class Intake;
-class Store;
+class StatusLine;
 
 namespace BinImport {
 
@@ -34,16 +35,18 @@ struct ImportSource {
 };
 
 // Merges the table into the bin's rows and custom columns, listing through `intake` the files found
-// where the document says, and reports in the status line;
+// where the document says (those `files` then holds are counted), and reports in `status`;
 // `name` is the format's name in the messages. A table without a header or without a
 // "File Name" column changes nothing. A technical cell equal to what the row holds is no edit,
 // so a file the bin wrote adds no technical column when it comes back.
 // A document of another kind in `notes` is refused with a word on what it is; what the reader
 // passed over, and rows without a file name, are counted in the status.
-void importTable(Store& store, BinController& bin, Intake& intake, const ImportedTable& table, const QString& name,
-                 const ImportSource& source = {}, const ImportNotes& notes = {});
+void importTable(StatusLine& status, const FileList& files, BinController& bin, Intake& intake,
+                 const ImportedTable& table, const QString& name, const ImportSource& source = {},
+                 const ImportNotes& notes = {});
 // Reads, parses and merges one file of the given format; a CSV file named .tsv is read
 // tab-separated.
-void importFile(Store& store, BinController& bin, Intake& intake, const QString& path, const QString& formatId);
+void importFile(StatusLine& status, const FileList& files, BinController& bin, Intake& intake, const QString& path,
+                const QString& formatId);
 
 }  // namespace BinImport

@@ -3,10 +3,9 @@
 #include "bin/bin_controller.h"
 #include "metadata/metadata_drafts.h"
 #include "metadata/metadata_reader.h"
-#include "root/store.h"
 
-BinLogging::BinLogging(Store& store, BinController& bin, MetadataReader& reader, MetadataDrafts& drafts)
-    : m_store(store), m_bin(bin), m_reader(reader), m_drafts(drafts)
+BinLogging::BinLogging(BinController& bin, const BinDeps& deps)
+    : m_bin(bin), m_meta(deps.meta), m_reader(*deps.reader), m_drafts(deps.drafts)
 {}
 
 BinLogging::~BinLogging() = default;
@@ -14,7 +13,7 @@ BinLogging::~BinLogging() = default;
 BinLogging::Loaded BinLogging::load(const FileItem& item)
 {
     m_current = item.id;
-    const auto& drafts = m_store.meta().metaDraft;
+    const auto& drafts = m_meta.get().metaDraft;
     if (const auto draft = drafts.constFind(item.id); draft != drafts.cend())
         return {draft->custom.value(kScene), draft->custom.value(kTake), false};
     if (metaKindForPath(item.url) == MetaKind::video) {
@@ -31,7 +30,7 @@ BinLogging::Loaded BinLogging::load(const FileItem& item)
     }
     const MetaFields read = m_reader.readImageOrPDF(item.url);
     // The read is the baseline Save compares with, so what is logged next counts as a change.
-    m_store.editMeta([&](MetaDrafts& m) {
+    m_meta.edit([&](MetaDrafts& m) {
         m.metaDraft.insert(item.id, read);
         m.metaOriginal.insert(item.id, read);
     });
@@ -40,7 +39,7 @@ BinLogging::Loaded BinLogging::load(const FileItem& item)
 
 void BinLogging::write(const QUuid& id, const QString& key, const QString& text)
 {
-    const auto& drafts = m_store.meta().metaDraft;
+    const auto& drafts = m_meta.get().metaDraft;
     const auto entry = drafts.constFind(id);
     if (entry != drafts.cend() && entry->custom.contains(key) && entry->custom.value(key) == text)
         return;
@@ -48,14 +47,14 @@ void BinLogging::write(const QUuid& id, const QString& key, const QString& text)
     draft.custom.insert(key, text);
     if (m_reading.contains(id))
         m_typedWhileReading.insert(id);
-    m_store.editMeta([&](MetaDrafts& m) { m.metaDraft.insert(id, draft); });
+    m_meta.edit([&](MetaDrafts& m) { m.metaDraft.insert(id, draft); });
     m_drafts.rememberCustomKey(key);
 }
 
 void BinLogging::finishRead(const QUuid& id, const MetaFields& read)
 {
     m_reading.remove(id);
-    const auto& drafts = m_store.meta().metaDraft;
+    const auto& drafts = m_meta.get().metaDraft;
     const auto draft = drafts.constFind(id);
     if (m_typedWhileReading.remove(id)) {
         if (draft == drafts.cend())
@@ -66,7 +65,7 @@ void BinLogging::finishRead(const QUuid& id, const MetaFields& read)
         for (const QString& key : {kScene, kTake})
             if (draft->custom.contains(key))
                 merged.custom.insert(key, draft->custom.value(key));
-        m_store.editMeta([&](MetaDrafts& m) {
+        m_meta.edit([&](MetaDrafts& m) {
             m.metaDraft.insert(id, merged);
             m.metaOriginal.insert(id, read);
         });
@@ -82,7 +81,7 @@ void BinLogging::finishRead(const QUuid& id, const MetaFields& read)
     } else {
         if (m_current != id || draft != drafts.cend())
             return;
-        m_store.editMeta([&](MetaDrafts& m) {
+        m_meta.edit([&](MetaDrafts& m) {
             m.metaDraft.insert(id, read);
             m.metaOriginal.insert(id, read);
         });

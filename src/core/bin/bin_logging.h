@@ -2,8 +2,10 @@
 // Log mode's work on the drafts: the Scene and Take of one clip loaded from its draft (read
 // first when it has none), and every change of either stored as that clip's draft. The bin owns
 // it, so a movie's read that lands after log mode was left still keeps what was typed.
+#include "metadata/meta_drafts_state.h"
 #include "metadata/meta_fields.h"
 #include "model/file_item.h"
+#include "model/state_slot.h"
 
 #include <QObject>
 #include <QSet>
@@ -13,7 +15,7 @@
 class BinController;
 class MetadataDrafts;
 class MetadataReader;
-class Store;
+struct BinDeps;
 
 class BinLogging : public QObject {
     Q_OBJECT
@@ -27,7 +29,7 @@ public:
         bool reading = false;  // a movie's read runs; the texts are empty until it lands
     };
 
-    BinLogging(Store& store, BinController& bin, MetadataReader& reader, MetadataDrafts& drafts);
+    BinLogging(BinController& bin, const BinDeps& deps);
     ~BinLogging() override;
 
     // The clip's Scene and Take; it becomes the current clip. A still or PDF without a draft is
@@ -50,8 +52,8 @@ signals:
 private:
     void finishRead(const QUuid& id, const MetaFields& read);
 
-    Store& m_store;
     BinController& m_bin;
+    StateSlot<MetaDrafts> m_meta;
     MetadataReader& m_reader;
     MetadataDrafts& m_drafts;
     std::optional<QUuid> m_current;

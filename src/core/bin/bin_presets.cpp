@@ -3,9 +3,10 @@
 
 #include "bin/bin_controller.h"
 #include "bin/bin_desk.h"
+#include "model/status_line.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
-#include "root/store.h"
+#include "platform/support_lock.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,7 @@ std::optional<BinPreset> decode(const QByteArray& data)
 
 QString BinPresets::presetFolder() const
 {
-    return QDir(m_store.supportFolder()).filePath("binpresets");
+    return QDir(m_support.folder()).filePath("binpresets");
 }
 
 void BinPresets::saveBinPreset()
@@ -66,7 +67,7 @@ void BinPresets::saveBinPreset()
     const QString file = QDir(presetFolder()).filePath(QString(*name).replace(u'/', u'_') + kExtension);
     const QString error = writeAtomically(file, encode({m_bin.customCols(), m_bin.columnCustomization()}));
     refreshBinPresetNames();
-    m_store.sayStatus([saved = error.isEmpty(), name = *name] {
+    m_status.sayStatus([saved = error.isEmpty(), name = *name] {
         return (saved ? L("Saved bin preset: ", "已保存表格预设：")
                       : L("Couldn't save bin preset: ", "无法保存表格预设："))
              + name + L(".", "。");
@@ -88,7 +89,7 @@ void BinPresets::loadBinPreset(const QString& name)
     if (cols != m_bin.customCols())
         m_bin.setCustomCols(cols);
     m_bin.applyColumnLayout(preset->customization);
-    m_store.sayStatus([name] { return L("Loaded bin preset: ", "已载入表格预设：") + name + L(".", "。"); });
+    m_status.sayStatus([name] { return L("Loaded bin preset: ", "已载入表格预设：") + name + L(".", "。"); });
 }
 
 void BinPresets::deleteBinPreset(const QString& name)

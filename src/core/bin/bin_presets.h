@@ -6,12 +6,15 @@
 #include <QStringList>
 
 class BinController;
-class Store;
+class StatusLine;
+class SupportFiles;
 
 class BinPresets : public QObject {
     Q_OBJECT
 public:
-    BinPresets(BinController& bin, Store& store) : m_bin(bin), m_store(store) {}
+    BinPresets(BinController& bin, StatusLine& status, const SupportFiles& support)
+        : m_bin(bin), m_status(status), m_support(support)
+    {}
 
     QString presetFolder() const;
     const QStringList& presetNames() const { return m_presetNames; }
@@ -25,6 +28,7 @@ signals:
 
 private:
     BinController& m_bin;
-    Store& m_store;
+    StatusLine& m_status;
+    const SupportFiles& m_support;
     QStringList m_presetNames;
 };

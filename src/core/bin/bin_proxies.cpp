@@ -3,8 +3,8 @@
 #include "bin/bin_controller.h"
 #include "model/file_item.h"
 #include "model/path_remap.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,7 +65,7 @@ void BinProxies::pairProxies(const QStringList& chosen)
             return changed;
         });
     }
-    m_store.sayStatus([n = QString::number(pairs.size())] {
+    m_status.sayStatus([n = QString::number(pairs.size())] {
         return L("Paired ", "已配对 ") + n + L(" proxy file(s).", " 个代理文件。");
     });
 }

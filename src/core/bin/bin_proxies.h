@@ -7,7 +7,7 @@
 #include <QStringList>
 
 class BinController;
-class Store;
+class StatusLine;
 
 // The name less its last extension, lower-cased: "A001.R3D" and "a001.mov" both give "a001",
 // "clip.v2.mov" gives "clip.v2".
@@ -19,7 +19,7 @@ QHash<QString, QString> proxyMap(const QStringList& chosen);
 
 class BinProxies {
 public:
-    BinProxies(BinController& bin, Store& store) : m_bin(bin), m_store(store) {}
+    BinProxies(BinController& bin, StatusLine& status) : m_bin(bin), m_status(status) {}
 
     // `chosen`: the files and folders the user picked; empty when the panel was cancelled,
     // which changes nothing. A row's own file is never its proxy; offline rows pair too.
@@ -27,5 +27,5 @@ public:
 
 private:
     BinController& m_bin;
-    Store& m_store;
+    StatusLine& m_status;
 };

@@ -3,8 +3,8 @@
 #include "bin/bin_desk.h"
 #include "files/dir_walk.h"
 #include "files/intake.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 #include <QFileInfo>
 
@@ -46,7 +46,7 @@ int relink(Intake& intake, QList<BinRow> rows, const QHash<QString, QString>& na
     return found;
 }
 
-void relinkOffline(Store& store, Intake& intake, QList<BinRow> rows, BinDesk& desk)
+void relinkOffline(StatusLine& status, Intake& intake, QList<BinRow> rows, BinDesk& desk)
 {
     const QStringList chosen = desk.chooseFilesAndFolders(
         L("Choose files, or a parent folder to scan recursively (all subfolders included).",
@@ -54,7 +54,7 @@ void relinkOffline(Store& store, Intake& intake, QList<BinRow> rows, BinDesk& de
     if (chosen.isEmpty())
         return;
     const QString n = QString::number(relink(intake, std::move(rows), nameMap(chosen)));
-    store.sayStatus([n] { return L("Relinked " + n + " file(s).", "已关联 " + n + " 个文件。"); });
+    status.sayStatus([n] { return L("Relinked " + n + " file(s).", "已关联 " + n + " 个文件。"); });
 }
 
 QString relinkLabel()

@@ -10,7 +10,7 @@
 
 class BinDesk;
 class Intake;
-class Store;
+class StatusLine;
 
 namespace BinRelink {
 
@@ -22,7 +22,7 @@ QHash<QString, QString> nameMap(const QStringList& chosen);
 // rows are a copy: listing a file makes the bin sync its rows.
 int relink(Intake& intake, QList<BinRow> rows, const QHash<QString, QString>& names);
 // Asks for files and folders, relinks and reports the count in the status line.
-void relinkOffline(Store& store, Intake& intake, QList<BinRow> rows, BinDesk& desk);
+void relinkOffline(StatusLine& status, Intake& intake, QList<BinRow> rows, BinDesk& desk);
 
 QString relinkLabel();
 QString relinkHelp();

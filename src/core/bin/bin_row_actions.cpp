@@ -5,8 +5,8 @@
 #include "bin/bin_desk.h"
 
 #include "files/list_operations.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 QStringList BinRowActions::selectedURLs(const QSet<QUuid>& ids) const
 {
@@ -77,7 +77,7 @@ void BinRowActions::copyPaths(const QSet<QUuid>& ids)
         return;
     if (BinDesk* desk = m_bin.desk())
         desk->setClipboardText(paths.join(u'\n'));
-    m_store.sayStatus(
+    m_status.sayStatus(
         [n = QString::number(paths.size())] { return L("Copied ", "已复制 ") + n + L(" path(s).", " 个路径。"); });
 }
 

@@ -8,11 +8,13 @@
 class BinController;
 class BinDesk;
 class ListOperations;
-class Store;
+class StatusLine;
 
 class BinRowActions {
 public:
-    BinRowActions(BinController& bin, Store& store, ListOperations& list) : m_bin(bin), m_store(store), m_list(list) {}
+    BinRowActions(BinController& bin, StatusLine& status, ListOperations& list)
+        : m_bin(bin), m_status(status), m_list(list)
+    {}
 
     // The files of the rows with these ids, in table order; offline rows give none.
     QStringList selectedURLs(const QSet<QUuid>& ids) const;
@@ -30,6 +32,6 @@ private:
     static bool confirmOpening(BinDesk& desk, int count);
 
     BinController& m_bin;
-    Store& m_store;
+    StatusLine& m_status;
     ListOperations& m_list;
 };

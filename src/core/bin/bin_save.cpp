@@ -8,7 +8,9 @@
 #include "metadata/metadata_writer.h"
 #include "model/file_item.h"
 #include "model/name_validation.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
+#include "platform/support_lock.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -41,7 +43,7 @@ bool hasExtensionChange(const BinRow& row)
         && *row.newExt != PathText::extension(PathText::lastComponent(*row.url));
 }
 
-// The worker hands its results over at most this often: each hand-over is one Store edit.
+// The worker hands its results over at most this often: each hand-over is one edit of the drafts.
 constexpr int kDeliverEveryMs = 50;
 
 QString goneReason()
@@ -141,8 +143,9 @@ void writeFields(const BinRow& row, const MetaFields& baseline, BinSave::Done& d
 }
 }  // namespace
 
-BinSave::BinSave(Store& store, BinController& bin, ScopedAccess& access, ItemBookkeeping& bookkeeping)
-    : m_store(store), m_bin(bin), m_access(access), m_bookkeeping(bookkeeping)
+BinSave::BinSave(BinController& bin, const BinDeps& deps)
+    : m_bin(bin), m_status(deps.status), m_meta(deps.meta), m_support(deps.support), m_access(deps.access),
+      m_bookkeeping(deps.bookkeeping)
 {}
 
 BinSave::~BinSave()
@@ -227,8 +230,8 @@ void BinSave::saveAll()
     m_done.clear();
     m_failures.clear();
     // Only the process that holds the support folder keeps journals there.
-    m_journal = std::make_unique<RenameJournal>(
-        m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
+    m_journal = std::make_unique<RenameJournal>(m_support.mayWrite() ? RenameJournal::newPathIn(m_support.folder())
+                                                                     : QString());
     m_delivered = false;
     m_ended = false;
     m_stop = false;
@@ -270,7 +273,7 @@ void BinSave::takeGoneOffline(const QSet<QUuid>& gone)
 QList<BinSave::Task> BinSave::takeTasks()
 {
     QList<Task> tasks;
-    const MetaDrafts& meta = m_store.meta();
+    const MetaDrafts& meta = m_meta.get();
     for (const BinRow& row : m_bin.rows()) {
         if (row.isOffline()) {
             ++m_counts.offline;
@@ -403,7 +406,7 @@ void BinSave::apply()
         m_delivered = false;
     }
     if (std::any_of(done.cbegin(), done.cend(), [](const Done& d) { return d.written; }))
-        m_store.editMeta([&done](MetaDrafts& m) {
+        m_meta.edit([&done](MetaDrafts& m) {
             for (const Done& d : done)
                 if (d.written)
                     m.metaOriginal.insert(d.id, d.typed);
@@ -450,7 +453,7 @@ void BinSave::finish()
     m_journal->finish();
     for (const Failure& f : std::as_const(m_failures))
         qCWarning(lcSave, "not saved: %s: %s", qUtf8Printable(f.path), qUtf8Printable(f.reason));
-    m_store.setStatus([counts = m_counts, detail = failureText(m_failures)] {
+    m_status.setStatus([counts = m_counts, detail = failureText(m_failures)] {
         return std::pair(statusText(counts), detail);  // the reasons stay as they were given
     });
     // The rows, drafts and every other view follow the files from this one batch, stored at once.

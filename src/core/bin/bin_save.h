@@ -13,7 +13,9 @@
 // comes back to the GUI thread in runs of rows.
 #include "bin/bin_row.h"
 #include "files/rename_journal.h"
-#include "root/store.h"
+#include "metadata/meta_drafts_state.h"
+#include "model/move.h"
+#include "model/state_slot.h"
 
 #include <QFuture>
 #include <QMutex>
@@ -26,6 +28,9 @@
 class BinController;
 class ItemBookkeeping;
 class ScopedAccess;
+class StatusLine;
+class SupportFiles;
+struct BinDeps;
 
 class BinSave : public QObject {
     Q_OBJECT
@@ -64,7 +69,7 @@ public:
         QList<Failure> failures;
     };
 
-    BinSave(Store& store, BinController& bin, ScopedAccess& access, ItemBookkeeping& bookkeeping);
+    BinSave(BinController& bin, const BinDeps& deps);
     ~BinSave() override;  // waits for the file being moved or written
 
     // Asks before renaming files on disk, then starts the save and returns at once.
@@ -107,8 +112,10 @@ private:
     void goOffline(const QList<Done>& done);
     void finish();
 
-    Store& m_store;
     BinController& m_bin;
+    StatusLine& m_status;
+    StateSlot<MetaDrafts> m_meta;
+    const SupportFiles& m_support;
     ScopedAccess& m_access;
     ItemBookkeeping& m_bookkeeping;
     bool m_running = false;

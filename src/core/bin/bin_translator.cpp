@@ -2,10 +2,12 @@
 
 #include "ai/ai_name.h"
 #include "bin/bin_controller.h"
+#include "model/rule_settings.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
-BinTranslator::BinTranslator(BinController& bin, Store& store) : m_bin(bin), m_store(store)
+BinTranslator::BinTranslator(BinController& bin, StatusLine& status, const NameSections& sections)
+    : m_bin(bin), m_status(status), m_sections(sections)
 {
     setServices({});
 }
@@ -27,7 +29,7 @@ QString BinTranslator::targetLanguage(NameLang lang)
 
 QString BinTranslator::menuTitle() const
 {
-    return L("Translate column → ", "翻译列 → ") + targetLanguage(m_store.sections().aiLang);
+    return L("Translate column → ", "翻译列 → ") + targetLanguage(m_sections.aiLang);
 }
 
 void BinTranslator::translateColumn(const QString& key)
@@ -36,11 +38,11 @@ void BinTranslator::translateColumn(const QString& key)
         return;
     const AIName::Availability state = m_services.availability();
     if (state != AIName::Availability::available) {
-        m_store.sayStatus([state] { return AIName::unavailableMessage(state); });
+        m_status.sayStatus([state] { return AIName::unavailableMessage(state); });
         return;
     }
     m_key = key;
-    m_language = targetLanguage(m_store.sections().aiLang);
+    m_language = targetLanguage(m_sections.aiLang);
     m_running = true;
     m_bin.setBusy(true);
     m_work.clear();
@@ -100,7 +102,7 @@ void BinTranslator::next()
 void BinTranslator::finish()
 {
     const QString n = QString::number(m_translated);
-    m_store.sayStatus([n, language = m_language] {
+    m_status.sayStatus([n, language = m_language] {
         return L("Translated ", "已翻译 ") + n + L(" cell(s) to ", " 个单元格为 ") + language + L(".", "。");
     });
     m_running = false;

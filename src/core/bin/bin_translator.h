@@ -13,7 +13,8 @@
 #include <optional>
 
 class BinController;
-class Store;
+class StatusLine;
+struct NameSections;
 
 class BinTranslator : public QObject {
     Q_OBJECT
@@ -25,7 +26,7 @@ public:
         std::function<void(const QString& text, const QString& language, QObject* context, Answer done)> translate;
     };
 
-    BinTranslator(BinController& bin, Store& store);
+    BinTranslator(BinController& bin, StatusLine& status, const NameSections& sections);
     void setServices(Services services);
 
     // The English name of the language, "English" for the automatic setting.
@@ -48,7 +49,8 @@ private:
     int indexOf(const QUuid& id) const;
 
     BinController& m_bin;
-    Store& m_store;
+    StatusLine& m_status;
+    const NameSections& m_sections;
     Services m_services;
     bool m_running = false;
     bool m_snapshotTaken = false;

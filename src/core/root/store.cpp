@@ -97,8 +97,22 @@ Store::Store(StoreServices services, QObject* parent)
     m_statusSayer = [] { return std::pair(L("Drag files here to begin.", "拖入文件开始。"), QString()); };
     m_activity.status = m_statusSayer().first;
     LaunchOrder::run(*this);
-    m_bin = std::make_unique<BinController>(*this, metadataReader(), *m_metaDrafts, *m_intake, *m_listOps, *m_access,
-                                            *m_bookkeeping);
+    m_bin = std::make_unique<BinController>(BinDeps{.status = *this,
+                                                    .files = m_files,
+                                                    .meta = slot(m_meta, Group::Meta),
+                                                    .sections = m_sections,
+                                                    .prefs = m_prefs,
+                                                    .support = *m_supportFiles,
+                                                    .settings = settings(),
+                                                    .reader = m_services.metadataReader,
+                                                    .drafts = *m_metaDrafts,
+                                                    .intake = *m_intake,
+                                                    .list = *m_listOps,
+                                                    .access = *m_access,
+                                                    .bookkeeping = *m_bookkeeping});
+    connect(this, &Store::itemsChanged, m_bin.get(), &BinController::followFileList);
+    connect(this, &Store::metaChanged, m_bin.get(), &BinController::followDrafts);
+    connect(this, &Store::filesMoved, m_bin.get(), &BinController::followMoves);
 }
 
 Store::~Store()

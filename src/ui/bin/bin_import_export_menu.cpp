@@ -28,13 +28,13 @@ void importFile(Store& store, Dialogs& dialogs, const QString& formatId)
     panel.multiple = false;
     const Dialogs::OpenResult chosen = dialogs.openPanel(panel);
     if (chosen.accepted())
-        BinImport::importFile(store, store.bin(), store.intake(), chosen.paths.first(), formatId);
+        BinImport::importFile(store, store.files(), store.bin(), store.intake(), chosen.paths.first(), formatId);
 }
 
 void exportFile(Store& store, Dialogs& dialogs, const QString& formatId)
 {
     // The text is made before the panel opens, from the rows as they stand now.
-    const BinExport::FileText file = BinExport::exportText(store, formatId);
+    const BinExport::FileText file = BinExport::exportText(store.bin(), formatId);
     Dialogs::SavePanel panel;
     panel.fileName = BinExport::proposedFileName(formatId);
     const std::optional<QString> path = dialogs.savePanel(panel);

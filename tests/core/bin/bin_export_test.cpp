@@ -53,7 +53,7 @@ TEST(BinExport, ARowWhoseFileIsGoneGoesOfflineAndIsCounted)
         ExportFixture f({"a.mov", "b.mov", "c.mov"});
         f.store->setLangZh(zh);
         ASSERT_TRUE(QFile::remove(f.env.path("b.mov")));
-        const BinExport::FileText file = BinExport::exportText(*f.store, "fcpxml");
+        const BinExport::FileText file = BinExport::exportText(f.store->bin(), "fcpxml");
         EXPECT_EQ(file.wentOffline, 1);
         EXPECT_FALSE(f.row(0).isOffline());
         EXPECT_TRUE(f.row(1).isOffline());
@@ -67,7 +67,8 @@ TEST(BinExport, ARowWhoseFileIsGoneGoesOfflineAndIsCounted)
                      : QStringLiteral("Exported out.fcpxml — 1 row(s) whose file is gone were taken offline."));
 
         // Nothing gone the next time: the plain status.
-        ASSERT_TRUE(BinExport::writeFile(*f.store, f.env.path("out.csv"), BinExport::exportText(*f.store, "csv")));
+        ASSERT_TRUE(
+            BinExport::writeFile(*f.store, f.env.path("out.csv"), BinExport::exportText(f.store->bin(), "csv")));
         EXPECT_EQ(f.store->status(), zh ? QString::fromUtf8("已导出 out.csv。") : QStringLiteral("Exported out.csv."));
     }
 }
@@ -90,7 +91,7 @@ TEST(BinExport, ClipsAtAnotherRateThanAnAleOrEdlHoldsAreCounted)
         SCOPED_TRACE(c.format);
         ExportFixture f({"a.mov", "b.mov", "c.mov", "d.mov"});
         f.setRates(c.rates);
-        const BinExport::FileText file = BinExport::exportText(*f.store, c.format);
+        const BinExport::FileText file = BinExport::exportText(f.store->bin(), c.format);
         EXPECT_EQ(file.otherRate, c.other);
         ASSERT_TRUE(BinExport::writeFile(*f.store, f.env.path("out.txt"), file));
         EXPECT_EQ(f.store->status(), "Exported out.txt" + QString::fromUtf8(c.en));
@@ -98,7 +99,7 @@ TEST(BinExport, ClipsAtAnotherRateThanAnAleOrEdlHoldsAreCounted)
     ExportFixture f({"a.mov", "b.mov"});
     f.setRates({59.94, 25});
     f.store->setLangZh(true);
-    ASSERT_TRUE(BinExport::writeFile(*f.store, f.env.path("x.edl"), BinExport::exportText(*f.store, "edl")));
+    ASSERT_TRUE(BinExport::writeFile(*f.store, f.env.path("x.edl"), BinExport::exportText(f.store->bin(), "edl")));
     EXPECT_EQ(f.store->status(), QString::fromUtf8("已导出 x.edl —— 1 个片段的帧率与文件的 59.94 fps 不同。"));
 }
 
@@ -275,7 +276,7 @@ TEST(BinExport, EveryExportWritesEveryMovieAsItsReadersTakeItAndSaysWhatItLeaves
                                      : QStringLiteral("1 clip(s) at another frame rate than the file's 25 fps.");
         for (const char* format : {"ale", "edl", "fcpxml", "xml7", "csv"}) {
             SCOPED_TRACE(std::string(format) + (zh ? " zh" : ""));
-            const BinExport::FileText file = BinExport::exportText(*f.store, format);
+            const BinExport::FileText file = BinExport::exportText(f.store->bin(), format);
             const QString id = QString::fromUtf8(format);
             if (id == "ale") {
                 const AleText ale = readAle(file.text);

@@ -23,7 +23,8 @@ struct ImportFixture : BinFixture {
     }
     void importBytes(const QByteArray& bytes, const QString& format = "csv")
     {
-        BinImport::importFile(*store, store->bin(), store->intake(), env.makeFile("import." + format, bytes), format);
+        BinImport::importFile(*store, store->files(), store->bin(), store->intake(),
+                              env.makeFile("import." + format, bytes), format);
     }
     QStringList column(const QString& key)
     {
@@ -75,8 +76,8 @@ TEST(BinImport, AFileThatGivesNoUsableTableChangesNothingAndSaysWhy)
             const QList<BinRow> rows = f.bin().rows();
             const QStringList customCols = f.bin().customCols();
             if (c.unreadable)
-                BinImport::importFile(*f.store, f.store->bin(), f.store->intake(), f.env.path("missing.fcpxml"),
-                                      c.format);
+                BinImport::importFile(*f.store, f.store->files(), f.store->bin(), f.store->intake(),
+                                      f.env.path("missing.fcpxml"), c.format);
             else
                 f.importBytes(c.bytes, c.format);
             EXPECT_EQ(f.store->status(), QString::fromUtf8(zh ? c.zh : c.en));
@@ -340,8 +341,8 @@ TEST(BinImport, WhatAReaderPassesOverOrRefusesIsSaid)
             SCOPED_TRACE(std::string(c.what) + (zh ? " zh" : " en"));
             ImportFixture f(bin);
             f.store->setLangZh(zh);
-            BinImport::importFile(*f.store, f.store->bin(), f.store->intake(), f.env.makeFile(c.file, c.bytes),
-                                  c.format);
+            BinImport::importFile(*f.store, f.store->files(), f.store->bin(), f.store->intake(),
+                                  f.env.makeFile(c.file, c.bytes), c.format);
             EXPECT_EQ(f.store->status(), QString::fromUtf8(zh ? c.zh : c.en));
             EXPECT_EQ(f.column("name"), c.names);
         }
@@ -412,8 +413,8 @@ TEST(BinImport, FilesAtThePathsTheDocumentGivesComeInOnlineAndAreRead)
         ImportFixture f({"a.jpg"});
         const QString path = f.env.makeFile(QStringLiteral("media/") + QString::fromUtf8(c.file));
         const QString doc = c.text(f.env.path("media"));
-        BinImport::importFile(*f.store, f.store->bin(), f.store->intake(), f.env.makeFile("import.xml", doc.toUtf8()),
-                              c.format);
+        BinImport::importFile(*f.store, f.store->files(), f.store->bin(), f.store->intake(),
+                              f.env.makeFile("import.xml", doc.toUtf8()), c.format);
         EXPECT_EQ(f.store->status(),
                   QStringLiteral("Imported %1 — filled 0, added 1 offline row(s). Use Relink to link "
                                  "files. 1 row(s) online: their files are where the %1 file says.")
@@ -503,7 +504,7 @@ TEST(BinImport, RelativeRemoteAndPaddedReferencesFindTheirRows)
             if (c.where == beside)
                 f.env.makeFile("docs/" + file);
             const QString doc = documents[format].arg(QString::fromUtf8(c.ref));
-            BinImport::importFile(*f.store, f.store->bin(), f.store->intake(),
+            BinImport::importFile(*f.store, f.store->files(), f.store->bin(), f.store->intake(),
                                   f.env.makeFile("docs/import." + format, doc.toUtf8()), format);
             const QString name = names[format];
             QString status = importedStatus(false, name, c.filled, c.added);
@@ -695,7 +696,7 @@ TEST(BinImport, FilesOfOneNameInSeveralFoldersEachTakeTheirOwnClip)
                 for (const Clip& clip : all)
                     f.env.makeFile(clip.file);
                 const QString text = doc.text(c.clips, f.env.path());
-                BinImport::importFile(*f.store, f.store->bin(), f.store->intake(),
+                BinImport::importFile(*f.store, f.store->files(), f.store->bin(), f.store->intake(),
                                       f.env.makeFile(QStringLiteral("docs/import.") + doc.format, text.toUtf8()),
                                       QString::fromUtf8(doc.format));
                 const int online = int(c.clips.size()) - c.filled;

@@ -160,8 +160,8 @@ struct RoundTripFixture : BinFixture {
     }
     void importText(const QString& text, const QString& format)
     {
-        BinImport::importFile(*store, store->bin(), store->intake(), env.makeFile("back." + format, text.toUtf8()),
-                              format);
+        BinImport::importFile(*store, store->files(), store->bin(), store->intake(),
+                              env.makeFile("back." + format, text.toUtf8()), format);
     }
 };
 
@@ -280,7 +280,7 @@ TEST(BinRoundTrip, StartTimecodesAndLeadingBlanksComeBackIntoTheSameRows)
         });
         const QList<BinRow> before = f.bin().rows();
         const QString text = BinExport::render(before, format.format).text;
-        BinImport::importFile(*f.store, f.store->bin(), f.store->intake(),
+        BinImport::importFile(*f.store, f.store->files(), f.store->bin(), f.store->intake(),
                               f.env.makeFile(QStringLiteral("back.") + format.format, text.toUtf8()), format.format);
         EXPECT_EQ(f.store->status(),
                   QStringLiteral("Imported %1 — filled 5, added 0 offline row(s).").arg(format.name));

@@ -47,7 +47,7 @@ TEST(BinUnsaved, ValuesThatStayInTheBinAreNothingToSave)
          [](StillsFixture& f) { runTool(f.bin().duplicates(), [&] { f.bin().duplicates().findDuplicates(); }); }},
         {"CSV import of logging values with blank cells",
          [](StillsFixture& f) {
-             BinImport::importFile(*f.store, f.store->bin(), f.store->intake(),
+             BinImport::importFile(*f.store, f.store->files(), f.store->bin(), f.store->intake(),
                                    f.env.makeFile("in.csv", "File Name,Scene,Take,Good\ns0.jpg,4,,\ns1.jpg,,,1\n"),
                                    "csv");
          }},

@@ -695,7 +695,10 @@ TEST_F(ApplyRenames, AStatusIsSaidAgainInTheNewLanguage)
          },
          "2 file(s).", QString::fromUtf8("共 2 个文件。")},
         {"bin import",
-         [&] { BinImport::importFile(*store, store->bin(), store->intake(), env.makeFile("empty.csv", ""), "csv"); },
+         [&] {
+             BinImport::importFile(*store, store->files(), store->bin(), store->intake(), env.makeFile("empty.csv", ""),
+                                   "csv");
+         },
          QString::fromUtf8("CSV: couldn't parse this file — check it's a valid CSV export."),
          QString::fromUtf8("CSV：无法解析该文件 —— 请确认它是有效的 CSV 导出文件。")},
         {"bin export",
