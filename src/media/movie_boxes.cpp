@@ -66,8 +66,10 @@ QList<MovieBox> topLevelBoxes(QFile& file)
 {
     QList<MovieBox> out;
     const qint64 size = file.size();
-    for (qint64 at = 0; const auto box = boxInFile(file, at, size); at = box->end)
+    for (qint64 at = 0; const auto box = boxInFile(file, at, size);) {
         out.append(*box);
+        at = box->end;
+    }
     return out;
 }
 

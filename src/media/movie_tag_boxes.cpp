@@ -216,10 +216,11 @@ MovieTagBoxes movieTagBoxes(const QString& path)
     if (!moov)
         return {};
     QList<QByteArray> boxes;
-    for (qint64 at = moov->payload; const auto box = boxInFile(file, at, moov->end); at = box->end) {
+    for (qint64 at = moov->payload; const auto box = boxInFile(file, at, moov->end);) {
         if ((box->type == "udta" || box->type == "meta") && box->end - at <= kLargestTagBox && file.seek(at))
             if (QByteArray bytes = file.read(box->end - at); bytes.size() == box->end - at)
                 boxes.append(bytes);
+        at = box->end;
     }
     return movieTagBoxes(tagTree(boxes));
 }
@@ -300,9 +301,11 @@ bool keyTablesFitIn(FileBytes& bytes, qint64 at, qint64 limit, int depth)
 {
     if (depth > 16)
         return true;
-    for (; const auto box = bytes.box(at, limit); at = box->end)
+    while (const auto box = bytes.box(at, limit)) {
         if (!keyTablesFitIn(bytes, *box, depth))
             return false;
+        at = box->end;
+    }
     return true;
 }
 
