@@ -143,7 +143,11 @@ struct TagPlan {
 };
 
 // The movie's tags as libavformat reads them (with every key table's tags as the file holds
-// them, from its tag boxes `found`), with the fields applied.
+// them, from its tag boxes `found`), with the fields applied. The changes follow libavformat's
+// dictionary, not the tag boxes alone: what it makes of a box (a 3GPP copyright as an empty text,
+// an item's first value in any language) decides which tags count as held, and its order (an
+// overwritten entry moves to the end, the last one into its place) the order the changes are
+// made in, and so where new texts and keys go.
 std::optional<TagPlan> planTags(const QString& path, const MovieTagBoxes& found, bool quickTime, const MetaFields& f,
                                 const QList<EditedField>& changes)
 {
