@@ -5,10 +5,7 @@
 #include <algorithm>
 #include <unicode/ucnv.h>
 
-namespace {
-
-// The box whose header is `head` (8 bytes, 16 where the size follows the type), at `at`.
-std::optional<MovieBox> parseHeader(const QByteArray& head, qint64 at, qint64 limit)
+std::optional<MovieBox> boxFromHeader(const QByteArray& head, qint64 at, qint64 limit)
 {
     if (head.size() < 8)
         return std::nullopt;
@@ -27,8 +24,6 @@ std::optional<MovieBox> parseHeader(const QByteArray& head, qint64 at, qint64 li
         return std::nullopt;
     return box;
 }
-
-}  // namespace
 
 quint32 be32(const QByteArray& bytes, qint64 at)
 {
@@ -57,14 +52,25 @@ std::optional<MovieBox> boxIn(const QByteArray& bytes, qint64 at, qint64 limit)
     limit = std::min<qint64>(limit, bytes.size());
     if (at < 0 || at + 8 > limit)
         return std::nullopt;
-    return parseHeader(bytes.mid(at, std::min<qint64>(16, limit - at)), at, limit);
+    return boxFromHeader(bytes.mid(at, std::min<qint64>(16, limit - at)), at, limit);
 }
 
 std::optional<MovieBox> boxInFile(QFile& file, qint64 at, qint64 limit)
 {
     if (at < 0 || at + 8 > limit || !file.seek(at))
         return std::nullopt;
-    return parseHeader(file.read(std::min<qint64>(16, limit - at)), at, limit);
+    return boxFromHeader(file.read(std::min<qint64>(16, limit - at)), at, limit);
+}
+
+QList<MovieBox> topLevelBoxes(QFile& file)
+{
+    QList<MovieBox> out;
+    const qint64 size = file.size();
+    for (qint64 at = 0; const auto box = boxInFile(file, at, size);) {
+        out.append(*box);
+        at = box->end;
+    }
+    return out;
 }
 
 std::optional<MovieBox> moovOf(QFile& file)
@@ -78,6 +84,29 @@ std::optional<MovieBox> moovOf(QFile& file)
             return box;
         at = box->end;
     }
+}
+
+std::optional<qint64> metaChildren(const QByteArray& bytes, const MovieBox& meta)
+{
+    for (qint64 skip : {0, 4})
+        if (meta.payload + skip + 8 <= meta.end && bytes.mid(meta.payload + skip + 4, 4) == "hdlr")
+            return meta.payload + skip;
+    return std::nullopt;
+}
+
+QList<QByteArray> keyEntries(const QByteArray& content)
+{
+    QList<QByteArray> out;
+    const quint32 count = content.size() >= 8 ? be32(content, 4) : 0;
+    qint64 at = 8;
+    for (quint32 i = 1; i <= count && at + 8 <= content.size(); ++i) {
+        const qint64 size = be32(content, at);
+        if (size < 8 || at + size > content.size())
+            break;
+        out.append(content.mid(at, size));
+        at += size;
+    }
+    return out;
 }
 
 namespace {

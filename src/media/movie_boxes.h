@@ -26,9 +26,23 @@ QByteArray be64Bytes(quint64 v);
 // nothing when there is no whole header there or the box doesn't fit.
 std::optional<MovieBox> boxIn(const QByteArray& bytes, qint64 at, qint64 limit);
 std::optional<MovieBox> boxInFile(QFile& file, qint64 at, qint64 limit);
+// The box whose header is `head` (8 bytes, 16 where the size follows the type), read at `at`.
+std::optional<MovieBox> boxFromHeader(const QByteArray& head, qint64 at, qint64 limit);
+
+// The file's top-level boxes, up to the first that doesn't fit.
+QList<MovieBox> topLevelBoxes(QFile& file);
 
 // The file's top-level "moov" box; nothing when the file has none before a box that doesn't fit.
 std::optional<MovieBox> moovOf(QFile& file);
+
+// Where a meta box's children begin in `bytes`: QuickTime's meta boxes begin with their handler,
+// ISO ones with a version and flags first; nothing where the handler is in neither place.
+std::optional<qint64> metaChildren(const QByteArray& bytes, const MovieBox& meta);
+
+// The entries of a "keys" box's content, each its size, its namespace and its name: those its
+// count takes and that lie whole within it. An item of the list names its key by its 1-based
+// place here.
+QList<QByteArray> keyEntries(const QByteArray& content);
 
 // A text of user data: QuickTime's (©nam, ©ART...: length, language, text) or a 3GPP asset
 // ("titl", "dscp", "auth", "perf", "cprt": version and flags, language, text ending in zero).

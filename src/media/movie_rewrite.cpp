@@ -1,5 +1,6 @@
 #include "movie_rewrite.h"
 #include "movie_boxes.h"
+#include "movie_tag_boxes.h"
 #include "platform/file_handle.h"
 #include "platform/lang.h"
 
@@ -23,6 +24,7 @@ struct MovieLayout {
     QByteArray moovBytes;          // the movie box, whole
     QList<MovieBox> moovChildren;  // counted from the movie box's start
     QList<ItemTable> itemTables;
+    bool keyTablesFit = true;
 };
 
 namespace {
@@ -48,13 +50,6 @@ bool leadsToChunks(const QByteArray& type)
     return lists.contains(type);
 }
 
-// Where a meta box's children begin: QuickTime meta boxes begin with their handler, ISO ones
-// with a version and flags first.
-qint64 metaChildren(const QByteArray& b, const MovieBox& meta)
-{
-    return meta.payload + 8 <= meta.end && b.mid(meta.payload + 4, 4) == "hdlr" ? meta.payload : meta.payload + 4;
-}
-
 // Calls `visit` on every box from `from` to `limit` and on those inside the boxes that lead to
 // file offsets: the track boxes, which must be whole, and user data and meta boxes, read as far
 // as they are whole.
@@ -72,7 +67,7 @@ Problem walkBoxes(const QByteArray& b, qint64 from, qint64 limit, int depth, boo
             else if (box->type == "udta")
                 p = walkBoxes(b, box->payload, box->end, depth + 1, false, visit);
             else if (box->type == "meta")
-                p = walkBoxes(b, metaChildren(b, *box), box->end, depth + 1, false, visit);
+                p = walkBoxes(b, metaChildren(b, *box).value_or(box->payload + 4), box->end, depth + 1, false, visit);
         }
         if (p != Problem::none)
             return p;
@@ -84,14 +79,9 @@ Problem walkBoxes(const QByteArray& b, qint64 from, qint64 limit, int depth, boo
 Problem readTopLevel(QFile& file, MovieLayout& l)
 {
     l.size = file.size();
-    qint64 at = 0;
-    while (at + 8 <= l.size) {
-        const auto box = boxInFile(file, at, l.size);
-        if (!box)
-            return Problem::damagedBox;
-        l.top.append(*box);
-        at = box->end;
-    }
+    l.top = topLevelBoxes(file);
+    if ((l.top.isEmpty() ? 0 : l.top.last().end) + 8 <= l.size)
+        return Problem::damagedBox;
     const auto moovCount = std::count_if(l.top.begin(), l.top.end(),
                                          [](const MovieBox& b) { return b.type == "moov"; });
     if (moovCount == 0)
@@ -102,6 +92,16 @@ Problem readTopLevel(QFile& file, MovieLayout& l)
     return Problem::none;
 }
 
+// The movie box, whole.
+Problem readMoov(QFile& file, MovieLayout& l)
+{
+    const qint64 length = l.moov.end - l.moov.start;
+    if (length > kLargestMovieBox || !file.seek(l.moov.start))
+        return Problem::unreadable;
+    l.moovBytes = file.read(length);
+    return l.moovBytes.size() == length ? Problem::none : Problem::unreadable;
+}
+
 // The item location tables of the file's top-level meta boxes, which locate items by their
 // offsets in the file.
 Problem readItemTables(QFile& file, MovieLayout& l)
@@ -109,7 +109,8 @@ Problem readItemTables(QFile& file, MovieLayout& l)
     for (const MovieBox& meta : l.top) {
         if (meta.type != "meta" || !file.seek(meta.payload))
             continue;
-        const qint64 first = file.read(8).mid(4, 4) == "hdlr" ? meta.payload : meta.payload + 4;
+        const QByteArray head = file.read(std::min<qint64>(12, meta.end - meta.payload));
+        const qint64 first = meta.payload + metaChildren(head, {meta.type, 0, 0, meta.end - meta.payload}).value_or(4);
         for (qint64 at = first; const auto box = boxInFile(file, at, meta.end);) {
             at = box->end;
             if (box->type != "iloc")
@@ -143,21 +144,24 @@ Problem checkChunkTable(const QByteArray& b, const MovieBox& box, qint64 fileSiz
     return Problem::none;
 }
 
+// The file's boxes, read once: the top level, the movie box whole, the item tables of the top
+// level's meta boxes. Whether its key tables fit is known even where it can't be rewritten, as
+// their check comes first.
 Problem readLayout(const QString& path, MovieLayout& l)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Problem::unreadable;
-    if (const Problem p = readTopLevel(file, l); p != Problem::none)
-        return p;
+    const Problem top = readTopLevel(file, l);
+    const Problem moov = top == Problem::none ? readMoov(file, l) : Problem::none;
+    l.keyTablesFit = keyTablesFit(file, l.top, l.moov, l.moovBytes);
+    if (top != Problem::none)
+        return top;
     if (const Problem p = readItemTables(file, l); p != Problem::none)
         return p;
-    const qint64 length = l.moov.end - l.moov.start;
-    if (length > kLargestMovieBox || !file.seek(l.moov.start))
-        return Problem::unreadable;
-    l.moovBytes = file.read(length);
-    if (l.moovBytes.size() != length)
-        return Problem::unreadable;
+    if (moov != Problem::none)
+        return moov;
+    const qint64 length = l.moovBytes.size();
     const qint64 from = l.moov.payload - l.moov.start;
     for (qint64 at = from; const auto box = boxIn(l.moovBytes, at, length);) {
         l.moovChildren.append(*box);
@@ -519,6 +523,11 @@ MovieRewrite::MovieRewrite(const QString& source) : m_source(source), m_layout(s
 }
 
 MovieRewrite::~MovieRewrite() = default;
+
+bool MovieRewrite::keyTablesFit() const
+{
+    return m_layout->keyTablesFit;
+}
 
 QList<QByteArray> MovieRewrite::tagBoxes() const
 {

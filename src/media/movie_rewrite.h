@@ -33,6 +33,9 @@ public:
 
     // Why the file can't be rewritten; none when its boxes are whole and its index points into it.
     Problem problem() const { return m_problem; }
+    // Whether every key table of the file can hold the keys it counts (keyTablesFit in
+    // movie_tag_boxes.h), known whatever the problem.
+    bool keyTablesFit() const;
     // The movie box's own "udta" and "meta" boxes, whole and in file order.
     QList<QByteArray> tagBoxes() const;
     // Writes the movie to `target` with its tag boxes replaced by `boxes` (as many as tagBoxes(),

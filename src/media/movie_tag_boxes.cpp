@@ -1,5 +1,6 @@
 #include "movie_tag_boxes.h"
 #include "movie_boxes.h"
+#include "movie_tag_tree.h"
 
 #include <QFile>
 #include <QHash>
@@ -19,45 +20,15 @@ constexpr qint64 kLargestTagBox = 16 * 1024 * 1024;
 
 using Box = MovieBox;
 
-// The handler type of a meta box: ISO meta boxes have a version before their children,
-// QuickTime ones don't.
-QByteArray metaHandler(const QByteArray& b, const Box& meta)
-{
-    for (qint64 skip : {0, 4}) {
-        const auto hdlr = boxIn(b, meta.payload + skip, meta.end);
-        if (hdlr && hdlr->type == "hdlr" && hdlr->payload + 12 <= hdlr->end)
-            return b.mid(hdlr->payload + 8, 4);
-    }
-    return {};
-}
-
-// The keys of a "keys" box, 1-based as the item list refers to them: each entry its size, its
-// namespace and its name.
-QHash<quint32, QByteArray> keysOf(const QByteArray& b, const Box& keys)
-{
-    QHash<quint32, QByteArray> out;
-    if (keys.payload + 8 > keys.end)
-        return out;
-    const quint32 count = be32(b, keys.payload + 4);
-    qint64 at = keys.payload + 8;
-    for (quint32 i = 1; i <= count && at + 8 <= keys.end; ++i) {
-        const qint64 size = be32(b, at);
-        if (size < 8 || at + size > keys.end)
-            break;
-        out.insert(i, b.mid(at + 8, size - 8));
-        at += size;
-    }
-    return out;
-}
-
 // A "data" box's value as libavformat gives it: text, integers and floats as their decimal text,
 // any other kind as its bytes.
-QByteArray dataValue(const QByteArray& b, const Box& data)
+QByteArray dataValue(const TagNode& data)
 {
-    if (data.payload + 8 > data.end)
+    const QByteArray content = contentOf(data);
+    if (content.size() < 8)
         return {};
-    const quint32 type = be32(b, data.payload) & 0xFFFFFF;
-    const QByteArray bytes = b.mid(data.payload + 8, data.end - data.payload - 8);
+    const quint32 type = be32(content, 0) & 0xFFFFFF;
+    const QByteArray bytes = content.mid(8);
     const qsizetype n = bytes.size();
     quint64 raw = 0;
     for (char c : bytes)
@@ -103,112 +74,89 @@ QByteArray plainName(const QByteArray& key)
 }
 
 // A value of an item with no country and no language: the tag's own.
-bool isDefaultValue(const QByteArray& b, const Box& data)
+bool isDefaultValue(const TagNode& data)
 {
-    return data.type == "data" && data.payload + 8 <= data.end && be32(b, data.payload + 4) == 0;
+    return data.type == "data" && !data.list && contentOf(data).size() >= 8 && be32(contentOf(data), 4) == 0;
 }
 
 // The tags of a key table: each item of the list is named by its key's index.
-void readKeyTable(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
+void readKeyTable(const TagNode& meta, MovieTagBoxes& out)
 {
-    std::optional<Box> keys, list;
-    for (qint64 skip : {0, 4}) {
-        qint64 at = meta.payload + skip;
-        while (const auto box = boxIn(b, at, meta.end)) {
-            if (box->type == "keys")
-                keys = box;
-            else if (box->type == "ilst")
-                list = box;
-            at = box->end;
-        }
-        if (keys)
-            break;
+    const TagNode* keys = nullptr;
+    const TagNode* list = nullptr;
+    for (const TagNode& c : meta.children) {
+        if (c.type == "keys")
+            keys = &c;
+        else if (c.type == "ilst")
+            list = &c;
     }
     if (!keys)
         return;
     ++out.keyTables;
-    const QHash<quint32, QByteArray> names = keysOf(b, *keys);
+    const QHash<quint32, QByteArray> names = keyNames(contentOf(*keys));
     for (const QByteArray& name : names)
         out.keyNames.insert(name);
-    for (qint64 at = list ? list->payload : 0; list && at < list->end;) {
-        const auto item = boxIn(b, at, list->end);
-        if (!item)
-            break;
-        const QByteArray name = names.value(be32(b, at + 4));
+    for (const TagNode& item : list ? list->children : QList<TagNode>()) {
+        const QByteArray name = names.value(be32(item.type, 0));
         // Each value of the item: the default one (no country, no language) is the tag's; the
         // others are the same tag in other languages.
-        qint64 in = item->payload;
-        while (const auto data = boxIn(b, in, item->end)) {
-            in = data->end;
-            if (data->type != "data" || data->payload + 8 > data->end || name.isEmpty())
+        for (const TagNode& data : item.children) {
+            if (data.type != "data" || data.list || contentOf(data).size() < 8 || name.isEmpty())
                 continue;
-            if (isDefaultValue(b, *data)) {
-                out.keyTags.append({name, dataValue(b, *data)});
+            if (isDefaultValue(data)) {
+                out.keyTags.append({name, dataValue(data)});
                 out.itemKeys.insert(plainName(name));
                 if (!out.itemValues.contains(plainName(name)))
-                    out.itemValues.insert(plainName(name), dataValue(b, *data));
+                    out.itemValues.insert(plainName(name), dataValue(data));
             } else {
                 out.otherLanguages = true;
             }
         }
-        at = item->end;
     }
 }
 
 // The tags an item list holds in the default language.
-void readItemList(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
+void readItemList(const TagNode& meta, MovieTagBoxes& out)
 {
-    for (qint64 skip : {0, 4}) {
-        qint64 at = meta.payload + skip;
-        while (const auto list = boxIn(b, at, meta.end)) {
-            at = list->end;
-            if (list->type != "ilst")
-                continue;
-            qint64 in = list->payload;
-            while (const auto item = boxIn(b, in, list->end)) {
-                in = item->end;
-                const QByteArray key = itemListKey(item->type);
-                qint64 d = item->payload;
-                while (const auto data = boxIn(b, d, item->end)) {
-                    d = data->end;
-                    if (!key.isEmpty() && isDefaultValue(b, *data)) {
-                        out.itemKeys.insert(key);
-                        if (!out.itemValues.contains(key))
-                            out.itemValues.insert(key, dataValue(b, *data));
-                    }
-                }
+    const TagNode* list = childOf(meta, "ilst");
+    for (const TagNode& item : list ? list->children : QList<TagNode>()) {
+        const QByteArray key = itemListKey(item.type);
+        for (const TagNode& data : item.children) {
+            if (!key.isEmpty() && isDefaultValue(data)) {
+                out.itemKeys.insert(key);
+                if (!out.itemValues.contains(key))
+                    out.itemValues.insert(key, dataValue(data));
             }
-            return;
         }
     }
 }
 
-void noteMeta(const QByteArray& b, const Box& meta, MovieTagBoxes& out)
+void noteMeta(const TagNode& meta, MovieTagBoxes& out)
 {
-    const QByteArray handler = metaHandler(b, meta);
+    if (!meta.list)
+        return;
+    const QByteArray handler = handlerOf(meta);
     if (handler == "mdir") {
         out.itemList = true;
-        readItemList(b, meta, out);
+        readItemList(meta, out);
     } else if (handler == "mdta") {
         out.keys = true;
-        readKeyTable(b, meta, out);
+        readKeyTable(meta, out);
     }
 }
 
 using UserTexts = QList<std::pair<QByteArray, QByteArray>>;
 
 // The user-data texts, each its type and content, and whether QuickTime's are there.
-void readUserData(const QByteArray& b, const Box& udta, MovieTagBoxes& out, UserTexts& texts)
+void readUserData(const TagNode& udta, MovieTagBoxes& out, UserTexts& texts)
 {
-    qint64 at = udta.payload;
-    while (const auto box = boxIn(b, at, udta.end)) {
-        if (box->type == "meta")
-            noteMeta(b, *box, out);
-        else if (quint8(box->type[0]) == 0xA9)
+    for (const TagNode& box : udta.children) {
+        if (box.type == "meta")
+            noteMeta(box, out);
+        else if (quint8(box.type[0]) == 0xA9)
             out.userData = true;
-        if (!userTextKeys(box->type).isEmpty())
-            texts.append({box->type, b.mid(box->payload, box->end - box->payload)});
-        at = box->end;
+        if (!userTextKeys(box.type).isEmpty())
+            texts.append({box.type, contentOf(box)});
     }
 }
 
@@ -243,32 +191,38 @@ void takeUserTexts(const UserTexts& texts, MovieTagBoxes& out)
 
 }  // namespace
 
-MovieTagBoxes movieTagBoxes(const QString& path)
+MovieTagBoxes movieTagBoxes(const QList<TagNode>& boxes)
 {
     MovieTagBoxes out;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return out;
-    const std::optional<Box> moov = moovOf(file);
-    if (!moov)
-        return out;
     UserTexts texts;
-    qint64 at = moov->payload;
-    while (const auto box = boxInFile(file, at, moov->end)) {
-        if ((box->type == "udta" || box->type == "meta") && box->end - at <= kLargestTagBox && file.seek(at)) {
-            const QByteArray bytes = file.read(box->end - at);
-            if (bytes.size() == box->end - at) {
-                const Box local{box->type, 0, box->payload - at, box->end - at, box->large};
-                if (box->type == "udta")
-                    readUserData(bytes, local, out, texts);
-                else
-                    noteMeta(bytes, local, out);
-            }
-        }
-        at = box->end;
+    for (const TagNode& box : boxes) {
+        if (box.length > kLargestTagBox)
+            continue;
+        if (box.type == "udta" && box.list)
+            readUserData(box, out, texts);
+        else if (box.type == "meta")
+            noteMeta(box, out);
     }
     takeUserTexts(texts, out);
     return out;
+}
+
+MovieTagBoxes movieTagBoxes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const std::optional<Box> moov = moovOf(file);
+    if (!moov)
+        return {};
+    QList<QByteArray> boxes;
+    for (qint64 at = moov->payload; const auto box = boxInFile(file, at, moov->end);) {
+        if ((box->type == "udta" || box->type == "meta") && box->end - at <= kLargestTagBox && file.seek(at))
+            if (QByteArray bytes = file.read(box->end - at); bytes.size() == box->end - at)
+                boxes.append(bytes);
+        at = box->end;
+    }
+    return movieTagBoxes(tagTree(boxes));
 }
 
 namespace {
@@ -281,13 +235,35 @@ bool listsBoxes(const QByteArray& type)
     return lists.contains(type);
 }
 
-// Where libavformat begins reading a meta box's children: at the first "hdlr" it finds word by
-// word, read in pieces because a damaged box may claim the whole file.
-std::optional<qint64> metaChildrenAt(QFile& file, const Box& meta)
+// The file's bytes, those of one box read whole before (`held`, from `heldAt`) taken from
+// memory rather than read again.
+struct FileBytes {
+    QFile& file;
+    qint64 heldAt = 0;
+    const QByteArray& held;
+
+    QByteArray read(qint64 at, qint64 length)
+    {
+        if (at >= heldAt && at + length <= heldAt + held.size())
+            return held.mid(at - heldAt, length);
+        return file.seek(at) ? file.read(length) : QByteArray();
+    }
+    std::optional<Box> box(qint64 at, qint64 limit)
+    {
+        if (at < 0 || at + 8 > limit)
+            return std::nullopt;
+        return boxFromHeader(read(at, std::min<qint64>(16, limit - at)), at, limit);
+    }
+};
+
+// Where libavformat begins reading a meta box's children, which is not always where they begin
+// (metaChildren in movie_boxes.h): at the first "hdlr" it finds word by word, read in pieces
+// because a damaged box may claim the whole file.
+std::optional<qint64> libavMetaChildren(FileBytes& bytes, const Box& meta)
 {
     constexpr qint64 kPiece = 64 * 1024;
-    for (qint64 at = meta.payload; at + 4 <= meta.end && file.seek(at);) {
-        const QByteArray piece = file.read(std::min(kPiece, meta.end - at));
+    for (qint64 at = meta.payload; at + 4 <= meta.end;) {
+        const QByteArray piece = bytes.read(at, std::min(kPiece, meta.end - at));
         const qint64 words = piece.size() / 4;
         for (qint64 i = 0; i < words; ++i)
             if (piece.mid(i * 4, 4) == "hdlr")
@@ -300,30 +276,34 @@ std::optional<qint64> metaChildrenAt(QFile& file, const Box& meta)
 }
 
 // Each key takes at least its size and namespace, eight bytes.
-bool keyCountFits(QFile& file, const Box& keys)
+bool keyCountFits(FileBytes& bytes, const Box& keys)
 {
-    if (keys.end - keys.payload < 8 || !file.seek(keys.payload))
+    if (keys.end - keys.payload < 8)
         return true;
-    const QByteArray head = file.read(8);
+    const QByteArray head = bytes.read(keys.payload, 8);
     return head.size() < 8 || qint64(be32(head, 4)) <= (keys.end - keys.payload - 8) / 8;
 }
 
-bool keyTablesFitIn(QFile& file, qint64 at, qint64 limit, int depth)
+bool keyTablesFitIn(FileBytes& bytes, qint64 at, qint64 limit, int depth);
+
+bool keyTablesFitIn(FileBytes& bytes, const Box& box, int depth)
+{
+    if (box.type == "keys" && !keyCountFits(bytes, box))
+        return false;
+    if (box.type == "meta") {
+        const std::optional<qint64> children = libavMetaChildren(bytes, box);
+        return !children || keyTablesFitIn(bytes, *children, box.end, depth + 1);
+    }
+    return !listsBoxes(box.type) || keyTablesFitIn(bytes, box.payload, box.end, depth + 1);
+}
+
+bool keyTablesFitIn(FileBytes& bytes, qint64 at, qint64 limit, int depth)
 {
     if (depth > 16)
         return true;
-    while (const auto box = boxInFile(file, at, limit)) {
-        if (box->type == "keys" && !keyCountFits(file, *box))
+    while (const auto box = bytes.box(at, limit)) {
+        if (!keyTablesFitIn(bytes, *box, depth))
             return false;
-        if (box->type == "meta") {
-            const std::optional<qint64> children = metaChildrenAt(file, *box);
-            if (children && !keyTablesFitIn(file, *children, box->end, depth + 1))
-                return false;
-        } else if (listsBoxes(box->type) && !keyTablesFitIn(file, box->payload, box->end, depth + 1)) {
-            return false;
-        }
-        if (box->end <= at)
-            break;
         at = box->end;
     }
     return true;
@@ -331,10 +311,16 @@ bool keyTablesFitIn(QFile& file, qint64 at, qint64 limit, int depth)
 
 }  // namespace
 
+bool keyTablesFit(QFile& file, const QList<MovieBox>& top, const MovieBox& held, const QByteArray& heldBytes)
+{
+    FileBytes bytes{file, held.start, heldBytes};
+    return std::all_of(top.begin(), top.end(), [&](const Box& box) { return keyTablesFitIn(bytes, box, 0); });
+}
+
 bool keyTablesFit(const QString& path)
 {
     QFile file(path);
-    return !file.open(QIODevice::ReadOnly) || keyTablesFitIn(file, 0, file.size(), 0);
+    return !file.open(QIODevice::ReadOnly) || keyTablesFit(file, topLevelBoxes(file), {}, {});
 }
 
 void mendKeyTags(AVDictionary** tags, const MovieTagBoxes& boxes)

@@ -10,6 +10,9 @@
 #include <optional>
 #include <utility>
 
+class QFile;
+struct MovieBox;
+struct TagNode;
 struct AVDictionary;
 struct AVFormatContext;
 struct AVIOInterruptCB;
@@ -45,11 +48,16 @@ struct MovieTagBoxes {
 // The movie's top-level "moov" box looked through; nothing found when the file has none or
 // can't be read.
 MovieTagBoxes movieTagBoxes(const QString& path);
+// The same of the movie box's "udta" and "meta" boxes, parsed by tagTree.
+MovieTagBoxes movieTagBoxes(const QList<TagNode>& boxes);
 
 // Whether every key table of the file can hold the keys it counts. libavformat allocates room for
 // the count it is told before it reads the first key, so a damaged count must be refused before
 // the file reaches it.
 bool keyTablesFit(const QString& path);
+// The same of a file whose top-level boxes are read (`top`), one of which (`held`) is in memory
+// whole as `heldBytes`, where it is looked into rather than read again.
+bool keyTablesFit(QFile& file, const QList<MovieBox>& top, const MovieBox& held, const QByteArray& heldBytes);
 
 // The user-data texts in their own language and script (libavformat keeps the last text of any
 // language and reads every Mac language's as Mac Roman); where all are another language's, the

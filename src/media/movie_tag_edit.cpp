@@ -1,81 +1,13 @@
 #include "movie_tag_edit.h"
 #include "movie_boxes.h"
+#include "movie_tag_tree.h"
 
 #include <QHash>
 #include <algorithm>
 
 namespace {
 
-QByteArray boxBytes(const QByteArray& type, const QByteArray& content, bool large = false)
-{
-    if (large)
-        return be32Bytes(1) + type + be64Bytes(quint64(content.size() + 16)) + content;
-    return be32Bytes(quint32(content.size() + 8)) + type + content;
-}
-
-// A box as far as a tag rewrite needs to see into it: a list of boxes (user data, a meta box, an
-// item list and its items) or anything else, kept as its bytes.
-struct Node {
-    QByteArray type;
-    bool list = false;
-    QByteArray bytes;  // a leaf, whole
-    QByteArray head;   // a list's bytes before its children (a full box's version and flags)
-    QList<Node> children;
-    QByteArray tail;     // bytes after its last whole child, such as the zero that ends user data
-    bool large = false;  // a list whose size is written in 64 bits, and is written back so
-};
-
-QByteArray serialized(const Node& n)
-{
-    if (!n.list)
-        return n.bytes;
-    QByteArray content = n.head;
-    for (const Node& c : n.children)
-        content += serialized(c);
-    return boxBytes(n.type, content + n.tail, n.large);
-}
-
-Node leaf(const QByteArray& type, const QByteArray& content)
-{
-    return Node{type, false, boxBytes(type, content), {}, {}, {}};
-}
-
-Node parsed(const QByteArray& box, bool item);
-
-// The boxes of `content` from `from` on; what follows the last whole one is the tail.
-void readChildren(Node& n, const QByteArray& content, qint64 from, bool items)
-{
-    qint64 at = from;
-    while (const auto box = boxIn(content, at, content.size())) {
-        n.children.append(parsed(content.mid(at, box->end - at), items));
-        at = box->end;
-    }
-    n.tail = content.mid(at);
-}
-
-// A box as the movie reader reads it, whatever the width of its size.
-Node parsed(const QByteArray& box, bool item)
-{
-    Node n{box.mid(4, 4), false, box, {}, {}, {}};
-    const auto head = boxIn(box, 0, box.size());
-    if (!head || head->end != box.size())
-        return n;
-    n.large = head->large;
-    const QByteArray content = box.mid(head->payload);
-    if (n.type == "udta" || n.type == "ilst" || item) {
-        n.list = true;
-        readChildren(n, content, 0, n.type == "ilst");
-    } else if (n.type == "meta") {
-        // QuickTime meta boxes begin with their handler, ISO ones with a version first.
-        const qint64 skip = content.mid(4, 4) == "hdlr" ? 0 : content.mid(8, 4) == "hdlr" ? 4 : -1;
-        if (skip < 0)
-            return n;
-        n.list = true;
-        n.head = content.left(skip);
-        readChildren(n, content, skip, false);
-    }
-    return n;
-}
+using Node = TagNode;
 
 // A box whose size says it runs to the end of what holds it: nothing after it can be found.
 bool runsToEnd(const Node& n)
@@ -92,31 +24,10 @@ Node& appendChild(Node& list, const Node& child)
     return list.children[at];
 }
 
-Node* childOf(Node& n, const QByteArray& type)
-{
-    for (Node& c : n.children)
-        if (c.type == type)
-            return &c;
-    return nullptr;
-}
-
-QByteArray contentOf(const Node& leafNode)
-{
-    const auto box = boxIn(leafNode.bytes, 0, leafNode.bytes.size());
-    return box ? leafNode.bytes.mid(box->payload) : QByteArray();
-}
-
-// The handler of a meta box ("mdir" for an item list, "mdta" for keys).
-QByteArray handlerOf(Node& meta)
-{
-    const Node* hdlr = childOf(meta, "hdlr");
-    return hdlr && !hdlr->list ? contentOf(*hdlr).mid(8, 4) : QByteArray();
-}
-
 Node handlerBox(const QByteArray& handler)
 {
     const QByteArray maker = handler == "mdir" ? QByteArray("appl") : QByteArray(4, '\0');
-    return leaf("hdlr", QByteArray(8, '\0') + handler + maker + QByteArray(8, '\0') + '\0');
+    return leafNode("hdlr", QByteArray(8, '\0') + handler + maker + QByteArray(8, '\0') + '\0');
 }
 
 // An item list's meta box as iTunes writes it, an ISO box with a version; a key table's as
@@ -126,7 +37,7 @@ Node newMeta(const QByteArray& handler)
     const QByteArray version = handler == "mdir" ? QByteArray(4, '\0') : QByteArray();
     Node meta{"meta", true, {}, version, {handlerBox(handler)}, {}};
     if (handler == "mdta")
-        meta.children.append(leaf("keys", QByteArray(8, '\0')));
+        meta.children.append(leafNode("keys", QByteArray(8, '\0')));
     meta.children.append(Node{"ilst", true, {}, {}, {}, {}});
     return meta;
 }
@@ -159,7 +70,7 @@ std::optional<Node> userText(const QByteArray& type, const QByteArray& value, co
     const std::optional<QByteArray> content = userTextContent(type, QString::fromUtf8(value), old);
     if (!content)
         return std::nullopt;
-    return leaf(type, *content);
+    return leafNode(type, *content);
 }
 
 bool isData(const Node& c)
@@ -185,28 +96,11 @@ bool holdsDefault(const Node& item)
 // values in other languages stay.
 void setItemValue(Node& item, const QByteArray& value)
 {
-    const Node data = leaf("data", be32Bytes(1) + be32Bytes(0) + value);
+    const Node data = leafNode("data", be32Bytes(1) + be32Bytes(0) + value);
     const auto first = std::find_if(item.children.begin(), item.children.end(), isDefaultData);
     const qsizetype at = first - item.children.begin();
     item.children.removeIf(isDefaultData);
     item.children.insert(std::min(at, item.children.size()), data);
-}
-
-// A key table's entries as they are, each its size, its namespace and its name; those its count
-// takes and that lie whole within it.
-QList<QByteArray> keyEntries(const QByteArray& content)
-{
-    QList<QByteArray> out;
-    const quint32 count = content.size() >= 8 ? be32(content, 4) : 0;
-    qint64 at = 8;
-    for (quint32 i = 1; i <= count && at + 8 <= content.size(); ++i) {
-        const qint64 size = be32(content, at);
-        if (size < 8 || at + size > content.size())
-            break;
-        out.append(content.mid(at, size));
-        at += size;
-    }
-    return out;
 }
 
 struct Editor {
@@ -275,15 +169,11 @@ struct Editor {
     static QHash<quint32, QByteArray> keyNames(Node& meta);
 };
 
-// A key table's keys by their 1-based index: each entry its size, its namespace and its name.
+// The names of a meta box's keys by their index, from its first key table.
 QHash<quint32, QByteArray> Editor::keyNames(Node& meta)
 {
-    QHash<quint32, QByteArray> names;
     const Node* keys = childOf(meta, "keys");
-    const QList<QByteArray> entries = keyEntries(keys && !keys->list ? contentOf(*keys) : QByteArray());
-    for (qsizetype i = 0; i < entries.size(); ++i)
-        names.insert(quint32(i) + 1, entries[i].mid(8));
-    return names;
+    return ::keyNames(keys && !keys->list ? contentOf(*keys) : QByteArray());
 }
 
 // Every meta box of the tags, wherever it sits.
@@ -387,7 +277,7 @@ void addKey(QList<Node>& boxes, const QByteArray& key, const QByteArray& value)
                                       [](const QByteArray& e) { return e.mid(4, 4) != "mdta"; })
                        - entries.begin();
     entries.insert(at, be32Bytes(quint32(name.size() + 8)) + "mdta" + name);
-    keys = leaf("keys", old.left(4) + be32Bytes(quint32(entries.size())) + entries.join());
+    keys = leafNode("keys", old.left(4) + be32Bytes(quint32(entries.size())) + entries.join());
     const quint32 index = quint32(at) + 1;
     Node& list = *childOf(*meta, "ilst");
     // The items of the keys after it follow them; items no key names (a damaged table) stay
@@ -403,12 +293,8 @@ void addKey(QList<Node>& boxes, const QByteArray& key, const QByteArray& value)
 
 }  // namespace
 
-std::optional<QList<QByteArray>> editedTagBoxes(const QList<QByteArray>& boxes, const QList<TagChange>& changes,
-                                                TagBoxes fresh)
+std::optional<QList<QByteArray>> editedTagBoxes(QList<TagNode> nodes, const QList<TagChange>& changes, TagBoxes fresh)
 {
-    QList<Node> nodes;
-    for (const QByteArray& b : boxes)
-        nodes.append(parsed(b, false));
     bool fits = true;
     for (const TagChange& change : changes) {
         Editor editor{change, heldInItems(nodes, change.key)};

@@ -3,6 +3,8 @@
 // user-data texts beside a key table, and texts in other languages beside the default one, so
 // the rewrite takes the boxes over from the old file and changes in them only the default-language
 // entries of the tags that changed.
+#include "movie_tag_tree.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -19,9 +21,8 @@ struct TagChange {
     std::optional<QByteArray> value;
 };
 
-// `boxes` (a movie's top-level "udta" and "meta" boxes, whole) with each change made in every
-// place that holds the tag, each in its place in the list; a tag held nowhere goes into boxes of
-// the kind `fresh`, made after them where the movie has none. Nothing when a text is too long for
-// the box it goes into.
-std::optional<QList<QByteArray>> editedTagBoxes(const QList<QByteArray>& boxes, const QList<TagChange>& changes,
-                                                TagBoxes fresh);
+// The movie box's "udta" and "meta" boxes (`boxes`, parsed by tagTree) with each change made in
+// every place that holds the tag, each whole in its place in the list; a tag held nowhere goes
+// into boxes of the kind `fresh`, made after them where the movie has none. Nothing when a text
+// is too long for the box it goes into.
+std::optional<QList<QByteArray>> editedTagBoxes(QList<TagNode> boxes, const QList<TagChange>& changes, TagBoxes fresh);

@@ -143,8 +143,12 @@ struct TagPlan {
 };
 
 // The movie's tags as libavformat reads them (with every key table's tags as the file holds
-// them), with the fields applied.
-std::optional<TagPlan> planTags(const QString& path, bool quickTime, const MetaFields& f,
+// them, from its tag boxes `found`), with the fields applied. The changes follow libavformat's
+// dictionary, not the tag boxes alone: what it makes of a box (a 3GPP copyright as an empty text,
+// an item's first value in any language) decides which tags count as held, and its order (an
+// overwritten entry moves to the end, the last one into its place) the order the changes are
+// made in, and so where new texts and keys go.
+std::optional<TagPlan> planTags(const QString& path, const MovieTagBoxes& found, bool quickTime, const MetaFields& f,
                                 const QList<EditedField>& changes)
 {
     Input in(openMovieFile(path));
@@ -152,7 +156,6 @@ std::optional<TagPlan> planTags(const QString& path, bool quickTime, const MetaF
         return std::nullopt;
     AVDictionary* tags = nullptr;
     av_dict_copy(&tags, in->metadata, 0);
-    const MovieTagBoxes found = movieTagBoxes(path);
     mendKeyTags(&tags, found);
     mendLanguageTags(&tags, found);
     dropContainerTags(&tags);
@@ -236,23 +239,24 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
     }
     if (!FileSwap::mayRewrite(real, zh, reason))
         return false;
-    if (!keyTablesFit(real)) {
+    MovieRewrite rewrite(real);
+    if (!rewrite.keyTablesFit()) {
         *reason = L(zh, "the movie is damaged (a key table counts more keys than it can hold)",
                     "影片已损坏（键表记录的键数超出其容量）");
         return false;
     }
-    MovieRewrite rewrite(real);
     if (rewrite.problem() != MovieRewrite::Problem::none) {
         *reason = MovieRewrite::reason(rewrite.problem(), zh);
         return false;
     }
+    const QList<TagNode> tagBoxes = tagTree(rewrite.tagBoxes());
     const bool quickTime = QFileInfo(path).suffix().toLower() == QLatin1String("mov");
-    const std::optional<TagPlan> plan = planTags(real, quickTime, fields, changes);
+    const std::optional<TagPlan> plan = planTags(real, movieTagBoxes(tagBoxes), quickTime, fields, changes);
     if (!plan) {
         *reason = L(zh, "the file can't be read", "无法读取文件");
         return false;
     }
-    const std::optional<QList<QByteArray>> boxes = editedTagBoxes(rewrite.tagBoxes(), plan->changes, plan->fresh);
+    const std::optional<QList<QByteArray>> boxes = editedTagBoxes(tagBoxes, plan->changes, plan->fresh);
     if (!boxes) {
         *reason = L(zh, "a text is too long for the movie's user data", "文本超出影片用户数据的长度上限");
         return false;

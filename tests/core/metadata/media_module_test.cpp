@@ -3,6 +3,7 @@
 // before the module opens it.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -92,4 +93,33 @@ TEST(MediaModule, AKeyTableCountingMoreKeysThanItsBoxHoldsIsRefusedUnopened)
     QFile f(movie);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), content);
+}
+
+// The key tables are looked at before anything else in the file: one damaged in other ways too is
+// refused for its key table, whether its movie box could be read whole or not.
+TEST(MediaModule, ADamagedKeyTableIsTheReasonWhateverElseTheFileHolds)
+{
+    const QByteArray movie = keysCountingTooMany();
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {{"alone", movie},
+                 {"a box running past the end", movie + QByteArray("\0\0\1\0free", 8)},
+                 {"two movie boxes", movie + box("moov", {})}};
+    QTemporaryDir root;
+    for (const auto& c : cases) {
+        const QString path = root.filePath(QString::fromLatin1(c.name).replace(' ', '_') + QStringLiteral(".mov"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.content);
+        }
+        const QString said = probeFrom(root.filePath(QStringLiteral("probe_") + QFileInfo(path).baseName()), true,
+                                       path);
+        EXPECT_TRUE(said.contains(QStringLiteral("a key table counts more keys than it can hold")))
+            << c.name << ": " << said.toStdString();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.content) << c.name;
+    }
 }
