@@ -1,8 +1,9 @@
 #include "ai_naming_runner.h"
 
 #include "ai/ai_name.h"
+#include "model/file_list.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 namespace {
 // The files the model server failed on, apart from those without readable text, with what went
@@ -25,7 +26,7 @@ QString failureList(const QList<AINamingRunner::Failed>& failed)
 }
 }  // namespace
 
-AINamingRunner::AINamingRunner(Store& store, QObject* parent) : QObject(parent), m_store(store)
+AINamingRunner::AINamingRunner(AINamingDeps deps, QObject* parent) : QObject(parent), m_deps(std::move(deps))
 {
     setServices({});
 }
@@ -47,18 +48,18 @@ void AINamingRunner::run()
         return;
     const AIName::Probe probe = m_services.availability();
     if (probe.state != AIName::Availability::available) {
-        m_store.sayStatus([probe] { return AIName::unavailableMessage(probe); });
+        m_deps.status.sayStatus([probe] { return AIName::unavailableMessage(probe); });
         return;
     }
-    if (m_store.items().isEmpty())
+    if (m_deps.files.items().isEmpty())
         return;
     m_running = true;
-    m_store.editActivity([](Activity& a) {
+    m_deps.activity.edit([](Activity& a) {
         a.aiBusy = true;
         a.aiStopRequested = false;
     });
     m_ids.clear();
-    for (const FileItem& item : m_store.items())
+    for (const FileItem& item : m_deps.files.items())
         m_ids << item.id;
     m_index = 0;
     m_named = 0;
@@ -69,18 +70,18 @@ void AINamingRunner::run()
 
 void AINamingRunner::stop()
 {
-    m_store.editActivity([](Activity& a) { a.aiStopRequested = true; });
+    m_deps.activity.edit([](Activity& a) { a.aiStopRequested = true; });
     AIName::stopRequests(this);
 }
 
 bool AINamingRunner::stopping() const
 {
-    return m_store.activity().aiStopRequested;
+    return m_deps.activity.get().aiStopRequested;
 }
 
 const FileItem* AINamingRunner::itemById(const QUuid& id) const
 {
-    for (const FileItem& item : m_store.items())
+    for (const FileItem& item : m_deps.files.items())
         if (item.id == id)
             return &item;
     return nullptr;
@@ -93,9 +94,9 @@ void AINamingRunner::next()
         if (stopping())
             return finish(true);
         const QString progress = QString::number(m_index + 1) + '/' + QString::number(n);
-        m_store.editActivity([&](Activity& a) { a.aiProgress = progress; });
+        m_deps.activity.edit([&](Activity& a) { a.aiProgress = progress; });
         // The last run's summary would otherwise stand for this run until it ends.
-        m_store.sayStatus([progress] { return L("AI naming ", "AI 命名中 ") + progress + u'…'; });
+        m_deps.status.sayStatus([progress] { return L("AI naming ", "AI 命名中 ") + progress + u'…'; });
         const QUuid id = m_ids.at(m_index);
         const FileItem* item = itemById(id);
         if (!item)
@@ -118,7 +119,7 @@ void AINamingRunner::next()
 
 void AINamingRunner::askName(const QUuid& id, const QString& text)
 {
-    const QString language = promptName(m_store.sections().aiLang);
+    const QString language = promptName(m_deps.sections.get().aiLang);
     m_services.suggestName(text, language, this, [this, id](const AIName::Reply& reply) {
         if (!reply.text && stopping())
             return finish(true);  // ended by Stop: this file is not done
@@ -140,7 +141,7 @@ void AINamingRunner::store(const QUuid& id, const AIName::Reply& reply)
         return;
     }
     auto edit = [&](auto change) {
-        m_store.editItems([&](QList<FileItem>& items) {
+        m_deps.files.editItems([&](QList<FileItem>& items) {
             for (FileItem& item : items)
                 if (item.id == id) {
                     change(item);
@@ -155,15 +156,15 @@ void AINamingRunner::store(const QUuid& id, const AIName::Reply& reply)
 
 void AINamingRunner::finish(bool stopped)
 {
-    m_store.editSections([&](NameSections& s) { s.useAIName = m_named > 0; });
+    m_deps.sections.edit([&](NameSections& s) { s.useAIName = m_named > 0; });
     const std::optional<int> rest = stopped ? std::optional<int>(int(m_ids.size()) - m_index) : std::nullopt;
-    m_store.setStatus([named = m_named, skipped = m_skipped, rest, failed = m_failed] {
+    m_deps.status.setStatus([named = m_named, skipped = m_skipped, rest, failed = m_failed] {
         QString text = summary(named, skipped, rest);
         if (failed.isEmpty())
             return std::pair(text, QString());
         return std::pair(text + failureSentence(failed), failureList(failed));
     });
-    m_store.editActivity([](Activity& a) {
+    m_deps.activity.edit([](Activity& a) {
         a.aiBusy = false;
         a.aiProgress.clear();
     });

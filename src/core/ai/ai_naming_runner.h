@@ -1,10 +1,14 @@
 #pragma once
 // Names every listed file from its content, one file after another: the file's text, then the
 // model's name for it, stored as the item's AI name with its AI box ticked. Owned by the Store
-// (Store::aiRunner); it changes the model only through the Store's edit functions, on the
-// main thread, and waits for the text and the model without blocking it.
+// (Store::aiRunner); it changes the listed files, the activity and the name sections only
+// through what it is made with, on the main thread, and waits for the text and the model without
+// blocking it.
 #include "ai/ai_availability.h"
 #include "ai/ai_prompts.h"
+#include "model/app_prefs.h"
+#include "model/rule_settings.h"
+#include "model/state_slot.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +17,16 @@
 #include <functional>
 #include <optional>
 
-class Store;
+class FileList;
+class StatusLine;
+
+// What the runner is made with; the objects outlive it.
+struct AINamingDeps {
+    StatusLine& status;
+    FileList& files;
+    StateSlot<Activity> activity;      // the run's progress and Stop
+    StateSlot<NameSections> sections;  // the names' language, and the AI name switched on
+};
 
 class AINamingRunner : public QObject {
     Q_OBJECT
@@ -29,7 +42,7 @@ public:
             suggestName;
     };
 
-    explicit AINamingRunner(Store& store, QObject* parent = nullptr);
+    explicit AINamingRunner(AINamingDeps deps, QObject* parent = nullptr);
     void setServices(Services services);
 
     // Starts a run and returns at once; finished() tells when it is over. Does nothing while a
@@ -59,7 +72,7 @@ private:
     void finish(bool stopped);
     const struct FileItem* itemById(const QUuid& id) const;
 
-    Store& m_store;
+    AINamingDeps m_deps;
     Services m_services;
     bool m_running = false;
     QList<QUuid> m_ids;

@@ -1,5 +1,6 @@
 #pragma once
-// The Email tab's templates, the files handed to it, and its screen state.
+// The Email tab's templates, the files handed to it, and its screen state; and what writes the
+// templates.
 #include "email/email_tab_state.h"
 #include "email/email_template.h"
 #include "model/email_file_context.h"
@@ -10,4 +11,11 @@ struct EmailState {
     QList<EmailTemplate> emailTemplates;
     std::optional<QList<EmailFileContext>> pendingEmailContexts;
     EmailTabState tab;  // the Email tab's state while it is shown (email/email_tab.h)
+};
+
+// The template list is published and written to the settings file at once, as a whole.
+class EmailTemplatesWriter {
+public:
+    virtual ~EmailTemplatesWriter() = default;
+    virtual void setEmailTemplates(const QList<EmailTemplate>& list) = 0;
 };

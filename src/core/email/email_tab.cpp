@@ -2,10 +2,12 @@
 
 #include "email/email_builtins.h"
 #include "email/email_files.h"
+#include "model/file_list.h"
+#include "model/status_line.h"
 #include "platform/atomic_write.h"
 #include "platform/lang.h"
-#include "root/store.h"
 #include "smartrename/smart_rename_handoff.h"
+#include "smartrename/smart_settings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -44,10 +46,7 @@ QList<EmailFileContext> followed(QList<EmailFileContext> contexts, const MoveBat
 
 }  // namespace
 
-EmailTab::EmailTab(Store& store) : m_store(store)
-{
-    connect(&store, &Store::filesMoved, this, &EmailTab::followMoves);
-}
+EmailTab::EmailTab(EmailTabDeps deps) : m_deps(std::move(deps)) {}
 
 void EmailTab::followMoves(const MoveBatch& moves)
 {
@@ -55,49 +54,49 @@ void EmailTab::followMoves(const MoveBatch& moves)
     QList<EmailFileContext> contexts = followed(state().contexts, moves, held);
     if (held)
         edit([&](EmailTabState& s) { s.contexts = std::move(contexts); });
-    if (const auto& pending = m_store.email().pendingEmailContexts) {
+    if (const auto& pending = email().pendingEmailContexts) {
         bool handed = false;
         QList<EmailFileContext> moved = followed(*pending, moves, handed);
         if (handed)
-            m_store.setPendingEmailContexts(std::move(moved));
+            m_deps.email.edit([&](EmailState& e) { e.pendingEmailContexts = std::move(moved); });
     }
 }
 
 EmailTemplate EmailTab::TemplateAccess::get() const
 {
-    const QList<EmailTemplate>& list = m_store->email().emailTemplates;
+    const QList<EmailTemplate>& list = m_email->emailTemplates;
     const int i = indexOf(list, m_snapshot.id);
     return i >= 0 ? list[i] : m_snapshot;
 }
 
 void EmailTab::TemplateAccess::set(const EmailTemplate& t) const
 {
-    QList<EmailTemplate> list = m_store->email().emailTemplates;
+    QList<EmailTemplate> list = m_email->emailTemplates;
     const int i = indexOf(list, m_snapshot.id);
     if (i < 0)
         return;
     list[i] = t;
-    m_store->setEmailTemplates(list);
+    m_writer->setEmailTemplates(list);
 }
 
 template <typename F> void EmailTab::edit(F&& f)
 {
-    m_store.editEmailTab(std::forward<F>(f));
+    m_deps.email.edit([&](EmailState& e) { f(e.tab); });
 }
 
 void EmailTab::setTemplates(const QList<EmailTemplate>& list)
 {
-    m_store.setEmailTemplates(list);
+    m_deps.templates.setEmailTemplates(list);
 }
 
 const EmailTabState& EmailTab::state() const
 {
-    return m_store.email().tab;
+    return email().tab;
 }
 
 void EmailTab::enter()
 {
-    const QList<EmailTemplate>& list = m_store.email().emailTemplates;
+    const QList<EmailTemplate>& list = email().emailTemplates;
     EmailTabState fresh;
     if (!list.isEmpty())
         fresh.selectedTemplateID = list.first().id;
@@ -107,7 +106,7 @@ void EmailTab::enter()
 
 std::optional<EmailTemplate> EmailTab::selectedTemplate() const
 {
-    const QList<EmailTemplate>& list = m_store.email().emailTemplates;
+    const QList<EmailTemplate>& list = email().emailTemplates;
     if (list.isEmpty())
         return std::nullopt;
     if (const auto& id = state().selectedTemplateID) {
@@ -123,7 +122,7 @@ std::optional<EmailTab::TemplateAccess> EmailTab::templateBinding() const
     const auto t = selectedTemplate();
     if (!t)
         return std::nullopt;
-    return TemplateAccess(m_store, *t);
+    return TemplateAccess(email(), m_deps.templates, *t);
 }
 
 void EmailTab::select(const std::optional<QUuid>& id)
@@ -205,7 +204,7 @@ void EmailTab::generate()
         }
     });
     if (!leftOut.isEmpty())
-        m_store.setStatus([leftOut] { return std::pair(leftOut.said(false), leftOut.gone.join(u'\n')); });
+        m_deps.status.setStatus([leftOut] { return std::pair(leftOut.said(false), leftOut.gone.join(u'\n')); });
 }
 
 void EmailTab::clearResults()
@@ -222,7 +221,7 @@ void EmailTab::clearResults()
 
 void EmailTab::takePendingContexts()
 {
-    const auto pending = m_store.email().pendingEmailContexts;
+    const auto pending = email().pendingEmailContexts;
     if (!pending) {
         if (state().contexts.isEmpty())
             useLoadedFiles();
@@ -231,7 +230,7 @@ void EmailTab::takePendingContexts()
     const qsizetype n = pending->size();
     // Consumed before anything else is published, so a screen that takes hand-overs as they
     // arrive does not take this one a second time.
-    m_store.setPendingEmailContexts(std::nullopt);
+    m_deps.email.edit([](EmailState& e) { e.pendingEmailContexts = std::nullopt; });
     edit([&](EmailTabState& s) {
         s.contexts = *pending;
         s.source = EmailSource::smartRename;
@@ -241,7 +240,7 @@ void EmailTab::takePendingContexts()
     const EmailTemplate::Mode wanted = n == 1 ? EmailTemplate::Mode::perFile : EmailTemplate::Mode::batch;
     const auto current = selectedTemplate();
     if (!current || current->mode != wanted) {
-        for (const EmailTemplate& t : m_store.email().emailTemplates) {
+        for (const EmailTemplate& t : email().emailTemplates) {
             if (t.mode == wanted) {
                 select(t.id);
                 break;
@@ -253,14 +252,14 @@ void EmailTab::takePendingContexts()
 
 void EmailTab::useLoadedFiles()
 {
-    const NameSections& sections = m_store.sections();
-    const SmartSettings& smart = m_store.smart();
+    const NameSections& sections = m_deps.sections;
+    const SmartSettings& smart = m_deps.smart;
     // A file Smart Rename's Apply Rename renamed is named as it is on disk, with its name before;
     // one it skipped is no delivery and is left out.
     const QHash<QUuid, SmartRenameRow> rows = SmartRename::rowsByFile(smart.smartRenameRows);
     QList<EmailFileContext> contexts;
     SmartRename::LeftOut leftOut;
-    for (const FileItem& item : m_store.items()) {
+    for (const FileItem& item : m_deps.files.items()) {
         const auto row = rows.constFind(item.id);
         if (row != rows.cend() && row->sourceItem->url == item.url) {
             if (SmartRename::wasSkipped(*row)) {
@@ -277,11 +276,11 @@ void EmailTab::useLoadedFiles()
     }
     edit([&](EmailTabState& s) {
         s.contexts = contexts;
-        s.source = m_store.items().isEmpty() ? EmailSource::none : EmailSource::loadedFiles;
+        s.source = m_deps.files.items().isEmpty() ? EmailSource::none : EmailSource::loadedFiles;
         s.sourceCount = contexts.size();
     });
     if (!leftOut.isEmpty())
-        m_store.sayStatus([leftOut] { return leftOut.said(false); });
+        m_deps.status.sayStatus([leftOut] { return leftOut.said(false); });
 }
 
 QString EmailTab::sourceLabel() const
@@ -302,7 +301,7 @@ void EmailTab::newTemplate()
 {
     const EmailTemplate t{
         QUuid::createUuid(), L("New Template", "新模板"), EmailTemplate::Mode::batch, kNewLine, {}, {}};
-    setTemplates(m_store.email().emailTemplates + QList<EmailTemplate>{t});
+    setTemplates(email().emailTemplates + QList<EmailTemplate>{t});
     edit([&](EmailTabState& s) {
         s.selectedTemplateID = t.id;
         s.showEditor = true;
@@ -314,7 +313,7 @@ void EmailTab::duplicateTemplate(const EmailTemplate& original)
     EmailTemplate copy = original;
     copy.id = QUuid::createUuid();
     copy.name = original.name + QLatin1Char(' ') + L("Copy", "副本");
-    setTemplates(m_store.email().emailTemplates + QList<EmailTemplate>{copy});
+    setTemplates(email().emailTemplates + QList<EmailTemplate>{copy});
     select(copy.id);
 }
 
@@ -322,7 +321,7 @@ void EmailTab::deleteTemplate(const QUuid& id)
 {
     // A copy: the caller's id may live in the list this replaces.
     const QUuid target = id;
-    QList<EmailTemplate> list = m_store.email().emailTemplates;
+    QList<EmailTemplate> list = email().emailTemplates;
     list.removeIf([&](const EmailTemplate& t) { return t.id == target; });
     setTemplates(list);
     select(list.isEmpty() ? std::nullopt : std::optional<QUuid>(list.first().id));
@@ -355,26 +354,26 @@ void EmailTab::importTemplates(const QString& path)
     if (file.open(QIODevice::ReadOnly))
         imported = importedTemplates(file.readAll());
     if (!imported) {
-        m_store.sayStatus(
+        m_deps.status.sayStatus(
             [] { return L("Import failed — not a valid template file.", "导入失败 —— 不是有效的模板文件。"); });
         return;
     }
-    setTemplates(m_store.email().emailTemplates + *imported);
+    setTemplates(email().emailTemplates + *imported);
     select(imported->first().id);
-    m_store.sayStatus([n = imported->size()] {
+    m_deps.status.sayStatus([n = imported->size()] {
         return L(QStringLiteral("Imported %1 template(s).").arg(n), QStringLiteral("已导入 %1 个模板。").arg(n));
     });
 }
 
 void EmailTab::exportTemplates(const QString& path)
 {
-    const QString error = writeAtomically(path, encodeEmailTemplates(m_store.email().emailTemplates));
+    const QString error = writeAtomically(path, encodeEmailTemplates(email().emailTemplates));
     if (!error.isEmpty()) {
-        m_store.sayStatus([] { return L("Export failed.", "导出失败。"); });
+        m_deps.status.sayStatus([] { return L("Export failed.", "导出失败。"); });
         return;
     }
     const QString name = QFileInfo(path).fileName();
-    m_store.sayStatus(
+    m_deps.status.sayStatus(
         [name] { return L(QStringLiteral("Exported %1.").arg(name), QStringLiteral("已导出 %1。").arg(name)); });
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The Email tab's operations: picking the template, editing it in place (every edit saved at
 // once), the template list's actions, taking files from Smart Rename or from the loaded list,
-// and generating the e-mails. Owned by the Store; the tab's state lives in the Store's e-mail
-// group and changes only through it.
+// and generating the e-mails. Owned by the Store; it changes the e-mail group through its slot,
+// and the saved templates through their writer.
+#include "email/email_state.h"
 #include "email/email_tab_state.h"
 #include "email/email_template.h"
 #include "model/move.h"
+#include "model/rule_settings.h"
+#include "model/state_slot.h"
 
 #include <QList>
 #include <QObject>
@@ -13,24 +16,40 @@
 #include <QUuid>
 #include <optional>
 
-class Store;
+class FileList;
+class StatusLine;
+struct SmartSettings;
+
+// What the tab is made with; the objects outlive it.
+struct EmailTabDeps {
+    StateSlot<EmailState> email;
+    EmailTemplatesWriter& templates;
+    const NameSections& sections;  // the style a loaded file's name is recognised in
+    const SmartSettings& smart;    // Smart Rename's rows and recognition settings
+    const FileList& files;
+    StatusLine& status;
+};
+
 class EmailTab : public QObject {
     Q_OBJECT
 public:
-    explicit EmailTab(Store& store);
+    explicit EmailTab(EmailTabDeps deps);
 
     // Read and write access to one template of the list. Reading gives the list's template with
     // the remembered id, or the copy made with the access once that id is gone; writing
     // replaces it in place and saves the list, and does nothing once the id is gone.
     class TemplateAccess {
     public:
-        TemplateAccess(Store& store, EmailTemplate snapshot) : m_store(&store), m_snapshot(std::move(snapshot)) {}
+        TemplateAccess(const EmailState& email, EmailTemplatesWriter& writer, EmailTemplate snapshot)
+            : m_email(&email), m_writer(&writer), m_snapshot(std::move(snapshot))
+        {}
         EmailTemplate get() const;
         void set(const EmailTemplate& t) const;
         QUuid id() const { return m_snapshot.id; }
 
     private:
-        Store* m_store;
+        const EmailState* m_email;
+        EmailTemplatesWriter* m_writer;
         EmailTemplate m_snapshot;
     };
 
@@ -85,10 +104,14 @@ public:
     // nothing when the file is not a template list or holds none.
     static std::optional<QList<EmailTemplate>> importedTemplates(const QByteArray& data);
 
-private:
+    // Called with every batch of moves the application makes or undoes.
     void followMoves(const MoveBatch& moves);
+
+private:
     template <typename F> void edit(F&& f);
     void setTemplates(const QList<EmailTemplate>& list);
 
-    Store& m_store;
+    const EmailState& email() const { return m_deps.email.get(); }
+
+    EmailTabDeps m_deps;
 };

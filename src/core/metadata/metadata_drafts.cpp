@@ -3,8 +3,9 @@
 #include "metadata/media_info.h"
 #include "metadata/metadata_reader.h"
 #include "metadata/metadata_writer.h"
+#include "model/file_list.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 #include <QtConcurrent>
 #include <algorithm>
@@ -125,10 +126,11 @@ std::optional<MetaFields> DraftHistory::takeNewest()
     return m_entries.takeLast();
 }
 
-MetadataDrafts::MetadataDrafts(Store& store, MetadataReader& reader) : m_store(store), m_reader(reader)
+MetadataDrafts::MetadataDrafts(StateSlot<MetaDrafts> meta, const FileList& files, StatusLine& status,
+                               std::shared_ptr<MetadataReader> reader)
+    : m_meta(std::move(meta)), m_files(files), m_status(status), m_reader(std::move(reader))
 {
     m_writer.setMaxThreadCount(1);
-    connect(&store, &Store::filesMoved, this, &MetadataDrafts::followMoves);
 }
 
 namespace {
@@ -156,12 +158,12 @@ QList<QPair<QUuid, QString>> movedRecords(const QHash<QUuid, MetaFields>& record
 // Drafts and originals alike, so that following a file never makes its draft count as edited.
 void MetadataDrafts::followMoves(const MoveBatch& moves)
 {
-    const MetaDrafts& meta = m_store.meta();
+    const MetaDrafts& meta = m_meta.get();
     const auto drafts = movedRecords(meta.metaDraft, moves);
     const auto originals = movedRecords(meta.metaOriginal, moves);
     if (drafts.isEmpty() && originals.isEmpty())
         return;
-    m_store.editMeta([&](MetaDrafts& m) {
+    m_meta.edit([&](MetaDrafts& m) {
         for (const auto& [id, path] : drafts)
             MediaInfo::followPath(m.metaDraft[id], path);
         for (const auto& [id, path] : originals)
@@ -177,9 +179,9 @@ MetadataDrafts::~MetadataDrafts()
 
 int MetadataDrafts::unsavedItems() const
 {
-    const MetaDrafts& meta = m_store.meta();
+    const MetaDrafts& meta = m_meta.get();
     int n = 0;
-    for (const FileItem& item : m_store.items()) {
+    for (const FileItem& item : m_files.items()) {
         const auto d = meta.metaDraft.constFind(item.id);
         const auto o = meta.metaOriginal.constFind(item.id);
         if (d != meta.metaDraft.cend() && o != meta.metaOriginal.cend()
@@ -192,8 +194,8 @@ int MetadataDrafts::unsavedItems() const
 MetadataDrafts::Loaded MetadataDrafts::load(const FileItem& item)
 {
     m_shown = item.id;
-    const auto entry = m_store.meta().metaDraft.constFind(item.id);
-    if (entry != m_store.meta().metaDraft.cend()) {
+    const auto entry = m_meta.get().metaDraft.constFind(item.id);
+    if (entry != m_meta.get().metaDraft.cend()) {
         m_loadedAs.insert(item.id, *entry);
         return {*entry, false};
     }
@@ -202,14 +204,14 @@ MetadataDrafts::Loaded MetadataDrafts::load(const FileItem& item)
         placeholder.kind = MetaKind::video;
         if (!m_reading.contains(item.id)) {
             m_reading.insert(item.id);
-            m_reader.readThen(
+            m_reader->readThen(
                 item.url, this, [this, id = item.id](const MetaFields& fields) { finishRead(id, fields); },
                 [this, id = item.id] { m_reading.remove(id); });
         }
         return {placeholder, true};
     }
-    const MetaFields read = m_reader.readImageOrPDF(item.url);
-    m_store.editMeta([&](MetaDrafts& m) {
+    const MetaFields read = m_reader->readImageOrPDF(item.url);
+    m_meta.edit([&](MetaDrafts& m) {
         m.metaDraft.insert(item.id, read);
         m.metaOriginal.insert(item.id, read);
     });
@@ -222,7 +224,7 @@ void MetadataDrafts::finishRead(const QUuid& id, const MetaFields& fields)
     m_reading.remove(id);
     if (m_shown != id)
         return;
-    m_store.editMeta([&](MetaDrafts& m) {
+    m_meta.edit([&](MetaDrafts& m) {
         m.metaDraft.insert(id, fields);
         m.metaOriginal.insert(id, fields);
     });
@@ -239,17 +241,17 @@ void MetadataDrafts::storeDraft(const QUuid& id, const MetaFields& draft)
 {
     if (m_reading.contains(id))
         return;
-    const auto entry = m_store.meta().metaDraft.constFind(id);
-    if (entry != m_store.meta().metaDraft.cend() && *entry == draft)
+    const auto entry = m_meta.get().metaDraft.constFind(id);
+    if (entry != m_meta.get().metaDraft.cend() && *entry == draft)
         return;
-    m_store.editMeta([&](MetaDrafts& m) { m.metaDraft.insert(id, draft); });
+    m_meta.edit([&](MetaDrafts& m) { m.metaDraft.insert(id, draft); });
 }
 
 // The original goes too: kept alone it would outlive what the file holds, and a draft built
 // later from nothing would count as edits against it.
 void MetadataDrafts::revert(const QSet<QUuid>& ids)
 {
-    m_store.editMeta([&](MetaDrafts& m) {
+    m_meta.edit([&](MetaDrafts& m) {
         for (const QUuid& id : ids) {
             m.metaDraft.remove(id);
             m.metaOriginal.remove(id);
@@ -261,15 +263,15 @@ void MetadataDrafts::revert(const QSet<QUuid>& ids)
 
 FieldChanges MetadataDrafts::changesToCarry(const QUuid& shownId, const MetaFields& draft) const
 {
-    const MetaFields original = m_store.meta().metaOriginal.value(shownId, draft);
+    const MetaFields original = m_meta.get().metaOriginal.value(shownId, draft);
     return carriedChanges(original, m_loadedAs.value(shownId, original), draft);
 }
 
 void MetadataDrafts::rememberCustomKey(const QString& key)
 {
-    if (m_store.meta().binCustomCols.contains(key))
+    if (m_meta.get().binCustomCols.contains(key))
         return;
-    m_store.editMeta([&](MetaDrafts& m) { m.binCustomCols.append(key); });
+    m_meta.edit([&](MetaDrafts& m) { m.binCustomCols.append(key); });
 }
 
 void MetadataDrafts::save(const QList<FileItem>& targets, const QUuid& shownId, const MetaFields& draft)
@@ -288,7 +290,7 @@ void MetadataDrafts::applyToAll(const QUuid& shownId, const MetaFields& draft)
     if (busy())
         return;
     QList<FileItem> files;
-    for (const FileItem& item : m_store.items())
+    for (const FileItem& item : m_files.items())
         if (metaKindForPath(item.url) == draft.kind)
             files << item;
     Job job;
@@ -303,7 +305,7 @@ void MetadataDrafts::start(Job job)
 {
     // Taken now: the shown file's original becomes its draft once it is written, and the
     // files after it must still get only what was changed.
-    job.original = m_store.meta().metaOriginal.value(job.shownId, job.draft);
+    job.original = m_meta.get().metaOriginal.value(job.shownId, job.draft);
     job.loaded = m_loadedAs.value(job.shownId, job.original);
     m_job = std::move(job);
     emit busyChanged(true);
@@ -319,9 +321,9 @@ void MetadataDrafts::writeNext()
     }
     const FileItem file = job.files.at(job.next++);
     // Edits made while earlier files were written reach this one.
-    const MetaFields draft = m_store.meta().metaDraft.value(job.shownId, job.draft);
+    const MetaFields draft = m_meta.get().metaDraft.value(job.shownId, job.draft);
     job.draft = draft;
-    const MetaDrafts& meta = m_store.meta();
+    const MetaDrafts& meta = m_meta.get();
     const bool shown = file.id == job.shownId;
     // The file's own record and what it was compared with; read on the worker when it has none.
     std::optional<MetaFields> own;
@@ -339,7 +341,7 @@ void MetadataDrafts::writeNext()
     const bool hasEntry = meta.metaDraft.contains(file.id) || meta.metaOriginal.contains(file.id);
     const bool readBack = !shown && (!job.apply || hasEntry);
     const bool video = metaKindForPath(file.url) == MetaKind::video;
-    const std::shared_ptr<MetadataReader> reader = m_store.services().metadataReader;
+    const std::shared_ptr<MetadataReader> reader = m_reader;
     auto read = [reader, video](const QString& path) {
         return video ? reader->read(path).result() : reader->readImageOrPDF(path);
     };
@@ -387,7 +389,7 @@ void MetadataDrafts::recordWritten(const FileItem& file, const MetaFields& draft
         ++m_job->unchanged;
         // The values that live only in the drafts still reach the other selected files.
         if (!shown && outcome.recorded)
-            m_store.editMeta([&](MetaDrafts& m) {
+            m_meta.edit([&](MetaDrafts& m) {
                 if (!m.metaOriginal.contains(file.id))
                     m.metaOriginal.insert(file.id, outcome.base);
                 m.metaDraft.insert(file.id, outcome.edited);
@@ -403,9 +405,9 @@ void MetadataDrafts::recordWritten(const FileItem& file, const MetaFields& draft
         record = withFileFields(outcome.edited, outcome.write.written, kind);
         MediaInfo::takeFileFacts(*record, outcome.write.written);
         // What was typed while the file was written stays an edit.
-        const MetaFields now = m_store.meta().metaDraft.value(file.id, draft);
+        const MetaFields now = m_meta.get().metaDraft.value(file.id, draft);
         const MetaFields current = withChanges(*record, now, changedFields(draft, now));
-        m_store.editMeta([&](MetaDrafts& m) {
+        m_meta.edit([&](MetaDrafts& m) {
             m.metaDraft.insert(file.id, current);
             m.metaOriginal.insert(file.id, *record);
         });
@@ -416,7 +418,7 @@ void MetadataDrafts::recordWritten(const FileItem& file, const MetaFields& draft
     if (!outcome.readAfter)
         return;
     record = withFileFields(withEditedFields(*outcome.readAfter, outcome.edited), *outcome.readAfter, kind);
-    m_store.editMeta([&](MetaDrafts& m) {
+    m_meta.edit([&](MetaDrafts& m) {
         m.metaDraft.insert(file.id, *record);
         m.metaOriginal.insert(file.id, *record);
     });
@@ -473,6 +475,6 @@ void MetadataDrafts::finishJob()
     const JobReport report{job.apply,   n, job.ok, job.unchanged, n > 0 ? job.files.first().name : QString(),
                            job.failures};
     m_loadedAs.insert(job.shownId, job.draft);
-    m_store.setStatus([report] { return std::pair(jobStatus(report), report.failures.join(QLatin1Char('\n'))); });
+    m_status.setStatus([report] { return std::pair(jobStatus(report), report.failures.join(QLatin1Char('\n'))); });
     emit busyChanged(false);
 }

@@ -1,12 +1,15 @@
 #pragma once
-// The Metadata editor's work on the Store's drafts: loading the shown file's record (a movie on a
-// worker, finishing on the main thread), storing every edit, reverting, and writing a draft
-// into files one after another off the main thread. The Store owns it, so a save that is running
-// outlives the editor's screen. Drafts change only through the Store's edit path.
+// The Metadata editor's work on the drafts: loading the shown file's record (a movie on a worker,
+// finishing on the main thread), storing every edit, reverting, and writing a draft into files
+// one after another off the main thread. The Store owns it, so a save that is running outlives the
+// editor's screen. It changes the drafts group (which the bin changes too) through its slot, one
+// publish per change.
+#include "metadata/meta_drafts_state.h"
 #include "metadata/meta_fields.h"
 #include "metadata/metadata_writer.h"
 #include "model/file_item.h"
 #include "model/move.h"
+#include "model/state_slot.h"
 
 #include <QHash>
 #include <QList>
@@ -14,10 +17,12 @@
 #include <QSet>
 #include <QThreadPool>
 #include <QUuid>
+#include <memory>
 #include <optional>
 
+class FileList;
 class MetadataReader;
-class Store;
+class StatusLine;
 
 // The first listed entry whose id is selected; list order decides, not the order of clicks.
 std::optional<FileItem> primaryItem(const QList<FileItem>& items, const QSet<QUuid>& selection);
@@ -64,12 +69,17 @@ private:
 class MetadataDrafts : public QObject {
     Q_OBJECT
 public:
-    MetadataDrafts(Store& store, MetadataReader& reader);
+    // `reader` is shared with the worker that writes the files.
+    MetadataDrafts(StateSlot<MetaDrafts> meta, const FileList& files, StatusLine& status,
+                   std::shared_ptr<MetadataReader> reader);
     ~MetadataDrafts() override;  // waits for the file being written
 
     // Items whose draft differs from the metadata read from disk in what a save writes into the
     // file (logging and custom values are never written, so they leave nothing unsaved).
     int unsavedItems() const;
+
+    // Called with every batch of moves the application makes or undoes.
+    void followMoves(const MoveBatch& moves);
 
     struct Loaded {
         MetaFields draft;
@@ -136,15 +146,16 @@ private:
         bool recorded = false;                // the file's entries follow the save
         std::optional<MetaFields> readAfter;  // the file as read after the write
     };
-    void followMoves(const MoveBatch& moves);
     void finishRead(const QUuid& id, const MetaFields& fields);
     void start(Job job);
     void writeNext();
     void recordWritten(const FileItem& file, const MetaFields& draft, const Outcome& outcome);
     void finishJob();
 
-    Store& m_store;
-    MetadataReader& m_reader;
+    StateSlot<MetaDrafts> m_meta;
+    const FileList& m_files;
+    StatusLine& m_status;
+    std::shared_ptr<MetadataReader> m_reader;
     std::optional<QUuid> m_shown;
     // The shown files' records as the editor loaded them (or last saved them from there).
     QHash<QUuid, MetaFields> m_loadedAs;

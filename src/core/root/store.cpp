@@ -80,18 +80,25 @@ Store::Store(StoreServices services, QObject* parent)
     m_listOps = std::make_unique<ListOperations>(*this, *m_access, *m_undoHistory);
     m_intake = std::make_unique<Intake>(*this, *m_access);
     m_folderWatch = std::make_unique<FolderWatch>(*this, *m_access, *m_dates, *m_undoHistory, *m_bookkeeping);
-    m_aiRunner = std::make_unique<AINamingRunner>(*this);
-    m_metaDrafts = std::make_unique<MetadataDrafts>(*this, metadataReader());
-    m_emailTab = std::make_unique<EmailTab>(*this);
+    m_aiRunner = std::make_unique<AINamingRunner>(
+        AINamingDeps{*this, m_files, slot(m_activity, Group::Activity), slot(m_sections, Group::Sections)});
+    m_metaDrafts = std::make_unique<MetadataDrafts>(slot(m_meta, Group::Meta), m_files, *this,
+                                                    m_services.metadataReader);
+    connect(this, &Store::filesMoved, m_metaDrafts.get(), &MetadataDrafts::followMoves);
+    m_emailTab = std::make_unique<EmailTab>(
+        EmailTabDeps{slot(m_email, Group::Email), *this, m_sections, m_smart, m_files, *this});
+    connect(this, &Store::filesMoved, m_emailTab.get(), &EmailTab::followMoves);
     m_persisted = std::make_unique<PersistedSettings>(*this);
     m_persisted->restore();
     m_presets = std::make_unique<Presets>(*this);
     m_preview = std::make_unique<NamePreview>(*this, *m_dates);
     m_renamer = std::make_unique<Renamer>(*this, *m_preview, *m_access, *m_dates, *m_bookkeeping, *m_undoHistory);
-    m_smartRun = std::make_unique<SmartRenameRun>(*this);
-    m_smartVariants = std::make_unique<SmartVariants>(*this, *m_presets);
-    m_smartHandOff = std::make_unique<SmartRenameHandOff>(*this, *m_renamer, *m_smartRun);
-    m_smartEditors = std::make_unique<SmartRenameEditors>(*this, *m_smartRun);
+    const SmartRenameDeps smartDeps{m_smart, *this, *this, m_files};
+    m_smartRun = std::make_unique<SmartRenameRun>(smartDeps, m_sections);
+    connect(this, &Store::filesMoved, m_smartRun.get(), &SmartRenameRun::followMoves);
+    m_smartVariants = std::make_unique<SmartVariants>(smartDeps, m_rules, *m_presets);
+    m_smartHandOff = std::make_unique<SmartRenameHandOff>(smartDeps, *this, *m_renamer, *m_smartRun);
+    m_smartEditors = std::make_unique<SmartRenameEditors>(smartDeps, *m_smartRun);
     Lang::setZh(m_prefs.langZh);
     // The first status is said in the language shown, and again after a switch.
     m_statusSayer = [] { return std::pair(L("Drag files here to begin.", "拖入文件开始。"), QString()); };

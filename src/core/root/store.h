@@ -23,6 +23,7 @@
 #include "platform/safe_move.h"
 #include "platform/settings_keys.h"
 #include "platform/support_lock.h"
+#include "smartrename/email_hand_over.h"
 #include "smartrename/smart_settings.h"
 
 #include <QDateTime>
@@ -86,7 +87,11 @@ struct StoreServices {
     static StoreServices production();
 };
 
-class Store : public QObject, public StatusLine {
+class Store : public QObject,
+              public StatusLine,
+              public SmartSettingsWriter,
+              public EmailHandOver,
+              public EmailTemplatesWriter {
     Q_OBJECT
 public:
     enum class Group { Rules, Sections, Prefs, Smart, Email, Files, Meta, Activity, History, Watch, Presets };
@@ -116,7 +121,7 @@ public:
         publish(Group::Sections);
     }
     const AppPrefs& prefs() const { return m_prefs; }
-    void setActiveTab(int tab);
+    void setActiveTab(int tab) override;
     void setWrapNames(bool on);
     const SmartSettings& smart() const { return m_smart; }
     const EmailState& email() const { return m_email; }
@@ -162,18 +167,18 @@ public:
     void setLangZh(bool on);
     void setSmartRenameKeepExt(bool on);
     void setSmartRenameIgnoreText(const QString& text);
-    void setSmartRenameInputText(const QString& text);
-    void setSmartRenameRows(QList<SmartRenameRow> rows);
+    void setSmartRenameInputText(const QString& text) override;
+    void setSmartRenameRows(QList<SmartRenameRow> rows) override;
     void setAiLang(NameLang lang);
     void setBatchRuleOrder(const QList<BatchRuleKind>& order);
     void setSmartRenameStyleOrder(const QList<SmartRenameStyle>& order);
-    void setCustomCutTypes(const QList<SmartRename::CutType>& list);
-    void setCustomNamingConfig(const SmartRename::CustomNamingConfig& config);
-    void setLearnedWordSplits(const QMap<QString, QStringList>& splits);
+    void setCustomCutTypes(const QList<SmartRename::CutType>& list) override;
+    void setCustomNamingConfig(const SmartRename::CustomNamingConfig& config) override;
+    void setLearnedWordSplits(const QMap<QString, QStringList>& splits) override;
     // save false: kept in memory only, written with the next save of the list.
-    void setSmartVariants(const QList<SmartVariant>& list, bool save = true);
-    void setEmailTemplates(const QList<EmailTemplate>& list);
-    void setPendingEmailContexts(std::optional<QList<EmailFileContext>> contexts);
+    void setSmartVariants(const QList<SmartVariant>& list, bool save = true) override;
+    void setEmailTemplates(const QList<EmailTemplate>& list) override;
+    void setPendingEmailContexts(std::optional<QList<EmailFileContext>> contexts) override;
     template <typename F> void editEmailTab(F&& f)
     {
         f(m_email.tab);

@@ -1,6 +1,5 @@
 #include "smartrename/smart_rename_editors.h"
 
-#include "root/store.h"
 #include "smartrename/smart_rename_run.h"
 
 namespace SmartRename {
@@ -82,47 +81,47 @@ bool SmartRenameEditors::teachWord(const QString& word, const QString& splitAs)
     const QStringList words = SmartRename::taughtSplitWords(splitAs);
     if (key.isEmpty() || words.isEmpty())
         return false;
-    QMap<QString, QStringList> splits = m_store.smart().learnedWordSplits;
+    QMap<QString, QStringList> splits = m_deps.smart.learnedWordSplits;
     splits.insert(key, words);
-    m_store.setLearnedWordSplits(splits);
+    m_deps.write.setLearnedWordSplits(splits);
     m_smartRun.recognize();
     return true;
 }
 
 void SmartRenameEditors::forgetWord(const QString& key)
 {
-    QMap<QString, QStringList> splits = m_store.smart().learnedWordSplits;
+    QMap<QString, QStringList> splits = m_deps.smart.learnedWordSplits;
     splits.remove(key);
-    m_store.setLearnedWordSplits(splits);
+    m_deps.write.setLearnedWordSplits(splits);
     m_smartRun.recognize();
 }
 
 void SmartRenameEditors::addCutType()
 {
-    QList<SmartRename::CutType> list = m_store.smart().customCutTypes;
+    QList<SmartRename::CutType> list = m_deps.smart.customCutTypes;
     list.append({QUuid::createUuid(), QString(), {}});
-    m_store.setCustomCutTypes(list);
+    m_deps.write.setCustomCutTypes(list);
 }
 
 void SmartRenameEditors::resetCutTypes()
 {
-    m_store.setCustomCutTypes(SmartRename::defaultCutTypes());
+    m_deps.write.setCustomCutTypes(SmartRename::defaultCutTypes());
 }
 
 void SmartRenameEditors::deleteCutType(const QUuid& id)
 {
-    QList<SmartRename::CutType> list = m_store.smart().customCutTypes;
+    QList<SmartRename::CutType> list = m_deps.smart.customCutTypes;
     list.removeIf([&](const SmartRename::CutType& c) { return c.id == id; });
-    m_store.setCustomCutTypes(list);
+    m_deps.write.setCustomCutTypes(list);
 }
 
 template <typename F> void SmartRenameEditors::editCutType(const QUuid& id, F&& f)
 {
-    QList<SmartRename::CutType> list = m_store.smart().customCutTypes;
+    QList<SmartRename::CutType> list = m_deps.smart.customCutTypes;
     for (SmartRename::CutType& c : list)
         if (c.id == id)
             f(c);
-    m_store.setCustomCutTypes(list);
+    m_deps.write.setCustomCutTypes(list);
 }
 
 void SmartRenameEditors::setCutTypeName(const QUuid& id, const QString& name)
@@ -138,23 +137,23 @@ void SmartRenameEditors::setCutTypeVariants(const QUuid& id, const QString& text
 
 void SmartRenameEditors::setNamingConfig(const SmartRename::CustomNamingConfig& config)
 {
-    m_store.setCustomNamingConfig(config);
+    m_deps.write.setCustomNamingConfig(config);
 }
 
 bool SmartRenameEditors::moveSection(const QStringList& dropped, SmartRename::CustomNamingConfig::SectionKind target)
 {
-    SmartRename::CustomNamingConfig config = m_store.smart().customNamingConfig;
+    SmartRename::CustomNamingConfig config = m_deps.smart.customNamingConfig;
     const auto order = SmartRename::movedSection(config.sectionOrder, dropped, target);
     if (!order)
         return false;
     config.sectionOrder = *order;
-    m_store.setCustomNamingConfig(config);
+    m_deps.write.setCustomNamingConfig(config);
     return true;
 }
 
 void SmartRenameEditors::resetSectionOrder()
 {
-    SmartRename::CustomNamingConfig config = m_store.smart().customNamingConfig;
+    SmartRename::CustomNamingConfig config = m_deps.smart.customNamingConfig;
     config.sectionOrder = SmartRename::CustomNamingConfig::allSections();
-    m_store.setCustomNamingConfig(config);
+    m_deps.write.setCustomNamingConfig(config);
 }

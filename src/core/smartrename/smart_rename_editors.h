@@ -1,8 +1,9 @@
 #pragma once
 // The Smart Rename settings the user edits on the tab: taught word splits, the cut types of the
 // CUSTOM style and its naming layout. Every change is written at once and empties the rule
-// engine's Smart Rename memo (the Store's setters do both). The text rules are free functions.
+// engine's Smart Rename memo (the settings' writer does both). The text rules are free functions.
 #include "smartrename/smart_rename_types.h"
+#include "smartrename/smart_settings.h"
 
 #include <QList>
 #include <QMap>
@@ -11,7 +12,6 @@
 #include <QUuid>
 #include <optional>
 
-class Store;
 class SmartRenameRun;
 
 namespace SmartRename {
@@ -40,7 +40,7 @@ std::optional<QList<CustomNamingConfig::SectionKind>> movedSection(const QList<C
 
 class SmartRenameEditors {
 public:
-    SmartRenameEditors(Store& store, SmartRenameRun& smartRun) : m_store(store), m_smartRun(smartRun) {}
+    SmartRenameEditors(SmartRenameDeps deps, SmartRenameRun& smartRun) : m_deps(deps), m_smartRun(smartRun) {}
 
     // Teaches a split (replacing an earlier one of the same word) and recognises the pasted text
     // again; false, changing nothing, when either field is blank.
@@ -60,6 +60,6 @@ public:
 private:
     template <typename F> void editCutType(const QUuid& id, F&& f);
 
-    Store& m_store;
+    SmartRenameDeps m_deps;
     SmartRenameRun& m_smartRun;
 };

@@ -1,12 +1,13 @@
 #include "smartrename/smart_rename_handoff.h"
 
 #include "files/renamer.h"
+#include "model/file_list.h"
 #include "model/regex_replace.h"
 #include "model/rule_engine.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
 #include "platform/path_text.h"
 #include "platform/safe_move.h"
-#include "root/store.h"
 #include "smartrename/smart_rename_run.h"
 
 namespace {
@@ -179,9 +180,9 @@ QString ApplyCheck::reason(const QUuid& rowId) const
 
 void SmartRenameHandOff::applyRename()
 {
-    // The rows as they were: the names before the rename, which the Store's rows no longer hold
+    // The rows as they were: the names before the rename, which the stored rows no longer hold
     // once they have followed the moves.
-    const QList<SmartRenameRow> before = m_store.smart().smartRenameRows;
+    const QList<SmartRenameRow> before = m_deps.smart.smartRenameRows;
     const RenamePlan plan = SmartRename::renamePlan(before);
     const SkipReasons skips = m_renamer.applyRenames(plan, SmartRename::tooSlowRows(before));
     QHash<QString, SkipReason> whyByName;  // a skip names the file as it was when skipped
@@ -189,7 +190,7 @@ void SmartRenameHandOff::applyRename()
         whyByName.insert(s.name, s);
     QHash<QUuid, SmartRenameRow> kept = SmartRename::rowsByFile(before);
     QHash<QUuid, QString> names;  // of the files Apply Rename was asked to rename
-    for (const FileItem& item : m_store.items())
+    for (const FileItem& item : m_deps.files.items())
         if (plan.contains(item.id) || kept.value(item.id).regexTooSlow)
             names.insert(item.id, item.name);
     for (auto it = kept.begin(); it != kept.end(); ++it) {
@@ -223,15 +224,15 @@ void SmartRenameHandOff::sayLeftOut(const SmartRename::LeftOut& leftOut, bool na
     if (leftOut.isEmpty())
         return;
     if (leftOut.gone.isEmpty())
-        return m_store.sayStatus([leftOut, names] { return leftOut.said(names); });
-    m_store.setStatus([leftOut, names] { return std::pair(leftOut.said(names), leftOut.gone.join(u'\n')); });
+        return m_deps.status.sayStatus([leftOut, names] { return leftOut.said(names); });
+    m_deps.status.setStatus([leftOut, names] { return std::pair(leftOut.said(names), leftOut.gone.join(u'\n')); });
 }
 
 void SmartRenameHandOff::generateEmail()
 {
     SmartRename::LeftOut leftOut;
     QList<EmailFileContext> contexts;
-    for (const SmartRenameRow& row : deliverable(m_store.smart().smartRenameRows, leftOut))
+    for (const SmartRenameRow& row : deliverable(m_deps.smart.smartRenameRows, leftOut))
         contexts << SmartRename::emailContext(row);
     sayLeftOut(leftOut, false);
     if (!contexts.isEmpty() || leftOut.isEmpty())
@@ -240,7 +241,7 @@ void SmartRenameHandOff::generateEmail()
 
 void SmartRenameHandOff::generateEmailForRow(const QUuid& rowId)
 {
-    for (const SmartRenameRow& row : m_store.smart().smartRenameRows) {
+    for (const SmartRenameRow& row : m_deps.smart.smartRenameRows) {
         if (row.id != rowId)
             continue;
         SmartRename::LeftOut leftOut;
@@ -253,32 +254,32 @@ void SmartRenameHandOff::generateEmailForRow(const QUuid& rowId)
 QString SmartRenameHandOff::allResultsText()
 {
     SmartRename::LeftOut leftOut;
-    const QString text = SmartRename::joinedResults(deliverable(m_store.smart().smartRenameRows, leftOut));
+    const QString text = SmartRename::joinedResults(deliverable(m_deps.smart.smartRenameRows, leftOut));
     sayLeftOut(leftOut, true);
     return text;
 }
 
 QString SmartRenameHandOff::rowCopyText(const QUuid& rowId)
 {
-    for (const SmartRenameRow& row : m_store.smart().smartRenameRows) {
+    for (const SmartRenameRow& row : m_deps.smart.smartRenameRows) {
         if (row.id != rowId)
             continue;
         switch (SmartRename::whyLeftOut(row)) {
         case SmartRename::LeftOutBecause::gone:
-            m_store.sayStatus([name = row.sourceItem->name] {
+            m_deps.status.sayStatus([name = row.sourceItem->name] {
                 return L(QStringLiteral("Nothing copied: “%1” is no longer on disk.").arg(name),
                          QStringLiteral("没有复制：「%1」已不在磁盘上。").arg(name));
             });
             return {};
         case SmartRename::LeftOutBecause::notRenamed:
-            m_store.sayStatus([name = row.sourceItem->name] {
+            m_deps.status.sayStatus([name = row.sourceItem->name] {
                 return L(
                     QStringLiteral("Copied “%1”, the name on disk: Apply Rename did not rename this file.").arg(name),
                     QStringLiteral("已复制磁盘上的名字「%1」：「应用重命名」没有重命名这个文件。").arg(name));
             });
             return row.sourceItem->name;
         case SmartRename::LeftOutBecause::otherName:
-            m_store.sayStatus([name = row.sourceItem->name] {
+            m_deps.status.sayStatus([name = row.sourceItem->name] {
                 return L(QStringLiteral("Copied “%1”, the name on disk: the file is not on disk under the name listed.")
                              .arg(name),
                          QStringLiteral("已复制磁盘上的名字「%1」：磁盘上的文件不叫所列的名字。").arg(name));
@@ -292,6 +293,6 @@ QString SmartRenameHandOff::rowCopyText(const QUuid& rowId)
 
 void SmartRenameHandOff::handOver(QList<EmailFileContext> contexts)
 {
-    m_store.setPendingEmailContexts(std::move(contexts));
-    m_store.setActiveTab(kEmailTab);
+    m_email.setPendingEmailContexts(std::move(contexts));
+    m_email.setActiveTab(kEmailTab);
 }

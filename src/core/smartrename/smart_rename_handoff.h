@@ -1,11 +1,13 @@
 #pragma once
 // What takes the Smart Rename results out of the tab: renaming the files behind rows from loaded
-// files (through the Store's one batch rename, so moves never replace a file and the batch can
-// be undone and is logged), and handing the rows' name parts to the Email tab.
+// files (through the one batch rename, so moves never replace a file and the batch can be undone
+// and is logged), and handing the rows' name parts to the Email tab.
 #include "files/rename_batch.h"
 #include "files/rename_decision.h"
 #include "model/email_file_context.h"
+#include "smartrename/email_hand_over.h"
 #include "smartrename/smart_rename_row.h"
+#include "smartrename/smart_settings.h"
 
 #include <QHash>
 #include <QList>
@@ -13,7 +15,6 @@
 #include <QUuid>
 #include <optional>
 
-class Store;
 class Renamer;
 class SmartRenameRun;
 class FolderListings;
@@ -79,8 +80,8 @@ private:
 
 class SmartRenameHandOff {
 public:
-    SmartRenameHandOff(Store& store, Renamer& renamer, SmartRenameRun& smartRun)
-        : m_store(store), m_renamer(renamer), m_smartRun(smartRun)
+    SmartRenameHandOff(SmartRenameDeps deps, EmailHandOver& email, Renamer& renamer, SmartRenameRun& smartRun)
+        : m_deps(deps), m_email(email), m_renamer(renamer), m_smartRun(smartRun)
     {}
 
     // Renames the files, then rebuilds the rows from the loaded files under their new names; a
@@ -104,7 +105,8 @@ private:
     static QList<SmartRenameRow> deliverable(const QList<SmartRenameRow>& rows, SmartRename::LeftOut& leftOut);
     void sayLeftOut(const SmartRename::LeftOut& leftOut, bool names);
 
-    Store& m_store;
+    SmartRenameDeps m_deps;
+    EmailHandOver& m_email;
     Renamer& m_renamer;
     SmartRenameRun& m_smartRun;
 };

@@ -1,8 +1,8 @@
 #include "smartrename/smart_rename_run.h"
 
+#include "model/file_list.h"
 #include "model/path_remap.h"
 #include "platform/random_ids.h"
-#include "root/store.h"
 #include "smartrename/smart_fix.h"
 #include "smartrename/smart_rename_clean.h"
 
@@ -47,17 +47,15 @@ SmartRenameRow rowFrom(const QString& original, const SmartRename::Result& r, co
 
 }  // namespace
 
-SmartRenameRun::SmartRenameRun(Store& store) : m_store(store)
-{
-    connect(&store, &Store::filesMoved, this, &SmartRenameRun::followMoves);
-}
+SmartRenameRun::SmartRenameRun(SmartRenameDeps deps, const NameSections& sections) : m_deps(deps), m_sections(sections)
+{}
 
 // A row from a file shows the file's name as it is on disk now, whoever moved it: after an undo
 // the old name again, with the recognised name still to apply. Edits and variants stay; a name
 // shown with the file's extension takes the new one, so that no rename doubles it.
 void SmartRenameRun::followMoves(const MoveBatch& moves)
 {
-    QList<SmartRenameRow> rows = m_store.smart().smartRenameRows;
+    QList<SmartRenameRow> rows = m_deps.smart.smartRenameRows;
     QList<qsizetype> fromFiles;
     QStringList paths;
     for (qsizetype i = 0; i < rows.size(); ++i)
@@ -68,7 +66,7 @@ void SmartRenameRun::followMoves(const MoveBatch& moves)
     if (paths.isEmpty())
         return;
     const QStringList now = remapMovedURLs(paths, moves);
-    const bool showExt = m_store.smart().smartRenameKeepExt;
+    const bool showExt = m_deps.smart.smartRenameKeepExt;
     bool changed = false;
     for (qsizetype k = 0; k < fromFiles.size(); ++k) {
         if (now[k] == paths[k])
@@ -81,13 +79,13 @@ void SmartRenameRun::followMoves(const MoveBatch& moves)
         changed = true;
     }
     if (changed)
-        m_store.setSmartRenameRows(std::move(rows));
+        m_deps.write.setSmartRenameRows(std::move(rows));
 }
 
 SmartCorrector SmartRenameRun::makeCorrector() const
 {
-    const SmartSettings& s = m_store.smart();
-    return {m_store.sections().smartRenameStyle, s.customCutTypes, s.customNamingConfig, s.learnedWordSplits,
+    const SmartSettings& s = m_deps.smart;
+    return {m_sections.smartRenameStyle, s.customCutTypes, s.customNamingConfig, s.learnedWordSplits,
             SmartRename::parseIgnoreTags(s.smartRenameIgnoreText)};
 }
 
@@ -121,20 +119,19 @@ SmartRenameRow SmartRenameRun::makeRowFromItem(const FileItem& item, const Smart
 
 void SmartRenameRun::recognize()
 {
-    const QStringList lines = pastedLines(m_store.smart().smartRenameInputText);
+    const QStringList lines = pastedLines(m_deps.smart.smartRenameInputText);
     const SmartCorrector corrector = makeCorrector();
-    run(int(lines.size()), [this, lines, corrector](int i) {
-        return makeRow(lines.at(i), corrector, m_store.smart().smartRenameKeepExt);
-    });
+    run(int(lines.size()),
+        [this, lines, corrector](int i) { return makeRow(lines.at(i), corrector, m_deps.smart.smartRenameKeepExt); });
 }
 
 void SmartRenameRun::useLoadedFilesKeeping(const QHash<QUuid, SmartRenameRow>& kept)
 {
     const SmartCorrector corrector = makeCorrector();
-    const QList<FileItem> items = m_store.items();
+    const QList<FileItem> items = m_deps.files.items();
     run(int(items.size()), [this, items, corrector, kept](int i) {
         const FileItem& item = items.at(i);
-        const bool showExt = m_store.smart().smartRenameKeepExt;
+        const bool showExt = m_deps.smart.smartRenameKeepExt;
         const auto it = kept.constFind(item.id);
         if (it == kept.cend())
             return makeRowFromItem(item, corrector, showExt);
@@ -148,8 +145,8 @@ void SmartRenameRun::clear()
 {
     if (isRunning())
         return;
-    m_store.setSmartRenameInputText(QString());
-    m_store.setSmartRenameRows({});
+    m_deps.write.setSmartRenameInputText(QString());
+    m_deps.write.setSmartRenameRows({});
 }
 
 void SmartRenameRun::run(int total, RowBuilder build)
@@ -161,7 +158,7 @@ void SmartRenameRun::run(int total, RowBuilder build)
         rows.reserve(total);
         for (int i = 0; i < total; ++i)
             rows << build(i);
-        m_store.setSmartRenameRows(std::move(rows));
+        m_deps.write.setSmartRenameRows(std::move(rows));
         return;
     }
     m_build = std::move(build);
@@ -183,7 +180,7 @@ void SmartRenameRun::step()
         }
     }
     m_build = {};
-    m_store.setSmartRenameRows(std::exchange(m_built, {}));
+    m_deps.write.setSmartRenameRows(std::exchange(m_built, {}));
     setProgress(std::nullopt);
 }
 

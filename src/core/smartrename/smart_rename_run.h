@@ -1,13 +1,16 @@
 #pragma once
 // Recognition of the Smart Rename tab's input, pasted lines or the loaded files, into result
 // rows. Owned by the Store so that a long run survives leaving the tab and cannot be started
-// twice. Up to 20 names are recognised at once; a longer list is built in steps of 20 rows from
-// the event loop with a short pause between steps, and its rows are stored together at the end.
+// twice; the rows are stored through the settings' writer. Up to 20 names are recognised at
+// once; a longer list is built in steps of 20 rows from the event loop with a short pause between
+// steps, and its rows are stored together at the end.
 #include "model/enums.h"
 #include "model/file_item.h"
 #include "model/move.h"
+#include "model/rule_settings.h"
 #include "smartrename/smart_rename_row.h"
 #include "smartrename/smart_rename_types.h"
+#include "smartrename/smart_settings.h"
 
 #include <QHash>
 #include <QList>
@@ -17,8 +20,6 @@
 #include <functional>
 #include <optional>
 #include <utility>
-
-class Store;
 
 // The recognition settings taken once at the start of a run; every row of the run uses them.
 struct SmartCorrector {
@@ -37,7 +38,8 @@ public:
     using Progress = std::pair<int, int>;  // (rows built, total)
     static constexpr int kStepRows = 20;
 
-    explicit SmartRenameRun(Store& store);
+    // `sections`: the style the names are recognised in.
+    SmartRenameRun(SmartRenameDeps deps, const NameSections& sections);
 
     SmartCorrector makeCorrector() const;
     // Recognises the pasted text, one name per non-blank line.
@@ -49,6 +51,8 @@ public:
     void useLoadedFilesKeeping(const QHash<QUuid, SmartRenameRow>& kept);
     // Empties the pasted text and the results.
     void clear();
+    // Called with every batch of moves the application makes or undoes.
+    void followMoves(const MoveBatch& moves);
 
     // Present while a paced run builds rows; no other run starts meanwhile.
     const std::optional<Progress>& progress() const { return m_progress; }
@@ -67,12 +71,12 @@ signals:
 
 private:
     using RowBuilder = std::function<SmartRenameRow(int index)>;
-    void followMoves(const MoveBatch& moves);
     void run(int total, RowBuilder build);
     void step();
     void setProgress(std::optional<Progress> progress);
 
-    Store& m_store;
+    SmartRenameDeps m_deps;
+    const NameSections& m_sections;
     std::optional<Progress> m_progress;
     RowBuilder m_build;
     QList<SmartRenameRow> m_built;

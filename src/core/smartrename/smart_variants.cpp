@@ -2,9 +2,9 @@
 
 #include "dates/file_dates.h"
 #include "model/rule_engine.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
 #include "presets/presets.h"
-#include "root/store.h"
 #include "smartrename/smart_rename_clean.h"
 
 namespace SmartRename {
@@ -112,7 +112,7 @@ std::optional<GUIPreset> SmartVariants::currentRulesOrRefuse()
     const GUIPreset rules = m_presets.current();
     if (!rules.summary().isEmpty())
         return rules;
-    m_store.sayStatus([] {
+    m_deps.status.sayStatus([] {
         return L("Batch Rules has nothing switched on — turn some rules on first.",
                  "Batch Rules 里没有开启任何规则 —— 先开启一些规则。");
     });
@@ -128,10 +128,10 @@ void SmartVariants::saveCurrentRulesAsVariant(const std::function<std::optional<
     const QString name = answer ? answer->trimmed() : QString();
     if (name.isEmpty())
         return;
-    QList<SmartVariant> list = m_store.smart().smartVariants;
+    QList<SmartVariant> list = m_deps.smart.smartVariants;
     list.append({QUuid::createUuid(), name, *rules});
-    m_store.setSmartVariants(list);
-    m_store.sayStatus([name] { return L("Saved variant: ", "已保存变体：") + name + L(".", "。"); });
+    m_deps.write.setSmartVariants(list);
+    m_deps.status.sayStatus([name] { return L("Saved variant: ", "已保存变体：") + name + L(".", "。"); });
 }
 
 void SmartVariants::copyPresetAsVariant(const QString& presetName)
@@ -139,9 +139,9 @@ void SmartVariants::copyPresetAsVariant(const QString& presetName)
     const std::optional<GUIPreset> rules = m_presets.read(presetName);
     if (!rules)
         return;
-    QList<SmartVariant> list = m_store.smart().smartVariants;
+    QList<SmartVariant> list = m_deps.smart.smartVariants;
     list.append({QUuid::createUuid(), presetName, *rules});
-    m_store.setSmartVariants(list);
+    m_deps.write.setSmartVariants(list);
 }
 
 void SmartVariants::updateVariantFromCurrentRules(const QUuid& id)
@@ -149,25 +149,25 @@ void SmartVariants::updateVariantFromCurrentRules(const QUuid& id)
     const std::optional<GUIPreset> rules = currentRulesOrRefuse();
     if (!rules)
         return;
-    QList<SmartVariant> list = m_store.smart().smartVariants;
+    QList<SmartVariant> list = m_deps.smart.smartVariants;
     for (SmartVariant& v : list)
         if (v.id == id)
             v.rules = *rules;
-    m_store.setSmartVariants(list);
+    m_deps.write.setSmartVariants(list);
 }
 
 void SmartVariants::deleteVariant(const QUuid& id)
 {
-    QList<SmartVariant> list = m_store.smart().smartVariants;
+    QList<SmartVariant> list = m_deps.smart.smartVariants;
     list.removeIf([&](const SmartVariant& v) { return v.id == id; });
-    m_store.setSmartVariants(list);
+    m_deps.write.setSmartVariants(list);
 }
 
 // The name is written when the field finishes editing, so that quitting right after typing it
 // does not lose it.
 void SmartVariants::renameVariant(const QUuid& id, const QString& name, bool finished)
 {
-    QList<SmartVariant> list = m_store.smart().smartVariants;
+    QList<SmartVariant> list = m_deps.smart.smartVariants;
     bool changed = false;
     for (SmartVariant& v : list) {
         if (v.id == id && v.name != name) {
@@ -176,16 +176,16 @@ void SmartVariants::renameVariant(const QUuid& id, const QString& name, bool fin
         }
     }
     if (changed || finished)
-        m_store.setSmartVariants(list, finished);
+        m_deps.write.setSmartVariants(list, finished);
 }
 
 void SmartVariants::applyRules(const QString& name, const GUIPreset& rules, const std::optional<QUuid>& rowId)
 {
-    SmartRename::AppliedRules applied = SmartRename::applyRuleSet(m_store.smart().smartRenameRows, name, rules, rowId,
-                                                                  m_store.rules().batchRuleOrder);
+    SmartRename::AppliedRules applied = SmartRename::applyRuleSet(m_deps.smart.smartRenameRows, name, rules, rowId,
+                                                                  m_rules.batchRuleOrder);
     const int total = int(applied.rows.size());
-    m_store.setSmartRenameRows(std::move(applied.rows));
-    m_store.sayStatus(
+    m_deps.write.setSmartRenameRows(std::move(applied.rows));
+    m_deps.status.sayStatus(
         [name, total, oneRow = rowId.has_value(), today = applied.todayFallbacks, slow = applied.tooSlow] {
             return SmartRename::appliedStatus(name, total, oneRow, today, slow);
         });
@@ -199,5 +199,5 @@ void SmartVariants::applySavedPreset(const QString& presetName, const std::optio
 
 void SmartVariants::resetToRecognized(const std::optional<QUuid>& rowId)
 {
-    m_store.setSmartRenameRows(SmartRename::resetToRecognized(m_store.smart().smartRenameRows, rowId));
+    m_deps.write.setSmartRenameRows(SmartRename::resetToRecognized(m_deps.smart.smartRenameRows, rowId));
 }

@@ -1,12 +1,14 @@
 #pragma once
 // Variants: saved Batch Rules sets applied on top of recognised names, and the operations of the
 // variants manager. The free functions are pure apart from reading file dates; SmartVariants is
-// owned by the Store and changes the variant list and the result rows through it.
+// owned by the Store and changes the variant list and the result rows through the settings'
+// writer.
 #include "model/enums.h"
 #include "model/gui_preset.h"
 #include "model/rule_settings.h"
 #include "smartrename/smart_rename_row.h"
 #include "smartrename/smart_rename_types.h"
+#include "smartrename/smart_settings.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +16,6 @@
 #include <functional>
 #include <optional>
 
-class Store;
 class Presets;
 
 namespace SmartRename {
@@ -49,7 +50,10 @@ QString appliedStatus(const QString& name, int total, bool oneRow, int todayFall
 
 class SmartVariants {
 public:
-    SmartVariants(Store& store, Presets& presets) : m_store(store), m_presets(presets) {}
+    // `rules`: the Batch Rules, whose order a variant's rules are applied in.
+    SmartVariants(SmartRenameDeps deps, const RuleSettings& rules, Presets& presets)
+        : m_deps(deps), m_rules(rules), m_presets(presets)
+    {}
 
     // Saves the current Batch Rules under the name `askName` gives (nothing on cancel or a blank
     // name). With no rule switched on nothing is asked or stored and the status says so.
@@ -70,6 +74,7 @@ private:
     // The current Batch Rules, or nothing (and the status says why) when no rule is on.
     std::optional<GUIPreset> currentRulesOrRefuse();
 
-    Store& m_store;
+    SmartRenameDeps m_deps;
+    const RuleSettings& m_rules;
     Presets& m_presets;
 };
