@@ -1,7 +1,8 @@
 #pragma once
 // The rename log as the log sheet shows it and as its CSV export writes it.
-#include "root/store.h"
+#include "files/history_state.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 

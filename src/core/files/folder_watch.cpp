@@ -9,7 +9,6 @@
 #include "files/watch_rules.h"
 #include "model/name_validation.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -35,13 +34,13 @@ void FolderWatch::startWatching(const QString& folder, bool recursive)
     m_watchTimer->setTimerType(Qt::CoarseTimer);  // lets the system bundle wake-ups
     connect(m_watchTimer, &QTimer::timeout, this, &FolderWatch::scanWatchFolder);
     m_watchTimer->start();
-    m_store.editWatch([&](FolderWatchState& w) {
+    m_state.edit([&](FolderWatchState& w) {
         w.watchFolder = root;
         w.watchCount = 0;
         w.watchRecursive = recursive;
     });
     const QString name = PathText::lastComponent(root);
-    m_store.sayStatus([name, recursive] {
+    m_status.sayStatus([name, recursive] {
         if (recursive)
             return L("Watching “", "正在监控「") + name
                  + L("” and its subfolders — new files auto-renamed.", "」及其子文件夹 —— 新进文件将自动重命名。");
@@ -57,7 +56,7 @@ void FolderWatch::stopWatching()
         m_watchTimer = nullptr;
     }
     m_access.noteMadePaths(false);
-    m_store.editWatch([](FolderWatchState& w) { w.watchFolder.reset(); });
+    m_state.edit([](FolderWatchState& w) { w.watchFolder.reset(); });
 }
 
 bool FolderWatch::watchTimerActive() const
@@ -67,7 +66,7 @@ bool FolderWatch::watchTimerActive() const
 
 void FolderWatch::scanWatchFolder()
 {
-    const FolderWatchState& w = m_store.watchState();
+    const FolderWatchState& w = m_state.get();
     if (!w.watchFolder || m_watchScanning)
         return;
     m_watchScanning = true;
@@ -84,7 +83,7 @@ void FolderWatch::scanWatchFolder()
 void FolderWatch::processWatchScan(const QList<WatchScanEntry>& entries, const QString& folder)
 {
     m_watchScanning = false;
-    if (m_store.watchState().watchFolder != folder)
+    if (m_state.get().watchFolder != folder)
         return;  // stopped or moved on while the listing ran
     knowMadePaths();
     QHash<QString, qint64> next;
@@ -135,9 +134,9 @@ private:
 void FolderWatch::knowMadePaths()
 {
     const QStringList made = m_access.takeMadePaths();
-    if (made.isEmpty() || !m_store.watchState().watchFolder)
+    if (made.isEmpty() || !m_state.get().watchFolder)
         return;
-    const ListedSpelling spelling(*m_store.watchState().watchFolder);
+    const ListedSpelling spelling(*m_state.get().watchFolder);
     const QString& inside = spelling.inside();
     for (const QString& each : made) {
         const QString path = spelling.of(PathText::standardized(each));
@@ -155,7 +154,8 @@ void FolderWatch::knowMadePaths()
 void FolderWatch::autoRenameFile(const QString& path)
 {
     const FileItem item = FileItem::file(path);
-    const std::optional<QString> stem = watchStem(m_store, m_dates, item, m_store.watchState().watchCount);
+    const std::optional<QString> stem = watchStem(m_rules, int(m_files.items().size()), m_dates, item,
+                                                  m_state.get().watchCount);
     if (!stem)
         return;
     const QString newName = item.ext.isEmpty() ? *stem : *stem + QLatin1Char('.') + item.ext;
@@ -166,14 +166,14 @@ void FolderWatch::autoRenameFile(const QString& path)
     // stand for it.
     struct stat st {};
     if (::lstat(QFile::encodeName(target).constData(), &st) == 0) {
-        m_store.sayStatus([was = item.name, newName] {
+        m_status.sayStatus([was = item.name, newName] {
             return L(QStringLiteral("Not auto-renamed: %1 — “%2” already exists.").arg(was, newName),
                      QStringLiteral("未自动重命名：%1 ——「%2」已存在。").arg(was, newName));
         });
         return;
     }
     if (const auto err = m_access.coordinatedMove(path, target)) {
-        m_store.sayStatus([was = item.name, error = *err] {
+        m_status.sayStatus([was = item.name, error = *err] {
             return L(QStringLiteral("Not auto-renamed: %1 — ").arg(was),
                      QStringLiteral("未自动重命名：%1 —— ").arg(was))
                  + error.text();
@@ -181,17 +181,17 @@ void FolderWatch::autoRenameFile(const QString& path)
         return;
     }
     m_watchKnown.insert(target);
-    m_store.editWatch([](FolderWatchState& w) { ++w.watchCount; });
+    m_state.edit([](FolderWatchState& w) { ++w.watchCount; });
     const Move move{path, target};
     m_history.appendRenameLog({move}, RenameLogEntry::Action::automatic);
     // Not an undo step, but every view of files follows it, as it follows any other move.
     const auto listed = [&](const QList<FileItem>& items) {
         return std::any_of(items.cbegin(), items.cend(), [&](const FileItem& f) { return f.url == path; });
     };
-    if (listed(m_store.items()) || listed(m_store.fileBackup()))
+    if (listed(m_files.items()) || listed(m_files.fileBackup()))
         m_bookkeeping.commitRenamed({move});
     m_history.announce({move});
-    m_store.sayStatus([was = item.name, newName] {
+    m_status.sayStatus([was = item.name, newName] {
         return L("Auto-renamed ", "自动重命名 ") + was + QStringLiteral(" → ") + newName + L(".", "。");
     });
 }

@@ -81,13 +81,13 @@ std::optional<QByteArray> readStored(const QString& path, bool& damaged)
 // Without a support folder nothing is read or written (never a file in the working folder).
 QString History::historyFilePath() const
 {
-    const QString folder = m_store.supportFolder();
+    const QString folder = m_supportFiles.folder();
     return folder.isEmpty() ? QString() : QDir(folder).filePath("undo-history.json");
 }
 
 QString History::renameLogFilePath() const
 {
-    const QString folder = m_store.supportFolder();
+    const QString folder = m_supportFiles.folder();
     return folder.isEmpty() ? QString() : QDir(folder).filePath("rename-log.json");
 }
 
@@ -121,7 +121,7 @@ void History::loadHistory()
         problems << std::pair(true, aside);
     }
 
-    m_store.editHistory([&](HistoryState& h) {
+    m_state.edit([&](HistoryState& h) {
         if (log)
             h.renameLog = *log;
         if (batches) {
@@ -141,7 +141,7 @@ void History::loadHistory()
         h.historyLoaded = true;
     });
     if (!problems.isEmpty())
-        m_store.setLastingStatus([problems] {
+        m_status.setLastingStatus([problems] {
             QStringList said;
             for (const auto& [history, aside] : problems)
                 said << damagedMessage(history, aside);
@@ -154,13 +154,13 @@ void History::resolveHistoryBookmarks(const QList<QByteArray>& bookmarks)
     if (bookmarks.isEmpty())
         return;
     // Resolving touches the disk; the result comes back to the main thread, and not at all
-    // once the Store is gone (the watcher is its child).
+    // once the history is gone (the watcher is its child).
     auto* watcher = new QFutureWatcher<QStringList>(this);
     connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher] {
         addHistoryScopedFolders(watcher->result());
         watcher->deleteLater();
     });
-    std::shared_ptr<FolderAccess> access = m_store.services().folderAccess;
+    std::shared_ptr<FolderAccess> access = m_folderAccess;
     watcher->setFuture(QtConcurrent::run([access, bookmarks] {
         QStringList folders;
         for (const QByteArray& b : bookmarks)
@@ -172,8 +172,8 @@ void History::resolveHistoryBookmarks(const QList<QByteArray>& bookmarks)
 
 void History::addHistoryScopedFolders(const QStringList& folders)
 {
-    FolderAccess& access = *m_store.services().folderAccess;
-    m_store.editHistory([&](HistoryState& h) {
+    FolderAccess& access = *m_folderAccess;
+    m_state.edit([&](HistoryState& h) {
         for (const QString& folder : folders)
             if (access.startAccessing(folder))
                 h.historyScopedFolders << folder;
@@ -262,7 +262,7 @@ QList<QByteArray> History::folderBookmarks(const MoveBatch& moves) const
             if (seen.contains(folder))
                 continue;
             seen.insert(folder);
-            const QByteArray mark = m_store.services().folderAccess->bookmark(folder);
+            const QByteArray mark = m_folderAccess->bookmark(folder);
             if (!mark.isEmpty())
                 out << mark;
         }
@@ -280,7 +280,7 @@ void History::appendRenameLog(const MoveBatch& batch, RenameLogEntry::Action act
     QList<QUuid> ids = randomIds(moves.size() - first);
     if (!lastId.isNull())
         ids.last() = lastId;
-    m_store.editHistory([&](HistoryState& h) {
+    m_state.edit([&](HistoryState& h) {
         QList<RenameLogEntry>& log = h.renameLog;
         // The oldest entries go first, so that the new ones are written over their room: a
         // batch's entries in a fresh block of a few megabytes cost more than writing them.
@@ -299,7 +299,7 @@ void History::appendRenameLog(const MoveBatch& batch, RenameLogEntry::Action act
 
 void History::clearRenameLog()
 {
-    m_store.editHistory([](HistoryState& h) { h.renameLog.clear(); });
+    m_state.edit([](HistoryState& h) { h.renameLog.clear(); });
     scheduleSave(m_logSaveScheduled, &History::saveRenameLogAsync);
 }
 
@@ -309,7 +309,7 @@ void History::scheduleSave(bool& flag, void (History::*save)())
         return;
     flag = true;
     // A save that quitting already ran leaves nothing to do here.
-    QTimer::singleShot(m_store.services().saveDelayMs, this, [this, &flag, save] {
+    QTimer::singleShot(m_saveDelayMs, this, [this, &flag, save] {
         if (flag)
             (this->*save)();
     });
@@ -329,9 +329,9 @@ bool History::saveHistory(const std::function<void()>& failed)
 {
     m_historySaveScheduled = false;
     const QString path = historyFilePath();
-    if (path.isEmpty() || m_unwritableFiles.contains(path) || !m_store.writesSupportFiles())
+    if (path.isEmpty() || m_unwritableFiles.contains(path) || !m_supportFiles.mayWrite())
         return false;
-    const HistoryState& h = m_store.historyState();
+    const HistoryState& h = m_state.get();
     m_historyWriter.write(
         path,
         [stack = h.undoStack, dates = h.undoDates, marks = h.undoBookmarks, folders = h.undoFolders](
@@ -344,13 +344,10 @@ bool History::saveRenameLog(const std::function<void()>& failed)
 {
     m_logSaveScheduled = false;
     const QString path = renameLogFilePath();
-    if (path.isEmpty() || m_unwritableFiles.contains(path) || !m_store.writesSupportFiles())
+    if (path.isEmpty() || m_unwritableFiles.contains(path) || !m_supportFiles.mayWrite())
         return false;
     m_historyWriter.write(
-        path,
-        [log = m_store.historyState().renameLog](const HistoryWriter::Pieces& put) {
-            HistoryFile::encodeLog(log, put);
-        },
+        path, [log = m_state.get().renameLog](const HistoryWriter::Pieces& put) { HistoryFile::encodeLog(log, put); },
         saveFailureReporter(false, failed));
     return true;
 }
@@ -365,7 +362,7 @@ std::function<void(const QString&)> History::saveFailureReporter(bool history, s
         QMetaObject::invokeMethod(
             this,
             [this, history, why] {
-                m_store.sayStatus([history, why] {
+                m_status.sayStatus([history, why] {
                     return history ? L(QStringLiteral("The undo history could not be saved: %1.").arg(why),
                                        QStringLiteral("无法保存撤销历史：%1。").arg(why))
                                    : L(QStringLiteral("The rename log could not be saved: %1.").arg(why),
@@ -384,7 +381,7 @@ void History::flushPendingSaves()
         saveRenameLogAsync();
     m_historyWriter.waitForIdle();
     // The shared Store is never destroyed, so the settings file's own last write never comes.
-    m_store.settings().sync();
+    m_settings.sync();
 }
 
 namespace {
@@ -534,7 +531,7 @@ History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJourn
                                               RenameJournal& journal, qsizetype first, bool logged)
 {
     m_dates.clearCaches();
-    const MadeFolders madeFolders = m_store.historyState().undoFolders.value(index);
+    const MadeFolders madeFolders = m_state.get().undoFolders.value(index);
     MoveBatch restored, notUndone;
     const UndoOutcome o = undoBatch(journal, first, batch, restored, notUndone);
     keepNotUndone(index, notUndone);
@@ -554,13 +551,13 @@ History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJourn
 // the next launch, and no batch is undone twice.
 History::UndoOutcome History::undoNewest(qsizetype count)
 {
-    const QList<MoveBatch>& stack = m_store.historyState().undoStack;
+    const QList<MoveBatch>& stack = m_state.get().undoStack;
     QList<RenameJournal::UndoneBatch> batches;
     for (qsizetype i = stack.size() - 1; i >= qMax<qsizetype>(0, stack.size() - count); --i)
         batches << RenameJournal::UndoneBatch{QUuid::createUuid(), stack[i], {}, {}, false, {}, {}};
     // Only the process that holds the support folder keeps journals there; without one (a full
     // support folder) the undo still runs.
-    RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
+    RenameJournal journal(m_supportFiles.mayWrite() ? RenameJournal::newPathIn(m_supportFiles.folder()) : QString());
     journal.beginUndo(batches);
     UndoOutcome sum;
     qsizetype index = stack.size() - 1;
@@ -594,7 +591,7 @@ void History::UndoOutcome::countFiles()
 
 void History::keepNotUndone(qsizetype index, const MoveBatch& kept)
 {
-    m_store.editHistory([&](HistoryState& h) {
+    m_state.edit([&](HistoryState& h) {
         const int before = int(h.undoStack.size());
         if (!kept.isEmpty()) {
             h.undoStack[index] = kept;
@@ -613,23 +610,23 @@ void History::keepNotUndone(qsizetype index, const MoveBatch& kept)
 
 void History::undoLast()
 {
-    if (m_store.historyState().undoStack.isEmpty())
+    if (m_state.get().undoStack.isEmpty())
         return;
-    m_store.sayStatus([o = undoNewest(1)] { return undoStatus(o); });
+    m_status.sayStatus([o = undoNewest(1)] { return undoStatus(o); });
 }
 
 void History::undoBackTo(int position)
 {
-    if (m_store.historyState().undoStack.isEmpty())
+    if (m_state.get().undoStack.isEmpty())
         return;
-    m_store.sayStatus([o = undoNewest(qsizetype(position) + 1)] { return undoStatus(o); });
+    m_status.sayStatus([o = undoNewest(qsizetype(position) + 1)] { return undoStatus(o); });
 }
 
 void History::restoreAll()
 {
-    const HistoryState& h = m_store.historyState();
+    const HistoryState& h = m_state.get();
     if (h.undoStack.isEmpty()) {
-        m_store.sayStatus([] { return L("Nothing to restore — no renames yet.", "无可还原 —— 尚未重命名。"); });
+        m_status.sayStatus([] { return L("Nothing to restore — no renames yet.", "无可还原 —— 尚未重命名。"); });
         return;
     }
     // A file renamed by several batches is one file to restore.
@@ -640,12 +637,12 @@ void History::restoreAll()
     const UndoOutcome sum = undoNewest(h.undoStack.size());
     // "Restored all" would claim success for files that stayed where they were; with failures
     // the report says how many came back and why the others did not.
-    m_store.sayStatus([sum, total] { return restoreAllStatus(sum, total); });
+    m_status.sayStatus([sum, total] { return restoreAllStatus(sum, total); });
 }
 
 QStringList History::historySummaries() const
 {
-    const HistoryState& h = m_store.historyState();
+    const HistoryState& h = m_state.get();
     const qsizetype count = h.undoStack.size();
     const QLocale locale = Lang::locale();
     QStringList out;
@@ -670,7 +667,7 @@ void History::recordApplied(const MoveBatch& moves, const QString& journal, cons
 
 bool History::logHolds(const QUuid& id) const
 {
-    const QList<RenameLogEntry>& log = m_store.historyState().renameLog;
+    const QList<RenameLogEntry>& log = m_state.get().renameLog;
     return std::any_of(log.crbegin(), log.crend(), [&](const RenameLogEntry& e) { return e.id == id; });
 }
 
@@ -678,7 +675,7 @@ bool History::logHolds(const QUuid& id) const
 // the journal goes only once both files are written.
 void History::saveNow(const QString& journal)
 {
-    if (!m_store.historyState().historyLoaded) {
+    if (!m_state.get().historyLoaded) {
         // Nothing is stored in this run, so there is no history for the journal to complete.
         RenameJournal::discard(journal);
         return;

@@ -1,27 +1,53 @@
 #pragma once
 // The undo history and the rename log: recording batches, undo, restore all, and the saves
-// that keep both across restarts. State lives in the Store's HistoryState; this class changes
-// it only through Store::editHistory and keeps its own save bookkeeping and writer.
+// that keep both across restarts. State lives in the HistoryState its slot holds; this class
+// changes it only through that slot and keeps its own save bookkeeping and writer.
+#include "files/history_state.h"
 #include "files/history_writer.h"
 #include "files/rename_journal.h"
+#include "model/state_slot.h"
+#include "model/status_line.h"
+#include "platform/folder_access.h"
 #include "platform/lang.h"
-#include "root/store.h"
+#include "platform/support_lock.h"
 
 #include <QObject>
 #include <QSet>
 #include <functional>
+#include <memory>
+
+class Settings;
+class ScopedAccess;
+class FileDates;
+class ItemBookkeeping;
+
+// What the history is made with.
+struct HistoryDeps {
+    StatusLine& status;
+    StateSlot<HistoryState> state;
+    const SupportFiles& supportFiles;  // where the history and the log are kept, and whether this process writes them
+    Settings& settings;                // synced when quitting
+    std::shared_ptr<FolderAccess> folderAccess;
+    int saveDelayMs;  // saves are merged this long
+    ScopedAccess& access;
+    FileDates& dates;
+    ItemBookkeeping& bookkeeping;
+};
 
 class History : public QObject {
+    Q_OBJECT
 public:
-    History(Store& store, ScopedAccess& access, FileDates& dates, ItemBookkeeping& bookkeeping)
-        : m_store(store), m_access(access), m_dates(dates), m_bookkeeping(bookkeeping)
+    explicit History(HistoryDeps deps)
+        : m_status(deps.status), m_state(std::move(deps.state)), m_supportFiles(deps.supportFiles),
+          m_settings(deps.settings), m_folderAccess(std::move(deps.folderAccess)), m_saveDelayMs(deps.saveDelayMs),
+          m_access(deps.access), m_dates(deps.dates), m_bookkeeping(deps.bookkeeping)
     {}
 
     // Every change of the undo stack goes through here: new batches are dated, bookmarked and
     // logged, the stack is trimmed, and a save is scheduled.
     template <typename F> void editUndoStack(F&& f)
     {
-        m_store.editHistory([&](HistoryState& h) {
+        m_state.edit([&](HistoryState& h) {
             const int before = int(h.undoStack.size());
             f(h.undoStack);
             historyDidChange(h, before);
@@ -33,11 +59,11 @@ public:
         editUndoStack([&](QList<MoveBatch>& stack) { stack << moves; });
         announce(moves);
     }
-    // Tells every view of files where the files of a batch went (Store::filesMoved).
+    // Tells every view of files where the files of a batch went (filesMoved).
     void announce(const MoveBatch& moves)
     {
         if (!moves.isEmpty())
-            emit m_store.filesMoved(moves);
+            emit filesMoved(moves);
     }
 
     // A batch just applied: recorded and saved at once, without waiting to merge saves. The
@@ -106,6 +132,11 @@ public:
         void countFiles();
     };
 
+signals:
+    // Every batch of moves made or undone, once, as recorded for undo (an undo announces the moves
+    // that took the files back); the Store passes it on as its own.
+    void filesMoved(const MoveBatch& moves);
+
 private:
     UndoOutcome undoNewest(qsizetype count);
     // Moves one batch back; shared by undo and by launch recovery finishing an interrupted undo.
@@ -123,7 +154,12 @@ private:
     void resolveHistoryBookmarks(const QList<QByteArray>& bookmarks);
     std::function<void(const QString&)> saveFailureReporter(bool history, std::function<void()> failed = {});
 
-    Store& m_store;
+    StatusLine& m_status;
+    StateSlot<HistoryState> m_state;
+    const SupportFiles& m_supportFiles;
+    Settings& m_settings;
+    std::shared_ptr<FolderAccess> m_folderAccess;
+    int m_saveDelayMs;
     ScopedAccess& m_access;
     FileDates& m_dates;
     ItemBookkeeping& m_bookkeeping;

@@ -2,9 +2,12 @@
 // The stored forms of the undo history and the rename log. Every key is required when reading,
 // so a file that lost a key counts as damaged rather than as half a history; only keys added
 // later (a batch's madeFolders) may be missing.
-#include "root/store.h"
+#include "files/history_state.h"
+#include "model/move.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QList>
 #include <functional>
 #include <optional>
 

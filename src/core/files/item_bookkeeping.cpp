@@ -5,7 +5,6 @@
 #include "files/rename_journal.h"
 #include "model/path_remap.h"
 #include "platform/in_parts.h"
-#include "root/store.h"
 
 #include <QVarLengthArray>
 
@@ -229,11 +228,11 @@ void ItemBookkeeping::commitRenamed(const MoveBatch& moves, const ItemMoves& ite
 {
     if (moves.isEmpty())
         return;
-    m_store.editItems([&](QList<FileItem>& items) {
+    m_files.editItems([&](QList<FileItem>& items) {
         if (items.isEmpty() || !followWithoutMatching(items, moves, itemMoves))
             followMoves(items, moves);
     });
-    m_store.editFileBackup([&](QList<FileItem>& backup) { followMoves(backup, moves); });
+    m_files.editFileBackup([&](QList<FileItem>& backup) { followMoves(backup, moves); });
 }
 
 void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves, const RenameJournal* journal,
@@ -246,7 +245,7 @@ void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves, const RenameJourn
     }
     m_dates.clearCaches();
     // Files only, followed in order: a file renamed and then given a new extension moves twice.
-    QList<FileItem> items = m_store.items();
+    QList<FileItem> items = m_files.items();
     QHash<QString, QList<qsizetype>> at;
     for (qsizetype i = 0; i < items.size(); ++i)
         at[items[i].url] << i;
@@ -260,14 +259,14 @@ void ItemBookkeeping::recordMovedFiles(const MoveBatch& moves, const RenameJourn
         if (!moved.isEmpty())
             at[to] << moved;
     }
-    m_store.setItems(std::move(items));
+    m_files.setItems(std::move(items));
     m_recordApplied(moves, journalPath, journal ? journal->batchId() : QUuid(), madeFolders);
 }
 
 int ItemBookkeeping::aiNamedItemCount() const
 {
     int n = 0;
-    for (const FileItem& item : m_store.items())
+    for (const FileItem& item : m_files.items())
         if (item.aiName && !item.aiName->isEmpty())
             ++n;
     return n;
@@ -275,7 +274,7 @@ int ItemBookkeeping::aiNamedItemCount() const
 
 void ItemBookkeeping::setUseAIForNamedItems(bool on)
 {
-    m_store.editItems([on](QList<FileItem>& items) {
+    m_files.editItems([on](QList<FileItem>& items) {
         for (FileItem& item : items)
             if (item.aiName && !item.aiName->isEmpty())
                 item.useAI = on;
@@ -302,15 +301,15 @@ QList<FileItem> ItemBookkeeping::folderListing(const QList<FileItem>& items)
 
 void ItemBookkeeping::setRenameFolders(bool on)
 {
-    if (on == m_store.sections().renameFolders)
+    if (on == m_sections.get().renameFolders)
         return;
     if (on) {
-        const QList<FileItem> files = m_store.items();
-        m_store.editFileBackup([&](QList<FileItem>& backup) { backup = files; });
-        m_store.setItems(folderListing(files));
+        const QList<FileItem> files = m_files.items();
+        m_files.editFileBackup([&](QList<FileItem>& backup) { backup = files; });
+        m_files.setItems(folderListing(files));
     } else {
-        m_store.setItems(m_store.fileBackup());
-        m_store.editFileBackup([](QList<FileItem>& backup) { backup.clear(); });
+        m_files.setItems(m_files.fileBackup());
+        m_files.editFileBackup([](QList<FileItem>& backup) { backup.clear(); });
     }
-    m_store.editSections([on](NameSections& s) { s.renameFolders = on; });
+    m_sections.edit([on](NameSections& s) { s.renameFolders = on; });
 }

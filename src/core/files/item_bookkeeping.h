@@ -1,15 +1,24 @@
 #pragma once
 // Keeping the file list pointed at files after they moved on disk, the folder listing of
 // folder mode, and the AI-name switch for every named item.
-#include "root/store.h"
+#include "model/file_list.h"
+#include "model/move.h"
+#include "model/rule_settings.h"
+#include "model/state_slot.h"
+#include "platform/file_id.h"
 
+#include <QUuid>
 #include <functional>
 
 class RenameJournal;
+class FileDates;
 
 class ItemBookkeeping {
 public:
-    ItemBookkeeping(Store& store, FileDates& dates) : m_store(store), m_dates(dates) {}
+    // `sections`: their folder switch is turned here, with the list it changes.
+    ItemBookkeeping(FileList& files, StateSlot<NameSections> sections, FileDates& dates)
+        : m_files(files), m_sections(std::move(sections)), m_dates(dates)
+    {}
 
     // Makes a batch of moves undoable: the journal it was made under (empty when none), the id of
     // its log entry and the folders it created. The undo history, which is made after this and
@@ -33,7 +42,8 @@ public:
     static QList<FileItem> folderListing(const QList<FileItem>& items);
 
 private:
-    Store& m_store;
+    FileList& m_files;
+    StateSlot<NameSections> m_sections;
     FileDates& m_dates;
     RecordApplied m_recordApplied;
 };

@@ -172,12 +172,12 @@ void History::RecoveryNews::add(const RecoveryNews& more)
 History::RecoveryNews History::recoverJournals()
 {
     // The journals of the process that holds the support folder are its own, live or not.
-    if (!m_store.writesSupportFiles())
+    if (!m_supportFiles.mayWrite())
         return {};
     RecoveryNews notes;
-    RenameJournal::removeUnfinished(m_store.supportFolder());
+    RenameJournal::removeUnfinished(m_supportFiles.folder());
     const auto move = [this](const QString& from, const QString& to) { return m_access.coordinatedMove(from, to); };
-    for (const QString& path : RenameJournal::pathsIn(m_store.supportFolder())) {
+    for (const QString& path : RenameJournal::pathsIn(m_supportFiles.folder())) {
         const RenameJournal::Recovery r = RenameJournal::recover(path, move);
         if (r.damaged) {
             notes.add(recoveredMessage(r));
@@ -192,7 +192,7 @@ History::RecoveryNews History::recoverJournals()
         }
         // A crash between the saves and the journal's removal: the batch is stored, in the log
         // (found by its id) and in the history. Journals of earlier versions carry no id.
-        const QList<MoveBatch>& stack = m_store.historyState().undoStack;
+        const QList<MoveBatch>& stack = m_state.get().undoStack;
         const bool stored = !stack.isEmpty() && stack.last() == r.moves;
         const bool logged = r.batchId.isNull() ? stored : logHolds(r.batchId);
         if (r.moves.isEmpty() || (stored && logged)) {
@@ -226,7 +226,7 @@ History::RecoveryNews History::finishUndo(const QString& path)
     UndoOutcome sum;
     qsizetype first = 0;
     for (const RenameJournal::UndoneBatch& b : *batches) {
-        const QList<MoveBatch>& stack = m_store.historyState().undoStack;
+        const QList<MoveBatch>& stack = m_state.get().undoStack;
         qsizetype index = stack.size() - 1;
         while (index >= 0 && stack[index] != b.moves)
             --index;

@@ -11,7 +11,7 @@
 
 void ListOperations::sortByName()
 {
-    const QList<FileItem>& items = m_store.items();
+    const QList<FileItem>& items = m_files.items();
     QStringList names;
     names.reserve(items.size());
     for (const FileItem& i : items)
@@ -20,7 +20,7 @@ void ListOperations::sortByName()
     sorted.reserve(items.size());
     for (int at : naturalOrder(names))
         sorted << items[at];
-    m_store.setItems(std::move(sorted));
+    m_files.setItems(std::move(sorted));
 }
 
 bool ListOperations::modifiedDateAscending(const FileItem& a, const FileItem& b, const QHash<QUuid, QDateTime>& dates)
@@ -33,26 +33,26 @@ void ListOperations::sortByDateModified()
     // An unreadable date sorts as the distant past: before every real date.
     const QDateTime distantPast = QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC);
     QHash<QUuid, QDateTime> dates;
-    for (const FileItem& i : m_store.items()) {
+    for (const FileItem& i : m_files.items()) {
         const QDateTime d = QFileInfo(i.url).fileTime(QFileDevice::FileModificationTime);
         dates.insert(i.id, d.isValid() ? d : distantPast);
     }
-    QList<FileItem> sorted = m_store.items();
+    QList<FileItem> sorted = m_files.items();
     std::stable_sort(sorted.begin(), sorted.end(),
                      [&](const FileItem& a, const FileItem& b) { return modifiedDateAscending(a, b, dates); });
-    m_store.setItems(std::move(sorted));
+    m_files.setItems(std::move(sorted));
 }
 
 void ListOperations::reverseOrder()
 {
-    QList<FileItem> reversed = m_store.items();
+    QList<FileItem> reversed = m_files.items();
     std::reverse(reversed.begin(), reversed.end());
-    m_store.setItems(std::move(reversed));
+    m_files.setItems(std::move(reversed));
 }
 
 void ListOperations::moveItems(const QList<int>& sourceOffsets, int destination)
 {
-    const QList<FileItem>& items = m_store.items();
+    const QList<FileItem>& items = m_files.items();
     QSet<int> moving(sourceOffsets.begin(), sourceOffsets.end());
     QList<FileItem> moved, before, after;
     for (int i = 0; i < items.size(); ++i) {
@@ -65,12 +65,12 @@ void ListOperations::moveItems(const QList<int>& sourceOffsets, int destination)
     }
     if (moved.isEmpty())
         return;
-    m_store.setItems(before + moved + after);
+    m_files.setItems(before + moved + after);
 }
 
 void ListOperations::setUseAI(const QUuid& id, bool on)
 {
-    m_store.editItems([&](QList<FileItem>& list) {
+    m_files.editItems([&](QList<FileItem>& list) {
         for (FileItem& item : list) {
             if (item.id == id) {
                 item.useAI = on;
@@ -82,17 +82,17 @@ void ListOperations::setUseAI(const QUuid& id, bool on)
 
 void ListOperations::clearFiles()
 {
-    m_store.setItems({});
-    m_store.editFileBackup([](QList<FileItem>& backup) { backup.clear(); });
+    m_files.setItems({});
+    m_files.editFileBackup([](QList<FileItem>& backup) { backup.clear(); });
     m_access.stopScopedAccess();
-    m_store.sayStatus([] { return L("Cleared.", "已清空。"); });
+    m_status.sayStatus([] { return L("Cleared.", "已清空。"); });
 }
 
 void ListOperations::removeItem(const QUuid& id)
 {
-    QList<FileItem> kept = m_store.items();
+    QList<FileItem> kept = m_files.items();
     kept.removeIf([&](const FileItem& i) { return i.id == id; });
-    m_store.setItems(std::move(kept));
+    m_files.setItems(std::move(kept));
 }
 
 void ListOperations::removeItems(const QSet<QUuid>& ids)
@@ -100,17 +100,17 @@ void ListOperations::removeItems(const QSet<QUuid>& ids)
     if (ids.isEmpty())
         return;
     QSet<QString> folders;
-    for (const FileItem& i : m_store.items())
+    for (const FileItem& i : m_files.items())
         if (i.isDir && ids.contains(i.id))
             folders.insert(PathText::standardized(i.url));
-    QList<FileItem> kept = m_store.items();
+    QList<FileItem> kept = m_files.items();
     kept.removeIf([&](const FileItem& i) { return ids.contains(i.id); });
-    m_store.setItems(std::move(kept));
+    m_files.setItems(std::move(kept));
     if (!folders.isEmpty())
-        m_store.editFileBackup([&](QList<FileItem>& backup) {
+        m_files.editFileBackup([&](QList<FileItem>& backup) {
             backup.removeIf([&](const FileItem& i) { return folders.contains(PathText::parent(i.url)); });
         });
-    m_store.sayStatus([n = ids.size()] { return L("Removed %1 item(s).", "已移除 %1 项。").arg(n); });
+    m_status.sayStatus([n = ids.size()] { return L("Removed %1 item(s).", "已移除 %1 项。").arg(n); });
 }
 
 bool ListOperations::undoInFocusedTextView(bool redo)

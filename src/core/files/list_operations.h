@@ -2,14 +2,22 @@
 // Edits of the file list: reordering, clearing and removing rows, the AI checkbox of one row,
 // and where Undo goes.
 #include "files/text_undo_router.h"
-#include "root/store.h"
+#include "model/file_list.h"
+#include "model/status_line.h"
 
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <QUuid>
 #include <memory>
+
+class ScopedAccess;
+class History;
 
 class ListOperations {
 public:
-    ListOperations(Store& store, ScopedAccess& access, History& history)
-        : m_store(store), m_access(access), m_history(history)
+    ListOperations(FileList& files, StatusLine& status, ScopedAccess& access, History& history)
+        : m_files(files), m_status(status), m_access(access), m_history(history)
     {}
 
     // Each assigns the whole list so the list observer runs.
@@ -32,7 +40,8 @@ public:
     void setTextUndoRouter(std::shared_ptr<TextUndoRouter> router) { m_textUndo = std::move(router); }
 
 private:
-    Store& m_store;
+    FileList& m_files;
+    StatusLine& m_status;
     ScopedAccess& m_access;
     History& m_history;
     std::shared_ptr<TextUndoRouter> m_textUndo;

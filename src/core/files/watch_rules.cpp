@@ -2,15 +2,16 @@
 
 #include "dates/file_dates.h"
 #include "model/rule_engine.h"
-#include "root/store.h"
+#include "model/rule_settings.h"
 
-std::optional<QString> watchStem(const Store& store, const FileDates& dates, const FileItem& item, int index)
+std::optional<QString> watchStem(const RuleSettings& rules, int listed, const FileDates& dates, const FileItem& item,
+                                 int index)
 {
-    RuleSettings rules = store.rules();
-    rules.numDir = NumberDir::asc;
+    RuleSettings ascending = rules;
+    ascending.numDir = NumberDir::asc;
     bool tooSlow = false;
-    QString stem = applyRules(rules, item.stem, index, int(store.items().size()), dates.dateText(item),
-                              store.rules().batchRuleOrder, &tooSlow);
+    QString stem = applyRules(ascending, item.stem, index, listed, dates.dateText(item), rules.batchRuleOrder,
+                              &tooSlow);
     if (tooSlow)
         return std::nullopt;
     return stem;

@@ -5,9 +5,11 @@
 #include <optional>
 
 class FileDates;
-class Store;
 struct FileItem;
+struct RuleSettings;
 
 // Nothing when the find rule's regular expression ran out of time on the file's name: the file is
 // then left as it is, as Apply leaves it.
-std::optional<QString> watchStem(const Store& store, const FileDates& dates, const FileItem& item, int index);
+// `listed`: how many files the list holds (the rules' count of files).
+std::optional<QString> watchStem(const RuleSettings& rules, int listed, const FileDates& dates, const FileItem& item,
+                                 int index);

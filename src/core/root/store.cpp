@@ -70,16 +70,32 @@ Store::Store(StoreServices services, QObject* parent)
     // Each subsystem is handed the siblings it uses, so each is made after them.
     m_access = std::make_unique<ScopedAccess>(*this);
     m_dates = std::make_unique<FileDates>(*this);
-    m_bookkeeping = std::make_unique<ItemBookkeeping>(*this, *m_dates);
-    m_undoHistory = std::make_unique<History>(*this, *m_access, *m_dates, *m_bookkeeping);
+    m_bookkeeping = std::make_unique<ItemBookkeeping>(m_files, slot(m_sections, Group::Sections), *m_dates);
+    m_undoHistory = std::make_unique<History>(HistoryDeps{.status = *this,
+                                                          .state = slot(m_history, Group::History),
+                                                          .supportFiles = *m_supportFiles,
+                                                          .settings = settings(),
+                                                          .folderAccess = m_services.folderAccess,
+                                                          .saveDelayMs = m_services.saveDelayMs,
+                                                          .access = *m_access,
+                                                          .dates = *m_dates,
+                                                          .bookkeeping = *m_bookkeeping});
+    connect(m_undoHistory.get(), &History::filesMoved, this, &Store::filesMoved);
     m_bookkeeping->setRecordApplied([history = m_undoHistory.get()](const MoveBatch& moves, const QString& journal,
                                                                     const QUuid& logId,
                                                                     const MadeFolders& madeFolders) {
         history->recordApplied(moves, journal, logId, madeFolders);
     });
-    m_listOps = std::make_unique<ListOperations>(*this, *m_access, *m_undoHistory);
+    m_listOps = std::make_unique<ListOperations>(m_files, *this, *m_access, *m_undoHistory);
     m_intake = std::make_unique<Intake>(*this, *m_access);
-    m_folderWatch = std::make_unique<FolderWatch>(*this, *m_access, *m_dates, *m_undoHistory, *m_bookkeeping);
+    m_folderWatch = std::make_unique<FolderWatch>(FolderWatchDeps{.status = *this,
+                                                                  .state = slot(m_watch, Group::Watch),
+                                                                  .files = m_files,
+                                                                  .rules = m_rules,
+                                                                  .access = *m_access,
+                                                                  .dates = *m_dates,
+                                                                  .history = *m_undoHistory,
+                                                                  .bookkeeping = *m_bookkeeping});
     m_aiRunner = std::make_unique<AINamingRunner>(
         AINamingDeps{*this, m_files, slot(m_activity, Group::Activity), slot(m_sections, Group::Sections)});
     m_metaDrafts = std::make_unique<MetadataDrafts>(slot(m_meta, Group::Meta), m_files, *this,
