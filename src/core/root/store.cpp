@@ -68,8 +68,10 @@ Store::Store(StoreServices services, QObject* parent)
                                            : std::make_shared<SupportLock>(m_services.supportFolder);
     m_supportFiles.emplace(m_services.supportFolder, m_supportLock);
     // Each subsystem is handed the siblings it uses, so each is made after them.
-    m_access = std::make_unique<ScopedAccess>(*this);
-    m_dates = std::make_unique<FileDates>(*this);
+    m_access = std::make_unique<ScopedAccess>(m_services.folderAccess, m_services.accessPrompter,
+                                              m_services.sandboxed && !m_services.runningUnitTests);
+    m_dates = std::make_unique<FileDates>(
+        FileDatesDeps{m_files, m_rules, *this, slot(m_activity, Group::Activity), m_services.metadataReader});
     m_bookkeeping = std::make_unique<ItemBookkeeping>(*this, *m_dates);
     m_undoHistory = std::make_unique<History>(*this, *m_access, *m_dates, *m_bookkeeping);
     m_bookkeeping->setRecordApplied([history = m_undoHistory.get()](const MoveBatch& moves, const QString& journal,
@@ -78,16 +80,24 @@ Store::Store(StoreServices services, QObject* parent)
         history->recordApplied(moves, journal, logId, madeFolders);
     });
     m_listOps = std::make_unique<ListOperations>(*this, *m_access, *m_undoHistory);
-    m_intake = std::make_unique<Intake>(*this, *m_access);
+    m_intake = std::make_unique<Intake>(IntakeDeps{m_files, *this, m_prefs, m_sections, *m_access});
     m_folderWatch = std::make_unique<FolderWatch>(*this, *m_access, *m_dates, *m_undoHistory, *m_bookkeeping);
     m_aiRunner = std::make_unique<AINamingRunner>(*this);
     m_metaDrafts = std::make_unique<MetadataDrafts>(*this, metadataReader());
     m_emailTab = std::make_unique<EmailTab>(*this);
     m_persisted = std::make_unique<PersistedSettings>(*this);
     m_persisted->restore();
-    m_presets = std::make_unique<Presets>(*this);
-    m_preview = std::make_unique<NamePreview>(*this, *m_dates);
-    m_renamer = std::make_unique<Renamer>(*this, *m_preview, *m_access, *m_dates, *m_bookkeeping, *m_undoHistory);
+    m_presets = std::make_unique<Presets>(PresetsDeps{slot(m_rules, Group::Rules), slot(m_sections, Group::Sections),
+                                                      slot(m_presetNames, Group::Presets), *m_supportFiles, *this});
+    m_preview = std::make_unique<NamePreview>(NameInputs{m_files, m_rules, m_sections, m_meta, m_smart}, *m_dates);
+    // What names, their check and its reasons' language depend on (a status text is not), told
+    // before any screen's own handlers run.
+    for (auto signal : {&Store::rulesChanged, &Store::sectionsChanged, &Store::smartChanged, &Store::metaChanged,
+                        &Store::itemsChanged, &Store::prefsChanged, &Store::historyChanged, &Store::watchChanged})
+        connect(this, signal, m_preview.get(), &NamePreview::inputsChanged);
+    connect(this, &Store::changed, m_preview.get(), &NamePreview::stateChanged);
+    m_renamer = std::make_unique<Renamer>(RenamerDeps{m_files, m_sections, *m_supportFiles, *this, *m_preview,
+                                                      *m_access, *m_dates, *m_bookkeeping, *m_undoHistory});
     m_smartRun = std::make_unique<SmartRenameRun>(*this);
     m_smartVariants = std::make_unique<SmartVariants>(*this, *m_presets);
     m_smartHandOff = std::make_unique<SmartRenameHandOff>(*this, *m_renamer, *m_smartRun);
@@ -112,6 +122,12 @@ Store::~Store()
 bool Store::writesSupportFiles() const
 {
     return m_supportLock->mayWrite();
+}
+
+void Store::setAccessPrompter(std::shared_ptr<AccessPrompter> prompter)
+{
+    m_services.accessPrompter = prompter;
+    m_access->setPrompter(std::move(prompter));
 }
 
 Store& Store::shared(StoreServices services)

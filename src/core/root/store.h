@@ -207,10 +207,7 @@ public:
     // ---- file operations (files/): each subsystem's operations, owned here ----
     bool isSandboxed() const { return m_services.sandboxed; }
     bool isRunningUnitTests() const { return m_services.runningUnitTests; }
-    void setAccessPrompter(std::shared_ptr<AccessPrompter> prompter)
-    {
-        m_services.accessPrompter = std::move(prompter);
-    }
+    void setAccessPrompter(std::shared_ptr<AccessPrompter> prompter);
     History& history() { return *m_undoHistory; }
     const History& history() const { return *m_undoHistory; }
     Renamer& renamer() { return *m_renamer; }
