@@ -1,11 +1,11 @@
 #include "dates/file_dates.h"
 
 #include "metadata/metadata_reader.h"
+#include "model/file_list.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
-#include "root/store.h"
 
 #include <QFile>
-#include <QPointer>
 #include <QPromise>
 #include <QStringBuilder>
 #include <QtConcurrent/QtConcurrentMap>
@@ -129,78 +129,77 @@ QList<Listed> listed(const QList<FileItem>& items)
 
 using DateById = QHash<QUuid, std::optional<QDateTime>>;
 
-struct ExtractRun {
+}  // namespace
+
+struct FileDates::ExtractRun {
     QList<Listed> videos;
     qsizetype next = 0;
     DateById dates;
     QPromise<void> done;
 };
 
-void finishExtraction(Store& store, ExtractRun& run)
+void FileDates::finishExtraction(ExtractRun& run)
 {
-    store.editItems([&](QList<FileItem>& items) {
+    m_deps.files.editItems([&](QList<FileItem>& items) {
         for (FileItem& item : items) {
             const auto it = run.dates.constFind(item.id);
             if (it != run.dates.constEnd())
                 item.captureDate = *it;  // an absent date clears an earlier one
         }
     });
-    store.sayStatus([] { return L("Capture dates extracted.", "已提取拍摄/创建日期。"); });
-    store.editActivity([](Activity& a) { a.dateBusy = false; });
+    m_deps.status.sayStatus([] { return L("Capture dates extracted.", "已提取拍摄/创建日期。"); });
+    m_deps.activity.edit([](Activity& a) { a.dateBusy = false; });
     run.done.finish();
 }
 
-void readNextVideo(QPointer<Store> store, std::shared_ptr<ExtractRun> run)
+void FileDates::readNextVideo(std::shared_ptr<ExtractRun> run)
 {
-    if (!store)
-        return;
     if (run->next >= run->videos.size()) {
-        finishExtraction(*store, *run);
+        finishExtraction(*run);
         return;
     }
     const Listed video = run->videos.at(run->next++);
-    store->metadataReader().read(video.path).then(store.data(), [store, run, video](const MetaFields& f) {
+    m_deps.reader->read(video.path).then(&m_context, [this, run, video](const MetaFields& f) {
         run->dates.insert(video.id, f.date);
-        readNextVideo(store, run);
+        readNextVideo(run);
     });
 }
 
-struct StampRun {
-    FileDates* dates = nullptr;  // the run's own, whose cached dates the stamps make stale
+struct FileDates::StampRun {
     QList<Listed> files;
     qsizetype next = 0;
     int stamped = 0;
     QPromise<void> done;
 };
 
-void finishStamping(Store& store, StampRun& run)
+void FileDates::finishStamping(StampRun& run)
 {
     // The stamped files' modification dates changed: cached dates and texts are stale now.
     if (run.stamped > 0)
-        run.dates->clearCaches();
-    store.sayStatus([n = QString::number(run.stamped)] {
+        clearCaches();
+    m_deps.status.sayStatus([n = QString::number(run.stamped)] {
         return Lang::zh() ? QStringLiteral("已把 ") + n + QStringLiteral(" 个文件的日期设为拍摄/创建日期。")
                           : QStringLiteral("Set file date on ") + n + QStringLiteral(" file(s) from capture date.");
     });
     run.done.finish();
 }
 
-void stampNext(QPointer<Store> store, std::shared_ptr<StampRun> run)
+void FileDates::stampNext(std::shared_ptr<StampRun> run)
 {
-    while (store) {
+    for (;;) {
         if (run->next >= run->files.size()) {
-            finishStamping(*store, *run);
+            finishStamping(*run);
             return;
         }
         const Listed file = run->files.at(run->next++);
         std::optional<QDateTime> date = file.captureDate;
         if (!date && file.kind == MetaKind::image)
-            date = store->metadataReader().readImageOrPDF(file.path).date;
+            date = m_deps.reader->readImageOrPDF(file.path).date;
         if (!date && file.kind == MetaKind::video) {
-            store->metadataReader().read(file.path).then(store.data(), [store, run, file](const MetaFields& f) {
+            m_deps.reader->read(file.path).then(&m_context, [this, run, file](const MetaFields& f) {
                 if (f.date && stampModificationDate(file.path, *f.date))
                     ++run->stamped;
-                stampNext(store, run);
+                stampNext(run);
             });
             return;
         }
@@ -208,8 +207,6 @@ void stampNext(QPointer<Store> store, std::shared_ptr<StampRun> run)
             ++run->stamped;
     }
 }
-
-}  // namespace
 
 void FileDates::clearCaches()
 {
@@ -221,7 +218,7 @@ void FileDates::clearCaches()
 // A text per listed item, so that a long list's names do not push out each other's.
 qsizetype FileDates::textBound() const
 {
-    return std::max(kDateTextBound, 2 * m_store.items().size());
+    return std::max(kDateTextBound, 2 * m_deps.files.items().size());
 }
 
 void FileDates::keep(const DateCaches& found, quint64 generation) const
@@ -237,12 +234,12 @@ void FileDates::keep(const DateCaches& found, quint64 generation) const
 
 QString FileDates::dateText(const FileItem& item) const
 {
-    return cachedDateText(m_store.rules(), item, m_fileDateCache, m_dateStringCache, textBound());
+    return cachedDateText(m_deps.rules, item, m_fileDateCache, m_dateStringCache, textBound());
 }
 
 QString FileDates::computeDateText(const FileItem& item) const
 {
-    return fileDateText(m_store.rules(), item, m_fileDateCache);
+    return fileDateText(m_deps.rules, item, m_fileDateCache);
 }
 
 std::optional<QDateTime> FileDates::cachedFileDate(const QString& path, FileDateKey key) const
@@ -312,42 +309,40 @@ QString ruleSetDateText(const RuleSettings& rules, const std::optional<QString>&
 
 QFuture<void> FileDates::extractCaptureDates()
 {
-    if (m_store.items().isEmpty())
+    if (m_deps.files.items().isEmpty())
         return QtFuture::makeReadyFuture();
-    m_store.editActivity([](Activity& a) { a.dateBusy = true; });
+    m_deps.activity.edit([](Activity& a) { a.dateBusy = true; });
     auto run = std::make_shared<ExtractRun>();
     run->done.start();
     QList<Listed> stills;
-    for (const Listed& l : listed(m_store.items())) {
+    for (const Listed& l : listed(m_deps.files.items())) {
         if (l.kind == MetaKind::image)
             stills.append(l);
         else if (l.kind == MetaKind::video)
             run->videos.append(l);
     }
     QFuture<void> result = run->done.future();
-    std::shared_ptr<MetadataReader> reader = m_store.services().metadataReader;
+    std::shared_ptr<MetadataReader> reader = m_deps.reader;
     const auto readStill = [reader](const Listed& l) {
         return std::pair<QUuid, std::optional<QDateTime>>(l.id, reader->readImageOrPDF(l.path).date);
     };
-    QPointer<Store> self(&m_store);
     QtConcurrent::mapped(stills, readStill)
-        .then(&m_store, [self, run](QFuture<std::pair<QUuid, std::optional<QDateTime>>> f) {
+        .then(&m_context, [this, run](QFuture<std::pair<QUuid, std::optional<QDateTime>>> f) {
             for (const auto& [id, date] : f.results())
                 run->dates.insert(id, date);
-            readNextVideo(self, run);
+            readNextVideo(run);
         });
     return result;
 }
 
 QFuture<void> FileDates::setFileDatesFromCapture()
 {
-    if (m_store.items().isEmpty())
+    if (m_deps.files.items().isEmpty())
         return QtFuture::makeReadyFuture();
     auto run = std::make_shared<StampRun>();
-    run->dates = this;
     run->done.start();
-    run->files = listed(m_store.items());
+    run->files = listed(m_deps.files.items());
     QFuture<void> result = run->done.future();
-    stampNext(QPointer<Store>(&m_store), run);
+    stampNext(run);
     return result;
 }

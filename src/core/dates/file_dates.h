@@ -1,16 +1,33 @@
 #pragma once
 // Date texts of the insert-date rule, file dates, and the two date actions of the date editor.
 // Owned by the Store and reached through Store::dates(); keeps its own unpublished caches.
+#include "model/app_prefs.h"
 #include "model/file_item.h"
 #include "model/rule_settings.h"
+#include "model/state_slot.h"
 
 #include <QDateTime>
 #include <QFuture>
 #include <QHash>
+#include <QObject>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <utility>
 
-class Store;
+class FileList;
+class MetadataReader;
+class StatusLine;
+
+// What the date engine reads and changes: the listed files (their capture dates), the date
+// rule, the status line, the busy flag of a date action, and the reader of capture dates.
+struct FileDatesDeps {
+    FileList& files;
+    const RuleSettings& rules;
+    StatusLine& status;
+    StateSlot<Activity> activity;
+    std::shared_ptr<MetadataReader> reader;
+};
 
 // Date caches that several threads read at once: each reads the shared `known` ones, left
 // unchanged while they run, and keeps what it works out beyond them in its own `added`.
@@ -21,7 +38,7 @@ struct DateCaches {
 
 class FileDates {
 public:
-    explicit FileDates(Store& store) : m_store(store) {}
+    explicit FileDates(FileDatesDeps deps) : m_deps(std::move(deps)) {}
 
     enum class FileDateKey { creation, contentModification };
     // The item's text for the date rule, cached; empty while the rule is off.
@@ -46,9 +63,18 @@ public:
     void keep(const DateCaches& found, quint64 generation) const;
 
 private:
-    qsizetype textBound() const;
+    struct ExtractRun;
+    struct StampRun;
 
-    Store& m_store;
+    qsizetype textBound() const;
+    void readNextVideo(std::shared_ptr<ExtractRun> run);
+    void finishExtraction(ExtractRun& run);
+    void stampNext(std::shared_ptr<StampRun> run);
+    void finishStamping(StampRun& run);
+
+    FileDatesDeps m_deps;
+    // The context of the date actions' continuations: they end with this engine.
+    QObject m_context;
     quint64 m_generation = 0;
     mutable QHash<QString, std::optional<QDateTime>> m_fileDateCache;
     mutable QHash<QString, QString> m_dateStringCache;

@@ -6,9 +6,10 @@
 #include "files/item_bookkeeping.h"
 #include "files/media_drive_scan.h"
 #include "files/scoped_access.h"
+#include "model/file_list.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
 #include "platform/natural_sort.h"
-#include "root/store.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -149,8 +150,8 @@ void Intake::addURLs(const QStringList& paths)
             files << FileItem::file(raw);
             continue;
         }
-        m_access.ensureScopedAccess(raw);
-        if (m_store.prefs().mediaDriveMode) {
+        m_deps.access.ensureScopedAccess(raw);
+        if (m_deps.prefs.mediaDriveMode) {
             loadMediaDrive(raw);
             continue;
         }
@@ -173,17 +174,17 @@ void Intake::addURLs(const QStringList& paths)
                                     from);
         if (kept == 0) {
             emptyFolder = true;
-            if (m_store.sections().renameFolders)
+            if (m_deps.sections.renameFolders)
                 folders << FileItem::folder(folder);
         }
     }
 
     const bool anyFolders = !folders.isEmpty();
     if (anyFolders) {
-        QSet<QString> seen = pathsOf(m_store.items());
-        QList<FileItem> next = m_store.items();
+        QSet<QString> seen = pathsOf(m_deps.files.items());
+        QList<FileItem> next = m_deps.files.items();
         appendNew(next, std::move(folders), seen);
-        m_store.setItems(std::move(next));
+        m_deps.files.setItems(std::move(next));
     }
     Listed listed = Listed::nothing;
     if (files.isEmpty()) {
@@ -191,22 +192,22 @@ void Intake::addURLs(const QStringList& paths)
             listed = Listed::folders;
         else if (emptyFolder)
             listed = Listed::emptyFolder;
-    } else if (m_store.sections().renameFolders) {
-        m_store.editFileBackup([&](QList<FileItem>& backup) {
+    } else if (m_deps.sections.renameFolders) {
+        m_deps.files.editFileBackup([&](QList<FileItem>& backup) {
             QSet<QString> seen = pathsOf(backup);
             appendNew(backup, std::move(files), seen);
         });
-        m_store.setItems(ItemBookkeeping::folderListing(m_store.fileBackup()));
+        m_deps.files.setItems(ItemBookkeeping::folderListing(m_deps.files.fileBackup()));
         listed = Listed::folders;
     } else {
-        QSet<QString> seen = pathsOf(m_store.items());
-        QList<FileItem> next = m_store.items();
+        QSet<QString> seen = pathsOf(m_deps.files.items());
+        QList<FileItem> next = m_deps.files.items();
         appendNew(next, std::move(files), seen);
-        m_store.setItems(std::move(next));
+        m_deps.files.setItems(std::move(next));
         listed = Listed::files;
     }
     if (listed != Listed::nothing || skipped > 0)
-        m_store.sayStatus([listed, count = m_store.items().size(), skipped] {
+        m_deps.status.sayStatus([listed, count = m_deps.files.items().size(), skipped] {
             return joinSentences(listedReport(listed, count), skippedNamesNotice(skipped));
         });
 }
@@ -264,7 +265,7 @@ void Intake::addSampleFiles()
                                         "Holiday video FINAL final (2).mp4",
                                         "meeting notes 2024-05-01.txt"};
     const auto fail = [this](int error) {
-        m_store.sayStatus([error] {
+        m_deps.status.sayStatus([error] {
             return L("Couldn't create sample files: ", "无法创建示例文件：") + errorText(error) + L(".", "。");
         });
     };
@@ -291,7 +292,7 @@ void Intake::addSampleFiles()
     }
     ::close(dirFd);
     addURLs(paths);
-    m_store.sayStatus([] {
+    m_deps.status.sayStatus([] {
         return L("Sample files added (a temporary folder) — try any rule, Apply and Undo.",
                  "已添加示例文件（在临时文件夹中）—— 随意试试规则、应用和撤销。");
     });
@@ -299,13 +300,13 @@ void Intake::addSampleFiles()
 
 void Intake::loadMediaDrive(const QString& root)
 {
-    m_access.ensureScopedAccess(root);
+    m_deps.access.ensureScopedAccess(root);
     const MediaDriveScan scan = scanMediaDrive(root);
     if (!scan.opened)
         return;
-    QSet<QString> listed = pathsOf(m_store.items());
+    QSet<QString> listed = pathsOf(m_deps.files.items());
     listed.reserve(listed.size() + scan.kept.size());
-    QList<FileItem> next = m_store.items();
+    QList<FileItem> next = m_deps.files.items();
     next.reserve(next.size() + scan.kept.size());
     int added = 0;
     for (const QString& path : scan.kept) {
@@ -315,11 +316,11 @@ void Intake::loadMediaDrive(const QString& root)
         next << FileItem::file(path);
         ++added;
     }
-    m_store.setItems(std::move(next));
+    m_deps.files.setItems(std::move(next));
     const QString drive = PathText::lastComponent(PathText::standardized(root));
     MediaDriveScan counts = scan;
     counts.kept.clear();  // only the counts are said
-    m_store.sayStatus([drive, added, counts] { return mediaDriveReport(drive, added, counts); });
+    m_deps.status.sayStatus([drive, added, counts] { return mediaDriveReport(drive, added, counts); });
 }
 
 void Intake::addFilesPanel()

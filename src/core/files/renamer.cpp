@@ -7,12 +7,14 @@
 #include "files/rename_decision.h"
 #include "files/rename_journal.h"
 #include "files/scoped_access.h"
+#include "model/file_list.h"
 #include "model/name_validation.h"
 #include "model/path_remap.h"
+#include "model/status_line.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
+#include "platform/support_lock.h"
 #include "preview/name_preview.h"
-#include "root/store.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ QString renamedStatus(int renamed, int skipped, const QString& reason)
 }
 
 // What an apply tells, worked out again in the language shown whenever the status is said.
-Store::StatusSayer applyStatus(const RenameBatchResult& r)
+StatusLine::StatusSayer applyStatus(const RenameBatchResult& r)
 {
     return [renamed = r.renamed, skipped = r.skipped, skips = r.skips, hidden = r.leftHidden, anyToMove = r.anyToMove] {
         const QString reason = skipsSummary(skips);
@@ -120,11 +122,11 @@ QString trimDotsAndBlanks(const QString& text)
 
 void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* shown)
 {
-    const QList<FileItem>& items = m_store.items();
+    const QList<FileItem>& items = m_deps.files.items();
     if (items.isEmpty())
         return;
-    if (!m_store.sections().scopeAllFiles && selection.isEmpty()) {
-        m_store.sayStatus([] {
+    if (!m_deps.sections.scopeAllFiles && selection.isEmpty()) {
+        m_deps.status.sayStatus([] {
             return L("No files selected — select files in the list, or switch scope to “All files”.",
                      "未选中文件 —— 请在列表中选择文件，或把范围切换为「全部文件」。");
         });
@@ -134,7 +136,7 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
     // rows the preview could not name.
     PreviewNames own;
     if (!shown || shown->names.size() != items.size()) {
-        NameSnapshot snapshot = m_preview.snapshot(selection);
+        NameSnapshot snapshot = m_deps.preview.snapshot(selection);
         own = {*snapshotNames(snapshot), std::move(snapshot.tooSlow)};
         shown = &own;
     }
@@ -153,11 +155,11 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
 
 SkipReasons Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& skipped)
 {
-    m_access.forgetDeclinedFolders();
-    RealDisk disk(m_access);
+    m_deps.access.forgetDeclinedFolders();
+    RealDisk disk(m_deps.access);
     // Only the process that holds the support folder keeps journals there.
-    RenameJournal journal(m_store.writesSupportFiles() ? RenameJournal::newPathIn(m_store.supportFolder()) : QString());
-    DecidedBatch decided = decideBatch(m_store.items(), plan, disk);
+    RenameJournal journal(m_deps.support.mayWrite() ? RenameJournal::newPathIn(m_deps.support.folder()) : QString());
+    DecidedBatch decided = decideBatch(m_deps.files.items(), plan, disk);
     // Given up before the rows were checked, they come after the rows' own reasons; failed moves
     // come last.
     decided.result.skipped += int(skipped.size());
@@ -167,24 +169,24 @@ SkipReasons Renamer::applyRenames(const RenamePlan& plan, const SkipReasons& ski
     if (r.moves.isEmpty())
         RenameJournal::discard(journalPath);
     if (!r.anyToMove) {
-        m_store.setStatus(applyStatus(r));
+        m_deps.status.setStatus(applyStatus(r));
         return r.skips;
     }
-    m_dates.clearCaches();
+    m_deps.dates.clearCaches();
     if (!r.moves.isEmpty()) {
-        m_bookkeeping.commitRenamed(r.moves, r.itemMoves);
+        m_deps.bookkeeping.commitRenamed(r.moves, r.itemMoves);
         r.itemMoves = {};  // the batch's entries go before the history grows
-        m_history.recordApplied(r.moves, journalPath, journal.batchId());
+        m_deps.history.recordApplied(r.moves, journalPath, journal.batchId());
     }
-    m_store.setStatus(applyStatus(r));
+    m_deps.status.setStatus(applyStatus(r));
     return r.skips;
 }
 
 bool Renamer::renameOne(const QUuid& id, const QString& typedName)
 {
-    const auto it = std::find_if(m_store.items().cbegin(), m_store.items().cend(),
+    const auto it = std::find_if(m_deps.files.items().cbegin(), m_deps.files.items().cend(),
                                  [&](const FileItem& f) { return f.id == id; });
-    if (it == m_store.items().cend())
+    if (it == m_deps.files.items().cend())
         return false;
     const FileItem item = *it;
     const QString name = trimmed(typedName);
@@ -206,8 +208,8 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
         });
         return false;
     }
-    if (auto err = m_access.coordinatedMove(item.url, target);
-        err && !m_access.requestFolderAccess(item.url, target, err)) {
+    if (auto err = m_deps.access.coordinatedMove(item.url, target);
+        err && !m_deps.access.requestFolderAccess(item.url, target, err)) {
         refuse([error = *err] {
             return L(QStringLiteral("Failed: ") + error.text(), QStringLiteral("失败：") + error.text());
         });
@@ -215,8 +217,8 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
     }
     finishRenameOne(item, target);
     // A refusal of an earlier name says nothing true about this one.
-    if (m_refusal && m_store.status() == m_refusal())
-        m_store.setStatus(QString());
+    if (m_refusal && m_deps.status.status() == m_refusal())
+        m_deps.status.setStatus(QString());
     m_refusal = {};
     return true;
 }
@@ -224,22 +226,22 @@ bool Renamer::renameOne(const QUuid& id, const QString& typedName)
 void Renamer::refuse(const std::function<QString()>& say)
 {
     m_refusal = say;
-    m_store.sayStatus(say);
+    m_deps.status.sayStatus(say);
 }
 
 void Renamer::finishRenameOne(const FileItem& item, const QString& target)
 {
     const Move move{PathText::standardized(item.url), PathText::standardized(target)};
     // The list follows before the batch is announced, as for every other batch.
-    m_bookkeeping.commitRenamed({move});
-    m_history.record({move});
+    m_deps.bookkeeping.commitRenamed({move});
+    m_deps.history.record({move});
 }
 
 bool Renamer::renameItemByID(const QUuid& id, const QString& stem, const std::optional<QString>& ext)
 {
-    const auto it = std::find_if(m_store.items().cbegin(), m_store.items().cend(),
+    const auto it = std::find_if(m_deps.files.items().cbegin(), m_deps.files.items().cend(),
                                  [&](const FileItem& f) { return f.id == id; });
-    if (it == m_store.items().cend())
+    if (it == m_deps.files.items().cend())
         return false;
     const QString s = trimmed(stem);
     if (s.isEmpty())

@@ -2,6 +2,7 @@
 // Renaming on disk: a batch of proposed names (worked out by rename_batch.h and carried out
 // here against the real disk) and single items renamed by typing a name.
 #include "files/rename_batch.h"
+#include "model/rule_settings.h"
 
 #include <QSet>
 #include <QString>
@@ -9,7 +10,9 @@
 #include <functional>
 #include <optional>
 
-class Store;
+class FileList;
+class StatusLine;
+class SupportFiles;
 class NamePreview;
 class ScopedAccess;
 class FileDates;
@@ -17,13 +20,23 @@ class ItemBookkeeping;
 class History;
 struct PreviewNames;
 
+// What renaming reads (the list, the scope, where journals go), reports to, and the siblings that
+// carry a rename out and record it.
+struct RenamerDeps {
+    const FileList& files;
+    const NameSections& sections;
+    const SupportFiles& support;
+    StatusLine& status;
+    NamePreview& preview;
+    ScopedAccess& access;
+    FileDates& dates;
+    ItemBookkeeping& bookkeeping;
+    History& history;
+};
+
 class Renamer {
 public:
-    Renamer(Store& store, NamePreview& preview, ScopedAccess& access, FileDates& dates, ItemBookkeeping& bookkeeping,
-            History& history)
-        : m_store(store), m_preview(preview), m_access(access), m_dates(dates), m_bookkeeping(bookkeeping),
-          m_history(history)
-    {}
+    explicit Renamer(RenamerDeps deps) : m_deps(deps) {}
 
     // Renames the listed items in scope to the names the preview shows, row for row: `shown`,
     // the preview's names while nothing they depend on has changed since, else names worked out
@@ -42,11 +55,6 @@ private:
     // Says why a typed name was refused; a later rename that works takes the sentence back.
     void refuse(const std::function<QString()>& say);
 
-    Store& m_store;
-    NamePreview& m_preview;
-    ScopedAccess& m_access;
-    FileDates& m_dates;
-    ItemBookkeeping& m_bookkeeping;
-    History& m_history;
+    RenamerDeps m_deps;
     std::function<QString()> m_refusal;
 };

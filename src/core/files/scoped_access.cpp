@@ -1,17 +1,13 @@
 // Folder access bookkeeping, the move primitive and the access prompt.
 #include "files/scoped_access.h"
 
+#include "platform/folder_access.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
-#include "root/store.h"
+#include "platform/path_text.h"
 
 #include <cerrno>
 #include <utility>
-
-FolderAccess& ScopedAccess::folderAccess() const
-{
-    return *m_store.services().folderAccess;
-}
 
 void ScopedAccess::ensureScopedAccess(const QString& folder)
 {
@@ -88,10 +84,10 @@ bool ScopedAccess::requestFolderAccess(const QString& from, const QString& to, c
                                        const SafeMove::OnPark& onPark)
 {
     const QString folder = PathText::standardized(PathText::parent(to));
-    if (m_scopedFolderRoots.contains(folder) || !m_store.isSandboxed() || m_store.isRunningUnitTests()
-        || m_declinedAccessFolders.contains(folder) || (error && error->readOnly()))
+    if (m_scopedFolderRoots.contains(folder) || !m_mayPrompt || m_declinedAccessFolders.contains(folder)
+        || (error && error->readOnly()))
         return false;
-    AccessPrompter* prompter = m_store.services().accessPrompter.get();
+    AccessPrompter* prompter = m_prompter.get();
     if (!prompter)
         return false;
 

@@ -8,15 +8,22 @@
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 #include <optional>
+#include <utility>
 
+class AccessPrompter;
 class FolderAccess;
 class OpenFolder;
-class Store;
 
 class ScopedAccess {
 public:
-    explicit ScopedAccess(Store& store) : m_store(store) {}
+    // `mayPrompt`: an access prompt can appear at all (sandboxed, and not under unit tests).
+    ScopedAccess(std::shared_ptr<FolderAccess> folderAccess, std::shared_ptr<AccessPrompter> prompter, bool mayPrompt)
+        : m_folderAccess(std::move(folderAccess)), m_prompter(std::move(prompter)), m_mayPrompt(mayPrompt)
+    {}
+    // None: a refused move is not asked about.
+    void setPrompter(std::shared_ptr<AccessPrompter> prompter) { m_prompter = std::move(prompter); }
 
     const QStringList& scopedFolderRoots() const { return m_scopedFolderRoots; }
     const QSet<QString>& declinedAccessFolders() const { return m_declinedAccessFolders; }
@@ -43,11 +50,13 @@ public:
     QStringList takeMadePaths();
 
 private:
-    FolderAccess& folderAccess() const;
+    FolderAccess& folderAccess() const { return *m_folderAccess; }
     void noteMade(const QString& to);
     void forgetMade(const QString& to);
 
-    Store& m_store;
+    std::shared_ptr<FolderAccess> m_folderAccess;
+    std::shared_ptr<AccessPrompter> m_prompter;
+    bool m_mayPrompt;
     QStringList m_scopedFolderRoots;
     QSet<QString> m_declinedAccessFolders;
     std::atomic<bool> m_notingMade = false;

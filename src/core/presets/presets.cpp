@@ -2,11 +2,12 @@
 
 #include "model/file_item.h"
 #include "model/preset_bundle.h"
+#include "model/status_line.h"
 #include "platform/atomic_write.h"
 #include "platform/json_util.h"
 #include "platform/lang.h"
 #include "platform/natural_sort.h"
-#include "root/store.h"
+#include "platform/support_lock.h"
 
 #include <QCollator>
 #include <QDir>
@@ -53,15 +54,15 @@ QString presetsKeptElsewhere()
 }
 
 // "<what>: <preset>.", said again in the new language after a switch.
-void sayNamed(Store& store, const char* en, const char* zh, const QString& name)
+void sayNamed(StatusLine& status, const char* en, const char* zh, const QString& name)
 {
-    store.sayStatus([en, zh, name] { return L(en, zh) + name + L(".", "。"); });
+    status.sayStatus([en, zh, name] { return L(en, zh) + name + L(".", "。"); });
 }
 
 // "<what>: <preset> (another window keeps the presets)."
-void sayKeptElsewhere(Store& store, const char* en, const char* zh, const QString& name)
+void sayKeptElsewhere(StatusLine& status, const char* en, const char* zh, const QString& name)
 {
-    store.sayStatus(
+    status.sayStatus(
         [en, zh, name] { return L(en, zh) + name + L(" (", "（") + presetsKeptElsewhere() + L(").", "）。"); });
 }
 
@@ -75,18 +76,18 @@ bool codePointLess(const QString& a, const QString& b)
 
 GUIPreset Presets::current() const
 {
-    return GUIPreset::fromRules(m_store.rules(), m_store.sections());
+    return GUIPreset::fromRules(m_deps.rules.get(), m_deps.sections.get());
 }
 
 void Presets::apply(const GUIPreset& p)
 {
-    m_store.editRules([&](RuleSettings& r) { p.applyTo(r); });
-    m_store.editSections([&](NameSections& s) { p.applyTo(s); });
+    m_deps.rules.edit([&](RuleSettings& r) { p.applyTo(r); });
+    m_deps.sections.edit([&](NameSections& s) { p.applyTo(s); });
 }
 
 QString Presets::folder() const
 {
-    return QDir(m_store.supportFolder()).filePath(QStringLiteral("presets"));
+    return QDir(m_deps.support.folder()).filePath(QStringLiteral("presets"));
 }
 
 void Presets::refreshNames()
@@ -102,7 +103,7 @@ void Presets::refreshNames()
         const int c = collator.compare(a, b);
         return c != 0 ? c < 0 : codePointLess(a, b);  // names equal but for case keep one order
     });
-    m_store.setPresetNames(names);
+    m_deps.names.edit([&](QStringList& kept) { kept = std::move(names); });
 }
 
 bool Presets::save(const QString& name)
@@ -110,16 +111,16 @@ bool Presets::save(const QString& name)
     const QString safe = safePresetName(name);
     if (safe.isEmpty())
         return false;
-    if (!m_store.writesSupportFiles()) {
-        sayKeptElsewhere(m_store, "Couldn't save preset: ", "无法保存预设：", safe);
+    if (!m_deps.support.mayWrite()) {
+        sayKeptElsewhere(m_deps.status, "Couldn't save preset: ", "无法保存预设：", safe);
         return false;
     }
     QDir().mkpath(folder());
     const QString error = writeAtomically(QDir(folder()).filePath(safe + kPresetExt), compactJson(current()));
     if (error.isEmpty())
-        sayNamed(m_store, "Preset saved: ", "已保存预设：", safe);
+        sayNamed(m_deps.status, "Preset saved: ", "已保存预设：", safe);
     else
-        sayNamed(m_store, "Couldn't save preset: ", "无法保存预设：", safe);
+        sayNamed(m_deps.status, "Couldn't save preset: ", "无法保存预设：", safe);
     refreshNames();
     return error.isEmpty();
 }
@@ -138,30 +139,30 @@ void Presets::load(const QString& name)
     const auto preset = read(name);
     if (!preset) {
         if (QFileInfo(path).exists() || QFileInfo(path).isSymLink())
-            m_store.sayStatus([name] {
+            m_deps.status.sayStatus([name] {
                 return L("Couldn't load preset: ", "无法载入预设：") + name
                      + L(" (its file could not be read).", "（无法读取其文件）。");
             });
         return;
     }
     apply(*preset);
-    sayNamed(m_store, "Loaded preset: ", "已载入预设：", name);
+    sayNamed(m_deps.status, "Loaded preset: ", "已载入预设：", name);
 }
 
 bool Presets::remove(const QString& name)
 {
     const QString path = QDir(folder()).filePath(name + kPresetExt);
-    if (!m_store.writesSupportFiles()) {
-        sayKeptElsewhere(m_store, "Couldn't delete preset: ", "无法删除预设：", name);
+    if (!m_deps.support.mayWrite()) {
+        sayKeptElsewhere(m_deps.status, "Couldn't delete preset: ", "无法删除预设：", name);
         return false;
     }
     QFile::remove(path);
     // A file that was already missing counts as deleted; one that is still there does not.
     const bool gone = !QFileInfo(path).exists() && !QFileInfo(path).isSymLink();
     if (gone)
-        sayNamed(m_store, "Deleted preset: ", "已删除预设：", name);
+        sayNamed(m_deps.status, "Deleted preset: ", "已删除预设：", name);
     else
-        sayNamed(m_store, "Couldn't delete preset: ", "无法删除预设：", name);
+        sayNamed(m_deps.status, "Couldn't delete preset: ", "无法删除预设：", name);
     refreshNames();
     return gone;
 }
@@ -169,7 +170,7 @@ bool Presets::remove(const QString& name)
 QString Presets::exportAll(const QString& destination) const
 {
     PresetBundle bundle;
-    for (const QString& name : m_store.presetNames())
+    for (const QString& name : m_deps.names.get())
         if (auto preset = read(name))
             bundle.presets.insert(name, *preset);
     return writeAtomically(destination, bundle.encode());
@@ -214,13 +215,13 @@ PresetImport Presets::importFrom(const QString& source)
         result.error = why;
         return result;
     };
-    if (!m_store.writesSupportFiles())
+    if (!m_deps.support.mayWrite())
         return notSaved(presetsKeptElsewhere());
     if (!QDir().mkpath(folder()))
         return notSaved(L("the folder %1 could not be created", "无法创建文件夹 %1").arg(folder()));
     // The list on screen may be older than the folder; an import must never replace a file.
     refreshNames();
-    QSet<QString> used(m_store.presetNames().begin(), m_store.presetNames().end());
+    QSet<QString> used(m_deps.names.get().begin(), m_deps.names.get().end());
     const QDir dir(folder());
     for (const auto& [original, preset] : incoming) {
         QString name = safePresetName(original);

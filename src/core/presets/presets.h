@@ -3,11 +3,26 @@
 // all. Preset names exist only as file names; the list of them is the Store's Presets group.
 // Owned by the Store and reached through Store::presets().
 #include "model/gui_preset.h"
+#include "model/rule_settings.h"
+#include "model/state_slot.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 
-class Store;
+class StatusLine;
+class SupportFiles;
+
+// What the presets read and change: the rules and extension section a preset holds, the list of
+// preset names, the folder they are kept in, and the status line.
+struct PresetsDeps {
+    StateSlot<RuleSettings> rules;
+    StateSlot<NameSections> sections;
+    StateSlot<QStringList> names;
+    const SupportFiles& support;
+    StatusLine& status;
+};
 
 // What an import did. A write that fails stops it; the presets written before it stay.
 struct PresetImport {
@@ -20,7 +35,7 @@ struct PresetImport {
 
 class Presets {
 public:
-    explicit Presets(Store& store) : m_store(store) {}
+    explicit Presets(PresetsDeps deps) : m_deps(std::move(deps)) {}
 
     // The current rules and extension section in their stored form, and the way back.
     GUIPreset current() const;
@@ -40,5 +55,5 @@ public:
     PresetImport importFrom(const QString& source);
 
 private:
-    Store& m_store;
+    PresetsDeps m_deps;
 };

@@ -1,7 +1,6 @@
 #include "preview/conflict_check.h"
 
 #include "preview/name_preview.h"
-#include "root/store.h"
 
 #include <QFutureWatcher>
 #include <QThreadPool>
@@ -31,23 +30,20 @@ struct CheckOutcome {
 
 }  // namespace
 
-ConflictCheck::ConflictCheck(Store& store, std::function<QSet<QUuid>()> selection, QObject* parent)
-    : QObject(parent), m_store(store), m_selection(std::move(selection))
+ConflictCheck::ConflictCheck(NamePreview& preview, std::function<QSet<QUuid>()> selection, QObject* parent)
+    : QObject(parent), m_preview(preview), m_selection(std::move(selection))
 {
     m_timer = new QTimer(this);
     m_timer->setSingleShot(true);
     m_timer->setInterval(kDelayMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        if (!m_store.items().isEmpty())
+        if (!m_preview.items().isEmpty())
             start();
     });
-    // What names, their check and its reasons' language depend on (a status text is not). Made
-    // before the screen's own connections, so that every handler of the screen already sees the
-    // last result as out of date.
-    for (auto signal : {&Store::rulesChanged, &Store::sectionsChanged, &Store::smartChanged, &Store::metaChanged,
-                        &Store::itemsChanged, &Store::prefsChanged, &Store::historyChanged, &Store::watchChanged})
-        connect(&m_store, signal, this, &ConflictCheck::inputsChanged);
-    connect(&m_store, &Store::changed, m_timer, qOverload<>(&QTimer::start));
+    // The preview's signals come from connections its owner made before any screen's, so that
+    // every handler of the screen already sees the last result as out of date.
+    connect(&m_preview, &NamePreview::inputsChanged, this, &ConflictCheck::inputsChanged);
+    connect(&m_preview, &NamePreview::stateChanged, m_timer, qOverload<>(&QTimer::start));
 }
 
 ConflictCheck::~ConflictCheck()
@@ -68,11 +64,11 @@ void ConflictCheck::checkNow()
 {
     cancelRunning();
     m_runningGeneration = 0;
-    if (m_store.items().isEmpty()) {
+    if (m_preview.items().isEmpty()) {
         hand({}, 0, {}, m_generation);
         return;
     }
-    NamePreview::ConflictResult r = m_store.preview().conflictReasons(m_selection());
+    NamePreview::ConflictResult r = m_preview.conflictReasons(m_selection());
     hand(std::move(r.reasons), r.willRename, std::move(r.names), m_generation);
 }
 
@@ -80,7 +76,7 @@ void ConflictCheck::start()
 {
     if (current() || m_runningGeneration == m_generation)
         return;
-    if (m_store.items().isEmpty()) {
+    if (m_preview.items().isEmpty()) {
         checkNow();
         return;
     }
@@ -88,9 +84,9 @@ void ConflictCheck::start()
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_cancel = cancel;
     m_runningGeneration = m_generation;
-    // The worker gets copies only and hands back a value: nothing of the Store is touched off
-    // this thread.
-    auto work = [snapshot = m_store.preview().snapshot(m_selection()), listings = m_store.preview().listings(), cancel,
+    // The worker gets copies only and hands back a value: nothing of the shared state is touched
+    // off this thread.
+    auto work = [snapshot = m_preview.snapshot(m_selection()), listings = m_preview.listings(), cancel,
                  generation = m_generation]() mutable {
         return CheckOutcome{generation, checkConflicts(std::move(snapshot), listings, cancel.get())};
     };
@@ -102,7 +98,7 @@ void ConflictCheck::start()
             m_runningGeneration = 0;
         if (!outcome.result || outcome.generation != m_generation)
             return;  // given up, or something changed meanwhile: a newer check follows
-        m_store.preview().keepResults(*outcome.result);
+        m_preview.keepResults(*outcome.result);
         hand(std::move(outcome.result->reasons), outcome.result->willRename, std::move(outcome.result->names),
              outcome.generation);
     });

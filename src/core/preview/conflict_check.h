@@ -15,7 +15,6 @@
 #include <memory>
 
 class QTimer;
-class Store;
 
 class ConflictCheck : public QObject {
     Q_OBJECT
@@ -24,13 +23,13 @@ public:
     static constexpr int kDelayMs = 200;
 
     // `selection` gives the selection a check reads, at the moment it starts.
-    ConflictCheck(Store& store, std::function<QSet<QUuid>()> selection, QObject* parent = nullptr);
+    ConflictCheck(NamePreview& preview, std::function<QSet<QUuid>()> selection, QObject* parent = nullptr);
     ~ConflictCheck() override;
     ConflictCheck(const ConflictCheck&) = delete;
     ConflictCheck& operator=(const ConflictCheck&) = delete;
 
-    // Something a check depends on beyond the Store (the selection) may have changed: the last
-    // result is no longer current. The Store's own changes are followed here.
+    // Something a check depends on beyond the shared state (the selection) may have changed: the
+    // last result is no longer current. The state's own changes are followed here.
     void inputsChanged() { ++m_generation; }
     // Checks on a worker thread, unless the last result is current or a check of the current
     // inputs is already running.
@@ -53,7 +52,7 @@ private:
     void hand(QHash<QUuid, QString> reasons, int willRename, PreviewNames names, quint64 generation);
     void cancelRunning();
 
-    Store& m_store;
+    NamePreview& m_preview;
     std::function<QSet<QUuid>()> m_selection;
     QTimer* m_timer = nullptr;
     // Every change a check depends on moves the generation on; a result carries the one it saw.

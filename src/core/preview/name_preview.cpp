@@ -6,7 +6,6 @@
 #include "model/rule_engine.h"
 #include "platform/in_parts.h"
 #include "platform/lang.h"
-#include "root/store.h"
 #include "smartrename/smart_fix.h"
 
 #include <QDeadlineTimer>
@@ -49,7 +48,7 @@ QString smartFixThrough(QHash<QString, QString>& cache, const QString& stem, Sma
     return r.corrected;
 }
 
-// The one composition of a new name, for the Store's own state and for a snapshot of it. A name
+// The one composition of a new name, for the live state and for a snapshot of it. A name
 // the find rule's regular expression ran out of time on stays as it is, and `*tooSlow` says so.
 template <typename SmartFixed, typename DateText>
 QString composeName(const RuleSettings& rules, const NameSections& sections, const QHash<QUuid, MetaFields>& drafts,
@@ -88,26 +87,26 @@ QString composeName(const RuleSettings& rules, const NameSections& sections, con
 
 QString NamePreview::applyBatchRules(const QString& stem, int index, const QString& dateText) const
 {
-    const RuleSettings& rules = m_store.rules();
-    return applyRules(rules, stem, index, int(m_store.items().size()), dateText, rules.batchRuleOrder);
+    const RuleSettings& rules = m_in.rules;
+    return applyRules(rules, stem, index, int(m_in.files.items().size()), dateText, rules.batchRuleOrder);
 }
 
 BinRow NamePreview::templateRow(const FileItem& item) const
 {
-    return rowFor(item, m_store.meta().metaDraft);
+    return rowFor(item, m_in.meta.metaDraft);
 }
 
 QString NamePreview::newName(const FileItem& item, int index, const QSet<QUuid>& selection) const
 {
     bool tooSlow = false;
     return composeName(
-        m_store.rules(), m_store.sections(), m_store.meta().metaDraft, int(m_store.items().size()), item, index,
-        selection, [this](const QString& stem) { return smartFixed(stem); },
+        m_in.rules, m_in.sections, m_in.meta.metaDraft, int(m_in.files.items().size()), item, index, selection,
+        [this](const QString& stem) { return smartFixed(stem); },
         [this](const FileItem& i) { return m_dates.dateText(i); }, &tooSlow);
 }
 
-NamePreview::NamePreview(const Store& store, FileDates& dates)
-    : m_store(store), m_dates(dates), m_cachedStyle(store.sections().smartRenameStyle),
+NamePreview::NamePreview(NameInputs inputs, FileDates& dates)
+    : m_in(inputs), m_dates(dates), m_cachedStyle(inputs.sections.smartRenameStyle),
       m_listings(std::make_shared<FolderListings>())
 {}
 
@@ -121,7 +120,7 @@ void NamePreview::dropSmartFixes() const
 
 void NamePreview::sectionsPublished()
 {
-    const SmartRenameStyle style = m_store.sections().smartRenameStyle;
+    const SmartRenameStyle style = m_in.sections.smartRenameStyle;
     if (m_cachedStyle != style)
         dropSmartFixes();
     m_cachedStyle = style;
@@ -129,21 +128,21 @@ void NamePreview::sectionsPublished()
 
 QString NamePreview::smartFixed(const QString& stem) const
 {
-    return smartFixThrough(m_smartFixCache, stem, m_store.sections().smartRenameStyle, m_store.smart().customCutTypes,
-                           m_store.smart().customNamingConfig, m_store.smart().learnedWordSplits);
+    return smartFixThrough(m_smartFixCache, stem, m_in.sections.smartRenameStyle, m_in.smart.customCutTypes,
+                           m_in.smart.customNamingConfig, m_in.smart.learnedWordSplits);
 }
 
 NameSnapshot NamePreview::snapshot(const QSet<QUuid>& selection) const
 {
     NameSnapshot s;
-    s.items = m_store.items();
+    s.items = m_in.files.items();
     s.selection = selection;
-    s.rules = m_store.rules();
-    s.sections = m_store.sections();
-    s.drafts = m_store.meta().metaDraft;
-    s.cutTypes = m_store.smart().customCutTypes;
-    s.namingConfig = m_store.smart().customNamingConfig;
-    s.wordSplits = m_store.smart().learnedWordSplits;
+    s.rules = m_in.rules;
+    s.sections = m_in.sections;
+    s.drafts = m_in.meta.metaDraft;
+    s.cutTypes = m_in.smart.customCutTypes;
+    s.namingConfig = m_in.smart.customNamingConfig;
+    s.wordSplits = m_in.smart.learnedWordSplits;
     s.smartFixCache = m_smartFixCache;
     s.smartFixGeneration = m_smartFixGeneration;
     s.dates.fileDates = m_dates.fileDateCache();

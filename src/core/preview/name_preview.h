@@ -1,19 +1,23 @@
 #pragma once
 // The new names the rules give the listed items, and why some of them can't be renamed. Owned
-// by the Store and reached through Store::preview(); reads the Store's state and keeps only its
-// own unpublished caches (Smart Rename results, folder listings).
+// by the Store and reached through Store::preview(); reads the state the names depend on and
+// keeps only its own unpublished caches (Smart Rename results, folder listings).
 #include "bin/bin_row.h"
 #include "dates/file_dates.h"
+#include "metadata/meta_drafts_state.h"
 #include "metadata/meta_fields.h"
 #include "model/enums.h"
 #include "model/file_item.h"
+#include "model/file_list.h"
 #include "model/rule_settings.h"
 #include "model/token_template.h"
 #include "smartrename/smart_rename_types.h"
+#include "smartrename/smart_settings.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QMap>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QUuid>
@@ -22,7 +26,15 @@
 #include <optional>
 
 class FolderListings;
-class Store;
+
+// The state the names are read from.
+struct NameInputs {
+    const FileList& files;
+    const RuleSettings& rules;
+    const NameSections& sections;
+    const MetaDrafts& meta;
+    const SmartSettings& smart;
+};
 
 // The new names a check worked out, row for row in the list's order, and the rows it gave up on
 // because the find rule's regular expression ran out of time on them or on the list (those keep
@@ -57,10 +69,14 @@ struct NameSnapshot {
     QList<qsizetype> tooSlow;
 };
 
-class NamePreview {
+class NamePreview : public QObject {
+    Q_OBJECT
 public:
-    NamePreview(const Store& store, FileDates& dates);
-    ~NamePreview();
+    NamePreview(NameInputs inputs, FileDates& dates);
+    ~NamePreview() override;
+
+    // The listed items the names are for.
+    const QList<FileItem>& items() const { return m_in.files.items(); }
 
     // The new full name of one listed item (index: its 0-based place in items()); its current
     // name when the find rule's regular expression ran out of time on it.
@@ -100,8 +116,15 @@ public:
     void dropSmartFixes() const;
     void sectionsPublished();
 
+signals:
+    // Emitted by the owner of the state: something the names, their check or the language of its
+    // reasons depend on changed (a status text does not count).
+    void inputsChanged();
+    // Any change of the state at all, after inputsChanged() where both apply.
+    void stateChanged();
+
 private:
-    const Store& m_store;
+    NameInputs m_in;
     FileDates& m_dates;
     mutable QHash<QString, QString> m_smartFixCache;
     mutable quint64 m_smartFixGeneration = 0;

@@ -68,8 +68,10 @@ Store::Store(StoreServices services, QObject* parent)
                                            : std::make_shared<SupportLock>(m_services.supportFolder);
     m_supportFiles.emplace(m_services.supportFolder, m_supportLock);
     // Each subsystem is handed the siblings it uses, so each is made after them.
-    m_access = std::make_unique<ScopedAccess>(*this);
-    m_dates = std::make_unique<FileDates>(*this);
+    m_access = std::make_unique<ScopedAccess>(m_services.folderAccess, m_services.accessPrompter,
+                                              m_services.sandboxed && !m_services.runningUnitTests);
+    m_dates = std::make_unique<FileDates>(
+        FileDatesDeps{m_files, m_rules, *this, slot(m_activity, Group::Activity), m_services.metadataReader});
     m_bookkeeping = std::make_unique<ItemBookkeeping>(m_files, slot(m_sections, Group::Sections), *m_dates);
     m_undoHistory = std::make_unique<History>(HistoryDeps{.status = *this,
                                                           .state = slot(m_history, Group::History),
@@ -87,7 +89,7 @@ Store::Store(StoreServices services, QObject* parent)
         history->recordApplied(moves, journal, logId, madeFolders);
     });
     m_listOps = std::make_unique<ListOperations>(m_files, *this, *m_access, *m_undoHistory);
-    m_intake = std::make_unique<Intake>(*this, *m_access);
+    m_intake = std::make_unique<Intake>(IntakeDeps{m_files, *this, m_prefs, m_sections, *m_access});
     m_folderWatch = std::make_unique<FolderWatch>(FolderWatchDeps{.status = *this,
                                                                   .state = slot(m_watch, Group::Watch),
                                                                   .files = m_files,
@@ -106,9 +108,17 @@ Store::Store(StoreServices services, QObject* parent)
     connect(this, &Store::filesMoved, m_emailTab.get(), &EmailTab::followMoves);
     m_persisted = std::make_unique<PersistedSettings>(*this);
     m_persisted->restore();
-    m_presets = std::make_unique<Presets>(*this);
-    m_preview = std::make_unique<NamePreview>(*this, *m_dates);
-    m_renamer = std::make_unique<Renamer>(*this, *m_preview, *m_access, *m_dates, *m_bookkeeping, *m_undoHistory);
+    m_presets = std::make_unique<Presets>(PresetsDeps{slot(m_rules, Group::Rules), slot(m_sections, Group::Sections),
+                                                      slot(m_presetNames, Group::Presets), *m_supportFiles, *this});
+    m_preview = std::make_unique<NamePreview>(NameInputs{m_files, m_rules, m_sections, m_meta, m_smart}, *m_dates);
+    // What names, their check and its reasons' language depend on (a status text is not), told
+    // before any screen's own handlers run.
+    for (auto signal : {&Store::rulesChanged, &Store::sectionsChanged, &Store::smartChanged, &Store::metaChanged,
+                        &Store::itemsChanged, &Store::prefsChanged, &Store::historyChanged, &Store::watchChanged})
+        connect(this, signal, m_preview.get(), &NamePreview::inputsChanged);
+    connect(this, &Store::changed, m_preview.get(), &NamePreview::stateChanged);
+    m_renamer = std::make_unique<Renamer>(RenamerDeps{m_files, m_sections, *m_supportFiles, *this, *m_preview,
+                                                      *m_access, *m_dates, *m_bookkeeping, *m_undoHistory});
     const SmartRenameDeps smartDeps{m_smart, *this, *this, m_files};
     m_smartRun = std::make_unique<SmartRenameRun>(smartDeps, m_sections);
     connect(this, &Store::filesMoved, m_smartRun.get(), &SmartRenameRun::followMoves);
@@ -151,6 +161,12 @@ bool Store::writesSupportFiles() const
     return m_supportLock->mayWrite();
 }
 
+void Store::setAccessPrompter(std::shared_ptr<AccessPrompter> prompter)
+{
+    m_services.accessPrompter = prompter;
+    m_access->setPrompter(std::move(prompter));
+}
+
 void Store::publish(Group group)
 {
     switch (group) {
@@ -185,12 +201,6 @@ void Store::setWrapNames(bool on)
 {
     m_prefs.wrapNames = on;
     publish(Group::Prefs);
-}
-
-void Store::setPresetNames(QStringList names)
-{
-    m_presetNames = std::move(names);
-    publish(Group::Presets);
 }
 
 void Store::setStatus(const QString& text, const QString& detail)

@@ -153,7 +153,6 @@ public:
     const HistoryState& historyState() const { return m_history; }
     const FolderWatchState& watchState() const { return m_watch; }
     const QStringList& presetNames() const { return m_presetNames; }
-    void setPresetNames(QStringList names);
 
     // Convenience reads used everywhere.
     bool langZh() const { return m_prefs.langZh; }
@@ -208,10 +207,7 @@ public:
     // ---- file operations (files/): each subsystem's operations, owned here ----
     bool isSandboxed() const { return m_services.sandboxed; }
     bool isRunningUnitTests() const { return m_services.runningUnitTests; }
-    void setAccessPrompter(std::shared_ptr<AccessPrompter> prompter)
-    {
-        m_services.accessPrompter = std::move(prompter);
-    }
+    void setAccessPrompter(std::shared_ptr<AccessPrompter> prompter);
     History& history() { return *m_undoHistory; }
     const History& history() const { return *m_undoHistory; }
     Renamer& renamer() { return *m_renamer; }

@@ -77,7 +77,7 @@ BatchView::BatchView(Store& store, Dialogs& dialogs, QWidget* parent)
     // Made before the screen connects to the Store: each handler below then already sees the
     // shown result as out of date.
     m_check = new ConflictCheck(
-        store, [this] { return m_selection; }, this);
+        store.preview(), [this] { return m_selection; }, this);
     connect(m_check, &ConflictCheck::checked, this, &BatchView::showConflicts);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);

@@ -70,7 +70,7 @@ protected:
             r.find = QStringLiteral("take");
             r.replace = QStringLiteral("shot");
         });
-        m_check = std::make_unique<ConflictCheck>(*store, [] { return QSet<QUuid>(); });
+        m_check = std::make_unique<ConflictCheck>(store->preview(), [] { return QSet<QUuid>(); });
         return checkAgain();
     }
     // The preview's reasons by name, checked now.

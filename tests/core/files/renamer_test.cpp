@@ -520,7 +520,7 @@ TEST_F(ApplyRenames, ApplyCarriesOutThePreviewsNamesRowForRowAndSkipsTheRowsItGa
         r.replace = "-";
     });
     const QString why = QStringLiteral("regular expression too slow");
-    auto check = std::make_unique<ConflictCheck>(*store, [] { return QSet<QUuid>(); });
+    auto check = std::make_unique<ConflictCheck>(store->preview(), [] { return QSet<QUuid>(); });
     QHash<QUuid, QString> reasons;
     QObject::connect(check.get(), &ConflictCheck::checked, [&](const QHash<QUuid, QString>& r, int) { reasons = r; });
     check->checkNow();
@@ -555,7 +555,7 @@ TEST_F(ApplyRenames, ApplyCarriesOutThePreviewsNamesRowForRowAndSkipsTheRowsItGa
         r.prefixEnabled = true;
         r.prefixText = "old_";
     });
-    check = std::make_unique<ConflictCheck>(*store, [] { return QSet<QUuid>(); });
+    check = std::make_unique<ConflictCheck>(store->preview(), [] { return QSet<QUuid>(); });
     check->checkNow();
     ASSERT_NE(check->shownNames(), nullptr);
     store->editRules([](RuleSettings& r) { r.prefixText = "new_"; });

@@ -24,7 +24,7 @@ struct CheckFixture : testing::Test {
         for (const QString& n : names)
             items << FileItem::file(env.makeFile(n));
         store->setItems(items);
-        check = std::make_unique<ConflictCheck>(*store, [this] { return selection; });
+        check = std::make_unique<ConflictCheck>(store->preview(), [this] { return selection; });
         QObject::connect(check.get(), &ConflictCheck::checked, [this](const QHash<QUuid, QString>& reasons, int n) {
             handed << qMakePair(reasons.size(), n);
         });
