@@ -155,6 +155,70 @@ bool unmarkContradictedByNames(const JournalMoves& j, qsizetype tail, Trust& tru
     return takenBack;
 }
 
+// Past the last mark, a file whose look no other file shares is looked for along its planned way:
+// where the one point whose name holds a file that looks as it did tells that its moves up to
+// there were made and none after. A file found at no point or at two (a change of letter case on
+// a volume that ignores case finds it under both), or at a point that the marks or the steps
+// before contradict, decides nothing.
+void settleByLooks(const JournalMoves& j, qsizetype tail, QList<bool>& decided)
+{
+    const MoveBatch& plan = j.plan;
+    if (j.looks.size() != plan.size() || std::all_of(decided.cbegin(), decided.cend(), [](bool d) { return d; }))
+        return;
+    QList<qsizetype> next(plan.size(), -1);  // the move that takes the same file on
+    QList<bool> continues(plan.size(), false);
+    QHash<QString, qsizetype> arrived;  // path -> the move that brought a file there
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const Move& m = plan.at(i);
+        if (const auto it = arrived.constFind(m.from);
+            it != arrived.cend() && j.looks[i].known() && j.looks[*it] == j.looks[i]) {
+            next[*it] = i;
+            continues[i] = true;
+        }
+        arrived.insert(m.to, i);
+    }
+    QHash<QByteArray, int> alike;  // a look as text -> how many files had it
+    for (qsizetype i = 0; i < plan.size(); ++i)
+        if (!continues[i] && j.looks[i].known())
+            ++alike[j.looks[i].text()];
+    QHash<QString, FileLook> now;  // path -> the look of the file there, asked once
+    auto lookAt = [&](const QString& path) {
+        auto it = now.find(path);
+        if (it == now.end())
+            it = now.insert(path, FileLook::of(path));
+        return *it;
+    };
+    auto open = [&](qsizetype i) { return i >= tail && !decided[i - tail]; };
+    for (qsizetype first = 0; first < plan.size(); ++first) {
+        const FileLook& look = j.looks[first];
+        if (continues[first] || !look.known() || alike.value(look.text()) != 1)
+            continue;
+        QList<qsizetype> way;
+        for (qsizetype i = first; i >= 0; i = next[i])
+            way << i;
+        if (std::none_of(way.cbegin(), way.cend(), open))
+            continue;
+        // Where the file is: after the move way[reached - 1] (0: still at its start).
+        qsizetype reached = -1;
+        int found = 0;
+        for (qsizetype k = 0; k <= way.size(); ++k)
+            if (lookAt(k == 0 ? plan[way[0]].from : plan[way[k - 1]].to) == look) {
+                reached = k;
+                ++found;
+            }
+        bool agrees = found == 1;
+        for (qsizetype k = 0; k < way.size(); ++k)
+            agrees = agrees && (open(way[k]) || (j.marks[way[k]] == done) == (k < reached));
+        if (!agrees)
+            continue;
+        for (qsizetype k = 0; k < way.size(); ++k)
+            if (open(way[k])) {
+                j.marks[way[k]] = k < reached ? done : pending;
+                decided[way[k] - tail] = true;
+            }
+    }
+}
+
 QByteArray nameOf(const QString& path)
 {
     return QFile::encodeName(PathText::lastComponent(path));
@@ -311,6 +375,7 @@ void settleMoves(JournalMoves j, const std::function<bool(const QString&)>& keep
     }
     if (j.marksWhole)
         return;
+    settleByLooks(j, tail, decided);
     settleByNames(j, tail, decided);
     for (qsizetype p = 0; p < decided.size(); ++p)
         if (!decided[p])

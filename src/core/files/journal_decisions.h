@@ -22,12 +22,17 @@
 //                          are not whole)
 //  6 whole marks           the marks are all the batch made    stop: nothing past the last mark
 //                          (step 2 or 3 took none back)        was made
-//  7 names                 past the last mark                  the points of the plan whose names
+//  7 looks                 past the last mark, moves of files  where the file is now, along its
+//                          with a look (a swap's or a ring's   planned way: the one point whose
+//                          members, where the volume hands     name holds a file with its size,
+//                          out numbers anew) no other file     time and first bytes. All moves up
+//                          shares                              to there made, none after
+//  8 names                 past the last mark                  the points of the plan whose names
 //                                                              match the disk: moves before the
 //                                                              first made, after the last not,
 //                                                              between them (a swap made whole
 //                                                              looks as one not begun) undecided
-//  8 the rest              past the last mark                  undecided: no move is made on its
+//  9 the rest              past the last mark                  undecided: no move is made on its
 //                                                              account
 //
 // Whole marks: the caller knows that the batch ran in this boot and that its folders are on the
@@ -70,6 +75,9 @@ struct JournalMoves {
     // version).
     qsizetype writtenThrough = -1;
     qsizetype lag = 0;
+    // Per planned move, what its file looked like when planned (FileLook), or none at all: taken
+    // only where the names cannot decide the move and no stamp can be trusted after a mount.
+    QList<FileLook> looks = {};
 };
 
 // Settles every mark to done, pending or undecided. `keepsNumbers` tells, for a stamp recorded

@@ -92,7 +92,7 @@ void settle(Contents& c)
     if (!whole && !c.boot.isEmpty() && c.marksLag > 0)
         std::fill(c.marks.begin() + std::min(c.writtenThrough, c.marks.size()), c.marks.end(), JournalMark::pending);
     settleMoves({c.plan, c.marks, c.files, whole, std::move(offPlan), std::move(parked),
-                 c.marksLag > 0 ? c.writtenThrough : -1, c.marksLag});
+                 c.marksLag > 0 ? c.writtenThrough : -1, c.marksLag, c.looks});
 }
 
 // Files parked under a temporary name that a journal names anywhere, for one whose plan can't be

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QtConcurrent>
 
 #include <fcntl.h>
@@ -173,7 +174,27 @@ void PlanStamps::take(qsizetype begin, qsizetype end)
             continue;
         }
         m_stamps[i] = stampOf(m_plan.at(i).from);
+        if (!m_lookedAt.empty() && m_lookedAt[size_t(i)] && !m_stamps[i].known())
+            m_looks[i] = FileLook::of(m_plan.at(i).from);
     }
+}
+
+void PlanStamps::alsoLooks()
+{
+    // Where no move starts where an earlier one ends, each move leaves a name no later move takes
+    // away: no two points of the plan leave the same names, and the names tell every move.
+    if (m_later.isEmpty())
+        return;
+    QSet<QString> starts;
+    starts.reserve(m_plan.size());
+    for (const Move& m : m_plan)
+        starts.insert(m.from);
+    // A move to where another starts (a swap's, a ring's) can leave the names as they were before
+    // it. The file of a later move on its way is the first move's: asked once, for that one.
+    m_lookedAt.assign(size_t(m_plan.size()), false);
+    for (qsizetype i = 0; i < m_plan.size(); ++i)
+        m_lookedAt[size_t(i)] = starts.contains(m_plan.at(i).to);
+    m_looks.resize(m_plan.size());
 }
 
 QList<FileStamp> stampsOf(const MoveBatch& plan, qsizetype begin, qsizetype end)
@@ -198,14 +219,19 @@ const QList<FileStamp>& PlanStamps::stamps()
         m_stamps = m_asking.result();  // run here if no thread of the pool has taken it
         m_waiting = false;
     }
-    QHash<QString, FileStamp> at;  // path -> the file there, as the plan goes on
+    QHash<QString, qsizetype> at;  // path -> the move that brought the file there, as the plan goes on
     for (qsizetype i = 0, k = 0; i < m_plan.size() && !m_later.isEmpty(); ++i) {
         const Move& m = m_plan.at(i);
         if (k < m_later.size() && m_later[k] == i) {
-            m_stamps[i] = at.take(m.from);
+            if (const auto it = at.constFind(m.from); it != at.cend()) {
+                m_stamps[i] = m_stamps[*it];
+                if (!m_looks.isEmpty())
+                    m_looks[i] = m_looks[*it];
+                at.erase(it);
+            }
             ++k;
         }
-        at.insert(m.to, m_stamps[i]);
+        at.insert(m.to, i);
     }
     m_later.clear();
     return m_stamps;

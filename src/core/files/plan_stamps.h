@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QList>
+#include <vector>
 
 // What identifies the file each planned move takes, as it stands before the first move: a file
 // that an earlier move of the plan brings to a move's start is that move's file. Only files on
@@ -27,11 +28,20 @@ public:
     const QList<FileStamp>& stamps();
     // The moves whose stamps the plan carries, from the first.
     qsizetype withPlan() const { return m_withPlan; }
+    // Where a volume hands its files new numbers at each mount: the plan also carries the looks of
+    // the files of the moves their names cannot decide (a file that trades names with another, or
+    // moves along a ring of names), each file with no stamp asked when its stamp would be. Called
+    // before any part is taken.
+    void alsoLooks();
+    // Once every part is taken: one look a move, unknown for the others; empty without alsoLooks().
+    const QList<FileLook>& looks() const { return m_looks; }
 
 private:
     const MoveBatch& m_plan;
     QList<qsizetype> m_later;  // moves whose file an earlier move brings, in order
     QList<FileStamp> m_stamps;
+    std::vector<bool> m_lookedAt;  // per move, whether its file's look is asked
+    QList<FileLook> m_looks;
     QFuture<QList<FileStamp>> m_asking;  // the first moves' stamps, while the moves' text is made
     bool m_waiting = false;              // m_asking's result is not taken yet
     qsizetype m_withPlan = 0;

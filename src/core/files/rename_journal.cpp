@@ -29,8 +29,8 @@ namespace {
 // a power cut or a drive pulled without an eject can leave in doubt is the moves after it, at most
 // the lag (four chunks), since the moves wait for a chunk only that far ahead. Where every file
 // keeps its number through a mount, its stamp tells those moves exactly and the chunks can be long;
-// where none does (exFAT, FAT), only the names can, which cannot tell a swap made from one not
-// begun: the chunks are short there.
+// where none does (exFAT, FAT), the names and the looks of the files they cannot place (size, time,
+// first bytes) must, and files alike in all of them cannot be told apart: the chunks are short there.
 struct Chunks {
     int moves;
     std::chrono::milliseconds after;
@@ -89,8 +89,10 @@ PlanVolumes volumesOf(const MoveBatch& plan)
     for (const QString& folder : std::as_const(folders)) {
         const QByteArray id = VolumeIds::mountId(folder);
         known = known && !id.isEmpty();
-        if (!id.isEmpty() && !out.mounts.contains(id)) {
-            out.mounts << id;
+        // A kernel that gives no mount id still tells the volume's type.
+        if (id.isEmpty() || !out.mounts.contains(id)) {
+            if (!id.isEmpty())
+                out.mounts << id;
             out.keepNumbers = out.keepNumbers && VolumeIds::lastAcrossMounts(folder);
         }
     }
@@ -245,6 +247,8 @@ bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
 {
     PlanStamps stamps(plan, chainFree);
     const PlanVolumes volumes = volumesOf(plan);
+    if (!volumes.keepNumbers)
+        stamps.alsoLooks();
     const Chunks chunks = volumes.keepNumbers ? kStampedChunks : kNamedChunks;
     m_chunkMoves = chunks.moves;
     m_chunkAfter = chunks.after;

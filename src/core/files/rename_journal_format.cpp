@@ -284,6 +284,41 @@ QByteArray filesKey(const QList<FileStamp>& stamps, qsizetype count)
     return out.take();
 }
 
+// The "looks" key: runs of consecutive moves with a look, each the first move's index and then
+// the looks in turn.
+QByteArray looksKey(const QList<FileLook>& looks)
+{
+    QByteArray out = "\"looks\":[";
+    for (qsizetype i = 0; i < looks.size(); ++i) {
+        if (!looks[i].known())
+            continue;
+        const bool runGoesOn = i > 0 && looks[i - 1].known();
+        if (!runGoesOn)
+            out += (out.endsWith('[') ? "[" : "],[") + QByteArray::number(i);
+        out += ",\"" + looks[i].text() + '"';
+    }
+    return out + (out.endsWith('[') ? "]," : "]],");
+}
+
+// The looks of a "looks" key read back, one a move; nothing when one can't be read.
+std::optional<QList<FileLook>> lookList(const QJsonValue& value, qsizetype moves)
+{
+    QList<FileLook> out(moves);
+    for (const QJsonValue& v : value.toArray()) {
+        const QJsonArray run = v.toArray();
+        const auto first = Json::wholeInt(run.at(0));
+        if (!first || *first < 0 || *first + run.size() - 1 > moves)
+            return std::nullopt;
+        for (qsizetype k = 1; k < run.size(); ++k) {
+            const auto look = FileLook::fromText(run[k].toString());
+            if (!look || !run[k].isString())
+                return std::nullopt;
+            out[*first + k - 1] = *look;
+        }
+    }
+    return out;
+}
+
 // An "S" record read back into the plan's stamps: {"at": the first move, "files": as the head's}.
 bool readStampRecord(const QByteArray& text, Contents& c)
 {
@@ -314,6 +349,8 @@ WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& st
     ok = ok && writeMoves(fd, plan, stamps, written);
     data = "],";
     data += filesKey(stamps.stamps(), plan.size());
+    if (!stamps.looks().isEmpty())
+        data += looksKey(stamps.looks());
     data += keys;
     data += "\"version\":";
     data += QByteArray::number(kVersion);
@@ -461,6 +498,8 @@ std::optional<Contents> readJournal(const QString& path)
     // Ids that can't be read only take away what the disk could add to the marks.
     if (auto files = fileStampList(head->value("files")); files && files->size() == c.plan.size())
         c.files = std::move(*files);
+    if (auto looks = lookList(head->value("looks"), c.plan.size()); looks && head->contains("looks"))
+        c.looks = std::move(*looks);
     const qsizetype marksAt = headEnd + 1;
     c.marksAt = marksAt;
     if (data.size() < marksAt + c.plan.size() + 1 || data.at(marksAt + c.plan.size()) != '\n')

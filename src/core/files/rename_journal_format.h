@@ -6,6 +6,9 @@
 //   date        when the plan was written
 //   moves       the planned moves (version 2: runs of names within one folder)
 //   files       what identifies each move's file as planned (see FileStamp)
+//   looks       what the files of the moves names cannot decide looked like, where their volume
+//               hands out numbers anew (see FileLook): runs of the first move's index, then a
+//               look per move; none in journals of earlier versions
 //   boot        the boot the batch ran in
 //   marksLag    how many planned moves may end past the last bound ("W") before the moves wait
 //   mounts      the mounts holding the plan's folders (VolumeIds::mountId), empty when unknown
@@ -60,6 +63,9 @@ struct RenameJournal::Contents {
     // Per planned move, its file as planned: unknown on a volume that hands out numbers anew at a
     // mount; the id alone in journals of earlier versions, none in the first ones.
     QList<FileStamp> files;
+    // Per planned move, its file's look as planned, or none at all (a volume that keeps numbers, a
+    // plan whose names tell every move, a journal of an earlier version).
+    QList<FileLook> looks;
     QByteArray boot;  // the boot it was written in; empty in journals of some earlier versions
     QList<QByteArray> mounts;
     // The marks before `writtenThrough` (the last "W") are durable, as their moves are, and at most

@@ -1,12 +1,16 @@
 #include "platform/file_id.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
+#include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,4 +133,59 @@ std::optional<FileId> FileId::fromText(QStringView text)
     if (!ok[0] || !ok[1] || !ok[2] || !id.known())
         return std::nullopt;
     return id;
+}
+
+FileLook FileLook::of(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct statx st {};
+    if (::statx(AT_FDCWD, name.constData(), AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_SIZE | STATX_MTIME, &st) != 0)
+        return {};
+    FileLook out{qint64(st.stx_size), qint64(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec, 0};
+    if (!S_ISREG(st.stx_mode))
+        return out;
+    // Not blocking: the file may have been swapped for a pipe since it was asked.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray head(kHeadBytes, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < head.size()) {
+        const ssize_t n = ::pread(fd, head.data() + got, size_t(head.size() - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    head.truncate(got);
+    const QByteArray digest = QCryptographicHash::hash(head, QCryptographicHash::Sha256);
+    for (int i = 0; i < 8; ++i)
+        out.head = out.head << 8 | quint8(digest[i]);
+    // A plain file has a hash other than 0: 0 says there was none to take.
+    out.head = std::max<quint64>(out.head, 1);
+    return out;
+}
+
+QByteArray FileLook::text() const
+{
+    if (!known())
+        return {};
+    return QByteArray::number(size, 16) + ':' + QByteArray::number(modified, 16) + ':' + QByteArray::number(head, 16);
+}
+
+std::optional<FileLook> FileLook::fromText(QStringView text)
+{
+    if (text.isEmpty())
+        return FileLook{};
+    const QList<QStringView> parts = text.split(u':');
+    if (parts.size() != 3)
+        return std::nullopt;
+    bool ok[3] = {};
+    const FileLook out{parts[0].toLongLong(&ok[0], 16), parts[1].toLongLong(&ok[1], 16),
+                       parts[2].toULongLong(&ok[2], 16)};
+    if (!ok[0] || !ok[1] || !ok[2] || !out.known())
+        return std::nullopt;
+    return out;
 }

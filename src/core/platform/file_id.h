@@ -60,6 +60,28 @@ struct FileStamp {
     bool isAt(const QString& path) const;
 };
 
+// What tells a file from others where its number cannot (a volume that hands numbers out anew at
+// each mount): its size, its modification time and a hash of its first bytes, all of which a
+// rename and a mount keep. Reading the first bytes costs a file's opening: it is taken only for
+// the files whose moves their names cannot decide. Two files alike in all three are not told apart.
+struct FileLook {
+    static constexpr qsizetype kHeadBytes = 4096;
+
+    qint64 size = -1;  // -1: not taken
+    qint64 modified = 0;
+    quint64 head = 0;  // the first bytes' hash; 0 for what is not a plain file
+
+    bool known() const { return size >= 0; }
+    bool operator==(const FileLook&) const = default;
+
+    // The file at `path` itself, a link not followed; unknown when there is none.
+    static FileLook of(const QString& path);
+    // As text for stored records: size, time and hash in hexadecimal, "size:time:hash"; "" for an
+    // unknown one.
+    QByteArray text() const;
+    static std::optional<FileLook> fromText(QStringView text);
+};
+
 // A folder a batch made, with what identified it once made: its undo removes only that folder.
 struct MadeFolder {
     QString path;

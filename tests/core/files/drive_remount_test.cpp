@@ -272,9 +272,9 @@ protected:
 
 // A plain kill (the marks as the application makes them) of an apply or an undo at points across
 // the batch, then a launch on the same mount or after the drive is unmounted and mounted again:
-// the launch's count is the disk's, and Undo brings every clip back with its own content. Only on
-// exFAT after a mount, where no file keeps its number, may a clip the names can't place be left
-// as it is, and then the launch says so and its move stays in the history.
+// the launch's count is the disk's, nothing is left undecided, and Undo brings every clip back with
+// its own content. On exFAT after a mount no file keeps its number: the clips of the swaps are
+// placed by what they hold, each its own name.
 void KillAnywhereTest::killAtEachPoint(bool remount)
 {
     qunsetenv("MARKS_EVERY");
@@ -319,10 +319,7 @@ void KillAnywhereTest::killAtEachPoint(bool remount)
         store = newStore();
         const QString status = store->status();
         const int undecided = std::max(0, countAfter(status, "Whether "));
-        const bool mayBeLeft = remount && GetParam() == FuseVolume::Kind::exfat;
-        if (!mayBeLeft) {
-            EXPECT_EQ(undecided, 0) << status.toStdString();
-        }
+        EXPECT_EQ(undecided, 0) << status.toStdString();
         const int away = awayFromHome();
         if (undo) {
             const int restored = countAfter(status, undecided > 0 ? "An undo was interrupted; "

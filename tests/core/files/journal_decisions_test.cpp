@@ -244,3 +244,53 @@ TEST_F(JournalDecisionsTest, MovesPastTheBoundAreDecidedByTheDiskUpToTheLag)
         EXPECT_EQ(marks, c.expected);
     }
 }
+
+// After a mount on a volume that hands out numbers anew, no stamp can be trusted and the names
+// cannot tell a swap made whole from one not begun: the files' looks (size, time, first bytes)
+// place each file along its way. Files alike in all of them stay undecided, and so do the moves
+// of a record written without looks.
+TEST_F(JournalDecisionsTest, AfterAMountTheLooksOfSwappedFilesTellWhereEachIs)
+{
+    struct Case {
+        const char* name;
+        int movesMade;  // of the plan, in order
+        bool alike;     // a and b hold the same bytes with the same time
+        bool looks;
+        QByteArray expected;
+    };
+    // The plan: a and b trade names through a park, then c and d through another.
+    const Case cases[] = {
+        {"neither swap made", 0, false, true, "......"},
+        {"the first swap made, the second not begun", 3, false, true, "xxx..."},
+        {"both swaps made", 6, false, true, "xxxxxx"},
+        {"the second swap cut off, its file parked", 4, false, true, "xxxx.."},
+        {"a record without looks", 3, false, false, "??????"},
+        {"two files alike, their swap made", 3, true, true, "???..."},
+        {"two files alike, their swap not begun", 0, true, true, "???..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        make("a", "content a");
+        make("b", c.alike ? "content a" : "content b");
+        make("c", "content c");
+        make("d", "content of d");
+        if (c.alike)
+            for (const char* name : {"a", "b"}) {
+                struct timespec times[2] = {{0, UTIME_OMIT}, {1000000, 0}};
+                ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(at(name)).constData(), times, 0), 0);
+            }
+        const QString park2 = ".rntmp_00000000-0000-0000-0000-000000000002";
+        const MoveBatch plan = swap() + MoveBatch{{at("c"), at(park2)}, {at("d"), at("c")}, {at(park2), at("d")}};
+        QList<FileLook> looks;
+        if (c.looks)
+            for (const char* name : {"a", "b", "a", "c", "d", "c"})
+                looks << FileLook::of(at(name));
+        for (int i = 0; i < c.movesMade; ++i)
+            move(PathText::lastComponent(plan[i].from), PathText::lastComponent(plan[i].to));
+        QByteArray marks(plan.size(), '.');
+        settleMoves({plan, marks, {}, false, {}, {}, 0, 8, looks}, [](const QString&) { return false; });
+        EXPECT_EQ(marks, c.expected);
+    }
+}

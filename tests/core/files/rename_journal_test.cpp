@@ -9,7 +9,9 @@
 #include "platform/json_util.h"
 #include "platform/volume_ids.h"
 
+#include <QDeadlineTimer>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -390,6 +393,46 @@ TEST_F(RenameJournalTest, AnEarlierVersionsJournalIsRecovered)
     EXPECT_FALSE(rec.damaged);
     EXPECT_EQ(rec.completed, 1);
     EXPECT_EQ(rec.moves, MoveBatch{(Move{work("a"), work("b")})});
+}
+
+// A swap with no mark past its bound, read after the drive was mounted again (another mount, no
+// stamp to trust): the looks the record keeps place both files, and the launch recovers the swap.
+// A record without them (an earlier version's) still reads, its swap left undecided; looks that
+// can't be read only take away what they would add.
+TEST_F(RenameJournalTest, TheLooksARecordKeepsPlaceSwappedFilesAfterAMount)
+{
+    const QString park = ".rntmp_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    for (const char* looks : {"kept", "none", "damaged"}) {
+        SCOPED_TRACE(looks);
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        file("a");
+        file("b");
+        QJsonObject head{{"date", 0},
+                         {"moves", QJsonArray{QJsonArray{work() + '/', "a", park, "b", "a", park, "b"}}},
+                         {"boot", "a boot before"},
+                         {"marksLag", 8},
+                         {"mounts", QJsonArray{}},
+                         {"version", 2}};
+        const QString a = QString::fromLatin1(FileLook::of(work("a")).text());
+        const QString b = QString::fromLatin1(FileLook::of(work("b")).text());
+        if (QByteArray(looks) == "kept")
+            head.insert("looks", QJsonArray{QJsonArray{0, a, b, a}});
+        else if (QByteArray(looks) == "damaged")
+            head.insert("looks", QJsonArray{QJsonArray{0, a, "b", a}});
+        for (const char* name : {"a", "b"})
+            ASSERT_TRUE(QFile::rename(work(name), work(name) + ".was"));
+        ASSERT_TRUE(QFile::rename(work("a.was"), work("b")));
+        ASSERT_TRUE(QFile::rename(work("b.was"), work("a")));
+        const QString path = RenameJournal::newPathIn(support());
+        env.makeFile("support/" + PathText::lastComponent(path),
+                     QJsonDocument(head).toJson(QJsonDocument::Compact) + "\n...\n");
+        const RenameJournal::Recovery rec = RenameJournal::recover(path);
+        EXPECT_FALSE(rec.damaged);
+        EXPECT_FALSE(rec.foreign);
+        EXPECT_EQ(rec.completed, QByteArray(looks) == "kept" ? 2 : 0);
+        EXPECT_EQ(rec.undecided, QByteArray(looks) == "kept" ? 0 : 2);
+    }
 }
 
 TEST_F(RenameJournalTest, MovesOffThePlanAreRecoveredInOrder)
@@ -1005,6 +1048,23 @@ public:
     // Empty when mounted; else why not.
     const QString& reason() const { return m_reason; }
 
+    // Returns once the volume's journal has committed every change made on it before the call
+    // (the renames of a process just killed), false when that does not come within the deadline.
+    // The transaction open at the call is committed at the latest by the second commit that ends
+    // after it; a change of the volume's own folder times gives each next one something to commit.
+    bool waitForCommit() const
+    {
+        const QString info = journalInfo();
+        const qint64 before = commits(info);
+        const QByteArray root = QFile::encodeName(m_at);
+        for (QDeadlineTimer deadline(60000); before >= 0 && !deadline.hasExpired(); QThread::msleep(20)) {
+            if (commits(info) >= before + 2)
+                return true;
+            ::utimensat(AT_FDCWD, root.constData(), nullptr, 0);
+        }
+        return false;
+    }
+
     // The image as the device holds it at this moment (what a power cut leaves), mounted in
     // place of the volume; false when that fails.
     bool cutPower()
@@ -1019,6 +1079,26 @@ public:
     }
 
 private:
+    // The kernel's account of the volume's journal: "/proc/fs/jbd2/<device>-8/info".
+    QString journalInfo() const
+    {
+        struct stat st {};
+        if (::stat(QFile::encodeName(m_at).constData(), &st) != 0)
+            return {};
+        const QString block = QStringLiteral("/sys/dev/block/%1:%2").arg(major(st.st_dev)).arg(minor(st.st_dev));
+        const QString device = PathText::lastComponent(QFileInfo(block).canonicalFilePath());
+        return QStringLiteral("/proc/fs/jbd2/%1-8/info").arg(device);
+    }
+    // How many transactions the journal has committed since the mount ("N transactions (M
+    // requested), ..."); -1 when that can't be read.
+    static qint64 commits(const QString& info)
+    {
+        QFile f(info);
+        bool ok = false;
+        const qint64 n = f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').value(0).toLongLong(&ok) : -1;
+        return ok ? n : -1;
+    }
+
     QString mount(const QString& image)
     {
         QString error = runCommand("mount", {"-o", "loop,commit=1", image, m_at});
@@ -1062,7 +1142,7 @@ TEST_F(BinMovesCrashTest, APowerCutOnAnExt4VolumeLosesNoMoveFromUndo)
         const QStringList original = makeFiles(kFiles, QByteArray(c.action) == "bin-save" ? 20 : 0);
         ::sync();
         ASSERT_TRUE(killPartWay(c.action, c.point, c.n));
-        QThread::msleep(2500);  // the renames' commit, not the marks' writeback
+        ASSERT_TRUE(volume.waitForCommit());  // the renames' commit, not the marks' writeback
         ASSERT_TRUE(volume.cutPower());
 
         store = newStore();
