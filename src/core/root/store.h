@@ -178,11 +178,6 @@ public:
     void setSmartVariants(const QList<SmartVariant>& list, bool save = true) override;
     void setEmailTemplates(const QList<EmailTemplate>& list) override;
     void setPendingEmailContexts(std::optional<QList<EmailFileContext>> contexts) override;
-    template <typename F> void editEmailTab(F&& f)
-    {
-        f(m_email.tab);
-        publish(Group::Email);
-    }
 
     // Items whose draft differs from the metadata read from disk in what a save writes into the
     // file (MetadataDrafts::unsavedItems).
