@@ -142,27 +142,27 @@ TEST(BatchPreview, SlowNamesArePaintedOverSeveralRoundsNeverHoldingAKeystroke)
     f.list(f.numbered(6));
     f.view->resize(900, 600);
     f.view->show();
-    f.prefix("a_");
-    f.view->list()->viewport()->repaint();
     BatchListModel* model = f.view->model();
-    model->setNameBudget(0);  // as if every name took longer than the budget
-
-    f.prefix("b_");
     const auto painted = [&](int row) {
         model->setPainting(true);
         const QString name = f.rowText(row, BatchListModel::NewNameRole);
         model->setPainting(false);
         return name;
     };
+    const auto allPainted = [&](const QString& prefix) {
+        for (int row = 0; row < 6; ++row)
+            if (painted(row) != prefix + QStringLiteral("IMG_%1.JPG").arg(row + 1, 4, 10, QChar('0')))
+                return false;
+        return true;
+    };
+    // On a busy machine one paint may not reach every name within the budget.
+    f.prefix("a_");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return allPainted("a_"); }, 30000));
+    model->setNameBudget(0);  // as if every name took longer than the budget
+
+    f.prefix("b_");
     EXPECT_EQ(painted(0), "b_IMG_0001.JPG");                                 // one name a round at least
     EXPECT_EQ(painted(1), "a_IMG_0002.JPG");                                 // meanwhile the name it had
     EXPECT_EQ(f.rowText(2, BatchListModel::NewNameRole), "b_IMG_0003.JPG");  // not painting: computed
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            for (int row = 0; row < 6; ++row)
-                if (painted(row) != QStringLiteral("b_IMG_%1.JPG").arg(row + 1, 4, 10, QChar('0')))
-                    return false;
-            return true;
-        },
-        30000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return allPainted("b_"); }, 30000));
 }
