@@ -20,53 +20,6 @@ constexpr qint64 kLargestTagBox = 16 * 1024 * 1024;
 
 using Box = MovieBox;
 
-// A "data" box's value as libavformat gives it: text, integers and floats as their decimal text,
-// any other kind as its bytes.
-QByteArray dataValue(const TagNode& data)
-{
-    const QByteArray content = contentOf(data);
-    if (content.size() < 8)
-        return {};
-    const quint32 type = be32(content, 0) & 0xFFFFFF;
-    const QByteArray bytes = content.mid(8);
-    const qsizetype n = bytes.size();
-    quint64 raw = 0;
-    for (char c : bytes)
-        raw = raw << 8 | quint8(c);
-    switch (type) {
-    case 2: {  // UTF-16, big-endian
-        QString text;
-        for (qsizetype i = 0; i + 1 < n; i += 2)
-            text += QChar(char16_t(quint8(bytes[i]) << 8 | quint8(bytes[i + 1])));
-        return text.toUtf8();
-    }
-    case 21:
-        if (n >= 1 && n <= 8)  // sign-extended from its own width
-            return QByteArray::number(qint64(raw << (64 - 8 * n)) >> (64 - 8 * n));
-        break;
-    case 22:
-        if (n >= 1 && n <= 8)
-            return QByteArray::number(raw);
-        break;
-    case 23:
-        if (n == 4) {
-            const quint32 bits = quint32(raw);
-            float v;
-            std::memcpy(&v, &bits, 4);
-            return QByteArray::number(double(v), 'g', 9);
-        }
-        break;
-    case 24:
-        if (n == 8) {
-            double v;
-            std::memcpy(&v, &raw, 8);
-            return QByteArray::number(v, 'g', 17);
-        }
-        break;
-    }
-    return bytes;
-}
-
 QByteArray plainName(const QByteArray& key)
 {
     static const QByteArray kSpace = "com.apple.quicktime.";
@@ -122,11 +75,15 @@ void readItemList(const TagNode& meta, MovieTagBoxes& out)
     for (const TagNode& item : list ? list->children : QList<TagNode>()) {
         const QByteArray key = itemListKey(item.type);
         for (const TagNode& data : item.children) {
-            if (!key.isEmpty() && isDefaultValue(data)) {
-                out.itemKeys.insert(key);
-                if (!out.itemValues.contains(key))
-                    out.itemValues.insert(key, dataValue(data));
+            if (key.isEmpty() || data.type != "data" || data.list || contentOf(data).size() < 8)
+                continue;
+            if (!isDefaultValue(data)) {
+                out.itemOtherLanguages.insert(key);
+                continue;
             }
+            out.itemKeys.insert(key);
+            if (!out.itemValues.contains(key))
+                out.itemValues.insert(key, dataValue(data));
         }
     }
 }
@@ -190,6 +147,51 @@ void takeUserTexts(const UserTexts& texts, MovieTagBoxes& out)
 }
 
 }  // namespace
+
+QByteArray dataValue(const TagNode& data)
+{
+    const QByteArray content = contentOf(data);
+    if (content.size() < 8)
+        return {};
+    const quint32 type = be32(content, 0) & 0xFFFFFF;
+    const QByteArray bytes = content.mid(8);
+    const qsizetype n = bytes.size();
+    quint64 raw = 0;
+    for (char c : bytes)
+        raw = raw << 8 | quint8(c);
+    switch (type) {
+    case 2: {  // UTF-16, big-endian
+        QString text;
+        for (qsizetype i = 0; i + 1 < n; i += 2)
+            text += QChar(char16_t(quint8(bytes[i]) << 8 | quint8(bytes[i + 1])));
+        return text.toUtf8();
+    }
+    case 21:
+        if (n >= 1 && n <= 8)  // sign-extended from its own width
+            return QByteArray::number(qint64(raw << (64 - 8 * n)) >> (64 - 8 * n));
+        break;
+    case 22:
+        if (n >= 1 && n <= 8)
+            return QByteArray::number(raw);
+        break;
+    case 23:
+        if (n == 4) {
+            const quint32 bits = quint32(raw);
+            float v;
+            std::memcpy(&v, &bits, 4);
+            return QByteArray::number(double(v), 'g', 9);
+        }
+        break;
+    case 24:
+        if (n == 8) {
+            double v;
+            std::memcpy(&v, &raw, 8);
+            return QByteArray::number(v, 'g', 17);
+        }
+        break;
+    }
+    return bytes;
+}
 
 MovieTagBoxes movieTagBoxes(const QList<TagNode>& boxes)
 {
@@ -350,6 +352,10 @@ void mendLanguageTags(AVDictionary** tags, const MovieTagBoxes& boxes)
         av_dict_set(tags, key.constData(), item == boxes.itemValues.cend() ? nullptr : item->constData(),
                     AV_DICT_MATCH_CASE);
     }
+    // libavformat keeps the last item of a tag, which may be another language's value.
+    for (const QByteArray& key : boxes.itemOtherLanguages)
+        if (const auto item = boxes.itemValues.constFind(key); item != boxes.itemValues.cend())
+            av_dict_set(tags, key.constData(), item->constData(), AV_DICT_MATCH_CASE);
     for (auto it = boxes.userTexts.cbegin(); it != boxes.userTexts.cend(); ++it) {
         const QByteArray value = it.value().toUtf8();
         if (!it.key().startsWith("asset:")) {

@@ -37,13 +37,18 @@ struct MovieTagBoxes {
     // each with its first value there.
     QSet<QByteArray> itemKeys;
     QHash<QByteArray, QByteArray> itemValues;
-    bool otherLanguages = false;  // a text or key is held in another language as well
+    bool otherLanguages = false;          // a text or key is held in another language as well
+    QSet<QByteArray> itemOtherLanguages;  // the tags an item list holds in another language
     // Every key table's tags in file order, each its key and its value as libavformat gives one,
     // and every key the tables name.
     int keyTables = 0;
     QList<std::pair<QByteArray, QByteArray>> keyTags;
     QSet<QByteArray> keyNames;
 };
+
+// A "data" box's value as libavformat gives it: text, integers and floats as their decimal text,
+// any other kind as its bytes.
+QByteArray dataValue(const TagNode& data);
 
 // The movie's top-level "moov" box looked through; nothing found when the file has none or
 // can't be read.
@@ -61,11 +66,19 @@ bool keyTablesFit(QFile& file, const QList<MovieBox>& top, const MovieBox& held,
 
 // The user-data texts in their own language and script (libavformat keeps the last text of any
 // language and reads every Mac language's as Mac Roman); where all are another language's, the
-// item list's or key table's value, else none; and the 3GPP texts where the movie holds the tag in
-// no other box.
+// item list's or key table's value, else none; an item list's default value where it holds the
+// tag in another language too (libavformat keeps the last item); and the 3GPP texts where the
+// movie holds the tag in no other box.
 void mendLanguageTags(AVDictionary** tags, const MovieTagBoxes& boxes);
 
 // libavformat reads only the first key table of a movie and gives the items of any later one
 // the first table's keys (a movie tagged by two tools can have its keywords read as its title).
 // With more than one table, every key's tag is set here from the tables as the file holds them.
 void mendKeyTags(AVDictionary** tags, const MovieTagBoxes& boxes);
+
+// The tags the reader gives for a movie with these tag boxes (parsed by tagTree; `found` is what
+// movieTagBoxes found in them), by libavformat's names: what libavformat reads from the boxes,
+// mended as the reader mends it, and the ©des text as the comment where the movie holds none.
+// The movie header's creation time is not among them. A save works out from these which tags a
+// field changes, from the boxes it has read, without libavformat opening the file again.
+QHash<QByteArray, QByteArray> tagsAsRead(const QList<TagNode>& boxes, const MovieTagBoxes& found);

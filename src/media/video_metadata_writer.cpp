@@ -7,51 +7,57 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstring>
-#include <memory>
+#include <QHash>
 
 extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
+#include <libavutil/log.h>
 }
 
 namespace {
 
-struct InputDeleter {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
-using Input = std::unique_ptr<AVFormatContext, InputDeleter>;
+// The movie's tags while the fields are set, by libavformat's names, and the order the fields
+// first touched them in: the order the edit makes its changes in, and so where new texts, items
+// and keys go.
+struct Tags {
+    QHash<QByteArray, QByteArray> values;
+    QList<QByteArray> touched;
 
-bool has(const AVDictionary* dict, const char* key)
-{
-    return av_dict_get(dict, key, nullptr, AV_DICT_MATCH_CASE) != nullptr;
-}
+    bool has(const QByteArray& key) const { return values.contains(key); }
+    void set(const QByteArray& key, const std::optional<QByteArray>& value)
+    {
+        if (!touched.contains(key))
+            touched.append(key);
+        if (value)
+            values.insert(key, *value);
+        else
+            values.remove(key);
+    }
+};
 
 // A key as cameras, phones and exiftool name it in a key table: the reader takes it for the
 // plain one.
-QByteArray namespaced(const char* key)
+QByteArray namespaced(const QByteArray& key)
 {
-    return QByteArray("com.apple.quicktime.") + key;
+    return "com.apple.quicktime." + key;
 }
 
 // The tag under whichever of its two names the movie holds; a movie holding neither gets the
 // plain one, as the muxer names it in every kind of box.
-void setOrRemove(AVDictionary** dict, const char* key, const QString& value)
+void setOrRemove(Tags& tags, const QByteArray& key, const QString& value)
 {
-    const QByteArray text = value.toUtf8();
-    const char* v = value.isEmpty() ? nullptr : text.constData();
+    const std::optional<QByteArray> v = value.isEmpty() ? std::nullopt : std::optional(value.toUtf8());
     const QByteArray other = namespaced(key);
-    const bool hasOther = has(*dict, other.constData());
+    const bool hasOther = tags.has(other);
     if (hasOther)
-        av_dict_set(dict, other.constData(), v, 0);
-    if (!hasOther || has(*dict, key))
-        av_dict_set(dict, key, v, 0);
+        tags.set(other, v);
+    if (!hasOther || tags.has(key))
+        tags.set(key, v);
 }
 
 // The movie holds the tag under either name.
-bool holds(const AVDictionary* dict, const char* key)
+bool holds(const Tags& tags, const QByteArray& key)
 {
-    return has(dict, key) || has(dict, namespaced(key).constData());
+    return tags.has(key) || tags.has(namespaced(key));
 }
 
 // Where a tag the movie holds nowhere goes: into keys wherever the movie has them, else into the
@@ -70,68 +76,60 @@ TagBoxes tagBoxesFor(const MovieTagBoxes& found, bool quickTime)
 // reader falls back from one to the other), so both change together and a cleared
 // description leaves no comment to come back from. User-data texts hold no description item:
 // there it is the comment (©des and ©cmt).
-void applyDescription(AVDictionary** dict, const QString& desc, TagBoxes boxes)
+void applyDescription(Tags& tags, const QString& desc, TagBoxes boxes)
 {
-    const bool description = holds(*dict, "description");
-    const bool comment = holds(*dict, "comment");
+    const bool description = holds(tags, "description");
+    const bool comment = holds(tags, "comment");
     if (description || (!comment && boxes != TagBoxes::userData))
-        setOrRemove(dict, "description", desc);
+        setOrRemove(tags, "description", desc);
     if (comment || (!description && boxes == TagBoxes::userData))
-        setOrRemove(dict, "comment", desc);
+        setOrRemove(tags, "comment", desc);
 }
 
 // One date everywhere the movie keeps one: the movie header, the creation-date key where keys
 // are written, and the ©day date where the movie has one. UTC, whole seconds, "Z".
-void applyDate(AVDictionary** dict, const QDateTime& date, TagBoxes boxes)
+void applyDate(Tags& tags, const QDateTime& date, TagBoxes boxes)
 {
     const QString iso = date.toUTC().toString(Qt::ISODate);
-    setOrRemove(dict, "creation_time", iso);
-    if (boxes == TagBoxes::keys || has(*dict, "com.apple.quicktime.creationdate"))
-        setOrRemove(dict, "com.apple.quicktime.creationdate", iso);
-    if (holds(*dict, "date"))
-        setOrRemove(dict, "date", iso);
+    setOrRemove(tags, "creation_time", iso);
+    if (boxes == TagBoxes::keys || tags.has("com.apple.quicktime.creationdate"))
+        setOrRemove(tags, "com.apple.quicktime.creationdate", iso);
+    if (holds(tags, "date"))
+        setOrRemove(tags, "date", iso);
 }
 
 // The movie's metadata as it was, with only the changed fields set; an empty field removes its
 // item, a date that is no instant leaves the date items as they were.
-void applyFields(AVDictionary** dict, const MetaFields& f, const QList<EditedField>& changes, TagBoxes boxes)
+void applyFields(Tags& tags, const MetaFields& f, const QList<EditedField>& changes, TagBoxes boxes)
 {
     using F = EditedField;
     if (changes.contains(F::title))
-        setOrRemove(dict, "title", f.title);
+        setOrRemove(tags, "title", f.title);
     if (changes.contains(F::author)) {
-        setOrRemove(dict, "artist", f.author);
-        if (holds(*dict, "author"))
-            setOrRemove(dict, "author", f.author);
+        setOrRemove(tags, "artist", f.author);
+        if (holds(tags, "author"))
+            setOrRemove(tags, "author", f.author);
     }
     if (changes.contains(F::desc))
-        applyDescription(dict, f.desc, boxes);
+        applyDescription(tags, f.desc, boxes);
     if (changes.contains(F::copyright))
-        setOrRemove(dict, "copyright", f.copyright);
+        setOrRemove(tags, "copyright", f.copyright);
     if (changes.contains(F::date) && f.date && f.date->isValid())
-        applyDate(dict, *f.date, boxes);
+        applyDate(tags, *f.date, boxes);
 }
 
-// What libavformat makes up from the container rather than reads from a tag box.
-void dropContainerTags(AVDictionary** dict)
-{
-    for (const char* pseudo : {"major_brand", "minor_version", "compatible_brands", "encoder"})
-        av_dict_set(dict, pseudo, nullptr, 0);
-}
-
-// The tags whose values differ between the two dictionaries: changed, added or removed.
-QList<TagChange> changedTags(const AVDictionary* before, const AVDictionary* after)
+// The tags the fields changed, added or removed, in the order they were first set.
+QList<TagChange> changedTags(const QHash<QByteArray, QByteArray>& before, const Tags& after)
 {
     QList<TagChange> out;
-    const AVDictionaryEntry* e = nullptr;
-    while ((e = av_dict_get(after, "", e, AV_DICT_IGNORE_SUFFIX))) {
-        const AVDictionaryEntry* old = av_dict_get(before, e->key, nullptr, AV_DICT_MATCH_CASE);
-        if (!old || strcmp(old->value, e->value) != 0)
-            out.append({e->key, QByteArray(e->value)});
+    for (const QByteArray& key : after.touched) {
+        const auto old = before.constFind(key);
+        const auto now = after.values.constFind(key);
+        if (now != after.values.cend() && (old == before.cend() || *old != *now))
+            out.append({key, *now});
+        else if (now == after.values.cend() && old != before.cend())
+            out.append({key, std::nullopt});
     }
-    while ((e = av_dict_get(before, "", e, AV_DICT_IGNORE_SUFFIX)))
-        if (!has(after, e->key))
-            out.append({e->key, std::nullopt});
     return out;
 }
 
@@ -142,37 +140,22 @@ struct TagPlan {
     std::optional<QDateTime> created;  // the movie header's creation time, where it changes
 };
 
-// The movie's tags as libavformat reads them (with every key table's tags as the file holds
-// them, from its tag boxes `found`), with the fields applied. The changes follow libavformat's
-// dictionary, not the tag boxes alone: what it makes of a box (a 3GPP copyright as an empty text,
-// an item's first value in any language) decides which tags count as held, and its order (an
-// overwritten entry moves to the end, the last one into its place) the order the changes are
-// made in, and so where new texts and keys go.
-std::optional<TagPlan> planTags(const QString& path, const MovieTagBoxes& found, bool quickTime, const MetaFields& f,
-                                const QList<EditedField>& changes)
+// The fields applied to the tags the movie's tag boxes hold as the reader reads them.
+TagPlan planTags(const QList<TagNode>& boxes, bool quickTime, const MetaFields& f, const QList<EditedField>& changes)
 {
-    Input in(openMovieFile(path));
-    if (!in)
-        return std::nullopt;
-    AVDictionary* tags = nullptr;
-    av_dict_copy(&tags, in->metadata, 0);
-    mendKeyTags(&tags, found);
-    mendLanguageTags(&tags, found);
-    dropContainerTags(&tags);
-    // libavformat does not read ©des; where it is the only comment, it is the one a field changes.
-    if (!found.userDescription.isEmpty() && !holds(tags, "comment"))
-        av_dict_set(&tags, "comment", found.userDescription.toUtf8().constData(), 0);
-    AVDictionary* before = nullptr;
-    av_dict_copy(&before, tags, 0);
+    const MovieTagBoxes found = movieTagBoxes(boxes);
+    QHash<QByteArray, QByteArray> before = tagsAsRead(boxes, found);
+    // Every movie header holds a creation time, which a date always sets: the value held there
+    // never matches the text a date is written as.
+    before.insert("creation_time", {});
+    Tags tags{before, {}};
     TagPlan plan;
     plan.fresh = tagBoxesFor(found, quickTime);
-    applyFields(&tags, f, changes, plan.fresh);
+    applyFields(tags, f, changes, plan.fresh);
     plan.changes = changedTags(before, tags);
     for (const TagChange& c : plan.changes)
         if (c.key == "creation_time" && c.value)
             plan.created = QDateTime::fromString(QString::fromUtf8(*c.value), Qt::ISODate);
-    av_dict_free(&before);
-    av_dict_free(&tags);
     return plan;
 }
 
@@ -251,12 +234,8 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
     }
     const QList<TagNode> tagBoxes = tagTree(rewrite.tagBoxes());
     const bool quickTime = QFileInfo(path).suffix().toLower() == QLatin1String("mov");
-    const std::optional<TagPlan> plan = planTags(real, movieTagBoxes(tagBoxes), quickTime, fields, changes);
-    if (!plan) {
-        *reason = L(zh, "the file can't be read", "无法读取文件");
-        return false;
-    }
-    const std::optional<QList<QByteArray>> boxes = editedTagBoxes(tagBoxes, plan->changes, plan->fresh);
+    const TagPlan plan = planTags(tagBoxes, quickTime, fields, changes);
+    const std::optional<QList<QByteArray>> boxes = editedTagBoxes(tagBoxes, plan.changes, plan.fresh);
     if (!boxes) {
         *reason = L(zh, "a text is too long for the movie's user data", "文本超出影片用户数据的长度上限");
         return false;
@@ -264,7 +243,7 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
     const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(), zh, reason);
     if (temp.isEmpty())
         return false;
-    if (const auto problem = rewrite.write(temp, *boxes, plan->created); problem != MovieRewrite::Problem::none) {
+    if (const auto problem = rewrite.write(temp, *boxes, plan.created); problem != MovieRewrite::Problem::none) {
         QFile::remove(temp);
         *reason = MovieRewrite::reason(problem, zh);
         return false;

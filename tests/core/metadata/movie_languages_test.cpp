@@ -229,6 +229,18 @@ QList<Case> cases()
          F::title,
          "New title",
          {{"ItemList:Title", "New title"}}},
+        {"an item-list title beside a French item-list title, as exiftool writes one, is the title",
+         "a.mp4",
+         [](const QString& p) {
+             return makeMovie(p, {}, "", "25", false)
+                 && runTool("exiftool",
+                            {"-q", "-overwrite_original", "-ItemList:Title=Item title", "-ItemList:Title-fra=Titre", p})
+                        .ok();
+         },
+         {"Item title", {}, {}, {}},
+         F::title,
+         QString::fromUtf8("New title ü"),
+         {{"ItemList:Title", QString::fromUtf8("New title ü")}}},
         {"a cleared title leaves the French one, which is then the title",
          "a.mov",
          tool({"-UserData:Title=UD Title", "-UserData:Title-fra=Titre"}),

@@ -198,6 +198,47 @@ TEST(VideoWriterFields, AMovieWithoutTagsGetsThemInItsContainersBoxes)
     }
 }
 
+// Tags the movie holds nowhere are added after its own, in the order of the fields, whatever
+// order the movie's own tags are in.
+TEST(VideoWriterFields, NewTagsFollowTheMoviesOwnInFieldOrder)
+{
+    if (const QString m = missingTool({"ffmpeg", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    struct Case {
+        const char* name;
+        bool keys;
+        const char* tags;  // exiftool's, in file order, the muxer's own left out
+    };
+    const Case cases[] = {
+        {"a.mov", true,
+         "Keys Comment: D; Keys Title: T; Keys Artist: A; Keys Copyright: C; Keys CreationDate: 2024:03:05 "
+         "07:08:09Z"},
+        {"b.mp4", false, "ItemList Comment: D; ItemList Title: T; ItemList Artist: A; ItemList Copyright: C"},
+        {"c.mov", false,
+         "UserData UserData_des: D; UserData Comment: D; UserData Title: T; UserData Artist: A; UserData "
+         "Copyright: C"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        const QString path = env.path(c.name);
+        ASSERT_TRUE(makeTaggedMovie(path, {"comment=Old"}, c.keys));
+        MetaFields f;
+        f.title = "T";
+        f.author = "A";
+        f.desc = "D";
+        f.copyright = "C";
+        f.date = QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9), QTimeZone::utc());
+        ASSERT_TRUE(MetadataWriter::writeVideo(f, path));
+
+        const QStringList lines =
+            QString::fromUtf8(
+                runTool("exiftool", {"-a", "-s", "-s", "-G1", "-Keys:all", "-ItemList:all", "-UserData:all", path}).out)
+                .split('\n', Qt::SkipEmptyParts)
+                .filter(QRegularExpression("^(?!.*(Encoder|SoftwareVersion):)"));
+        EXPECT_EQ(lines.join("; ").remove('[').remove(']').simplified(), c.tags);
+    }
+}
+
 // The description is read from the description, else the comment, else ©des; clearing it
 // clears every one of them, so that no old comment comes back as the description.
 TEST(VideoWriterFields, AClearedDescriptionLeavesNoComment)
