@@ -9,6 +9,7 @@
 #include <optional>
 
 class FileSwap;
+struct MovieTagBoxes;
 
 namespace Media {
 
@@ -18,6 +19,8 @@ void readPdf(const QString& path, MetaFields& fields);
 MetaFields readVideo(const QString& path, bool zh);
 // The same, or nothing when libavformat can't open the movie.
 std::optional<MetaFields> readOpenedVideo(const QString& path, bool zh);
+// The same of a movie whose key tables are known to fit and whose tag boxes (`boxes`) are read.
+std::optional<MetaFields> readOpenedVideo(const QString& path, const MovieTagBoxes& boxes, bool zh);
 bool writeImage(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
                 bool zh, QString* reason);
 bool writePdf(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap, bool zh,

@@ -183,11 +183,15 @@ std::optional<QString> lostTag(const MetaFields& read, const MetaFields& f, cons
 
 // Why the rewritten movie may not replace the old one: a reader that opened the old one (the
 // box reader of the next save, libavformat and this program's reader on it) can't open it, or
-// it does not give back a field the save set.
+// it does not give back a field the save set. The box reader goes first: its one walk also finds
+// the tag boxes and whether the key tables fit, which the reader would otherwise walk for again.
 QString unreadableRewrite(const QString& temp, const MetaFields& f, const QList<EditedField>& changes, bool zh)
 {
-    const std::optional<MetaFields> read = Media::readOpenedVideo(temp, zh);
-    if (!read || MovieRewrite(temp).problem() != MovieRewrite::Problem::none)
+    const MovieRewrite next(temp);
+    std::optional<MetaFields> read;
+    if (next.problem() == MovieRewrite::Problem::none && next.keyTablesFit())
+        read = Media::readOpenedVideo(temp, movieTagBoxes(tagTree(next.tagBoxes())), zh);
+    if (!read)
         return L(zh, "the rewritten movie could not be opened again", "改写后的影片无法再次打开");
     if (const std::optional<QString> tag = lostTag(*read, f, changes))
         return L(zh, "the file did not keep %1", "文件未保留 %1").arg(*tag);

@@ -381,17 +381,21 @@ void readMovie(AVFormatContext* fmt, MetaFields& f, bool zh)
 
 std::optional<MetaFields> Media::readOpenedVideo(const QString& path, bool zh)
 {
+    // A damaged key table would have libavformat allocate what the file claims; it is not opened.
+    if (!keyTablesFit(path))
+        return std::nullopt;
+    return readOpenedVideo(path, movieTagBoxes(path), zh);
+}
+
+std::optional<MetaFields> Media::readOpenedVideo(const QString& path, const MovieTagBoxes& boxes, bool zh)
+{
     MetaFields f;
     f.kind = MetaKind::video;
     QElapsedTimer timer;
     timer.start();
-    // A damaged key table would have libavformat allocate what the file claims; it is not opened.
-    if (!keyTablesFit(path))
-        return std::nullopt;
     Format fmt = openMovie(path, timer);
     if (!fmt)
         return std::nullopt;
-    const MovieTagBoxes boxes = movieTagBoxes(path);
     mendKeyTags(&fmt->metadata, boxes);
     mendLanguageTags(&fmt->metadata, boxes);
     readMovie(fmt.get(), f, zh);
