@@ -163,7 +163,6 @@ bool Store::writesSupportFiles() const
 
 void Store::setAccessPrompter(std::shared_ptr<AccessPrompter> prompter)
 {
-    m_services.accessPrompter = prompter;
     m_access->setPrompter(std::move(prompter));
 }
 

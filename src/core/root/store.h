@@ -2,10 +2,11 @@
 // The one shared model of the application. State is grouped into plain value structs; every
 // change of a group goes through one publish(group), which runs the group's side effects and
 // emits the group's signal plus changed(). The subsystems (presets, name preview, file dates, …)
-// are classes of their own, owned here: each is handed the siblings it uses when it is made, and
-// the screens reach them through their accessors; they change the state only through the
-// functions below. All state changes happen on the main thread.
-#include "bin/bin_row.h"
+// are classes of their own, owned here: each is handed, when it is made, the state slot of its
+// own group, the small writers of the settings it changes (which the Store implements) and the
+// siblings it uses, and changes the state only through those. The screens and tests reach the
+// subsystems through their accessors and the settings through the functions below. All state
+// changes happen on the main thread.
 #include "email/email_state.h"
 #include "files/folder_watch_state.h"
 #include "files/history_state.h"
@@ -18,16 +19,13 @@
 #include "model/rule_settings.h"
 #include "model/state_slot.h"
 #include "model/status_line.h"
-#include "platform/file_id.h"
 #include "platform/folder_access.h"
-#include "platform/safe_move.h"
 #include "platform/settings_keys.h"
 #include "platform/support_lock.h"
 #include "smartrename/email_hand_over.h"
 #include "smartrename/smart_settings.h"
 
 #include <QDateTime>
-#include <QFuture>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -105,7 +103,6 @@ public:
     // False while another process holds the support folder: this one then saves no history, log
     // or presets (platform/support_lock.h).
     bool writesSupportFiles() const;
-    const SupportFiles& supportFiles() const { return *m_supportFiles; }
 
     // ---- groups: read, and change with one publish ----
     const RuleSettings& rules() const { return m_rules; }
@@ -193,15 +190,12 @@ public:
     SmartRenameHandOff& smartHandOff() const { return *m_smartHandOff; }
     // The taught word splits, cut types and naming layout as their editors change them.
     SmartRenameEditors& smartEditors() const { return *m_smartEditors; }
-    MetadataReader& metadataReader() const { return *m_services.metadataReader; }
     // The Metadata editor's loads, saves and edits of the drafts.
     MetadataDrafts& metaDrafts() { return *m_metaDrafts; }
     // The bin table's rows, tools and background reads.
     BinController& bin() { return *m_bin; }
 
     // ---- file operations (files/): each subsystem's operations, owned here ----
-    bool isSandboxed() const { return m_services.sandboxed; }
-    bool isRunningUnitTests() const { return m_services.runningUnitTests; }
     void setAccessPrompter(std::shared_ptr<AccessPrompter> prompter);
     History& history() { return *m_undoHistory; }
     const History& history() const { return *m_undoHistory; }
@@ -215,20 +209,8 @@ public:
     ScopedAccess& access() { return *m_access; }
     const ScopedAccess& access() const { return *m_access; }
 
-    // The undo history and rename log; every change goes through History's edit functions.
-    template <typename F> void editHistory(F&& f)
-    {
-        f(m_history);
-        publish(Group::History);
-    }
-    template <typename F> void editWatch(F&& f)
-    {
-        f(m_watch);
-        publish(Group::Watch);
-    }
     // The files behind a folder listing while folders are renamed (unpublished).
     const QList<FileItem>& fileBackup() const { return m_files.fileBackup(); }
-    template <typename F> void editFileBackup(F&& f) { m_files.editFileBackup(std::forward<F>(f)); }
 
     // ---- AI naming of every listed file (ai/ai_naming_runner.h) ----
     AINamingRunner& aiRunner() { return *m_aiRunner; }

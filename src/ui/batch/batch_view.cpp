@@ -74,8 +74,9 @@ BatchView::BatchView(Store& store, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_store(store), m_dialogs(dialogs)
 {
     m_model = new BatchListModel(store, m_selection, this);
-    // Made before the screen connects to the Store: each handler below then already sees the
-    // shown result as out of date.
+    // The check hears of changes from the preview, which the Store tells before any screen (it
+    // connects the preview in its constructor): each handler below then already sees the shown
+    // result as out of date.
     m_check = new ConflictCheck(
         store.preview(), [this] { return m_selection; }, this);
     connect(m_check, &ConflictCheck::checked, this, &BatchView::showConflicts);
