@@ -384,6 +384,7 @@ TEST(PdfWriter, AClearedFieldReadsEmptyWhateverLanguagesThePacketHeld)
         EditedField field;
         const char* property;  // in exiftool's -XMP:all names, with or without a language
         const char* packet;
+        bool objectStreams = false;  // rewritten by qpdf with its objects in streams
     };
     const char* dc = "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
                      "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
@@ -391,6 +392,8 @@ TEST(PdfWriter, AClearedFieldReadsEmptyWhateverLanguagesThePacketHeld)
     const QList<Case> cases{
         {"a title only in German", EditedField::title, "Title",
          "<dc:title><rdf:Alt><rdf:li xml:lang='de'>Nur Deutsch</rdf:li></rdf:Alt></dc:title>"},
+        {"a title only in German, objects in streams", EditedField::title, "Title",
+         "<dc:title><rdf:Alt><rdf:li xml:lang='de'>Nur Deutsch</rdf:li></rdf:Alt></dc:title>", true},
         {"a title only in American English", EditedField::title, "Title",
          "<dc:title><rdf:Alt><rdf:li xml:lang='en-US'>Old title</rdf:li></rdf:Alt></dc:title>"},
         {"a title by default and in French", EditedField::title, "Title",
@@ -407,6 +410,10 @@ TEST(PdfWriter, AClearedFieldReadsEmptyWhateverLanguagesThePacketHeld)
         const QString path = env.makeFile("a.pdf",
                                           handWrittenPdf("/Title (Old title) /Subject (Old subject) /Keywords (k1)"));
         ASSERT_TRUE(withPacket(env, path, dc + QString::fromUtf8(c.packet) + "</rdf:Description>"));
+        if (c.objectStreams) {
+            ASSERT_TRUE(QFile::rename(path, env.path("tagged.pdf")));
+            ASSERT_TRUE(run("qpdf", {"--object-streams=generate", env.path("tagged.pdf"), path}));
+        }
         ASSERT_FALSE(fieldOf(readBack(path), c.field).isEmpty());
         const QByteArray before = fileBytes(path);
         MetaFields cleared;
