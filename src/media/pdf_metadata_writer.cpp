@@ -309,11 +309,15 @@ bool readsAsSaved(const QByteArray& bytes, const MetaFields& f, const QList<Edit
     pdf.setSuppressWarnings(true);
     pdf.processMemoryFile("saved", bytes.constData(), size_t(bytes.size()));
     MetaFields back;
-    Media::readPdfDocument(pdf, back);
+    try {
+        Media::readPdfDocument(pdf, back);
+    } catch (const std::exception&) {
+        // As the reader does: what it read before a packet it can't decode is what it shows.
+    }
     for (EditedField field : changes) {
         const QString shown = shownText(back, field);
         if (shown != shownText(f, field)) {
-            *reason = L(zh, "the %1 would still read \"%2\" after the save", "保存后%1仍会显示为“%2”")
+            *reason = L(zh, "the %1 would read \"%2\" after the save", "保存后%1会显示为“%2”")
                           .arg(fieldName(field, zh), shown);
             return false;
         }
