@@ -166,6 +166,24 @@ std::string dmsRationals(double degrees)
     return std::to_string(d) + "/1 " + std::to_string(m) + "/1 " + std::to_string(s) + "/1000000";
 }
 
+void eraseExif(Exiv2::ExifData& exif, const std::string& key)
+{
+    const Exiv2::ExifKey k(key);
+    for (auto it = exif.findKey(k); it != exif.end(); it = exif.findKey(k))
+        exif.erase(it);
+}
+
+// A text tag set afresh as text. An assignment to a tag the file holds keeps the tag's type, and
+// a damaged one (a date stored as numbers) would take the text as numbers that read as no date.
+void setExifAscii(Exiv2::ExifData& exif, const std::string& key, const std::string& text)
+{
+    eraseExif(exif, key);
+    Exiv2::AsciiValue value;
+    // read() ends the text with the zero byte EXIF expects.
+    value.read(text);
+    exif.add(Exiv2::ExifKey(key), &value);
+}
+
 void setExifCoordinate(Exiv2::ExifData& exif, const char* key, double degrees, const char* ref)
 {
     if (exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSVersionID")) == exif.end()) {
@@ -175,16 +193,16 @@ void setExifCoordinate(Exiv2::ExifData& exif, const char* key, double degrees, c
     }
     Exiv2::URationalValue value;
     value.read(dmsRationals(degrees));
-    exif[std::string(key) + "Ref"] = std::string(ref);
+    setExifAscii(exif, std::string(key) + "Ref", ref);
     exif[key] = value;
 }
 
 void setExifText(Exiv2::ExifData& exif, const char* key, const QString& text)
 {
-    if (const auto it = exif.findKey(Exiv2::ExifKey(key)); it != exif.end())
-        exif.erase(it);
-    if (!text.isEmpty())
-        exif[key] = text.toStdString();
+    if (text.isEmpty())
+        eraseExif(exif, key);
+    else
+        setExifAscii(exif, key, text.toStdString());
 }
 
 void setExif(Exiv2::ExifData& exif, const TagPlace& p, const MetaFields& f)
@@ -200,7 +218,7 @@ void setExif(Exiv2::ExifData& exif, const TagPlace& p, const MetaFields& f)
             version->read("48 50 51 50");
             exif["Exif.Photo.ExifVersion"] = *version;
         }
-        exif[p.exiv2] = exifDateText(*f.date).toStdString();
+        setExifAscii(exif, p.exiv2, exifDateText(*f.date).toStdString());
         return;
     }
     const MetadataWriter::GpsPoint point = *MetadataWriter::parseGps(f.gps);
@@ -286,6 +304,14 @@ bool writePlaces(const MetaFields& f, const QList<EditedField>& changes, Exiv2::
     return xmpChanged;
 }
 
+// Whether the file's EXIF date reads as the date written: a tag of another type reads as none.
+bool holdsExifDate(Exiv2::Image& image, const TagPlace& p, const MetaFields& f)
+{
+    const auto it = image.exifData().findKey(Exiv2::ExifKey(p.exiv2));
+    return it != image.exifData().end() && it->typeId() == Exiv2::asciiString
+        && QString::fromStdString(it->toString()) == exifDateText(*f.date);
+}
+
 // The first place written with a value that the new file, read again, does not hold.
 const TagPlace* lostPlace(const QByteArray& data, const MetaFields& f, const QList<const TagPlace*>& written)
 {
@@ -296,6 +322,8 @@ const TagPlace* lostPlace(const QByteArray& data, const MetaFields& f, const QLi
         const bool valued = !isTextPlace(*p)
                          || std::any_of(texts.begin(), texts.end(), [](const QString& t) { return !t.isEmpty(); });
         if (valued && !holds(*image, *p))
+            return p;
+        if (p->form == TagForm::exifDate && !holdsExifDate(*image, *p, f))
             return p;
     }
     return nullptr;

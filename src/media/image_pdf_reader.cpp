@@ -369,20 +369,25 @@ void Media::readImage(const QString& path, MetaFields& f)
     buildInfo(f);
 }
 
+void Media::readPdfDocument(QPDF& pdf, MetaFields& f)
+{
+    QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+    if (info.isDictionary()) {
+        f.title = infoText(info, "/Title");
+        f.author = infoText(info, "/Author");
+        f.subject = infoText(info, "/Subject");
+        f.keywords = infoText(info, "/Keywords");
+    }
+    readXmpWhereInfoIsEmpty(pdf, f);
+}
+
 void Media::readPdf(const QString& path, MetaFields& f)
 {
     try {
         QPDF pdf;
         pdf.setSuppressWarnings(true);
         pdf.processFile(QFile::encodeName(path).constData());
-        QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
-        if (info.isDictionary()) {
-            f.title = infoText(info, "/Title");
-            f.author = infoText(info, "/Author");
-            f.subject = infoText(info, "/Subject");
-            f.keywords = infoText(info, "/Keywords");
-        }
-        readXmpWhereInfoIsEmpty(pdf, f);
+        readPdfDocument(pdf, f);
     } catch (const std::exception&) {
     }
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 class FileSwap;
+class QPDF;
 struct MovieTagBoxes;
 
 namespace Media {
@@ -16,6 +17,8 @@ namespace Media {
 void prepareExiv2();
 void readImage(const QString& path, MetaFields& fields);
 void readPdf(const QString& path, MetaFields& fields);
+// The texts of an opened document as readPdf shows them (throws where qpdf does).
+void readPdfDocument(QPDF& pdf, MetaFields& fields);
 MetaFields readVideo(const QString& path, bool zh);
 // The same, or nothing when libavformat can't open the movie.
 std::optional<MetaFields> readOpenedVideo(const QString& path, bool zh);

@@ -80,12 +80,13 @@ QString damaged(bool zh)
 
 // Opens the document with its cross-reference sections and trailers read as they are: a file
 // whose sections qpdf would have to rebuild is refused (it throws). Objects read afterwards may be
-// recovered as readers recover them (a stream whose length is wrong).
+// recovered as readers recover them (a stream whose length is wrong). Blanks and zero bytes after
+// the end are left out, as qpdf looks for the end marker only near the end of what it is given.
 void open(QPDF& pdf, const QByteArray& bytes)
 {
     pdf.setSuppressWarnings(true);
     pdf.setAttemptRecovery(false);
-    pdf.processMemoryFile("document", bytes.constData(), size_t(bytes.size()));
+    pdf.processMemoryFile("document", bytes.constData(), size_t(pdfContentEnd(bytes)));
 }
 
 // An encrypted document's new objects would need its cipher, which qpdf keeps to itself: it is
@@ -277,6 +278,53 @@ bool readsBack(const QByteArray& bytes, const Update& u)
     }
 }
 
+QString fieldName(EditedField field, bool zh)
+{
+    switch (field) {
+    case F::title: return L(zh, "title", "标题");
+    case F::author: return L(zh, "author", "作者");
+    case F::subject: return L(zh, "subject", "主题");
+    default: return L(zh, "keywords", "关键词");
+    }
+}
+
+// The text of a field as the reader shows it: trimmed, the keywords as one list.
+QString shownText(const MetaFields& f, EditedField field)
+{
+    switch (field) {
+    case F::title: return f.title.trimmed();
+    case F::author: return f.author.trimmed();
+    case F::subject: return f.subject.trimmed();
+    default: return MetadataWriter::keywordList(f.keywords).join(QStringLiteral(", "));
+    }
+}
+
+// The new file read as this application reads it: a changed field that shows anything but what
+// was saved (a language or a copy the document keeps elsewhere, still read after a clear) is
+// named, so that the save is refused rather than called done.
+bool readsAsSaved(const QByteArray& bytes, const MetaFields& f, const QList<EditedField>& changes, bool zh,
+                  QString* reason)
+{
+    QPDF pdf;
+    pdf.setSuppressWarnings(true);
+    pdf.processMemoryFile("saved", bytes.constData(), size_t(bytes.size()));
+    MetaFields back;
+    try {
+        Media::readPdfDocument(pdf, back);
+    } catch (const std::exception&) {
+        // As the reader does: what it read before a packet it can't decode is what it shows.
+    }
+    for (EditedField field : changes) {
+        const QString shown = shownText(back, field);
+        if (shown != shownText(f, field)) {
+            *reason = L(zh, "the %1 would read \"%2\" after the save", "保存后%1会显示为“%2”")
+                          .arg(fieldName(field, zh), shown);
+            return false;
+        }
+    }
+    return true;
+}
+
 QByteArray readAll(const QString& real, bool zh, QString* reason)
 {
     QFile file(real);
@@ -293,8 +341,10 @@ QByteArray written(const MetaFields& f, const QList<EditedField>& changes, const
     try {
         QPDF pdf;
         open(pdf, bytes);
-        if (pdf.isEncrypted())
-            return rebuilt(pdf, textsFor(pdf, f, changes), zh, reason);
+        if (pdf.isEncrypted()) {
+            const QByteArray out = rebuilt(pdf, textsFor(pdf, f, changes), zh, reason);
+            return out.isEmpty() || readsAsSaved(out, f, changes, zh, reason) ? out : QByteArray();
+        }
         const std::optional<PdfTail> tail = pdfTail(bytes);
         if (!tail || !pdf.getTrailer().hasKey("/Root")) {
             *reason = damaged(zh);
@@ -309,9 +359,12 @@ QByteArray written(const MetaFields& f, const QList<EditedField>& changes, const
             *reason = L(zh, "the saved document could not be read back", "保存后的文档无法读回");
             return {};
         }
-        return out;
+        return readsAsSaved(out, f, changes, zh, reason) ? out : QByteArray();
     } catch (const QPDFExc& e) {
-        *reason = e.getErrorCode() == qpdf_e_damaged_pdf ? damaged(zh) : QString::fromStdString(e.what());
+        if (e.getErrorCode() == qpdf_e_password)
+            *reason = L(zh, "the PDF can only be opened with its password", "PDF 需要密码才能打开");
+        else
+            *reason = e.getErrorCode() == qpdf_e_damaged_pdf ? damaged(zh) : QString::fromStdString(e.what());
     } catch (const std::exception& e) {
         *reason = QString::fromStdString(e.what());
     }

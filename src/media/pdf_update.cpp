@@ -99,10 +99,19 @@ QByteArray stream(std::vector<Entry> entries, qint64 at, const PdfTail& tail,
 
 }  // namespace
 
+qsizetype pdfContentEnd(const QByteArray& file)
+{
+    qsizetype end = file.size();
+    while (end > 0 && isPdfSpace(file[end - 1]))
+        --end;
+    return end;
+}
+
 std::optional<PdfTail> pdfTail(const QByteArray& file)
 {
-    const qsizetype keyword = file.lastIndexOf("startxref");
-    if (keyword < 0 || keyword < file.size() - kTailWindow)
+    const qsizetype end = pdfContentEnd(file);
+    const qsizetype keyword = file.lastIndexOf("startxref", end - 1);
+    if (keyword < 0 || keyword < end - kTailWindow)
         return std::nullopt;
     qsizetype at = skipSpace(file, keyword + 9);
     const qsizetype digits = at;

@@ -16,8 +16,12 @@ struct PdfTail {
     bool xrefStream = false;  // a cross-reference stream, not a table
 };
 
-// Read from the `startxref` near the end, as readers find it; nothing when there is none, or it
-// points outside the file.
+// Where the file's content ends: blanks, line ends and zero bytes that some tools (and file
+// systems that round a file up) leave after the end marker are no part of it.
+qsizetype pdfContentEnd(const QByteArray& file);
+
+// Read from the `startxref` near the end of the content, as readers find it; nothing when there
+// is none, or it points outside the file.
 std::optional<PdfTail> pdfTail(const QByteArray& file);
 
 // One object to append, its number and generation with its body as PDF text (what stands

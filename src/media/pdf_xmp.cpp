@@ -149,7 +149,7 @@ pugi::xml_node firstAlt(pugi::xml_node element)
 
 // A text in several languages given a new default: the other languages stay. False, with nothing
 // changed, when the element holds no other language.
-bool setDefaultLanguage(pugi::xml_node element, const QStringList& values)
+bool setDefaultLanguage(pugi::xml_node element, const QString& value)
 {
     pugi::xml_node list = firstAlt(element);
     auto isDefault = [](pugi::xml_node li) {
@@ -167,11 +167,9 @@ bool setDefaultLanguage(pugi::xml_node element, const QStringList& values)
         return false;
     for (pugi::xml_node li : defaults)
         list.remove_child(li);
-    if (!values.isEmpty()) {
-        pugi::xml_node li = list.prepend_child(rdfName(list, "li").c_str());
-        li.append_attribute("xml:lang") = "x-default";
-        li.append_child(pugi::node_pcdata).set_value(values.front().toStdString().c_str());
-    }
+    pugi::xml_node li = list.prepend_child(rdfName(list, "li").c_str());
+    li.append_attribute("xml:lang") = "x-default";
+    li.append_child(pugi::node_pcdata).set_value(value.toStdString().c_str());
     return true;
 }
 
@@ -201,7 +199,9 @@ void setProperty(pugi::xml_node rdf, const Property& p)
     }
     for (pugi::xml_node e : extra)
         e.parent().remove_child(e);
-    if (p.shape == Shape::alt && kept && setDefaultLanguage(kept, p.values))
+    // A cleared text loses every language: readers show another language where the default is
+    // missing, so the text would still read.
+    if (p.shape == Shape::alt && kept && !p.values.isEmpty() && setDefaultLanguage(kept, p.values.front()))
         return;
     if ((p.onlyWhereThere && !kept && !home) || p.values.isEmpty()) {
         if (kept)
@@ -235,9 +235,13 @@ QStringList itemsOf(pugi::xml_node rdf, const char* uri, const char* local)
 }
 
 // dc:subject holds the keywords to the XMP standard, but some writers put a document's subject
-// there: it follows whichever of the two it held, when that one changed.
+// there: it follows whichever of the two it held, when that one changed. Cleared keywords take it
+// along even where it held the subject, as the reader shows it as the keywords where no other
+// keywords are left.
 std::optional<QStringList> dcSubject(pugi::xml_node rdf, const PdfXmpTexts& texts)
 {
+    if (texts.keywords && texts.keywords->isEmpty())
+        return QStringList();
     const QStringList held = itemsOf(rdf, kDc, "subject");
     if (!texts.oldSubject.isEmpty() && held == QStringList{texts.oldSubject})
         return texts.subject ? std::optional<QStringList>(listOf(*texts.subject)) : std::nullopt;

@@ -17,8 +17,9 @@ struct PdfXmpTexts {
 };
 
 // The packet with dc:title, dc:creator, dc:description and pdf:Keywords (and pdf:Author and
-// dc:subject where it has them) set to the changed texts; an empty text removes its property, a
-// text in several languages keeps its other languages. Every other part of the packet stays.
+// dc:subject where it has them) set to the changed texts; an empty text removes its property with
+// every language it held, a new text in several languages keeps its other languages. Every other
+// part of the packet stays.
 // Nothing when the packet is not XMP that can be read.
 std::optional<std::string> updatedXmp(const std::string& packet, const PdfXmpTexts& texts);
 

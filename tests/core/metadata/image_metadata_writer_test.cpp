@@ -205,6 +205,43 @@ TEST(ImageWriterFields, LegacyLatin1IptcStaysReadableOnceMarkedUtf8)
     EXPECT_EQ(seen["Caption-Abstract"].toString(), QString::fromUtf8("Crème"));
 }
 
+// exiv2's name of the type a file's EXIF tag is stored in ("Ascii", "Rational", ...).
+QString exifType(const QString& path, const QString& key)
+{
+    const QStringList words = QString::fromUtf8(runTool("exiv2", {"-pt", "-K", key, path}).out).simplified().split(' ');
+    return words.value(1);
+}
+
+// Text tags of the wrong type, as a fuzzer or a faulty camera leaves them: the save writes each
+// in its own type, where every reader finds it, instead of taking the text as numbers.
+TEST(ImageWriterFields, TagsStoredInTheWrongTypeAreWrittenAsText)
+{
+    if (const QString m = missingTool({"ffmpeg", "exiv2", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    const QList<QPair<QString, QString>> damaged{
+        {"Exif.Photo.DateTimeOriginal", "Rational 2020/1 1/1"},
+        {"Exif.Photo.DateTimeOriginal", "Short 2020"},
+        {"Exif.GPSInfo.GPSLatitudeRef", "Short 1"},
+    };
+    for (const auto& [key, value] : damaged) {
+        SCOPED_TRACE((key + ' ' + value).toStdString());
+        TestEnv env;
+        const QString path = env.path("a.jpg");
+        ASSERT_TRUE(makeImage(path));
+        ASSERT_TRUE(setTags(path, {{key, value}}));
+        ASSERT_NE(exifType(path, key), "Ascii");
+        QString status;
+        ASSERT_TRUE(MetadataWriter::writeImageOrPDF(imageRecord(), path, &status)) << status.toStdString();
+        EXPECT_EQ(exifType(path, key), "Ascii");
+        const MetaFields back = readBack(path);
+        EXPECT_EQ(back.date, imageRecord().date);
+        EXPECT_EQ(back.gps, "-33.860000, -151.200000");
+        const QJsonObject seen = exiftool(path, {"-ExifIFD:DateTimeOriginal", "-Composite:GPSLatitude"});
+        EXPECT_EQ(seen["DateTimeOriginal"].toString(), "2024:03:05 07:08:09");
+        EXPECT_NEAR(seen["GPSLatitude"].toDouble(), -33.86, 1e-9);
+    }
+}
+
 TEST(ImageWriterFiles, ATwoPageTiffKeepsBothPages)
 {
     if (const QString m = missingTool({"convert", "identify"}); !m.isEmpty())

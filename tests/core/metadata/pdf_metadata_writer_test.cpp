@@ -356,4 +356,123 @@ TEST(PdfWriter, APropertyAddedToAnotherDescriptionTakesThePrefixThePacketGivesIt
     EXPECT_FALSE(fileBytes(extracted).contains("xmlns:dc=")) << fileBytes(extracted).toStdString();
 }
 
+// The document as exiftool leaves it after putting `packet` in place of its XMP.
+bool withPacket(TestEnv& env, const QString& path, const QString& packet)
+{
+    const QString file = env.makeFile("packet.xmp", "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                                                    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                                                    "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                                                        + packet.toUtf8()
+                                                        + "</rdf:RDF></x:xmpmeta><?xpacket end='w'?>");
+    return run("exiftool", {"-q", "-overwrite_original", "-XMP<=" + file, path});
+}
+
+QString fieldOf(const MetaFields& f, EditedField field)
+{
+    return field == EditedField::title ? f.title : field == EditedField::subject ? f.subject : f.keywords;
+}
+
+// A field cleared where the packet holds it in languages other than the default (or in a list
+// the reader falls back to): every text the reader would show goes, so the field reads empty
+// here and in other readers, and nothing else in the packet changes.
+TEST(PdfWriter, AClearedFieldReadsEmptyWhateverLanguagesThePacketHeld)
+{
+    if (const QString m = missingTool({"pdfinfo", "qpdf", "exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    struct Case {
+        const char* name;
+        EditedField field;
+        const char* property;  // in exiftool's -XMP:all names, with or without a language
+        const char* packet;
+        bool objectStreams = false;  // rewritten by qpdf with its objects in streams
+    };
+    const char* dc = "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                     "xmlns:pdf='http://ns.adobe.com/pdf/1.3/' xmlns:xmp='http://ns.adobe.com/xap/1.0/'>"
+                     "<xmp:CreatorTool>Kept</xmp:CreatorTool>";
+    const QList<Case> cases{
+        {"a title only in German", EditedField::title, "Title",
+         "<dc:title><rdf:Alt><rdf:li xml:lang='de'>Nur Deutsch</rdf:li></rdf:Alt></dc:title>"},
+        {"a title only in German, objects in streams", EditedField::title, "Title",
+         "<dc:title><rdf:Alt><rdf:li xml:lang='de'>Nur Deutsch</rdf:li></rdf:Alt></dc:title>", true},
+        {"a title only in American English", EditedField::title, "Title",
+         "<dc:title><rdf:Alt><rdf:li xml:lang='en-US'>Old title</rdf:li></rdf:Alt></dc:title>"},
+        {"a title by default and in French", EditedField::title, "Title",
+         "<dc:title><rdf:Alt><rdf:li xml:lang='x-default'>Old title</rdf:li>"
+         "<rdf:li xml:lang='fr'>Ancien titre</rdf:li></rdf:Alt></dc:title>"},
+        {"a subject only in German", EditedField::subject, "Description",
+         "<dc:description><rdf:Alt><rdf:li xml:lang='de'>Nur Deutsch</rdf:li></rdf:Alt></dc:description>"},
+        {"keywords whose list holds the subject", EditedField::keywords, "Subject",
+         "<pdf:Keywords>k1</pdf:Keywords><dc:subject><rdf:Bag><rdf:li>Old subject</rdf:li></rdf:Bag></dc:subject>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        const QString path = env.makeFile("a.pdf",
+                                          handWrittenPdf("/Title (Old title) /Subject (Old subject) /Keywords (k1)"));
+        ASSERT_TRUE(withPacket(env, path, dc + QString::fromUtf8(c.packet) + "</rdf:Description>"));
+        if (c.objectStreams) {
+            ASSERT_TRUE(QFile::rename(path, env.path("tagged.pdf")));
+            ASSERT_TRUE(run("qpdf", {"--object-streams=generate", env.path("tagged.pdf"), path}));
+        }
+        ASSERT_FALSE(fieldOf(readBack(path), c.field).isEmpty());
+        const QByteArray before = fileBytes(path);
+        MetaFields cleared;
+        cleared.kind = MetaKind::pdf;
+        QString status;
+        ASSERT_TRUE(MetadataWriter::writeFields({c.field}, cleared, path, &status)) << status.toStdString();
+        EXPECT_EQ(fieldOf(readBack(path), c.field), "");
+        const QJsonObject xmp = exiftool(path, {"-XMP:all"});
+        for (const QString& key : xmp.keys())
+            EXPECT_FALSE(key.startsWith(c.property)) << key.toStdString();
+        EXPECT_EQ(xmp["CreatorTool"].toString(), "Kept");
+        const auto info = pdfinfo(path);
+        EXPECT_EQ(info["Title"], c.field == EditedField::title ? "" : "Old title");
+        EXPECT_EQ(fileBytes(path).left(before.size()), before);
+        EXPECT_TRUE(runTool("qpdf", {"--check", path}).ok());
+    }
+}
+
+// Zero bytes or blank lines after the end marker, which viewers read past: the save looks for the
+// last cross-reference section before them and appends after them.
+TEST(PdfWriter, ASaveAppendsAfterBlanksAndZeroBytesPastTheEnd)
+{
+    if (const QString m = missingTool({"pdfinfo", "qpdf"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    const QList<QPair<const char*, QByteArray>> tails{
+        {"2,000 zero bytes", QByteArray(2000, '\0')},
+        {"blank lines", QByteArray(1500, '\n')},
+        {"blanks and zero bytes", QByteArray(800, ' ') + QByteArray(800, '\0') + "\r\n\t"},
+    };
+    for (const auto& [name, tail] : tails) {
+        SCOPED_TRACE(name);
+        TestEnv env;
+        const QString path = env.makeFile("a.pdf", handWrittenPdf("/Title (Old)") + tail);
+        ASSERT_EQ(pdfinfo(path)["Title"], "Old");
+        MetaFields f;
+        f.title = "New title";
+        QString status;
+        ASSERT_TRUE(MetadataWriter::writeFields({EditedField::title}, f, path, &status)) << status.toStdString();
+        const QByteArray after = fileBytes(path);
+        EXPECT_TRUE(after.startsWith(handWrittenPdf("/Title (Old)") + tail));
+        EXPECT_EQ(pdfinfo(path)["Title"], "New title");
+        EXPECT_EQ(readBack(path).title, "New title");
+        const ToolResult check = runTool("qpdf", {"--check", path});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+    }
+}
+
+TEST(PdfWriter, ADocumentThatNeedsAPasswordToOpenIsRefusedInTheUsersWords)
+{
+    if (const QString m = missingTool({"qpdf"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    TestEnv env;
+    const QString plain = env.makeFile("src/plain.pdf", handWrittenPdf("/Title (Old)"));
+    const QString path = env.path("locked.pdf");
+    ASSERT_TRUE(runTool("qpdf", {"--encrypt", "user-secret", "owner-secret", "256", "--", plain, path}).ok());
+    MetaFields f;
+    f.title = "New title";
+    expectSaveRefused(path, {EditedField::title}, f,
+                      {"the PDF can only be opened with its password", QString::fromUtf8("PDF 需要密码才能打开")});
+}
+
 }  // namespace
