@@ -1051,4 +1051,35 @@ TEST(BinImport, AnAvidLogWithTheFolderInSourcePathGivesEveryClipItsRow)
     EXPECT_EQ(paths, expected);
 }
 
+// Our own ALE names each card's folder, so the log comes back into the rows it came from; a log
+// of file URLs as OpenTimelineIO writes them names each file by its decoded path.
+TEST(BinImport, LogsThatGiveFoldersOrUrlsComeBackIntoTheirOwnRows)
+{
+    const QStringList cards = {"cards/CARD1/C0001.MP4", "cards/CARD2/C0001.MP4", "cards/CARD3/C0001.MP4"};
+    ImportFixture out(cards);
+    for (int i = 0; i < cards.size(); ++i)
+        out.bin().commitFieldEdit(QStringLiteral("S%1").arg(i + 1), out.items[i].id, "custom:Scene");
+    QString ownLog = BinExport::render(out.bin().rows(), "ale").text;
+    {
+        SCOPED_TRACE("our own ALE");
+        ImportFixture f(cards);
+        f.importBytes(ownLog.replace(out.env.path(), f.env.path()).toUtf8(), "ale");
+        EXPECT_EQ(f.store->status(), importedStatus(false, "ALE", 3, 0));
+        EXPECT_EQ(f.column("custom:Scene"), (QStringList{"S1", "S2", "S3"}));
+    }
+    const QStringList names = {"my clip 01.mov", QString::fromUtf8("镜头一.mov"), "PAD_R.mov "};
+    for (const bool zh : {false, true}) {
+        SCOPED_TRACE(zh ? "URLs zh" : "URLs");
+        ImportFixture f(names);
+        f.store->setLangZh(zh);
+        QString log = "Column\nName\tSource File\tScene\n\nData\n";
+        for (int i = 0; i < names.size(); ++i)
+            log += QStringLiteral("c%1\t%2\t%1\n").arg(QString::number(i), fileUrl(f.env.path(names[i])));
+        f.importBytes(log.toUtf8(), "ale");
+        EXPECT_EQ(f.store->status(), importedStatus(zh, "ALE", 3, 0));
+        EXPECT_EQ(f.column("custom:Scene"), (QStringList{"0", "1", "2"}));
+        EXPECT_EQ(f.bin().rows().size(), 3);
+    }
+}
+
 }  // namespace
