@@ -407,6 +407,18 @@ struct DocFile {
     bool there = false;  // a file is at that path
 };
 
+// The path as the disk spells it when only the other Unicode form of it is there: a document
+// from a Mac names "é" decomposed, a Linux disk holds the name as it was written.
+QString onDisk(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D})
+        if (const QString other = path.normalized(form); QFileInfo::exists(other))
+            return other;
+    return path;
+}
+
 // The document's clips in table order; the numbers of the data rows without a file name go to
 // `unnamed`.
 QList<DocFile> docFiles(const ImportedTable& table, qsizetype fileColumn, QList<int>& unnamed)
@@ -419,7 +431,7 @@ QList<DocFile> docFiles(const ImportedTable& table, qsizetype fileColumn, QList<
             unnamed.append(number);
             continue;
         }
-        const QString path = table.paths.value(number - 1);
+        const QString path = onDisk(table.paths.value(number - 1));
         clips.append({number, asWritten, name, path, !path.isEmpty() && QFileInfo(path).isFile()});
     }
     return clips;

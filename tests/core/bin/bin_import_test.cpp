@@ -977,6 +977,16 @@ TEST(BinImport, NamesInEitherUnicodeFormAreOneFile)
             EXPECT_EQ(f.row(0).value("custom:Scene"), "7");
         }
         {
+            SCOPED_TRACE(trace + " fcpxml into an empty bin");
+            ImportFixture f(QStringList{});
+            const QString file = f.env.makeFile("media/" + onDisk);
+            f.importBytes(fcpxmlOf("1.10", {{"media/" + inDocument, "Cafe", "7"}}, f.env.path()).toUtf8(), "fcpxml");
+            ASSERT_TRUE(f.settle());
+            ASSERT_EQ(f.bin().rows().size(), 1);
+            EXPECT_EQ(f.row(0).url, file);
+            EXPECT_EQ(f.row(0).value("custom:Scene"), "7");
+        }
+        {
             // The offline row keeps the name as written, and the file listed later is its file.
             SCOPED_TRACE(trace + " row sync");
             ImportFixture f(QStringList{});
