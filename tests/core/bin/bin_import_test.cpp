@@ -1009,7 +1009,7 @@ TEST(BinImport, SourcePathCellsNeverOverwriteWhereARowsFileIs)
     ImportFixture f({"media/lead.mov"});
     const QString onlinePath = f.row(0).value("custom:Source Path");
     const QString elsewhere = f.env.path("elsewhere");
-    f.importBytes(("File Name,Scene,Source Path\nlead.mov,1,\nC0001.MP4,2," + elsewhere
+    f.importBytes(("File Name,Scene,Source Path\nlead.mov,1," + elsewhere + "/lead.mov\nC0001.MP4,2," + elsewhere
                    + "/CARD1/sub/../C0001.MP4\nB002.mov,3,\n")
                       .toUtf8());
     EXPECT_EQ(f.store->status(), importedStatus(false, "CSV", 1, 2));
