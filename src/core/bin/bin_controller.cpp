@@ -21,6 +21,7 @@
 #include "metadata/metadata_reader.h"
 #include "model/file_list.h"
 #include "model/status_line.h"
+#include "platform/composed.h"
 #include "platform/lang.h"
 
 #include <algorithm>
@@ -459,19 +460,21 @@ void BinController::syncRows()
 void BinController::addRowsFor(const QList<FileItem>& items, QSet<QUuid>& rowIds, MetaDrafts& meta, SyncQueues& queues)
 {
     static const QString sourceKey = QStringLiteral("Source Path");
+    // Names and paths by their composed form: a name a document wrote decomposed is the file's.
     QHash<QString, QList<int>> offlineByName;  // table order, so the first match is taken
     QHash<QString, int> offlineByPath;
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].isOffline()) {
-            offlineByName[m_rows[i].name].append(i);
-            if (const QString source = m_rows[i].fields.custom.value(sourceKey); !offlineByPath.contains(source))
+            offlineByName[PathText::composed(m_rows[i].name)].append(i);
+            const QString source = PathText::composed(m_rows[i].fields.custom.value(sourceKey));
+            if (!offlineByPath.contains(source))
                 offlineByPath.insert(source, i);
         }
     QSet<int> relinked;
     const auto takeOffline = [&](const FileItem& item) {
-        if (const int i = offlineByPath.value(item.url, -1); i >= 0 && !relinked.contains(i))
+        if (const int i = offlineByPath.value(PathText::composed(item.url), -1); i >= 0 && !relinked.contains(i))
             return i;
-        for (const int i : offlineByName.value(item.name))
+        for (const int i : offlineByName.value(PathText::composed(item.name)))
             if (!relinked.contains(i))
                 return i;
         return -1;

@@ -11,6 +11,7 @@
 #include "model/file_item.h"
 #include "model/file_list.h"
 #include "model/status_line.h"
+#include "platform/composed.h"
 #include "platform/lang.h"
 #include "platform/random_ids.h"
 
@@ -19,6 +20,7 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <functional>
 
 namespace {
 const QString kExt = QStringLiteral("ext");
@@ -164,6 +166,9 @@ OwnHeaders ownHeaders(const BinImport::ImportSource& source)
 struct Plan {
     qsizetype fileColumn = -1;
     QList<QPair<qsizetype, QString>> columns;  // cell index and the column key it fills
+    // The table has the bin's Source Path column. Its cells are where the files are, not values:
+    // they settle the rows and are remembered by offline rows only (see rememberPath).
+    bool hasSourcePath = false;
 };
 
 qsizetype fileColumnOf(const QStringList& header, const OwnHeaders& own)
@@ -202,6 +207,8 @@ Plan planColumns(const QStringList& header, const QStringList& customCols, const
             continue;
         plan.columns.append({i, QStringLiteral("custom:") + known.nameOf(header[i])});
     }
+    const QString sourceKey = QStringLiteral("custom:") + kSourcePath;
+    plan.hasSourcePath = plan.columns.removeIf([&sourceKey](const auto& c) { return c.second == sourceKey; }) > 0;
     return plan;
 }
 
@@ -272,7 +279,8 @@ QString trimBlanks(const QString& text)
 // The file a data row names, when it is at the path the document gives for it.
 bool isThere(const QString& path, const QString& name)
 {
-    return !path.isEmpty() && PathText::lastComponent(path) == name && QFileInfo(path).isFile();
+    return !path.isEmpty() && PathText::composed(PathText::lastComponent(path)) == PathText::composed(name)
+        && QFileInfo(path).isFile();
 }
 
 // Lists the files and returns those the file list now holds; the bin's row sync gives each to the
@@ -302,24 +310,42 @@ void resolvePaths(ImportedTable& table, const QString& documentPath)
             path = PathText::standardized(path.startsWith(u'/') ? path : folder + QLatin1Char('/') + path);
 }
 
-// A table of the bin's own columns says where each file is in its Source Path column.
-void takePathsFromColumn(ImportedTable& table)
+// A Source Path cell for the file of the row's name: the file's own path, or its folder as
+// Avid writes it (closing with a separator, or not ending in the file's name).
+QString pathInColumn(const QString& cell, const QString& name)
 {
-    if (!table.paths.isEmpty())
-        return;
+    if (!cell.startsWith(u'/') || name.isEmpty())
+        return {};
+    const bool folder = cell.endsWith(u'/')
+                     || PathText::composed(trimBlanks(PathText::lastComponent(cell))) != PathText::composed(name);
+    if (!folder)
+        return cell;
+    QString parent = cell;
+    while (parent.endsWith(u'/'))
+        parent.chop(1);
+    return parent + QLatin1Char('/') + name;
+}
+
+// A table of the bin's own columns, or a log, says where each file is in its Source Path column,
+// for the rows the reader found no path for.
+void takePathsFromColumn(ImportedTable& table, qsizetype fileColumn)
+{
     const auto found = std::find_if(table.header.cbegin(), table.header.cend(),
                                     [](const QString& h) { return h.compare(kSourcePath, Qt::CaseInsensitive) == 0; });
-    if (found == table.header.cend())
+    if (found == table.header.cend() || fileColumn < 0)
         return;
     const qsizetype column = found - table.header.cbegin();
+    QStringList paths = table.paths;
+    paths.resize(table.rows.size());
     bool any = false;
-    for (const QStringList& row : table.rows) {
-        const QString cell = row.value(column);
-        table.paths << (cell.startsWith(u'/') ? cell : QString());
-        any = any || !table.paths.last().isEmpty();
+    for (qsizetype i = 0; i < table.rows.size(); ++i) {
+        const QStringList& row = table.rows[i];
+        if (paths[i].isEmpty())
+            paths[i] = pathInColumn(row.value(column), trimBlanks(row.value(fileColumn)));
+        any = any || !paths[i].isEmpty();
     }
-    if (!any)
-        table.paths.clear();
+    if (any)
+        table.paths = paths;
 }
 
 BinRow offlineRow(const QString& name)
@@ -359,83 +385,121 @@ QString locationOf(const BinRow& row)
 // still the file of the row in CARD2.
 int sharedFolders(const QString& a, const QString& b)
 {
-    const QStringList x = PathText::parent(a).split(u'/', Qt::SkipEmptyParts);
-    const QStringList y = PathText::parent(b).split(u'/', Qt::SkipEmptyParts);
+    const QStringList x = PathText::parent(PathText::composed(a)).split(u'/', Qt::SkipEmptyParts);
+    const QStringList y = PathText::parent(PathText::composed(b)).split(u'/', Qt::SkipEmptyParts);
     int n = 0;
     for (qsizetype i = x.size() - 1, j = y.size() - 1; i >= 0 && j >= 0 && x[i] == y[j]; --i, --j)
         ++n;
     return n;
 }
 
+bool samePath(const QString& a, const QString& b)
+{
+    return PathText::composed(a) == PathText::composed(b);
+}
+
 // What the document says of one data row's file.
 struct DocFile {
+    int number = 0;      // the data row, counted from 1
     QString asWritten;   // the file-name cell
+    QString name;        // the cell without its blanks
     QString path;        // where it is on this computer, when the document says
     bool there = false;  // a file is at that path
 };
 
-// The bin's rows by the file each holds and by name. A row is found by its file's path first;
-// by name only where the document gives no path or no row holds that file, and then never a row
-// that holds another file the document names.
+// The path as the disk spells it when only the other Unicode form of it is there: a document
+// from a Mac names "é" decomposed, a Linux disk holds the name as it was written.
+QString onDisk(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path))
+        return path;
+    for (const auto form : {QString::NormalizationForm_C, QString::NormalizationForm_D})
+        if (const QString other = path.normalized(form); QFileInfo::exists(other))
+            return other;
+    return path;
+}
+
+// The document's clips in table order; the numbers of the data rows without a file name go to
+// `unnamed`.
+QList<DocFile> docFiles(const ImportedTable& table, qsizetype fileColumn, QList<int>& unnamed)
+{
+    QList<DocFile> clips;
+    for (int number = 1; number <= table.rows.size(); ++number) {
+        const QString asWritten = table.rows[number - 1].value(fileColumn);
+        const QString name = trimBlanks(asWritten);
+        if (name.isEmpty()) {
+            unnamed.append(number);
+            continue;
+        }
+        const QString path = onDisk(table.paths.value(number - 1));
+        clips.append({number, asWritten, name, path, !path.isEmpty() && QFileInfo(path).isFile()});
+    }
+    return clips;
+}
+
+// The bin's rows by the file each holds and by name, names and paths compared composed.
 class RowIndex {
 public:
-    struct Found {
-        int index = -1;
-        QList<int> rivals;  // rows of the name that no path tells apart; none taken
-    };
-
-    void add(const BinRow& row, int index)
+    explicit RowIndex(const QList<BinRow>& rows) : m_rows(rows)
     {
-        if (const QString where = locationOf(row); !where.isEmpty() && !m_byPath.contains(where))
-            m_byPath.insert(where, index);
-        const QString trimmed = trimBlanks(row.name);
-        m_exact[row.name].append(index);
-        m_folded[row.name.toCaseFolded()].append(index);
-        m_trimmedExact[trimmed].append(index);
-        m_trimmedFolded[trimmed.toCaseFolded()].append(index);
+        for (int i = 0; i < rows.size(); ++i)
+            add(i);
     }
 
-    // `takenBy`: the rows this import filled from a file the document gives a path for.
-    Found find(const DocFile& file, const QList<BinRow>& rows, const QHash<int, QString>& takenBy) const
+    int byPath(const QString& path) const { return path.isEmpty() ? -1 : m_byPath.value(PathText::composed(path), -1); }
+
+    // The rows of the file's name that `free` leaves and that may hold it, from the most exact
+    // tier that has any: those of the first one's very name. "A001.MOV" is taken before
+    // "a001.mov", but two folders' "C0001.MP4" are rivals.
+    QList<int> named(const DocFile& file, const std::function<bool(int)>& free) const
     {
-        if (const auto at = m_byPath.constFind(file.path); !file.path.isEmpty() && at != m_byPath.cend())
-            return {*at, {}};
-        const auto takes = [&](int i) {
-            const QString other = takenBy.value(i);
-            if (!file.path.isEmpty() && !other.isEmpty() && other != file.path)
-                return false;  // another of the document's files is in that row
-            const QString where = locationOf(rows[i]);
-            return !file.there || where.isEmpty() || where == file.path;
-        };
-        // The first row of the name that takes the file, unless other rows share that very name:
-        // "A001.MOV" before "a001.mov" as before, but two folders' "C0001.MP4" only by a path.
-        for (const QList<int>* named : tiers(file.asWritten)) {
-            QList<int> candidates;
-            for (const int i : *named)
-                if (takes(i) && (candidates.isEmpty() || rows[i].name == rows[candidates.front()].name))
-                    candidates.append(i);
-            if (candidates.size() == 1)
-                return {candidates.front(), {}};
-            if (!candidates.isEmpty())
-                return settled(candidates, file.path, rows);
+        for (const QList<int>* tier : tiers(file.asWritten)) {
+            QList<int> out;
+            for (const int i : *tier)
+                if (free(i) && mayHold(i, file)
+                    && (out.isEmpty() || samePath(m_rows[i].name, m_rows[out.front()].name)))
+                    out.append(i);
+            if (!out.isEmpty())
+                return out;
         }
         return {};
     }
 
 private:
+    void add(int index)
+    {
+        const BinRow& row = m_rows[index];
+        if (const QString where = locationOf(row); !where.isEmpty() && !m_byPath.contains(PathText::composed(where)))
+            m_byPath.insert(PathText::composed(where), index);
+        const QString name = PathText::composed(row.name);
+        const QString trimmed = trimBlanks(name);
+        m_exact[name].append(index);
+        m_folded[name.toCaseFolded()].append(index);
+        m_trimmedExact[trimmed].append(index);
+        m_trimmedFolded[trimmed.toCaseFolded()].append(index);
+    }
+
+    // A file that is there never goes into the row of another file.
+    bool mayHold(int i, const DocFile& file) const
+    {
+        const QString where = locationOf(m_rows[i]);
+        return !file.there || where.isEmpty() || samePath(where, file.path);
+    }
+
     // The rows of the cell's name, most exact first: the cell as written, then trimmed, then
     // against the rows' names trimmed; each exactly, then ignoring letter case. " lead.mov" is
     // a file of its own, and blanks are let go only where nothing else matches.
     QList<const QList<int>*> tiers(const QString& asWritten) const
     {
-        const QString trimmed = trimBlanks(asWritten);
+        const QString written = PathText::composed(asWritten);
+        const QString trimmed = trimBlanks(written);
         QList<const QList<int>*> out;
         const auto add = [&out](const QHash<QString, QList<int>>& names, const QString& key) {
             if (const auto it = names.constFind(key); it != names.cend())
                 out.append(&*it);
         };
-        add(m_exact, asWritten);
-        add(m_folded, asWritten.toCaseFolded());
+        add(m_exact, written);
+        add(m_folded, written.toCaseFolded());
         add(m_exact, trimmed);
         add(m_folded, trimmed.toCaseFolded());
         add(m_trimmedExact, trimmed);
@@ -443,26 +507,7 @@ private:
         return out;
     }
 
-    // Rows of one name: the one whose folders the document's path ends in, if only one does.
-    static Found settled(const QList<int>& candidates, const QString& path, const QList<BinRow>& rows)
-    {
-        int best = 0;
-        QList<int> bestRows;
-        for (const int i : candidates) {
-            const QString where = locationOf(rows[i]);
-            const int shared = path.isEmpty() || where.isEmpty() ? 0 : sharedFolders(path, where);
-            if (shared > best)
-                bestRows.clear();
-            if (shared >= best) {
-                best = shared;
-                bestRows.append(i);
-            }
-        }
-        if (best > 0 && bestRows.size() == 1)
-            return {bestRows.front(), {}};
-        return {-1, candidates};
-    }
-
+    const QList<BinRow>& m_rows;
     QHash<QString, int> m_byPath;
     QHash<QString, QList<int>> m_exact;
     QHash<QString, QList<int>> m_folded;
@@ -479,12 +524,147 @@ struct Unsettled {
 void addUnsettled(QList<Unsettled>& out, const QString& name, const QList<int>& rivals, const QList<BinRow>& rows)
 {
     for (const Unsettled& u : out)
-        if (u.name == name)
+        if (samePath(u.name, name))
             return;
     Unsettled u{name, {}};
     for (const int i : rivals)
         u.rows.append({locationOf(rows[i]), i + 1});
     out.append(u);
+}
+
+// A name that several clips claim alike: none is written into the bin's row, each keeps a row
+// of its own.
+struct Repeated {
+    QString name;
+    int clips = 0;
+};
+
+void addRepeated(QList<Repeated>& out, const QString& name)
+{
+    for (Repeated& r : out)
+        if (samePath(r.name, name)) {
+            ++r.clips;
+            return;
+        }
+    out.append({name, 1});
+}
+
+constexpr int kNewRow = -1;   // a row of its own, added
+constexpr int kLeftOut = -2;  // said in the status, written nowhere
+
+// Where every clip of the document goes, decided for the whole document before a cell is
+// written, so that no clip's place depends on the lines before it.
+struct Settlement {
+    QList<int> rowOf;  // per clip: a bin row, kNewRow or kLeftOut
+    QList<Unsettled> unsettled;
+    QList<Repeated> repeated;
+};
+
+// Clips whose path is a row's file.
+void settleByPath(const QList<DocFile>& clips, const RowIndex& index, Settlement& s, QSet<int>& taken)
+{
+    for (qsizetype c = 0; c < clips.size(); ++c)
+        if (const int r = index.byPath(clips[c].path); r >= 0) {
+            s.rowOf[c] = r;
+            taken.insert(r);
+        }
+}
+
+// Clips of a path no row holds, in the row of their name whose folders the path ends in most,
+// where one row does so alone and no other clip ends in its folders as far.
+void settleByFolders(const QList<DocFile>& clips, const QList<BinRow>& rows, const RowIndex& index, Settlement& s,
+                     QSet<int>& taken)
+{
+    QHash<int, QList<std::pair<qsizetype, int>>> offers;  // row: the clips and the folders they share
+    const auto free = [&taken](int i) { return !taken.contains(i); };
+    for (qsizetype c = 0; c < clips.size(); ++c) {
+        if (s.rowOf[c] != kNewRow || clips[c].path.isEmpty())
+            continue;
+        int best = 0;
+        QList<int> bestRows;
+        for (const int i : index.named(clips[c], free)) {
+            const QString where = locationOf(rows[i]);
+            const int shared = where.isEmpty() ? 0 : sharedFolders(clips[c].path, where);
+            if (shared > best) {
+                best = shared;
+                bestRows.clear();
+            }
+            if (shared > 0 && shared == best)
+                bestRows.append(i);
+        }
+        if (bestRows.size() == 1)
+            offers[bestRows.front()].append({c, best});
+    }
+    for (auto it = offers.cbegin(); it != offers.cend(); ++it) {
+        const auto top = std::max_element(it->cbegin(), it->cend(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+        const bool alone =
+            std::count_if(it->cbegin(), it->cend(), [&top](const auto& o) { return o.second == top->second; }) == 1;
+        if (alone) {
+            s.rowOf[top->first] = it.key();
+            taken.insert(it.key());
+        }
+    }
+}
+
+// The other clips by name among the rows still free: a clip that alone claims one row takes it;
+// one whose rows another clip claims as well keeps a row of its own; one of several rows that
+// nothing tells apart is left out.
+void settleByName(const QList<DocFile>& clips, const QList<BinRow>& rows, const RowIndex& index, Settlement& s,
+                  const QSet<int>& taken)
+{
+    const auto free = [&taken](int i) { return !taken.contains(i); };
+    QList<QList<int>> claims(clips.size());
+    QHash<int, int> claimants;
+    for (qsizetype c = 0; c < clips.size(); ++c)
+        if (s.rowOf[c] == kNewRow)
+            for (const int r : claims[c] = index.named(clips[c], free))
+                ++claimants[r];
+    for (qsizetype c = 0; c < clips.size(); ++c) {
+        const QList<int>& claim = claims[c];
+        if (claim.isEmpty())
+            continue;
+        if (std::any_of(claim.cbegin(), claim.cend(), [&claimants](int r) { return claimants.value(r) > 1; }))
+            addRepeated(s.repeated, clips[c].name);
+        else if (claim.size() == 1)
+            s.rowOf[c] = claim.front();
+        else {
+            s.rowOf[c] = kLeftOut;
+            addUnsettled(s.unsettled, clips[c].name, claim, rows);
+        }
+    }
+}
+
+// Exact paths first, then folder tails, then names among the rows still free.
+Settlement settle(const QList<DocFile>& clips, const QList<BinRow>& rows)
+{
+    const RowIndex index(rows);
+    Settlement s;
+    s.rowOf.fill(kNewRow, clips.size());
+    QSet<int> taken;
+    settleByPath(clips, index, s, taken);
+    settleByFolders(clips, rows, index, s, taken);
+    settleByName(clips, rows, index, s, taken);
+    return s;
+}
+
+// The path names a file of the row's name: the only path an offline row is given to remember.
+bool namesFile(const QString& path, const QString& name)
+{
+    return samePath(trimBlanks(PathText::lastComponent(path)), trimBlanks(name));
+}
+
+// An offline row remembers where its file was; a path the document gives changes that only when
+// it names the row's file, and never moves the row off a file that is still there.
+bool rememberPath(BinRow& row, const QString& path)
+{
+    if (!row.isOffline() || path.isEmpty() || !namesFile(path, row.name))
+        return false;
+    const QString where = locationOf(row);
+    if (!where.isEmpty() && !samePath(where, path) && QFileInfo(where).isFile())
+        return false;
+    row.fields.custom.insert(kSourcePath, path);
+    return true;
 }
 
 // A document of another kind than the reader's: what it is, or that it is not the reader's.
@@ -588,6 +768,23 @@ QString unsettledNote(const QList<Unsettled>& names)
     }
     return out;
 }
+
+// Names several clips claim alike: each kept in an offline row of its own, the bin's rows of
+// that name left as they were.
+QString repeatedNote(const QList<Repeated>& names)
+{
+    QString out;
+    for (const Repeated& r : names) {
+        const QString n = QString::number(r.clips);
+        out += L(QStringLiteral(" Kept the %1 clips named %2 in offline rows of their own: no path in the file "
+                                "tells which of them is the file the bin holds.")
+                     .arg(n, r.name),
+                 QString::fromUtf8(
+                     "名为 %2 的 %1 个片段各自放入新的离线行：文件中没有能说明哪一个是表中已有文件的路径。")
+                     .arg(n, r.name));
+    }
+    return out;
+}
 }  // namespace
 
 namespace BinImport {
@@ -652,78 +849,67 @@ void importTable(StatusLine& status, const FileList& files, BinController& bin, 
     bin.pushToolSnapshot();
     QSet<QString> written;  // the keys a cell was written into
     QList<int> unnamed;     // data rows without a file name, counted from 1
-    QList<Unsettled> unsettled;
+    Settlement settlement;
     int filled = 0;
     int added = 0;
-    QStringList there;       // files of offline rows at the paths the document gives
-    QSet<QString> thereNew;  // those of them whose rows this import adds
+    QStringList there;        // files of offline rows at the paths the document gives
+    QSet<QString> thereNew;   // those of them whose rows this import adds
+    bool remembered = false;  // an offline row took a path from the document
     bin.editRows([&](QList<BinRow>& rows) {
-        RowIndex index;
-        for (int i = 0; i < rows.size(); ++i)
-            index.add(rows[i], i);
-        QHash<int, QString> takenBy;  // rows filled from a file the document gives a path for
-        QSet<int> listing;            // offline rows whose file is listed
+        const QList<DocFile> clips = docFiles(table, plan.fileColumn, unnamed);
+        settlement = settle(clips, rows);
+        QHash<QString, int> newRows;           // the rows this import adds, by their file's path
+        QHash<int, QSet<QString>> filledKeys;  // per row, what a clip of its file wrote: later ones add only to it
         QList<int> changed;
-        QSet<int> seen;
         QHash<int, OwnExport> ownExports;  // of the bin's rows, as they were
         const int rowsBefore = int(rows.size());
-        int number = 0;
-        for (const QStringList& cells : table.rows) {
-            ++number;
-            const QString asWritten = cells.value(plan.fileColumn);
-            const QString fileName = trimBlanks(asWritten);
-            if (fileName.isEmpty()) {
-                unnamed.append(number);
+        for (qsizetype c = 0; c < clips.size(); ++c) {
+            const DocFile& file = clips[c];
+            int at = settlement.rowOf[c];
+            if (at == kLeftOut)
                 continue;
-            }
-            const QString path = table.paths.value(number - 1);
-            const DocFile file{asWritten, path, !path.isEmpty() && QFileInfo(path).isFile()};
-            const RowIndex::Found found = index.find(file, rows, takenBy);
-            if (!found.rivals.isEmpty()) {
-                addUnsettled(unsettled, fileName, found.rivals, rows);
-                continue;
-            }
-            int at = found.index;
+            if (at == kNewRow && !file.path.isEmpty())
+                at = newRows.value(PathText::composed(file.path), kNewRow);
             if (at >= 0) {
                 ++filled;
-                if (!ownExports.contains(at))
+                if (at < rowsBefore && !ownExports.contains(at))
                     ownExports.insert(at, ownExportOf(rows[at], source));
             } else {
                 // A file that is there keeps its name as the document writes it.
                 at = int(rows.size());
-                rows.append(offlineRow(isThere(path, asWritten) ? asWritten : fileName));
-                if (!path.isEmpty())
-                    rows[at].fields.custom.insert(kSourcePath, path);
-                index.add(rows[at], at);
+                rows.append(offlineRow(isThere(file.path, file.asWritten) ? file.asWritten : file.name));
+                if (!file.path.isEmpty())
+                    newRows.insert(PathText::composed(file.path), at);
                 ++added;
             }
-            if (!path.isEmpty() && !takenBy.contains(at))
-                takenBy.insert(at, path);
-            if (rows[at].isOffline() && !listing.contains(at) && !there.contains(path)
-                && isThere(path, rows[at].name)) {
+            remembered = rememberPath(rows[at], file.path) || remembered;
+            if (rows[at].isOffline() && !there.contains(file.path) && samePath(locationOf(rows[at]), file.path)
+                && isThere(file.path, rows[at].name)) {
                 // The row sync gives a listed file to the offline row that names its path.
-                rows[at].fields.custom.insert(kSourcePath, path);
-                listing.insert(at);
-                there.append(path);
+                there.append(file.path);
                 if (at >= rowsBefore)
-                    thereNew.insert(path);
+                    thereNew.insert(file.path);
             }
             const auto own = ownExports.constFind(at);
             const OwnExport* ownExport = own != ownExports.cend() ? &*own : nullptr;
+            const QStringList& cells = table.rows[file.number - 1];
+            const QSet<QString> earlier = filledKeys.value(at);
             for (const auto& [column, key] : plan.columns) {
-                if (column >= cells.size()
+                if (column >= cells.size() || earlier.contains(key)
                     || carriesNoEdit(rows[at], ownExport, table.header[column], key, cells[column]))
                     continue;
                 if (writeCell(rows[at], key, cells[column]))
                     written.insert(key);
+                if (!cells[column].isEmpty())
+                    filledKeys[at].insert(key);
             }
-            if (!seen.contains(at)) {
-                seen.insert(at);
+            if (!changed.contains(at))
                 changed.append(at);
-            }
         }
         return changed;
     });
+    if (remembered && plan.hasSourcePath)
+        written.insert(QStringLiteral("custom:") + kSourcePath);
     // New custom columns in header order, and only those a cell went into.
     QStringList customCols = bin.customCols();
     QSet<QString> present(customCols.begin(), customCols.end());
@@ -739,9 +925,10 @@ void importTable(StatusLine& status, const FileList& files, BinController& bin, 
     QSet<QString> listed = listFiles(files, intake, there);
     const int online = int(listed.size());
     added -= int(listed.intersect(thereNew).size());
-    status.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed, unsettled] {
+    status.sayStatus([name, filled, added, online, notes, rows = table.rows.size(), unnamed,
+                      unsettled = settlement.unsettled, repeated = settlement.repeated] {
         return mergedNote(name, filled, added) + onlineNote(online, name) + clipsNote(notes, rows)
-             + unnamedNote(unnamed) + unsettledNote(unsettled);
+             + unnamedNote(unnamed) + unsettledNote(unsettled) + repeatedNote(repeated);
     });
 }
 
@@ -756,9 +943,10 @@ void importFile(StatusLine& status, const FileList& files, BinController& bin, I
     const bool tsv = formatId == QLatin1String("csv") && path.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive);
     ImportNotes notes;
     ImportedTable table = parse(tsv ? QStringLiteral("tsv") : formatId, *text, &notes);
-    takePathsFromColumn(table);
+    const ImportSource source{formatId, bin.csvFields()};
+    takePathsFromColumn(table, fileColumnOf(table.header, ownHeaders(source)));
     resolvePaths(table, path);
-    importTable(status, files, bin, intake, table, displayName(formatId), {formatId, bin.csvFields()}, notes);
+    importTable(status, files, bin, intake, table, displayName(formatId), source, notes);
 }
 
 }  // namespace BinImport

@@ -1,6 +1,10 @@
 #pragma once
-// Bringing an interchange file into the bin: its table is merged by file name, filling the
-// matched rows' cells and adding an offline row for every name the bin lacks. An offline row
+// Bringing an interchange file into the bin: every clip of its table is first given its row, by
+// the path the document gives, then by the folders that path ends in, then by name among the
+// rows still free; then the rows' cells are filled, and an offline row is added for every clip
+// the bin has no row for. A row that several clips claim alike takes none of them: each is kept
+// in an offline row of its own, or, where several rows of the name are not told apart, left out,
+// and the status says which. Names and paths are compared in one Unicode form and kept as written. An offline row
 // whose file is at the path the document gives is brought online: the file is listed and read,
 // and the row's cells are laid over what the file holds, as after a Relink. The merge is an
 // edit like any tool's: one undo snapshot first, then every changed row's fields stored as its

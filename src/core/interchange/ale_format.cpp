@@ -3,6 +3,7 @@
 #include "metadata/timecode.h"
 #include "platform/parse_flag.h"
 #include "platform/path_text.h"
+#include "xml_text.h"
 
 #include <cmath>
 
@@ -11,10 +12,23 @@ using namespace Timecode;
 namespace Exporter {
 namespace {
 
-const char* const columnNames[] = {
-    "Name",  "Tracks",   "Start",           "End",       "Duration",    "Tape",     "Source File", "Scene", "Shot",
-    "Take",  "Slate",    "Camroll",         "Soundroll", "Labroll",     "Reel",     "Camera",      "Lens",  "FPS",
-    "Codec", "Audio SR", "Audio Bit Depth", "Comments",  "Description", "Keywords", "Copyright",   "Circle"};
+const char* const columnNames[] = {"Name", "Tracks", "Start", "End", "Duration", "Tape", "Source File", "Scene", "Shot",
+                                   "Take", "Slate", "Camroll", "Soundroll", "Labroll", "Reel", "Camera", "Lens", "FPS",
+                                   "Codec", "Audio SR", "Audio Bit Depth", "Comments", "Description", "Keywords",
+                                   "Copyright", "Circle",
+                                   // After the columns readers of our files know: the folder, as Avid writes it, tells
+                                   // two cards' C0001.MP4 apart when the file comes back.
+                                   "Source Path"};
+
+// The file's folder with its closing separator; empty for an offline row whose place is not known,
+// which the bin gives as a name at the root.
+QString folderOf(const ExportItem& item)
+{
+    const QString folder = PathText::parent(item.url);
+    if (!item.url.startsWith(u'/') || folder == QLatin1String("/"))
+        return {};
+    return folder + QLatin1Char('/');
+}
 
 QString orElse(const QString& v, const QString& fallback)
 {
@@ -57,7 +71,8 @@ QStringList rowValues(const ExportItem& item, double headerFps)
             orElse(c("Description"), item.f.desc),
             item.f.keywords,
             item.f.copyright,
-            parseFlag(c("Circle")) ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
+            parseFlag(c("Circle")) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+            folderOf(item)};
 }
 
 }  // namespace
@@ -229,6 +244,26 @@ QString fileValue(const QString& v)
     return v.mid(start, end - start);
 }
 
+// A file column's cell that is a path or a file URL, as other tools write Source File: the name
+// it ends in, decoded as the XML readers decode a URL, and the path on this computer when it
+// gives one.
+struct FileRef {
+    QString name;
+    QString path;
+};
+
+FileRef fileRefOf(const QString& cell)
+{
+    const QString t = trimmed(cell);
+    const bool url = t.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
+    if (!url && !t.startsWith(u'/'))
+        return {fileValue(cell), {}};
+    const QString name = urlFileName(cell);
+    if (name.isEmpty())
+        return {fileValue(cell), {}};
+    return {name, urlLocalPath(cell)};
+}
+
 }  // namespace
 
 ImportedTable importALE(const QString& text)
@@ -246,8 +281,15 @@ ImportedTable importALE(const QString& text)
     const qsizetype name = columnNamed(table.header, "Name");
     ImportedTable result;
     result.header = QStringList{QStringLiteral("File Name")} + table.header;
-    for (const QStringList& row : table.rows)
-        result.rows << (QStringList{fileValue(fileCell(row, column, name == column ? -1 : name))} + row);
+    bool anyPath = false;
+    for (const QStringList& row : table.rows) {
+        const FileRef ref = fileRefOf(fileCell(row, column, name == column ? -1 : name));
+        result.rows << (QStringList{ref.name} + row);
+        result.paths << ref.path;
+        anyPath = anyPath || !ref.path.isEmpty();
+    }
+    if (!anyPath)
+        result.paths.clear();
     return result;
 }
 

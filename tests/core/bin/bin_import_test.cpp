@@ -1,10 +1,12 @@
 #include "bin/bin_export.h"
 #include "bin/bin_import.h"
 #include "bin_support.h"
+#include "files/intake.h"
 #include "interchange/ale_format.h"
 #include "interchange/csv_format.h"
 #include "interchange/fcp7_xml_format.h"
 #include "interchange/fcpxml_format.h"
+#include "otio_sample_ale.h"
 
 #include <QUrl>
 #include <functional>
@@ -103,26 +105,27 @@ TEST(BinImport, ColumnsAreMappedIgnoredOrMadeCustomAndWrittenWhereTheKindHoldsTh
                            "short\n"
                            "blank, \t\n";
     f.importBytes(csv);
+    // The two lines of new.mov name no path: neither is written over the other, each has its row.
     EXPECT_EQ(f.store->status(),
-              importedStatus(false, "CSV", 4, 2) + " Passed over 2 row(s) with no file name: row(s) 7, 8.");
+              importedStatus(false, "CSV", 3, 3) + " Passed over 2 row(s) with no file name: row(s) 7, 8.");
 
-    EXPECT_EQ(f.column("name"), (QStringList{"a.jpg", "c.mov", "d.pdf", "new.mov", "notes"}));
+    EXPECT_EQ(f.column("name"), (QStringList{"a.jpg", "c.mov", "d.pdf", "new.mov", "notes", "new.mov"}));
     EXPECT_EQ(f.bin().customCols(), (QStringList{"Mood", "Scene", "Weather", "Format"}));
     struct Cell {
         const char* key;
-        QStringList values;  // a.jpg, c.mov, d.pdf, new.mov, notes
+        QStringList values;  // a.jpg, c.mov, d.pdf, new.mov, notes, new.mov again
     };
     const QList<Cell> cells = {
-        {"clipname", {"clipA", "clipC", "clipD", "again", "clipX"}},
-        {"date", {"2024-05-01 10:00:00", "", "", "", ""}},  // cleared on the video, never on a pdf
-        {"ext", {"jpg", "MOV", "pdf", "mov", ""}},          // "jpg" equals the file's: no change
-        {"title", {"", "T", "P", "N", ""}},                 // empty clears; notes holds no title
-        {"city", {"Berlin", "", "", "", ""}},               // images only
-        {"keywords", {"k1", "", "pk", "", ""}},             // images and pdfs
-        {"custom:Scene", {"12", "13", "", "", ""}},
-        {"custom:Mood", {"calm", "", "", "", ""}},
-        {"custom:Weather", {"sun", "", "", "", "rain"}},
-        {"custom:Format", {"F", "fmt", "fmt", "", ""}},
+        {"clipname", {"clipA", "clipC", "clipD", "clipN", "clipX", "again"}},
+        {"date", {"2024-05-01 10:00:00", "", "", "", "", ""}},  // cleared on the video, never on a pdf
+        {"ext", {"jpg", "MOV", "pdf", "mov", "", "mov"}},       // "jpg" equals the file's: no change
+        {"title", {"", "T", "P", "N", "", ""}},                 // empty clears; notes holds no title
+        {"city", {"Berlin", "", "", "", "", ""}},               // images only
+        {"keywords", {"k1", "", "pk", "", "", ""}},             // images and pdfs
+        {"custom:Scene", {"12", "13", "", "", "", ""}},
+        {"custom:Mood", {"calm", "", "", "", "", ""}},
+        {"custom:Weather", {"sun", "", "", "", "rain", ""}},
+        {"custom:Format", {"F", "fmt", "fmt", "", "", ""}},
     };
     for (const Cell& c : cells)
         EXPECT_EQ(f.column(c.key), c.values) << c.key;
@@ -628,6 +631,29 @@ QString csvOf(const QList<Clip>& clips, const QString& root)
     return out;
 }
 
+// Logs as three tools write them: Avid gives the folder in Source Path (with its closing
+// separator) and the name in Source File; others give the file's own path in Source Path, or a
+// file URL in Source File and no Source Path.
+enum class AleStyle { folder, filePath, url };
+
+QString aleOf(AleStyle style, const QList<Clip>& clips, const QString& root)
+{
+    QString out = QStringLiteral("Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\t1080\nAUDIO_FORMAT\t48khz\nFPS\t25\n\n"
+                                 "Column\nName\tTracks\tStart\tEnd\tSource File\tScene%1\n\nData\n")
+                      .arg(style == AleStyle::url ? "" : "\tSource Path");
+    for (const Clip& c : clips) {
+        const QString path = c.file.startsWith('/') ? c.file : root + '/' + c.file;
+        const QString name = PathText::lastComponent(path);
+        const QString sourceFile = style == AleStyle::url ? fileUrl(path) : name;
+        const QString sourcePath = style == AleStyle::folder   ? "\t" + PathText::parent(path) + '/'
+                                 : style == AleStyle::filePath ? "\t" + path
+                                                               : QString();
+        out += QStringLiteral("%1\tV\t01:00:00:00\t01:00:10:00\t%2\t%3%4\n")
+                   .arg(c.clipName, sourceFile, c.scene, sourcePath);
+    }
+    return out;
+}
+
 struct Document {
     const char* what;
     const char* format;
@@ -646,6 +672,12 @@ const QList<Document>& documentsWithPaths()
          [](const QList<Clip>& c, const QString& r) { return fcpxmlOf("1.10", c, r); }},
         {"FCP7 XML", "xml7", "XML", xmemlOf},
         {"CSV with paths", "csv", "CSV", csvOf},
+        {"ALE with the folder in Source Path", "ale", "ALE",
+         [](const QList<Clip>& c, const QString& r) { return aleOf(AleStyle::folder, c, r); }},
+        {"ALE with the file's path in Source Path", "ale", "ALE",
+         [](const QList<Clip>& c, const QString& r) { return aleOf(AleStyle::filePath, c, r); }},
+        {"ALE with a file URL in Source File", "ale", "ALE",
+         [](const QList<Clip>& c, const QString& r) { return aleOf(AleStyle::url, c, r); }},
     };
     return documents;
 }
@@ -807,6 +839,257 @@ TEST(BinImport, ANameThatBeginsWithBlanksComesBackFromALogThatStartsWithIt)
                   "ale");
     EXPECT_EQ(f.store->status(), importedStatus(false, "ALE", 1, 0));
     EXPECT_EQ(f.column("custom:Scene"), (QStringList{"9", ""}));
+}
+
+// The rows' names, each with the scene it holds and whether it is online, in a stable order: what
+// an import must leave whatever the order of the document's lines.
+QStringList sceneRows(const BinController& bin, const QString& root)
+{
+    QStringList out;
+    for (const BinRow& r : bin.rows())
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(r.name, r.value("custom:Scene"), r.isOffline() ? "offline" : "online",
+                        r.url.value_or(QString()).remove(root));
+    out.sort();
+    return out;
+}
+
+QString keptNote(bool zh, const QString& name, int clips)
+{
+    return zh
+             ? QString::fromUtf8("名为 %2 的 %1 个片段各自放入新的离线行：文件中没有能说明哪一个是表中已有文件的路径。")
+                   .arg(clips)
+                   .arg(name)
+             : QStringLiteral(" Kept the %1 clips named %2 in offline rows of their own: no path in the file tells "
+                              "which of them is the file the bin holds.")
+                   .arg(clips)
+                   .arg(name);
+}
+
+// A log of names alone that names one file several times (three cards' C0001.MP4, two A001.mov):
+// no clip is written into a row another clip claims as much, none overwrites another; each
+// is kept in an offline row of its own and said, and the lines' order changes nothing.
+TEST(BinImport, ANameTheDocumentRepeatsKeepsEveryClipInARowOfItsOwn)
+{
+    const QStringList lines = {"Card one\tC0001.MP4\tS1", "Card two\tC0001.MP4\tS2", "Card three\tC0001.MP4\tS3",
+                               "Lead\tA001.mov\tS4",      "Sub\tA001.mov\tS5",       "Other\tB002.mov\tS6"};
+    const QStringList cards = {"cards/CARD1/C0001.MP4", "cards/CARD2/C0001.MP4", "cards/CARD3/C0001.MP4"};
+    const struct {
+        const char* what;
+        QStringList inBin;
+        int filled, added;
+        QStringList kept;  // the names said to be kept, with their clips
+    } cases[] = {
+        {"into an empty bin", {}, 0, 6, {}},
+        {"into a bin holding card one", {cards[0]}, 0, 6, {"C0001.MP4"}},
+        {"into a bin holding all",
+         cards + QStringList{"A001.mov", "sub/A001.mov", "B002.mov"},
+         1,
+         5,
+         {"C0001.MP4", "A001.mov"}},
+    };
+    for (const auto& c : cases)
+        for (const bool zh : {false, true}) {
+            QStringList first;
+            for (const bool reversed : {false, true}) {
+                SCOPED_TRACE(std::string(c.what) + (zh ? " zh" : "") + (reversed ? " reversed" : ""));
+                ImportFixture f(c.inBin);
+                f.store->setLangZh(zh);
+                QStringList data = lines;
+                if (reversed)
+                    std::reverse(data.begin(), data.end());
+                f.importBytes(("Heading\nFIELD_DELIM\tTABS\nFPS\t25\n\nColumn\nName\tSource File\tScene\n\nData\n"
+                               + data.join('\n') + '\n')
+                                  .toUtf8(),
+                              "ale");
+                QString status = importedStatus(zh, "ALE", c.filled, c.added);
+                for (const QString& name : c.kept)
+                    status += keptNote(zh, name, name == "C0001.MP4" ? 3 : 2);
+                if (reversed) {
+                    // The notes follow the document's order.
+                    status = importedStatus(zh, "ALE", c.filled, c.added);
+                    for (auto it = c.kept.crbegin(); it != c.kept.crend(); ++it)
+                        status += keptNote(zh, *it, *it == "C0001.MP4" ? 3 : 2);
+                }
+                EXPECT_EQ(f.store->status(), status);
+                ASSERT_TRUE(f.settle());
+                ASSERT_EQ(f.bin().rows().size(), c.inBin.size() + c.added);
+                // Each scene in one row, and none in a row the bin held but B002.mov's.
+                QStringList scenes = f.column("custom:Scene");
+                for (int i = 0; i < c.inBin.size(); ++i)
+                    EXPECT_EQ(scenes[i], f.row(i).name == "B002.mov" ? "S6" : "") << f.row(i).name.toStdString();
+                scenes.removeAll("");
+                scenes.sort();
+                EXPECT_EQ(scenes, (QStringList{"S1", "S2", "S3", "S4", "S5", "S6"}));
+                if (reversed)
+                    EXPECT_EQ(sceneRows(f.bin(), f.env.path()), first);
+                else
+                    first = sceneRows(f.bin(), f.env.path());
+            }
+        }
+}
+
+// The document's media on a volume this computer lacks, the bin holding both A001.mov: the one
+// whose folders the path ends in takes its clip, the other the one left, whatever the order, and
+// the status says nothing untrue.
+TEST(BinImport, TheWholeDocumentIsSettledBeforeAnyRowIsFilled)
+{
+    const Clip top{"/Volumes/X/A001.mov", "Top", "1"};
+    const Clip sub{"/Volumes/X/sub/A001.mov", "Sub", "2"};
+    for (const Document& doc : documentsWithPaths())
+        for (const QList<Clip>& clips : {QList<Clip>{top, sub}, QList<Clip>{sub, top}}) {
+            SCOPED_TRACE(std::string(doc.what) + " " + clips.front().clipName.toStdString());
+            ImportFixture f({"media/A001.mov", "media/sub/A001.mov"});
+            f.importBytes(doc.text(clips, f.env.path()).toUtf8(), doc.format);
+            EXPECT_EQ(f.store->status(), importedStatus(false, doc.name, 2, 0));
+            EXPECT_EQ(f.column("custom:Scene"), (QStringList{"1", "2"}));
+            EXPECT_EQ(f.column("clipname"), (QStringList{"Top", "Sub"}));
+        }
+}
+
+// A name written decomposed, as Mac tools write it, is the file whose name is composed on disk,
+// and the other way round; each string stays as written.
+TEST(BinImport, NamesInEitherUnicodeFormAreOneFile)
+{
+    const QString nfc = QString::fromUtf8("Caf\u00e9.mov");
+    const QString nfd = QString::fromUtf8("Cafe\u0301.mov");
+    for (const auto& [onDisk, inDocument] : {std::pair{nfc, nfd}, std::pair{nfd, nfc}}) {
+        const std::string trace = onDisk == nfc ? "file composed" : "file decomposed";
+        const QList<std::pair<const char*, QByteArray>> documents = {
+            {"csv", ("File Name,Scene\n" + inDocument + ",7\n").toUtf8()},
+            {"ale", ("Column\nName\tSource File\tScene\n\nData\nc\t" + inDocument + "\t7\n").toUtf8()},
+        };
+        for (const auto& [format, bytes] : documents) {
+            SCOPED_TRACE(trace + " " + format);
+            ImportFixture f({onDisk});
+            f.importBytes(bytes, format);
+            EXPECT_EQ(f.store->status(), importedStatus(false, QString::fromLatin1(format).toUpper(), 1, 0));
+            ASSERT_EQ(f.bin().rows().size(), 1);
+            EXPECT_EQ(f.row(0).name, onDisk);
+            EXPECT_EQ(f.row(0).value("custom:Scene"), "7");
+        }
+        {
+            SCOPED_TRACE(trace + " fcpxml");
+            ImportFixture f({"media/" + onDisk});
+            f.importBytes(fcpxmlOf("1.10", {{"media/" + inDocument, "Cafe", "7"}}, f.env.path()).toUtf8(), "fcpxml");
+            EXPECT_EQ(f.store->status(), importedStatus(false, "FCPXML", 1, 0));
+            ASSERT_EQ(f.bin().rows().size(), 1);
+            EXPECT_EQ(f.row(0).value("custom:Scene"), "7");
+        }
+        {
+            SCOPED_TRACE(trace + " fcpxml into an empty bin");
+            ImportFixture f(QStringList{});
+            const QString file = f.env.makeFile("media/" + onDisk);
+            f.importBytes(fcpxmlOf("1.10", {{"media/" + inDocument, "Cafe", "7"}}, f.env.path()).toUtf8(), "fcpxml");
+            ASSERT_TRUE(f.settle());
+            ASSERT_EQ(f.bin().rows().size(), 1);
+            EXPECT_EQ(f.row(0).url, file);
+            EXPECT_EQ(f.row(0).value("custom:Scene"), "7");
+        }
+        {
+            // The offline row keeps the name as written, and the file listed later is its file.
+            SCOPED_TRACE(trace + " row sync");
+            ImportFixture f(QStringList{});
+            f.importBytes(("File Name,Scene\n" + inDocument + ",7\n").toUtf8());
+            ASSERT_EQ(f.bin().rows().size(), 1);
+            EXPECT_EQ(f.row(0).name, inDocument);
+            f.list({onDisk});
+            ASSERT_TRUE(f.settle());
+            ASSERT_EQ(f.bin().rows().size(), 1);
+            EXPECT_FALSE(f.row(0).isOffline());
+            EXPECT_EQ(f.row(0).value("custom:Scene"), "7");
+        }
+    }
+}
+
+// Source Path cells say where files are; they are no values to write. An online row's path is its
+// file's; an offline row remembers the path resolved, and only a path that names its file.
+TEST(BinImport, SourcePathCellsNeverOverwriteWhereARowsFileIs)
+{
+    ImportFixture f({"media/lead.mov"});
+    const QString onlinePath = f.row(0).value("custom:Source Path");
+    const QString elsewhere = f.env.path("elsewhere");
+    f.importBytes(("File Name,Scene,Source Path\nlead.mov,1," + elsewhere + "/lead.mov\nC0001.MP4,2," + elsewhere
+                   + "/CARD1/sub/../C0001.MP4\nB002.mov,3,\n")
+                      .toUtf8());
+    EXPECT_EQ(f.store->status(), importedStatus(false, "CSV", 1, 2));
+    ASSERT_EQ(f.bin().rows().size(), 3);
+    EXPECT_EQ(f.row(0).value("custom:Source Path"), onlinePath);
+    EXPECT_EQ(f.row(1).value("custom:Source Path"), elsewhere + "/CARD1/C0001.MP4");
+    EXPECT_EQ(f.row(2).value("custom:Source Path"), "");
+
+    // The card's file is there now, not listed: an empty cell keeps the row on it, and another
+    // card's file of that name gets a row of its own. b002.MOV names another file than B002.mov:
+    // its clip fills the row, its path is not the row's.
+    f.env.makeFile("elsewhere/CARD1/C0001.MP4");
+    const QString card2 = f.env.makeFile("elsewhere/CARD2/C0001.MP4");
+    f.importBytes(("File Name,Scene,Source Path\nc0001.mp4,m0,\nC0001.MP4,m1," + card2 + "\nb002.MOV,4," + elsewhere
+                   + "/b002.MOV\n")
+                      .toUtf8());
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.bin().rows().size(), 4);
+    EXPECT_EQ(f.row(1).value("custom:Source Path"), elsewhere + "/CARD1/C0001.MP4");
+    EXPECT_EQ(f.row(1).value("custom:Scene"), "m0");
+    EXPECT_EQ(f.row(2).value("custom:Source Path"), "");
+    EXPECT_EQ(f.row(2).value("custom:Scene"), "4");
+    EXPECT_EQ(f.row(3).url, card2);
+    EXPECT_EQ(f.row(3).value("custom:Scene"), "m1");
+
+    // Card one's file, listed, comes into the row that remembers it.
+    f.store->intake().addURLs({elsewhere + "/CARD1/C0001.MP4"});
+    ASSERT_TRUE(f.settle());
+    ASSERT_EQ(f.bin().rows().size(), 4);
+    EXPECT_EQ(f.row(1).url, elsewhere + "/CARD1/C0001.MP4");
+    EXPECT_EQ(f.row(1).value("custom:Scene"), "m0");
+}
+
+// OpenTimelineIO's own ALE sample: four clips in one folder, as Avid logs them.
+TEST(BinImport, AnAvidLogWithTheFolderInSourcePathGivesEveryClipItsRow)
+{
+    ImportFixture f(QStringList{});
+    f.importBytes(kOtioSampleAle, "ale");
+    EXPECT_EQ(f.store->status(), importedStatus(false, "ALE", 0, 4));
+    QStringList paths;
+    for (const BinRow& r : f.bin().rows())
+        paths << r.value("custom:Source Path");
+    const QStringList names = {"test_017056.aaf", "test_017057.aaf", "test_017058.aaf", "output.aaf"};
+    EXPECT_EQ(f.column("name"), names);
+    EXPECT_EQ(f.column("clipname"), (QStringList{"test_017056", "test_017057", "test_017058", "Something"}));
+    QStringList expected;
+    for (const QString& n : names)
+        expected << "/Users/zzz/Desktop/" + n;
+    EXPECT_EQ(paths, expected);
+}
+
+// Our own ALE names each card's folder, so the log comes back into the rows it came from; a log
+// of file URLs as OpenTimelineIO writes them names each file by its decoded path.
+TEST(BinImport, LogsThatGiveFoldersOrUrlsComeBackIntoTheirOwnRows)
+{
+    const QStringList cards = {"cards/CARD1/C0001.MP4", "cards/CARD2/C0001.MP4", "cards/CARD3/C0001.MP4"};
+    ImportFixture out(cards);
+    for (int i = 0; i < cards.size(); ++i)
+        out.bin().commitFieldEdit(QStringLiteral("S%1").arg(i + 1), out.items[i].id, "custom:Scene");
+    QString ownLog = BinExport::render(out.bin().rows(), "ale").text;
+    {
+        SCOPED_TRACE("our own ALE");
+        ImportFixture f(cards);
+        f.importBytes(ownLog.replace(out.env.path(), f.env.path()).toUtf8(), "ale");
+        EXPECT_EQ(f.store->status(), importedStatus(false, "ALE", 3, 0));
+        EXPECT_EQ(f.column("custom:Scene"), (QStringList{"S1", "S2", "S3"}));
+    }
+    const QStringList names = {"my clip 01.mov", QString::fromUtf8("镜头一.mov"), "PAD_R.mov "};
+    for (const bool zh : {false, true}) {
+        SCOPED_TRACE(zh ? "URLs zh" : "URLs");
+        ImportFixture f(names);
+        f.store->setLangZh(zh);
+        QString log = "Column\nName\tSource File\tScene\n\nData\n";
+        for (int i = 0; i < names.size(); ++i)
+            log += QStringLiteral("c%1\t%2\t%1\n").arg(QString::number(i), fileUrl(f.env.path(names[i])));
+        f.importBytes(log.toUtf8(), "ale");
+        EXPECT_EQ(f.store->status(), importedStatus(zh, "ALE", 3, 0));
+        EXPECT_EQ(f.column("custom:Scene"), (QStringList{"0", "1", "2"}));
+        EXPECT_EQ(f.bin().rows().size(), 3);
+    }
 }
 
 }  // namespace

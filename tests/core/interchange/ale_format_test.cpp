@@ -7,7 +7,7 @@ const QString heading = QStringLiteral(
     "Heading\nFIELD_DELIM\tTABS\nVIDEO_FORMAT\t1080\nAUDIO_FORMAT\t48khz\nFPS\t%1\n\nColumn\n"
     "Name\tTracks\tStart\tEnd\tDuration\tTape\tSource File\tScene\tShot\tTake\tSlate\tCamroll\t"
     "Soundroll\tLabroll\tReel\tCamera\tLens\tFPS\tCodec\tAudio SR\tAudio Bit Depth\tComments\t"
-    "Description\tKeywords\tCopyright\tCircle\n\nData\n");
+    "Description\tKeywords\tCopyright\tCircle\tSource Path\n\nData\n");
 
 QStringList dataLines(const QString& ale)
 {
@@ -31,7 +31,7 @@ TEST(AleWriter, OneVideoLineUnderTheFixedHeading)
     const QString text = Exporter::ale({stillItem(QStringLiteral("a.jpg")), stillItem("b.pdf", MetaKind::pdf), v});
     EXPECT_EQ(text, heading.arg("25")
                         + "Wide\tV\t00:00:00:00\t00:00:10:00\t00:00:10:00\tA001\tA001.mov\t12\t\t3\t\t"
-                          "A001\t\t\t\t\t\t\t\t\t\tsunset\tsunset\t\t\tTRUE\n");
+                          "A001\t\t\t\t\t\t\t\t\t\tsunset\tsunset\t\t\tTRUE\t/media/shoot day/\n");
     EXPECT_EQ(Exporter::ale({stillItem(QStringLiteral("a.jpg"))}), heading.arg("25"));
 }
 
@@ -77,7 +77,7 @@ TEST(AleWriter, StartEndAndDurationPerRowRate)
         if (c.startTC)
             custom.insert("Start TC", *c.startTC);
         const QStringList row = cells(videoItem("a.mov", c.fps, c.seconds, custom));
-        ASSERT_EQ(row.size(), 26);
+        ASSERT_EQ(row.size(), 27);
         EXPECT_EQ(row.mid(2, 3), QStringList({c.start, c.end, c.duration})) << c.fps << " " << c.seconds;
     }
 }
@@ -121,9 +121,9 @@ TEST(AleRoundTrip, WrittenRowsReadBackUnderFileName)
     ExportItem b = videoItem(QStringLiteral("A002.mxf"), 23.976, 1);
     const QList<ExportItem> items{a, stillItem("x.jpg"), b};
     const ImportedTable back = Exporter::importALE(Exporter::ale(items));
-    ASSERT_EQ(back.header.size(), 27);
+    ASSERT_EQ(back.header.size(), 28);
     EXPECT_EQ(back.header.mid(0, 3), QStringList({"File Name", "Name", "Tracks"}));
-    EXPECT_EQ(back.header.last(), QStringLiteral("Circle"));
+    EXPECT_EQ(back.header.mid(26), QStringList({"Circle", "Source Path"}));
     ASSERT_EQ(back.rows.size(), 2);
     EXPECT_EQ(back.rows[0].mid(0, 3), QStringList({"镜头_01.mov", "名称 with tab", "V"}));
     EXPECT_EQ(back.rows[0][back.header.indexOf("Scene")], QStringLiteral("场景 1"));
@@ -155,7 +155,7 @@ TEST(AleReader, Table)
         {"Column\n\tName\tScene\n\nData\n\tA001.mov\t9\n",
          {{"File Name", "Name", "Scene"}, {{"A001.mov", "A001.mov", "9"}}}},
         {"Column\n Source File \tName\n\nData\n/Vol/a/b.mov\tn\n  \n",
-         {{"File Name", "Source File", "Name"}, {{"b.mov", "/Vol/a/b.mov", "n"}}}},
+         {{"File Name", "Source File", "Name"}, {{"b.mov", "/Vol/a/b.mov", "n"}}, {"/Vol/a/b.mov"}}},
         {"Column\nA\tB\nData\nx\ty\n", {{"File Name", "A", "B"}, {{"x", "x", "y"}}}},
         {"Column\nA\tB\n\nx\ty\n", {{"File Name", "A", "B"}, {}}},
         {"Column\nA\tB\n\nData", {{"File Name", "A", "B"}, {}}},
@@ -190,7 +190,7 @@ TEST(AleReader, FilesFromOtherTools)
          {{"File Name", "Name", "Tracks", "Source File"}, {{"A001.mov", "clip", "V", "A001.mov"}}}},
         {"blank lines with blanks in them",
          "Column\n \t \nName\tSource File\n \nData\n\t\nn\t/m/B.mov\n",
-         {{"File Name", "Name", "Source File"}, {{"B.mov", "n", "/m/B.mov"}}}},
+         {{"File Name", "Name", "Source File"}, {{"B.mov", "n", "/m/B.mov"}}, {"/m/B.mov"}}},
         {"an empty Source File takes the Name, a row with neither keeps an empty file name",
          "Column\nName\tTracks\tStart\tSource File\n\nData\nA001C003\tV\t01:00:00:00\t\n"
          "B002\tV\t01:00:00:00\t  \n\tV\t02:00:00:00\t\nC003\tV\t01:00:00:00\tC003.mov\n",
@@ -205,4 +205,45 @@ TEST(AleReader, FilesFromOtherTools)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Exporter::importALE(head + QString::fromUtf8(c.body)), c.expected) << c.what;
+}
+
+// Source File as a path or a file URL, as logs from other pipelines give it: the name is the one
+// the path ends in, decoded as a URL is, and the path is where the file is on this computer.
+TEST(AleReader, SourceFilePathsAndUrlsGiveTheFileAndWhereItIs)
+{
+    const struct {
+        const char* cell;
+        const char* name;
+        const char* path;  // "" when the cell says nothing of this computer
+    } cases[] = {
+        {"file:///Volumes/X/my%20clip%2001.mov", "my clip 01.mov", "/Volumes/X/my clip 01.mov"},
+        {"file:///Volumes/X/%E9%95%9C%E5%A4%B4%E4%B8%80.mov", "镜头一.mov", "/Volumes/X/镜头一.mov"},
+        {"file://localhost/Volumes/X/PAD_R.mov%20", "PAD_R.mov ", "/Volumes/X/PAD_R.mov "},
+        {"file:///Volumes/X/sub/../A001.mov", "A001.mov", "/Volumes/X/A001.mov"},
+        {"/media/CARD2/C0001.MP4", "C0001.MP4", "/media/CARD2/C0001.MP4"},
+        {"file://otherhost/share/B002.mov", "B002.mov", ""},
+        {"http://example.com/media/C003.mov", "C003.mov", ""},
+        {"C:\\clips\\c.mov", "c.mov", ""},
+        {"C0001.MP4", "C0001.MP4", ""},
+    };
+    for (const auto& c : cases) {
+        const QString cell = QString::fromUtf8(c.cell);
+        const ImportedTable t = Exporter::importALE("Column\nName\tSource File\n\nData\nclip\t" + cell
+                                                    + "\nother\tD004.mov\n");
+        ASSERT_EQ(t.rows.size(), 2) << c.cell;
+        EXPECT_EQ(t.rows[0], QStringList({QString::fromUtf8(c.name), "clip", cell})) << c.cell;
+        const QStringList paths = *c.path ? QStringList{QString::fromUtf8(c.path), ""} : QStringList();
+        EXPECT_EQ(t.paths, paths) << c.cell;
+    }
+}
+
+TEST(AleWriter, SourcePathIsTheFolderOfAFileWithAPlace)
+{
+    ExportItem offline = videoItem(QStringLiteral("C0001.MP4"), 25, 1);
+    offline.url = QStringLiteral("/C0001.MP4");  // an offline row whose place is not known
+    ExportItem card = videoItem(QStringLiteral("C0001.MP4"), 25, 1);
+    card.url = QStringLiteral("/media/CARD2/C0001.MP4");
+    EXPECT_EQ(cells(card).value(26), QStringLiteral("/media/CARD2/"));
+    EXPECT_EQ(cells(offline).size(), 27);
+    EXPECT_EQ(cells(offline).value(26), QString());
 }
