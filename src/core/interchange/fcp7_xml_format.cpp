@@ -90,7 +90,8 @@ void writeClip(QString& out, const ExportItem& item, int n)
     element(20, "shottake", xmlEscape(c("Take")));
     element(20, "lognote", xmlEscape(orElse(c("Log Note"), c("Comments"))));
     element(20, "good", parseFlag(c("Good")) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-    element(20, "description", xmlEscape(orElse(item.f.desc, item.f.caption)));
+    // The reader puts it into the Description column, which therefore comes first.
+    element(20, "description", xmlEscape(orElse(c("Description"), orElse(item.f.desc, item.f.caption))));
     out += QLatin1String("                  </logginginfo>\n                </clipitem>\n"
                          "              </track>\n            </video>\n          </media>\n"
                          "        </clip>\n");
