@@ -22,6 +22,7 @@
 #include "model/file_list.h"
 #include "model/status_line.h"
 #include "platform/lang.h"
+#include "platform/path_text.h"
 
 #include <algorithm>
 
@@ -461,14 +462,21 @@ void BinController::addRowsFor(const QList<FileItem>& items, QSet<QUuid>& rowIds
     static const QString sourceKey = QStringLiteral("Source Path");
     QHash<QString, QList<int>> offlineByName;  // table order, so the first match is taken
     QHash<QString, int> offlineByPath;
+    QHash<QUuid, int> offlineById;
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].isOffline()) {
+            offlineById.insert(m_rows[i].id, i);
             offlineByName[m_rows[i].name].append(i);
             if (const QString source = m_rows[i].fields.custom.value(sourceKey); !offlineByPath.contains(source))
                 offlineByPath.insert(source, i);
         }
     QSet<int> relinked;
     const auto takeOffline = [&](const FileItem& item) {
+        if (const auto to = m_linkTo.constFind(item.url); to != m_linkTo.cend())
+            if (const int i = offlineById.value(*to, -1); i >= 0 && !relinked.contains(i)) {
+                ++m_linked;
+                return i;
+            }
         if (const int i = offlineByPath.value(item.url, -1); i >= 0 && !relinked.contains(i))
             return i;
         for (const int i : offlineByName.value(item.name))
@@ -538,6 +546,24 @@ void BinController::relinkOffline(int index, const FileItem& item, MetaDrafts& m
     queueRead(row, queues);
     if (queues.stills.size() + queues.videos.size() > queued)
         m_relinked.insert(item.id);
+}
+
+int BinController::linkOffline(const QHash<QUuid, QString>& files)
+{
+    QStringList paths;  // in table order, as the rows are listed
+    for (const BinRow& row : std::as_const(m_rows))
+        if (const auto file = files.constFind(row.id); row.isOffline() && file != files.cend()) {
+            const QString path = PathText::standardized(*file);
+            m_linkTo.insert(path, row.id);
+            paths.append(path);
+        }
+    m_linked = 0;
+    m_intake.addURLs(paths);
+    // A hidden bin does not follow the list; the pairs are known only now.
+    if (idsOf(m_files.items()) != m_itemIds)
+        syncAndSortRows();
+    m_linkTo.clear();
+    return std::exchange(m_linked, 0);
 }
 
 // Reload throws away what the files do not hold: the edits a Save would write, pending names and

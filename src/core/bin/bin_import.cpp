@@ -689,9 +689,9 @@ void importTable(StatusLine& status, const FileList& files, BinController& bin, 
                 if (!ownExports.contains(at))
                     ownExports.insert(at, ownExportOf(rows[at], source));
             } else {
-                // A file that is there keeps its name as the document writes it.
+                // The name as the document writes it, blanks and all, is the file's: Relink looks for it.
                 at = int(rows.size());
-                rows.append(offlineRow(isThere(path, asWritten) ? asWritten : fileName));
+                rows.append(offlineRow(asWritten));
                 if (!path.isEmpty())
                     rows[at].fields.custom.insert(kSourcePath, path);
                 index.add(rows[at], at);

@@ -484,7 +484,7 @@ TEST(BinImport, RelativeRemoteAndPaddedReferencesFindTheirRows)
         {"xml", "padded  .mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
         {"xml", "file://localhost/elsewhere/padded%20%20.mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
         {"xml", "  padded  .mov", "  padded  .mov", beside, 0, 0, 1, "", "  padded  .mov"},
-        {"xml", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "padded  .mov"},
+        {"xml", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "  padded  .mov"},
         // An ALE names files only: a file beside it is no more found than one nowhere.
         {"ale", "R25_A001.mov", "R25_A001.mov", inBin, 1, 0, 0, "", "R25_A001.mov"},
         {"ale", "R25_A001.mov", "R25_A001.mov", beside, 0, 1, 0, "", "R25_A001.mov"},
@@ -492,7 +492,7 @@ TEST(BinImport, RelativeRemoteAndPaddedReferencesFindTheirRows)
         {"ale", "http://example.com/media/R25_A003.mov", "R25_A003.mov", inBin, 1, 0, 0, "", "R25_A003.mov"},
         {"ale", "padded  .mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
         {"ale", "  padded  .mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
-        {"ale", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "padded  .mov"},
+        {"ale", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "  padded  .mov"},
     };
     const QHash<QString, QString> names = {{"fcpxml", "FCPXML"}, {"xml7", "XML"}, {"ale", "ALE"}};
     for (const auto& c : cases)
