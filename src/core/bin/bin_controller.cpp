@@ -23,6 +23,7 @@
 #include "model/status_line.h"
 #include "platform/composed.h"
 #include "platform/lang.h"
+#include "platform/path_text.h"
 
 #include <algorithm>
 
@@ -463,8 +464,10 @@ void BinController::addRowsFor(const QList<FileItem>& items, QSet<QUuid>& rowIds
     // Names and paths by their composed form: a name a document wrote decomposed is the file's.
     QHash<QString, QList<int>> offlineByName;  // table order, so the first match is taken
     QHash<QString, int> offlineByPath;
+    QHash<QUuid, int> offlineById;
     for (int i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].isOffline()) {
+            offlineById.insert(m_rows[i].id, i);
             offlineByName[PathText::composed(m_rows[i].name)].append(i);
             const QString source = PathText::composed(m_rows[i].fields.custom.value(sourceKey));
             if (!offlineByPath.contains(source))
@@ -472,6 +475,11 @@ void BinController::addRowsFor(const QList<FileItem>& items, QSet<QUuid>& rowIds
         }
     QSet<int> relinked;
     const auto takeOffline = [&](const FileItem& item) {
+        if (const auto to = m_linkTo.constFind(item.url); to != m_linkTo.cend())
+            if (const int i = offlineById.value(*to, -1); i >= 0 && !relinked.contains(i)) {
+                ++m_linked;
+                return i;
+            }
         if (const int i = offlineByPath.value(PathText::composed(item.url), -1); i >= 0 && !relinked.contains(i))
             return i;
         for (const int i : offlineByName.value(PathText::composed(item.name)))
@@ -541,6 +549,24 @@ void BinController::relinkOffline(int index, const FileItem& item, MetaDrafts& m
     queueRead(row, queues);
     if (queues.stills.size() + queues.videos.size() > queued)
         m_relinked.insert(item.id);
+}
+
+int BinController::linkOffline(const QHash<QUuid, QString>& files)
+{
+    QStringList paths;  // in table order, as the rows are listed
+    for (const BinRow& row : std::as_const(m_rows))
+        if (const auto file = files.constFind(row.id); row.isOffline() && file != files.cend()) {
+            const QString path = PathText::standardized(*file);
+            m_linkTo.insert(path, row.id);
+            paths.append(path);
+        }
+    m_linked = 0;
+    m_intake.addURLs(paths);
+    // A hidden bin does not follow the list; the pairs are known only now.
+    if (idsOf(m_files.items()) != m_itemIds)
+        syncAndSortRows();
+    m_linkTo.clear();
+    return std::exchange(m_linked, 0);
 }
 
 // Reload throws away what the files do not hold: the edits a Save would write, pending names and

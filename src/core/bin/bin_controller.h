@@ -180,6 +180,9 @@ public:
     // The rows whose file is no longer where the row says: moved away or deleted behind the
     // application's back. Export, Save and Reload take them offline.
     QSet<QUuid> goneRowIds() const;
+    // Lists each file for the offline row (by id) it belongs to, which the row sync then gives it
+    // whatever other rows share its name; returns how many of those rows took their file.
+    int linkOffline(const QHash<QUuid, QString>& files);
 
     // ---- edits ----
     // One change of a text cell; a run of changes to one cell is one undo step. A row that is
@@ -307,6 +310,9 @@ private:
     bool m_readingVideo = false;
     // Offline rows taken over by a file: their non-empty cells go over the file's read values.
     QSet<QUuid> m_relinked;
+    // While linkOffline lists files: the offline row each path is for, and the rows that took it.
+    QHash<QString, QUuid> m_linkTo;
+    int m_linked = 0;
 
     std::unique_ptr<BinColumnTools> m_columnTools;
     std::unique_ptr<BinRowActions> m_rowActions;

@@ -875,9 +875,9 @@ void importTable(StatusLine& status, const FileList& files, BinController& bin, 
                 if (at < rowsBefore && !ownExports.contains(at))
                     ownExports.insert(at, ownExportOf(rows[at], source));
             } else {
-                // A file that is there keeps its name as the document writes it.
+                // The name as the document writes it, blanks and all, is the file's: Relink looks for it.
                 at = int(rows.size());
-                rows.append(offlineRow(isThere(file.path, file.asWritten) ? file.asWritten : file.name));
+                rows.append(offlineRow(file.asWritten));
                 if (!file.path.isEmpty())
                     newRows.insert(PathText::composed(file.path), at);
                 ++added;

@@ -63,10 +63,16 @@ void appendCell(QString& out, const QString& v)
     out += QLatin1Char('"');
 }
 
-QString cellOf(const CSVFieldMap& column, const ExportItem& item)
+// `automatic`: the sheet made from the built-in and custom columns. Its Description is read back
+// into the bin's Description column (whose custom entry has no column of its own there, see
+// customNames), so that entry goes out under it before the file's description.
+QString cellOf(const CSVFieldMap& column, const ExportItem& item, bool automatic)
 {
     if (column.key.startsWith(QLatin1String("custom:")))
         return item.f.custom.value(column.key.mid(7));
+    if (automatic && column.key == QLatin1String("desc"))
+        if (const QString description = custom(item, QStringLiteral("Description")); !description.isEmpty())
+            return description;
     return value(column.key, item);
 }
 
@@ -87,7 +93,7 @@ QString csv(const QList<ExportItem>& items, const std::optional<QList<CSVFieldMa
         for (qsizetype i = 0; i < columns.size(); ++i) {
             if (i)
                 out += QLatin1Char(',');
-            appendCell(out, cellOf(columns[i], item));
+            appendCell(out, cellOf(columns[i], item, !fields));
         }
         out += QLatin1Char('\n');
     }

@@ -4,9 +4,11 @@
 #include "platform/parse_flag.h"
 #include "xml_text.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <cmath>
+#include <cstring>
 
 using namespace Timecode;
 
@@ -88,7 +90,8 @@ void writeClip(QString& out, const ExportItem& item, int n)
     element(20, "shottake", xmlEscape(c("Take")));
     element(20, "lognote", xmlEscape(orElse(c("Log Note"), c("Comments"))));
     element(20, "good", parseFlag(c("Good")) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
-    element(20, "description", xmlEscape(orElse(item.f.desc, item.f.caption)));
+    // The reader puts it into the Description column, which therefore comes first.
+    element(20, "description", xmlEscape(orElse(c("Description"), orElse(item.f.desc, item.f.caption))));
     out += QLatin1String("                  </logginginfo>\n                </clipitem>\n"
                          "              </track>\n            </video>\n          </media>\n"
                          "        </clip>\n");
@@ -156,12 +159,39 @@ QMap<QString, FileRecord> fileRecords(const pugi::xml_document& doc)
     return records;
 }
 
-QString loggingText(const pugi::xml_node& clipItem, const char* name)
+// Master clips by id, for clip items that name theirs (a sequence's uses of a clip).
+QHash<QString, pugi::xml_node> masterClips(const pugi::xml_document& doc)
 {
-    for (const pugi::xml_node& info : clipItem.children("logginginfo"))
-        if (const pugi::xml_node n = info.child(name))
-            return textContent(n);
+    QHash<QString, pugi::xml_node> clips;
+    for (const pugi::xml_node& clip : elementsNamed(doc, "clip"))
+        if (clip.attribute("id"))
+            clips.insert(attribute(clip, "id"), clip);
+    return clips;
+}
+
+// A bin's clip items lie inside their master clip; a sequence's name it in <masterclipid>.
+pugi::xml_node masterClipOf(const pugi::xml_node& clipItem, const QHash<QString, pugi::xml_node>& clips)
+{
+    for (pugi::xml_node n = clipItem.parent(); n; n = n.parent())
+        if (std::strcmp(n.name(), "clip") == 0)
+            return n;
+    return clips.value(childText(clipItem, "masterclipid"));
+}
+
+QString ownLoggingText(const pugi::xml_node& element, const char* name)
+{
+    for (const pugi::xml_node& info : element.children("logginginfo"))
+        if (const QString text = textContent(info.child(name)); !text.isEmpty())
+            return text;
     return {};
+}
+
+// Editors log on the master clip and write the clip items' logging elements empty; a value
+// the clip item gives is its own.
+QString loggingText(const pugi::xml_node& clipItem, const pugi::xml_node& master, const char* name)
+{
+    const QString own = ownLoggingText(clipItem, name);
+    return own.isEmpty() && master ? ownLoggingText(master, name) : own;
 }
 
 }  // namespace
@@ -177,6 +207,7 @@ ImportedTable importFCP7XML(const QString& text, ImportNotes* notes)
     ImportedTable table;
     table.header = QStringList{"File Name", "Clip Name", "Reel", "Scene", "Take", "Log Note", "Good", "Description"};
     const QMap<QString, FileRecord> files = fileRecords(doc);
+    const QHash<QString, pugi::xml_node> masters = masterClips(doc);
     // One row per file, from its first clip item (of the file element, or of another that names
     // the same file).
     QSet<QString> seen;
@@ -200,8 +231,9 @@ ImportedTable importFCP7XML(const QString& text, ImportNotes* notes)
         seen.insert(record.where);
         const pugi::xml_node name = clipItem.child("name");
         QStringList row{record.name, name ? textContent(name) : record.name};
+        const pugi::xml_node master = masterClipOf(clipItem, masters);
         for (const char* key : {"reel", "scene", "shottake", "lognote", "good", "description"})
-            row << loggingText(clipItem, key);
+            row << loggingText(clipItem, master, key);
         table.rows << row;
         table.paths << record.path;
     }

@@ -45,8 +45,11 @@ Timing timingOf(const ExportItem& item)
             startFrames > 0 ? time(startFrames) : QStringLiteral("0s"), time(count), first && first->dropFrame};
 }
 
+// A note comes back into the Description column, so that column goes out first.
 QString note(const ExportItem& item)
 {
+    if (const QString description = custom(item, QStringLiteral("Description")); !description.isEmpty())
+        return description;
     if (item.f.custom.contains(QStringLiteral("Log Note")))
         return custom(item, QStringLiteral("Log Note"));
     if (item.f.custom.contains(QStringLiteral("Comments")))

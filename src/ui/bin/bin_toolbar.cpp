@@ -119,7 +119,7 @@ BinToolbar::BinToolbar(Store& store, BinController& bin, QWidget* parent) : QWid
     });
     connect(m_relink, &QToolButton::clicked, this, [this] {
         if (BinDesk* desk = m_bin.desk())
-            BinRelink::relinkOffline(m_store, m_store.intake(), m_bin.rows(), *desk);
+            BinRelink::relinkOffline(m_store, m_bin, *desk);
     });
     auto* tools = new QMenu(this);
     connect(tools, &QMenu::aboutToShow, this, [this, tools] { fillToolsMenu(tools); });

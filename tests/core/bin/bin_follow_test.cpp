@@ -238,7 +238,7 @@ TEST(BinFollowsMoves, RowsOfFilesMovedAwayGoOfflineAndRelinkByName)
     EXPECT_EQ(f.store->items().size(), 1);  // the list holds only files that are there
 
     f.desk->chosenFiles = {f.env.path("elsewhere")};
-    BinRelink::relinkOffline(*f.store, f.store->intake(), f.bin().rows(), *f.desk);
+    BinRelink::relinkOffline(*f.store, f.bin(), *f.desk);
     EXPECT_EQ(f.store->status(), "Relinked 2 file(s).");
     ASSERT_TRUE(f.settle());
     for (const BinRow& row : f.bin().rows()) {

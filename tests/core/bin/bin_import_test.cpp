@@ -105,11 +105,12 @@ TEST(BinImport, ColumnsAreMappedIgnoredOrMadeCustomAndWrittenWhereTheKindHoldsTh
                            "short\n"
                            "blank, \t\n";
     f.importBytes(csv);
-    // The two lines of new.mov name no path: neither is written over the other, each has its row.
+    // The two lines of new.mov name no path: neither is written over the other, each has its row,
+    // named as the document writes it so that Relink can find the file.
     EXPECT_EQ(f.store->status(),
               importedStatus(false, "CSV", 3, 3) + " Passed over 2 row(s) with no file name: row(s) 7, 8.");
 
-    EXPECT_EQ(f.column("name"), (QStringList{"a.jpg", "c.mov", "d.pdf", "new.mov", "notes", "new.mov"}));
+    EXPECT_EQ(f.column("name"), (QStringList{"a.jpg", "c.mov", "d.pdf", "new.mov", "notes", "\t new.mov \t"}));
     EXPECT_EQ(f.bin().customCols(), (QStringList{"Mood", "Scene", "Weather", "Format"}));
     struct Cell {
         const char* key;
@@ -118,7 +119,7 @@ TEST(BinImport, ColumnsAreMappedIgnoredOrMadeCustomAndWrittenWhereTheKindHoldsTh
     const QList<Cell> cells = {
         {"clipname", {"clipA", "clipC", "clipD", "clipN", "clipX", "again"}},
         {"date", {"2024-05-01 10:00:00", "", "", "", "", ""}},  // cleared on the video, never on a pdf
-        {"ext", {"jpg", "MOV", "pdf", "mov", "", "mov"}},       // "jpg" equals the file's: no change
+        {"ext", {"jpg", "MOV", "pdf", "mov", "", "mov \t"}},    // "jpg" equals the file's: no change
         {"title", {"", "T", "P", "N", "", ""}},                 // empty clears; notes holds no title
         {"city", {"Berlin", "", "", "", "", ""}},               // images only
         {"keywords", {"k1", "", "pk", "", "", ""}},             // images and pdfs
@@ -487,7 +488,7 @@ TEST(BinImport, RelativeRemoteAndPaddedReferencesFindTheirRows)
         {"xml", "padded  .mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
         {"xml", "file://localhost/elsewhere/padded%20%20.mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
         {"xml", "  padded  .mov", "  padded  .mov", beside, 0, 0, 1, "", "  padded  .mov"},
-        {"xml", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "padded  .mov"},
+        {"xml", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "  padded  .mov"},
         // An ALE names files only: a file beside it is no more found than one nowhere.
         {"ale", "R25_A001.mov", "R25_A001.mov", inBin, 1, 0, 0, "", "R25_A001.mov"},
         {"ale", "R25_A001.mov", "R25_A001.mov", beside, 0, 1, 0, "", "R25_A001.mov"},
@@ -495,7 +496,7 @@ TEST(BinImport, RelativeRemoteAndPaddedReferencesFindTheirRows)
         {"ale", "http://example.com/media/R25_A003.mov", "R25_A003.mov", inBin, 1, 0, 0, "", "R25_A003.mov"},
         {"ale", "padded  .mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
         {"ale", "  padded  .mov", "  padded  .mov", inBin, 1, 0, 0, "", "  padded  .mov"},
-        {"ale", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "padded  .mov"},
+        {"ale", "  padded  .mov", "  padded  .mov", nowhere, 0, 1, 0, "", "  padded  .mov"},
     };
     const QHash<QString, QString> names = {{"fcpxml", "FCPXML"}, {"xml7", "XML"}, {"ale", "ALE"}};
     for (const auto& c : cases)

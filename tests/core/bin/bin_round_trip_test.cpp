@@ -2,6 +2,7 @@
 #include "bin/bin_export.h"
 #include "bin/bin_import.h"
 #include "bin_support.h"
+#include "interchange/csv_format.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,65 @@ TEST(BinRoundTrip, StartTimecodesAndLeadingBlanksComeBackIntoTheSameRows)
             EXPECT_TRUE(edl.contains("* FROM CLIP NAME: " + row.name + "\n")
                         || edl.contains("* SOURCE FILE: " + row.name + "\n"))
                 << row.name.toStdString();
+    }
+}
+
+// A clip note comes into the bin's Description column; each export whose import reads it there
+// writes it there, so that it comes back into a fresh bin, and goes on into an ALE from there.
+TEST(BinRoundTrip, AClipNoteComesBackFromTheExportsThatReadIt)
+{
+    const QString note = QStringLiteral("Wide, at dawn");
+    const auto importInto = [](BinFixture& f, const QString& text, const QString& format) {
+        BinImport::importFile(*f.store, f.store->files(), f.bin(), f.store->intake(),
+                              f.env.makeFile("in." + format, text.toUtf8()), format);
+    };
+    BinFixture first;
+    const FileItem harbour = first.list({"harbour.mov"}).first();
+    first.env.makeFile("harbour.mov");
+    first.bin().onAppear();
+    ASSERT_TRUE(first.settle());
+    // FCPXML 1.10 as its documentation gives a clip with a note.
+    const QString fcpxml =
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE fcpxml>\n<fcpxml version=\"1.10\">\n"
+                       "  <resources>\n    <format id=\"r1\" frameDuration=\"1/25s\"/>\n"
+                       "    <asset id=\"r2\" name=\"harbour\" start=\"0s\" duration=\"250/25s\" hasVideo=\"1\">\n"
+                       "      <media-rep kind=\"original-media\" src=\"file://%1\"/>\n    </asset>\n  </resources>\n"
+                       "  <library>\n    <event name=\"Day 1\">\n      <asset-clip ref=\"r2\" name=\"Harbour\" "
+                       "duration=\"250/25s\">\n        <note>%2</note>\n      </asset-clip>\n    </event>\n"
+                       "  </library>\n</fcpxml>\n")
+            .arg(first.env.path("harbour.mov"), note);
+    importInto(first, fcpxml, "fcpxml");
+    ASSERT_EQ(first.bin().rows().size(), 1);
+    ASSERT_EQ(first.row(0).value("custom:Description"), note) << first.store->status().toStdString();
+
+    const struct {
+        const char* format;
+        const char* written;  // how the export writes the note
+    } cases[] = {
+        {"fcpxml", "<note>Wide, at dawn</note>"},
+        {"xml7", "<description>Wide, at dawn</description>"},
+        {"csv", "\"Wide, at dawn\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const QString text = BinExport::render(first.bin().rows(), c.format, first.bin().csvFields()).text;
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.written))) << text.toStdString();
+        if (QString::fromUtf8(c.format) == "csv") {
+            const ImportedTable table = Exporter::importCSV(text, u',');
+            ASSERT_EQ(table.rows.size(), 1);
+            EXPECT_EQ(table.rows[0].value(table.header.indexOf("Description")), note);
+        }
+
+        BinFixture back;  // a bin of the same file
+        back.store->editItems([&harbour](QList<FileItem>& items) { items.append(FileItem::file(harbour.url)); });
+        back.bin().onAppear();
+        ASSERT_TRUE(back.settle());
+        importInto(back, text, c.format);
+        ASSERT_EQ(back.bin().rows().size(), 1);
+        EXPECT_EQ(back.row(0).value("custom:Description"), note) << back.store->status().toStdString();
+        const ImportedTable ale = BinImport::parse("ale", BinExport::render(back.bin().rows(), "ale").text);
+        ASSERT_EQ(ale.rows.size(), 1);
+        EXPECT_EQ(ale.rows[0].value(ale.header.indexOf("Description")), note);
     }
 }
 

@@ -345,7 +345,7 @@ TEST(BinSave, ARowWhoseFileIsGoneGoesOfflineAndRelinksByName)
     EXPECT_EQ(f.store->items()[0].url, f.env.path("a.txt"));
 
     f.env.makeFile("card/clip.txt");
-    EXPECT_EQ(BinRelink::relink(f.store->intake(), f.bin().rows(), BinRelink::nameMap({f.env.path("card")})), 1);
+    EXPECT_EQ(BinRelink::relink(f.bin(), BinRelink::filesFound({f.env.path("card")})), 1);
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.bin().rows().size(), 2);
     EXPECT_EQ(f.row(1).url, f.env.path("card/clip.txt"));
@@ -358,7 +358,7 @@ TEST(BinSave, ButtonLabelCountsPendingChanges)
     EXPECT_EQ(BinSave::label(3), "Save all changes (3)");
 }
 
-TEST(BinRelink, FoldersAreWalkedWithoutHiddenEntriesAndALaterNameWins)
+TEST(BinRelink, FoldersAreWalkedWithoutHiddenEntriesAndEachFileIsFoundOnce)
 {
     TestEnv env;
     QDir(env.path()).mkpath("deep/er");
@@ -368,12 +368,14 @@ TEST(BinRelink, FoldersAreWalkedWithoutHiddenEntriesAndALaterNameWins)
         QFile file(env.path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
-    const QHash<QString, QString> names = BinRelink::nameMap(
-        {env.path("deep"), env.path("later"), env.path("loose.mov")});
-    EXPECT_EQ(names.value("A.mov"), env.path("later/A.mov"));
-    EXPECT_EQ(names.value("loose.mov"), env.path("loose.mov"));
-    EXPECT_FALSE(names.contains("B.mov"));
-    EXPECT_FALSE(names.contains(".C.mov"));
+    // "deep/er" again: a file below two chosen folders is found once.
+    const QList<BinRelink::FoundFile> found = BinRelink::filesFound(
+        {env.path("deep"), env.path("later"), env.path("loose.mov"), env.path("deep/er")});
+    QStringList seen;
+    for (const BinRelink::FoundFile& file : found)
+        seen << file.path + " " + QString::number(file.depth);
+    EXPECT_EQ(seen, QStringList({env.path("deep/er/A.mov") + " 1", env.path("later/A.mov") + " 0",
+                                 env.path("loose.mov") + " 0"}));
 }
 
 TEST(BinRelink, OfflineRowsFindTheirFilesByExactNameAndTheCountIsReported)
@@ -387,11 +389,11 @@ TEST(BinRelink, OfflineRowsFindTheirFilesByExactNameAndTheCountIsReported)
     }
     f.bin().setRows({offlineRow("A001.mov"), offlineRow("A002.mov")});
     f.desk->chosenFiles = {};
-    BinRelink::relinkOffline(*f.store, f.store->intake(), f.bin().rows(), *f.desk);
+    BinRelink::relinkOffline(*f.store, f.bin(), *f.desk);
     EXPECT_TRUE(f.store->items().isEmpty());
 
     f.desk->chosenFiles = {f.env.path("card")};
-    BinRelink::relinkOffline(*f.store, f.store->intake(), f.bin().rows(), *f.desk);
+    BinRelink::relinkOffline(*f.store, f.bin(), *f.desk);
     EXPECT_EQ(f.store->status(), "Relinked 1 file(s).");
     ASSERT_EQ(f.store->items().size(), 1);
     EXPECT_EQ(f.store->items()[0].url, f.env.path("card/A001.mov"));

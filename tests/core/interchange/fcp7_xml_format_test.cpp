@@ -253,3 +253,110 @@ TEST(Fcp7XmlReader, FilesByPathUrlAndGeneratorsPassedOver)
         EXPECT_EQ(notes.generators, c.generators) << c.what;
     }
 }
+
+// A bin of master clips as editors write it: the logging on the master clip, and the clip items
+// inside it with no logging element (one editor) or with empty ones (another). A sequence's clip
+// item names its master clip instead of lying in it. A value the clip item gives is its own.
+TEST(Fcp7XmlReader, LoggingOnTheMasterClipFillsTheClipItemsGaps)
+{
+    const QString doc = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE xmeml>
+<xmeml version="4">
+  <project>
+    <name>Shoot</name>
+    <children>
+      <clip id="masterclip-1">
+        <name>A001</name>
+        <duration>250</duration>
+        <rate><timebase>25</timebase><ntsc>FALSE</ntsc></rate>
+        <media>
+          <video>
+            <track>
+              <clipitem id="clipitem-1">
+                <masterclipid>masterclip-1</masterclipid>
+                <name>A001</name>
+                <file id="file-1">
+                  <name>A001.mov</name>
+                  <pathurl>file://localhost/Volumes/X/A001.mov</pathurl>
+                </file>
+              </clipitem>
+            </track>
+          </video>
+        </media>
+        <logginginfo>
+          <description>wide</description>
+          <scene>S1</scene>
+          <shottake>1</shottake>
+          <lognote>note one</lognote>
+          <good>TRUE</good>
+        </logginginfo>
+      </clip>
+      <clip id="masterclip-2" explodedTracks="true">
+        <name>A002</name>
+        <logginginfo>
+          <description></description>
+          <scene>S2</scene>
+          <shottake>2</shottake>
+          <lognote>note two</lognote>
+          <good></good>
+        </logginginfo>
+        <media>
+          <video>
+            <track>
+              <clipitem id="clipitem-2">
+                <masterclipid>masterclip-2</masterclipid>
+                <name>A002 cut</name>
+                <file id="file-2">
+                  <name>A002.mov</name>
+                  <pathurl>file://localhost/Volumes/X/A002.mov</pathurl>
+                </file>
+                <logginginfo>
+                  <description></description>
+                  <scene>S2b</scene>
+                  <shottake></shottake>
+                  <lognote></lognote>
+                  <good></good>
+                </logginginfo>
+              </clipitem>
+            </track>
+          </video>
+        </media>
+      </clip>
+      <clip id="masterclip-3">
+        <name>A003</name>
+        <logginginfo><reel>R3</reel><scene>S3</scene><lognote>note three</lognote></logginginfo>
+      </clip>
+      <sequence id="sequence-1">
+        <name>Cut</name>
+        <media>
+          <video>
+            <track>
+              <clipitem id="clipitem-3">
+                <masterclipid>masterclip-3</masterclipid>
+                <name>A003</name>
+                <file id="file-3">
+                  <name>A003.mov</name>
+                  <pathurl>file://localhost/Volumes/X/A003.mov</pathurl>
+                </file>
+                <logginginfo><scene></scene><shottake>3</shottake></logginginfo>
+              </clipitem>
+              <clipitem id="clipitem-4">
+                <masterclipid>masterclip-1</masterclipid>
+                <name>A001</name>
+                <file id="file-1"/>
+              </clipitem>
+            </track>
+          </video>
+        </media>
+      </sequence>
+    </children>
+  </project>
+</xmeml>
+)");
+    const ImportedTable table = Exporter::importFCP7XML(doc);
+    ASSERT_EQ(table.rows.size(), 3);
+    // File Name, Clip Name, Reel, Scene, Take, Log Note, Good, Description
+    EXPECT_EQ(table.rows[0], QStringList({"A001.mov", "A001", "", "S1", "1", "note one", "TRUE", "wide"}));
+    EXPECT_EQ(table.rows[1], QStringList({"A002.mov", "A002 cut", "", "S2b", "2", "note two", "", ""}));
+    EXPECT_EQ(table.rows[2], QStringList({"A003.mov", "A003", "R3", "S3", "3", "note three", "", ""}));
+}

@@ -110,6 +110,9 @@ TEST(FcpxmlWriter, NoteFallbacksAndSize)
     EXPECT_EQ(lineWith(Exporter::fcpxml({v}), "<note>"), QStringLiteral("<note>c</note>"));
     v.f.custom.clear();
     EXPECT_EQ(lineWith(Exporter::fcpxml({v}), "<note>"), QStringLiteral("<note>desc</note>"));
+    // The reader puts a note into the Description column, which therefore goes out first.
+    v.f.custom = {{"Description", "d"}, {"Log Note", "ln"}};
+    EXPECT_EQ(lineWith(Exporter::fcpxml({v}), "<note>"), QStringLiteral("<note>d</note>"));
 }
 
 TEST(FcpxmlRoundTrip, ChineseAndControlCharactersSurvive)
