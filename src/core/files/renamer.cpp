@@ -10,11 +10,11 @@
 #include "model/file_list.h"
 #include "model/name_validation.h"
 #include "model/path_remap.h"
+#include "model/preview_names.h"
 #include "model/status_line.h"
 #include "platform/lang.h"
 #include "platform/open_folder.h"
 #include "platform/support_lock.h"
-#include "preview/name_preview.h"
 
 namespace {
 
@@ -136,8 +136,7 @@ void Renamer::applyInScope(const QSet<QUuid>& selection, const PreviewNames* sho
     // rows the preview could not name.
     PreviewNames own;
     if (!shown || shown->names.size() != items.size()) {
-        NameSnapshot snapshot = m_deps.preview.snapshot(selection);
-        own = {*snapshotNames(snapshot), std::move(snapshot.tooSlow)};
+        own = m_deps.names.namesNow(selection);
         shown = &own;
     }
     // The rows given up on stay in the plan under their own names, so that they hold those names

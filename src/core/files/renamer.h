@@ -13,7 +13,7 @@
 class FileList;
 class StatusLine;
 class SupportFiles;
-class NamePreview;
+class NameSource;
 class ScopedAccess;
 class FileDates;
 class ItemBookkeeping;
@@ -27,7 +27,7 @@ struct RenamerDeps {
     const NameSections& sections;
     const SupportFiles& support;
     StatusLine& status;
-    NamePreview& preview;
+    const NameSource& names;  // the names for an Apply handed none
     ScopedAccess& access;
     FileDates& dates;
     ItemBookkeeping& bookkeeping;
@@ -39,9 +39,9 @@ public:
     explicit Renamer(RenamerDeps deps) : m_deps(deps) {}
 
     // Renames the listed items in scope to the names the preview shows, row for row: `shown`,
-    // the preview's names while nothing they depend on has changed since, else names worked out
-    // here as the preview does. A row the preview gave up on (its regular expression ran out of
-    // time) keeps its name and is counted as skipped, saying why.
+    // the preview's names while nothing they depend on has changed since, else the names
+    // `RenamerDeps::names` works out now. A row the preview gave up on (its regular expression
+    // ran out of time) keeps its name and is counted as skipped, saying why.
     void applyInScope(const QSet<QUuid>& selection, const PreviewNames* shown = nullptr);
     // `skipped`: rows the caller gave up on before making its plan, counted among the skipped.
     // Returns why each skipped row was skipped.

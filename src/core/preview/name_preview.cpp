@@ -151,6 +151,12 @@ NameSnapshot NamePreview::snapshot(const QSet<QUuid>& selection) const
     return s;
 }
 
+PreviewNames NamePreview::namesNow(const QSet<QUuid>& selection) const
+{
+    NameSnapshot s = snapshot(selection);
+    return {*snapshotNames(s), std::move(s.tooSlow)};
+}
+
 NamePreview::ConflictResult NamePreview::conflictReasons(const QSet<QUuid>& selection) const
 {
     ConflictResult result = *checkConflicts(snapshot(selection), m_listings);

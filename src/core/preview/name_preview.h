@@ -9,6 +9,7 @@
 #include "model/enums.h"
 #include "model/file_item.h"
 #include "model/file_list.h"
+#include "model/preview_names.h"
 #include "model/rule_settings.h"
 #include "model/token_template.h"
 #include "smartrename/smart_rename_types.h"
@@ -36,14 +37,6 @@ struct NameInputs {
     const SmartSettings& smart;
 };
 
-// The new names a check worked out, row for row in the list's order, and the rows it gave up on
-// because the find rule's regular expression ran out of time on them or on the list (those keep
-// their names).
-struct PreviewNames {
-    QList<QString> names;
-    QList<qsizetype> tooSlow;
-};
-
 // Everything the new names depend on, copied at one moment, so that another thread can work on
 // it while the Store moves on. The copies share their data with the Store's until either side
 // changes them.
@@ -69,7 +62,7 @@ struct NameSnapshot {
     QList<qsizetype> tooSlow;
 };
 
-class NamePreview : public QObject {
+class NamePreview : public QObject, public NameSource {
     Q_OBJECT
 public:
     NamePreview(NameInputs inputs, FileDates& dates);
@@ -103,6 +96,8 @@ public:
 
     // What the names of the listed items depend on now, for checkConflicts().
     NameSnapshot snapshot(const QSet<QUuid>& selection) const;
+    // The names worked out on a snapshot of now, for an Apply handed none.
+    PreviewNames namesNow(const QSet<QUuid>& selection) const override;
     // Takes over the Smart Rename results and dates a check found, when nothing changed since its
     // snapshot.
     void keepResults(ConflictResult& checked) const;
