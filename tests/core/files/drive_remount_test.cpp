@@ -201,6 +201,9 @@ TEST_P(DriveRemountTest, AnUndoKilledPartWayIsFinishedAfterTheDriveIsPluggedInAg
 // all come back.
 TEST_P(DriveRemountTest, AKilledUndoOfSwapsOfClipsAlikeNeverTradesThemBlind)
 {
+    // The marks as the application makes them: after the mount, the moves past the last bound are
+    // the disk's to tell.
+    qunsetenv("MARKS_EVERY");
     struct Case {
         const char* action;
         bool alike;
@@ -233,7 +236,7 @@ TEST_P(DriveRemountTest, AKilledUndoOfSwapsOfClipsAlikeNeverTradesThemBlind)
             for (int i = 1; i <= 4; ++i) {
                 QFile f(clips() + '/' + clip(i));
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                f.write(common + "\n" + clip(i).toUtf8() + QByteArray(50 - clip(i).size() - 1, ' '));
+                f.write(common + "\n" + clip(i).toUtf8());
                 f.close();
                 ASSERT_TRUE(f.open(QIODevice::ReadWrite));
                 ASSERT_TRUE(
