@@ -436,6 +436,42 @@ TEST_F(RenameJournalTest, TheLooksARecordKeepsPlaceSwappedFilesAfterAMount)
     }
 }
 
+// A move an Undo left as it was, nothing telling where its file was, is marked so in its record:
+// killed after it, the launch leaves it too, names it and keeps it in the history, where the next
+// Undo makes it once the names show the file still at the batch's name.
+TEST_F(RenameJournalTest, AMoveAnUndoLeftUndecidedIsNotTriedWhenTheUndoIsTakenUp)
+{
+    file("a");
+    file("b");
+    const QUuid a = add("a");
+    const QUuid b = add("b");
+    store->renamer().applyRenames({{a, "x"}, {b, "y"}});
+    const MoveBatch batch = store->historyState().undoStack.value(0);
+    ASSERT_EQ(batch.size(), 2);
+    store->history().flushPendingSaves();
+    store.reset();
+    const Move left = batch[1];  // the undo's first move
+    {
+        RenameJournal journal(RenameJournal::newPathIn(support()));
+        ASSERT_TRUE(journal.beginUndo({{QUuid::createUuid(), batch, {}, {}, false, {}, {}}}));
+        journal.leaveUndecided(0);
+        journal.beginPlanned(1);
+        ASSERT_FALSE(SafeMove::move(batch[0].to, batch[0].from));
+        journal.endPlanned(1, true);
+    }  // killed
+    store = newStore();
+    const QString name = PathText::lastComponent(left.to);
+    EXPECT_EQ(store->status(), "An undo was interrupted; 1 file(s) were restored. Whether 1 file(s) were restored "
+                               "could not be decided; they were left as they are and stay in the undo history: “"
+                                   + name + "”.");
+    EXPECT_EQ(store->statusDetail(), left.to);
+    EXPECT_TRUE(SafeMove::exists(left.to));
+    ASSERT_EQ(store->historyState().undoStack.value(0), MoveBatch{left});
+    store->history().undoLast();
+    EXPECT_EQ(names(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(store->historyState().undoStack.isEmpty());
+}
+
 TEST_F(RenameJournalTest, MovesOffThePlanAreRecoveredInOrder)
 {
     file("a");
@@ -1453,8 +1489,12 @@ TEST_F(RenameJournalTest, AnUndoMakesAMoveLeftInDoubtOnlyWhereTheDiskShowsWhereI
         EXPECT_EQ(store->historyState().undoStack.isEmpty(), c.undone);
         EXPECT_EQ(store->status().contains("could not be decided"), !c.undone) << store->status().toStdString();
         if (!c.undone) {
-            EXPECT_EQ(store->historyState().undoDoubts.value(0), doubts);
             EXPECT_EQ(store->statusDetail(), work("b") + '\n' + work("a"));
+            // Kept in doubt in the stored history too, for the Undo after the next launch.
+            store->history().flushPendingSaves();
+            const auto stored = HistoryFile::decodeHistory(readFile(historyPath));
+            ASSERT_TRUE(stored && stored->size() == 1);
+            EXPECT_EQ(stored->first().doubts, doubts);
         }
     }
 }
