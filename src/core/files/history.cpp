@@ -4,6 +4,7 @@
 #include "dates/file_dates.h"
 #include "files/history_file.h"
 #include "files/item_bookkeeping.h"
+#include "files/journal_decisions.h"
 #include "files/rename_batch.h"
 #include "files/rename_journal.h"
 #include "files/rescue_move.h"
@@ -134,6 +135,7 @@ void History::loadHistory()
                 h.undoDates << b.date;
                 h.undoBookmarks << b.folderBookmarks;
                 h.undoFolders << b.madeFolders;
+                h.undoDoubts << b.doubts;
                 bookmarks << b.folderBookmarks;
             }
             resolveHistoryBookmarks(bookmarks);
@@ -192,8 +194,11 @@ void History::historyDidChange(HistoryState& h, int previousCount)
             h.undoBookmarks.resize(count);
         if (h.undoFolders.size() > count)
             h.undoFolders.resize(count);
+        if (h.undoDoubts.size() > count)
+            h.undoDoubts.resize(count);
     } else {
         h.undoFolders.resize(previousCount);
+        h.undoDoubts.resize(std::min<qsizetype>(h.undoDoubts.size(), previousCount));
         for (int i = previousCount; i < count; ++i) {
             const MoveBatch& batch = h.undoStack[i];
             h.undoDates << QDateTime::currentDateTime();
@@ -209,6 +214,7 @@ void History::historyDidChange(HistoryState& h, int previousCount)
         h.undoDates.remove(0, qMin<qsizetype>(drop, h.undoDates.size()));
         h.undoBookmarks.remove(0, qMin<qsizetype>(drop, h.undoBookmarks.size()));
         h.undoFolders.remove(0, qMin<qsizetype>(drop, h.undoFolders.size()));
+        h.undoDoubts.remove(0, qMin<qsizetype>(drop, h.undoDoubts.size()));
     }
     scheduleSave(m_historySaveScheduled, &History::saveHistoryAsync);
 }
@@ -334,8 +340,10 @@ bool History::saveHistory(const std::function<void()>& failed)
     const HistoryState& h = m_state.get();
     m_historyWriter.write(
         path,
-        [stack = h.undoStack, dates = h.undoDates, marks = h.undoBookmarks, folders = h.undoFolders](
-            const HistoryWriter::Pieces& put) { HistoryFile::encodeHistory(stack, dates, marks, folders, put); },
+        [stack = h.undoStack, dates = h.undoDates, marks = h.undoBookmarks, folders = h.undoFolders,
+         doubts = h.undoDoubts](const HistoryWriter::Pieces& put) {
+            HistoryFile::encodeHistory(stack, dates, marks, folders, put, doubts);
+        },
         saveFailureReporter(true, failed));
     return true;
 }
@@ -424,6 +432,19 @@ void returnParked(ScopedAccess& access, RenameJournal& journal, const RenameJour
         restored.removeAt(i);
 }
 
+// Files an undo left where nothing told them apart, the first few by name; empty when none.
+QString inDoubtSentence(const History::UndoOutcome& o)
+{
+    if (o.undecided == 0)
+        return {};
+    const QString d = QString::number(o.undecided);
+    return L(QStringLiteral(" Whether %1 file(s) were restored could not be decided; they were left as they are "
+                            "and stay in the undo history: %2.")
+                 .arg(d, History::firstNames(o.inDoubt, false)),
+             QStringLiteral("有 %1 个文件无法判定是否已还原，已保持原样，仍保留在撤销历史中：%2。")
+                 .arg(d, History::firstNames(o.inDoubt, true)));
+}
+
 // Said when the status is shown, so that the error follows a language switch. Without a known
 // error (a file that could not leave its temporary name) the sentence ends at the count.
 QString undoStatus(const History::UndoOutcome& o)
@@ -431,13 +452,16 @@ QString undoStatus(const History::UndoOutcome& o)
     const QString u = QString::number(o.restored);
     const QString f = QString::number(o.failed);
     if (o.failed == 0)
-        return L(QStringLiteral("Undid %1 rename(s).").arg(u), QStringLiteral("已撤销 %1 个重命名。").arg(u));
+        return L(QStringLiteral("Undid %1 rename(s).").arg(u), QStringLiteral("已撤销 %1 个重命名。").arg(u))
+             + inDoubtSentence(o);
     if (!o.lastError)
         return L(QStringLiteral("Undid %1 rename(s); %2 couldn't be restored.").arg(u, f),
-                 QStringLiteral("已撤销 %1 个重命名；%2 个无法恢复。").arg(u, f));
+                 QStringLiteral("已撤销 %1 个重命名；%2 个无法恢复。").arg(u, f))
+             + inDoubtSentence(o);
     const QString why = o.lastError->text();
     return L(QStringLiteral("Undid %1 rename(s); %2 couldn't be restored: %3").arg(u, f, why),
-             QStringLiteral("已撤销 %1 个重命名；%2 个无法恢复：%3").arg(u, f, why));
+             QStringLiteral("已撤销 %1 个重命名；%2 个无法恢复：%3").arg(u, f, why))
+         + inDoubtSentence(o);
 }
 
 QString restoreAllStatus(const History::UndoOutcome& sum, qsizetype total)
@@ -445,6 +469,13 @@ QString restoreAllStatus(const History::UndoOutcome& sum, qsizetype total)
     const QString t = QString::number(total);
     const QString r = QString::number(sum.restored);
     const QString f = QString::number(sum.failed);
+    if (sum.undecided > 0 && sum.failed == 0)
+        return L(QStringLiteral("Restored %1 file(s).").arg(r), QStringLiteral("已还原 %1 个文件。").arg(r))
+             + inDoubtSentence(sum);
+    if (sum.undecided > 0)
+        return L(QStringLiteral("Restored %1 file(s); %2 couldn't be restored.").arg(r, f),
+                 QStringLiteral("已还原 %1 个文件；%2 个无法还原。").arg(r, f))
+             + inDoubtSentence(sum);
     if (sum.failed == 0)
         return L(QStringLiteral("Restored all %1 file(s) to their original names.").arg(t),
                  QStringLiteral("已将全部 %1 个文件还原为原始名称。").arg(t));
@@ -456,18 +487,56 @@ QString restoreAllStatus(const History::UndoOutcome& sum, qsizetype total)
              QStringLiteral("已还原 %1 个文件；%2 个无法还原：%3").arg(r, f, why));
 }
 
+QString doubtKey(const Move& m)
+{
+    return m.from + QChar(0) + m.to;
+}
+
+// The batch's moves an earlier undo left in doubt, judged by the disk now as recovery judges a
+// move past the last mark (the looks of the files, their temporary names, the names): per move of
+// the undo (the batch's last move first), made already, to be made (the file is where the undo
+// takes it from) or undecided. The other moves are to be made.
+QByteArray judgeDoubts(const RenameJournal::UndoneBatch& batch, const QHash<QString, FileLook>& doubted)
+{
+    const MoveBatch& moves = batch.moves;
+    QByteArray verdicts(moves.size(), JournalMark::pending);
+    MoveBatch plan;
+    QList<FileLook> looks;
+    QList<qsizetype> at;
+    for (qsizetype k = 0; k < moves.size(); ++k) {
+        const Move& m = moves[moves.size() - 1 - k];
+        const auto it = doubted.constFind(doubtKey(m));
+        if (it == doubted.cend() || batch.made.value(k) || batch.undecided.value(k))
+            continue;
+        plan << Move{m.to, m.from};
+        looks << *it;
+        at << k;
+    }
+    if (plan.isEmpty())
+        return verdicts;
+    QByteArray marks(plan.size(), JournalMark::pending);
+    settleMoves({plan, marks, {}, false, {}, {}, -1, 0, looks});
+    for (qsizetype p = 0; p < at.size(); ++p)
+        verdicts[at[p]] = marks[p];
+    return verdicts;
+}
+
 }  // namespace
 
 // Moves the batch back, last move first; its moves are the journal's plan from `first` on.
 // Moves an interrupted undo had made are not made again. `restored` gets the moves that
 // happened; `notUndone` the batch's moves that did not, in the batch's order.
 History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
-                                        const RenameJournal::UndoneBatch& batch, MoveBatch& restored,
-                                        MoveBatch& notUndone)
+                                        const RenameJournal::UndoneBatch& batch, const DoubtfulMoves& doubts,
+                                        MoveBatch& restored, MoveBatch& notUndone, DoubtfulMoves& stillInDoubt)
 {
     UndoOutcome out;
-    QMap<qsizetype, Move> kept;  // by the move's place in the batch: few, if any
-    QSet<qsizetype> inDoubt;     // of those, the ones not known made or not
+    QMap<qsizetype, Move> kept;          // by the move's place in the batch: few, if any
+    QHash<qsizetype, FileLook> inDoubt;  // of those, the ones not known made or not
+    QHash<QString, FileLook> doubted;
+    for (const DoubtfulMove& d : doubts)
+        doubted.insert(doubtKey(d.move), d.look);
+    const QByteArray verdicts = judgeDoubts(batch, doubted);
     QHash<QString, ParkedFile> parked;
     OpenFolder folder;
     const MoveBatch& moves = batch.moves;
@@ -476,13 +545,19 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
         const qsizetype i = moves.size() - 1 - k;
         const Move& m = moves[i];
         // Made or not, nobody can tell: trying it again could trade two files' names back. It
-        // stays in the history, where an Undo asked for can still reach it.
-        if (batch.undecided.value(k)) {
+        // stays in the history, with what its file looked like, where an Undo asked for can still
+        // reach it once the disk tells.
+        if (batch.undecided.value(k) || verdicts[k] == JournalMark::undecided) {
+            if (!batch.undecided.value(k))
+                journal.leaveUndecided(first + k);
             kept.insert(i, m);
-            inDoubt.insert(i);
+            inDoubt.insert(i, doubted.value(doubtKey(m), batch.looks.value(k)));
             continue;
         }
-        if (!batch.made.value(k)) {
+        // Back already: the disk shows the file at the name the undo takes it to.
+        if (verdicts[k] == JournalMark::done)
+            journal.endPlanned(first + k, true);
+        else if (!batch.made.value(k)) {
             // Another file took the name: the batch's file stays where it was brought out, and the
             // history keeps the move to there.
             if (const QString beside = batch.broughtOutBeside.value(m.to); !beside.isEmpty()) {
@@ -517,11 +592,18 @@ History::UndoOutcome History::undoBatch(RenameJournal& journal, qsizetype first,
     MoveBatch failed, undecided;
     for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
         notUndone << *it;
-        (inDoubt.contains(it.key()) ? undecided : failed) << *it;
+        if (const auto look = inDoubt.constFind(it.key()); look != inDoubt.cend()) {
+            undecided << *it;
+            stillInDoubt << DoubtfulMove{*it, *look};
+        } else {
+            failed << *it;
+        }
     }
     out.moved = restored;
     out.left = {failed};
-    out.undecided = int(movesOfFiles(undecided).size());
+    for (const Move& m : movesOfFiles(undecided))
+        out.inDoubt << m.to;
+    out.undecided = int(out.inDoubt.size());
     return out;
 }
 
@@ -533,8 +615,10 @@ History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJourn
     m_dates.clearCaches();
     const MadeFolders madeFolders = m_state.get().undoFolders.value(index);
     MoveBatch restored, notUndone;
-    const UndoOutcome o = undoBatch(journal, first, batch, restored, notUndone);
-    keepNotUndone(index, notUndone);
+    DoubtfulMoves stillInDoubt;
+    const UndoOutcome o = undoBatch(journal, first, batch, m_state.get().undoDoubts.value(index), restored, notUndone,
+                                    stillInDoubt);
+    keepNotUndone(index, notUndone, stillInDoubt);
     m_bookkeeping.commitRenamed(restored);
     if (!logged)
         appendRenameLog(restored, RenameLogEntry::Action::undo, batch.id);
@@ -549,16 +633,16 @@ History::UndoOutcome History::undoStoredBatch(qsizetype index, const RenameJourn
 
 // The newest `count` batches, newest first, under one journal: a crash part-way is finished at
 // the next launch, and no batch is undone twice.
-History::UndoOutcome History::undoNewest(qsizetype count)
+History::UndoOutcome History::undoNewest(qsizetype count, bool restoresAll)
 {
     const QList<MoveBatch>& stack = m_state.get().undoStack;
     QList<RenameJournal::UndoneBatch> batches;
     for (qsizetype i = stack.size() - 1; i >= qMax<qsizetype>(0, stack.size() - count); --i)
-        batches << RenameJournal::UndoneBatch{QUuid::createUuid(), stack[i], {}, {}, false, {}, {}};
+        batches << RenameJournal::UndoneBatch{QUuid::createUuid(), stack[i], {}, {}, false, {}, {}, {}};
     // Only the process that holds the support folder keeps journals there; without one (a full
     // support folder) the undo still runs.
     RenameJournal journal(m_supportFiles.mayWrite() ? RenameJournal::newPathIn(m_supportFiles.folder()) : QString());
-    journal.beginUndo(batches);
+    journal.beginUndo(batches, restoresAll);
     UndoOutcome sum;
     qsizetype index = stack.size() - 1;
     qsizetype first = 0;
@@ -589,12 +673,16 @@ void History::UndoOutcome::countFiles()
     left.clear();
 }
 
-void History::keepNotUndone(qsizetype index, const MoveBatch& kept)
+void History::keepNotUndone(qsizetype index, const MoveBatch& kept, const DoubtfulMoves& doubts)
 {
     m_state.edit([&](HistoryState& h) {
         const int before = int(h.undoStack.size());
         if (!kept.isEmpty()) {
             h.undoStack[index] = kept;
+            if (!doubts.isEmpty() || index < h.undoDoubts.size()) {
+                h.undoDoubts.resize(std::max(h.undoDoubts.size(), index + 1));
+                h.undoDoubts[index] = doubts;
+            }
         } else {
             h.undoStack.removeAt(index);
             if (index < h.undoDates.size())
@@ -603,6 +691,8 @@ void History::keepNotUndone(qsizetype index, const MoveBatch& kept)
                 h.undoBookmarks.removeAt(index);
             if (index < h.undoFolders.size())
                 h.undoFolders.removeAt(index);
+            if (index < h.undoDoubts.size())
+                h.undoDoubts.removeAt(index);
         }
         historyDidChange(h, before);
     });
@@ -612,14 +702,15 @@ void History::undoLast()
 {
     if (m_state.get().undoStack.isEmpty())
         return;
-    m_status.sayStatus([o = undoNewest(1)] { return undoStatus(o); });
+    m_status.setStatus([o = undoNewest(1)] { return std::pair(undoStatus(o), o.inDoubt.join(u'\n')); });
 }
 
 void History::undoBackTo(int position)
 {
     if (m_state.get().undoStack.isEmpty())
         return;
-    m_status.sayStatus([o = undoNewest(qsizetype(position) + 1)] { return undoStatus(o); });
+    m_status.setStatus(
+        [o = undoNewest(qsizetype(position) + 1)] { return std::pair(undoStatus(o), o.inDoubt.join(u'\n')); });
 }
 
 void History::restoreAll()
@@ -634,10 +725,10 @@ void History::restoreAll()
     for (const MoveBatch& b : h.undoStack)
         all << b;
     const qsizetype total = movesOfFiles(all).size();
-    const UndoOutcome sum = undoNewest(h.undoStack.size());
+    const UndoOutcome sum = undoNewest(h.undoStack.size(), true);
     // "Restored all" would claim success for files that stayed where they were; with failures
     // the report says how many came back and why the others did not.
-    m_status.sayStatus([sum, total] { return restoreAllStatus(sum, total); });
+    m_status.setStatus([sum, total] { return std::pair(restoreAllStatus(sum, total), sum.inDoubt.join(u'\n')); });
 }
 
 QStringList History::historySummaries() const

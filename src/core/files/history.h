@@ -79,6 +79,7 @@ public:
     // language shown after a switch.
     struct RecoveryNews {
         QString en, zh;
+        QStringList files = {};  // the files the sentences name only the first few of, in full
         bool isEmpty() const { return en.isEmpty(); }
         QString said() const { return L(en, zh); }
         void add(const RecoveryNews& more);
@@ -87,6 +88,9 @@ public:
     // crash interrupted; called at launch once the history is loaded. Returns what the user is
     // told, empty when there were none. Defined in launch_recovery.cpp.
     RecoveryNews recoverJournals();
+    // The first few of `paths` by name, quoted as the language quotes (Chinese when `zh`), with an
+    // ellipsis when there are more. Defined in launch_recovery.cpp.
+    static QString firstNames(const QStringList& paths, bool zh);
     // `lastId`: the id of the last entry, by which recovery finds the batch in the log.
     void appendRenameLog(const MoveBatch& moves, RenameLogEntry::Action action, const QUuid& lastId = {});
     // True when the log holds an entry with this id.
@@ -99,8 +103,8 @@ public:
     void restoreAll();
     // Puts the moves that undoing the batch at `index` could not carry out in its place, with the
     // batch's date, so undo can be tried again; with none left the batch leaves the history. No
-    // log entry is written: nothing moved.
-    void keepNotUndone(qsizetype index, const MoveBatch& kept);
+    // log entry is written: nothing moved. `doubts`: those of them a crash left in doubt.
+    void keepNotUndone(qsizetype index, const MoveBatch& kept, const DoubtfulMoves& doubts = {});
     QStringList historySummaries() const;
     void saveHistoryAsync();
     void saveRenameLogAsync();
@@ -116,6 +120,7 @@ public:
         int restored = 0;                    // files back under the name they had before
         int failed = 0;                      // files that are not
         int undecided = 0;                   // files a crash left undecided: not undone again, kept in the history
+        QStringList inDoubt;                 // those files, each by the name the batch gave it
         std::optional<MoveError> lastError;  // the last move that failed, when one did
         MoveBatch moved;                     // the moves undo made, in the order made
         QList<MoveBatch> left;               // each batch's moves it did not undo, newest batch first
@@ -123,6 +128,7 @@ public:
         void add(const UndoOutcome& o)
         {
             undecided += o.undecided;
+            inDoubt << o.inDoubt;
             if (o.lastError)
                 lastError = o.lastError;
             moved << o.moved;
@@ -138,13 +144,15 @@ signals:
     void filesMoved(const MoveBatch& moves);
 
 private:
-    UndoOutcome undoNewest(qsizetype count);
+    UndoOutcome undoNewest(qsizetype count, bool restoresAll = false);
     // Moves one batch back; shared by undo and by launch recovery finishing an interrupted undo.
+    // `doubts`: the batch's moves an earlier undo left in doubt; `stillInDoubt` gets those it leaves.
     UndoOutcome undoBatch(RenameJournal& journal, qsizetype first, const RenameJournal::UndoneBatch& batch,
-                          MoveBatch& restored, MoveBatch& notUndone);
+                          const DoubtfulMoves& doubts, MoveBatch& restored, MoveBatch& notUndone,
+                          DoubtfulMoves& stillInDoubt);
     UndoOutcome undoStoredBatch(qsizetype index, const RenameJournal::UndoneBatch& batch, RenameJournal& journal,
                                 qsizetype first, bool logged);
-    RecoveryNews finishUndo(const QString& path);
+    RecoveryNews finishUndo(const QString& path, bool restoresAll);
     void historyDidChange(HistoryState& h, int previousCount);
     void scheduleSave(bool& flag, void (History::*save)());
     bool saveHistory(const std::function<void()>& failed);

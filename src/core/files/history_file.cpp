@@ -27,6 +27,23 @@ bool readDate(const QJsonObject& o, QDateTime& out)
     return true;
 }
 
+// [{"from": path, "to": path, "look": FileLook text or ""}, ...]
+bool decodeDoubts(const QJsonValue& value, DoubtfulMoves& out)
+{
+    if (!value.isArray())
+        return false;
+    for (const QJsonValue& d : value.toArray()) {
+        DoubtfulMove doubt;
+        QString look;
+        if (!d.isObject() || !readString(d.toObject(), "from", doubt.move.from)
+            || !readString(d.toObject(), "to", doubt.move.to) || !readString(d.toObject(), "look", look))
+            return false;
+        doubt.look = FileLook::fromText(look).value_or(FileLook{});
+        out << doubt;
+    }
+    return true;
+}
+
 std::optional<SavedBatch> decodeBatch(const QJsonValue& value)
 {
     if (!value.isObject())
@@ -65,6 +82,8 @@ std::optional<SavedBatch> decodeBatch(const QJsonValue& value)
         for (qsizetype k = 0; k < ids.size() && k < batch.madeFolders.size(); ++k)
             batch.madeFolders[k].id = FileId::fromText(ids[k].toString()).value_or(FileId{});
     }
+    if (o.contains(QLatin1String("doubts")) && !decodeDoubts(o.value(QLatin1String("doubts")), batch.doubts))
+        return std::nullopt;
     return batch;
 }
 
@@ -107,7 +126,8 @@ bool handOn(QByteArray& out, const Pieces& put, bool last)
 // Written piece by piece: a document tree of a 100,000-move batch would take several times the
 // memory of the history itself while the file is saved.
 bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                   const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders, const Pieces& put)
+                   const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders, const Pieces& put,
+                   const QList<DoubtfulMoves>& doubts)
 {
     QByteArray out;
     out.reserve(kPiece + 4096);
@@ -117,6 +137,18 @@ bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
             out += ',';
         out += "{\"date\":";
         Json::appendNumber(out, Json::referenceSeconds(dates.value(i)));
+        // Only batches an interrupted undo left in doubt carry the key: earlier versions pass over it.
+        if (const DoubtfulMoves doubted = doubts.value(i); !doubted.isEmpty()) {
+            out += ",\"doubts\":[";
+            for (qsizetype k = 0; k < doubted.size(); ++k) {
+                out += k > 0 ? ",{\"from\":" : "{\"from\":";
+                Json::appendString(out, doubted[k].move.from);
+                out += ",\"look\":\"" + doubted[k].look.text() + "\",\"to\":";
+                Json::appendString(out, doubted[k].move.to);
+                out += '}';
+            }
+            out += ']';
+        }
         out += ",\"folderBookmarks\":[";
         const QList<QByteArray> marks = bookmarks.value(i);
         for (qsizetype k = 0; k < marks.size(); ++k) {
@@ -157,13 +189,17 @@ bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
 }
 
 QByteArray encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                         const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders)
+                         const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders,
+                         const QList<DoubtfulMoves>& doubts)
 {
     QByteArray out;
-    encodeHistory(stack, dates, bookmarks, folders, [&out](const QByteArray& piece) {
-        out += piece;
-        return true;
-    });
+    encodeHistory(
+        stack, dates, bookmarks, folders,
+        [&out](const QByteArray& piece) {
+            out += piece;
+            return true;
+        },
+        doubts);
     return out;
 }
 

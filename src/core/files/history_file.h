@@ -21,6 +21,7 @@ struct SavedBatch {
     QList<SavedMove> moves;
     QList<QByteArray> folderBookmarks;
     MadeFolders madeFolders;  // optional: files of earlier versions have none
+    DoubtfulMoves doubts;     // optional: only batches an interrupted undo left in doubt carry them
 };
 
 namespace HistoryFile {
@@ -30,11 +31,13 @@ using Pieces = std::function<bool(const QByteArray& piece)>;
 // The texts handed on in pieces of a quarter of a megabyte, so that a large history is never
 // held whole while it is saved; false when `put` refused a piece.
 bool encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                   const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders, const Pieces& put);
+                   const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders, const Pieces& put,
+                   const QList<DoubtfulMoves>& doubts = {});
 bool encodeLog(const QList<RenameLogEntry>& entries, const Pieces& put);
 
 QByteArray encodeHistory(const QList<MoveBatch>& stack, const QList<QDateTime>& dates,
-                         const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders = {});
+                         const QList<QList<QByteArray>>& bookmarks, const QList<MadeFolders>& folders = {},
+                         const QList<DoubtfulMoves>& doubts = {});
 std::optional<QList<SavedBatch>> decodeHistory(const QByteArray& data);
 QByteArray encodeLog(const QList<RenameLogEntry>& entries);
 std::optional<QList<RenameLogEntry>> decodeLog(const QByteArray& data);

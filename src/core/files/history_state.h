@@ -20,13 +20,24 @@ struct RenameLogEntry {
 };
 Q_DECLARE_TYPEINFO(RenameLogEntry, Q_RELOCATABLE_TYPE);
 
+// A move of a batch that an interrupted undo could not tell undone or not, with what its file
+// looked like before that undo (unknown where none was taken): an undo makes it only where the
+// disk shows where the file is.
+struct DoubtfulMove {
+    Move move;
+    FileLook look;
+    bool operator==(const DoubtfulMove&) const = default;
+};
+using DoubtfulMoves = QList<DoubtfulMove>;
+
 // The undo history (oldest batch first) and the rename log. undoStack, undoDates,
-// undoBookmarks and undoFolders are parallel: entry i of each belongs to the same batch.
+// undoBookmarks, undoFolders and undoDoubts are parallel: entry i of each belongs to the same batch.
 struct HistoryState {
     QList<MoveBatch> undoStack;
     QList<QDateTime> undoDates;
     QList<QList<QByteArray>> undoBookmarks;  // per batch, one bookmark per folder it touched
     QList<MadeFolders> undoFolders;          // per batch, the folders it created (category folders)
+    QList<DoubtfulMoves> undoDoubts;         // per batch, its moves an interrupted undo left in doubt
     QList<RenameLogEntry> renameLog;
     bool historyLoaded = false;
     QStringList historyScopedFolders;

@@ -98,10 +98,18 @@ bool settleByFiles(const JournalMoves& j, qsizetype tail, Trust& trust, QList<bo
         if (!pastMark && std::none_of(way.cbegin(), way.cend(), [&](qsizetype i) { return j.marks[i] == done; }))
             continue;
         const FileStamp& file = j.files[first];
+        const auto point = [&](qsizetype k) { return k == 0 ? plan[way[0]].from : plan[way[k - 1]].to; };
         // Where the file is: after the move way[reached - 1] (0: still at its start).
         qsizetype reached = way.size();
-        while (reached >= 0 && !file.isAt(reached == 0 ? plan[way[0]].from : plan[way[reached - 1]].to))
+        while (reached >= 0 && !file.isAt(point(reached)))
             --reached;
+        // A way that comes back to a name it left finds the file there at either point: it does
+        // not tell how far the file went.
+        bool twice = false;
+        for (qsizetype k = 0; k < reached && !twice; ++k)
+            twice = point(k) == point(reached);
+        if (twice)
+            continue;
         if (reached < 0) {
             // Rewritten since (a bin save's caption swaps in a new file): a lone move whose names
             // no other move touches is settled as the one under way is.
@@ -311,6 +319,28 @@ void settleByNames(const JournalMoves& j, qsizetype tail, QList<bool>& decided)
     }
 }
 
+// A file makes a move only once the moves before it on its way are made and the file last at the
+// move's new name has left it (nothing is moved over a file): a move past the last mark decided
+// made where one of those, decided past the last mark too, is not is one the disk contradicts,
+// whichever step decided it. It takes the other's mark, pending or undecided. A mark before the
+// last one stands as the record has it.
+void holdToTheWay(const JournalMoves& j, qsizetype tail)
+{
+    const MoveBatch& plan = j.plan;
+    QHash<QString, qsizetype> arrived, left;  // path -> the last move that brought a file there, took one away
+    for (qsizetype i = 0; i < plan.size(); ++i) {
+        const Move& m = plan[i];
+        if (i >= tail && j.marks[i] == done && !j.offPlan.contains(m.from) && !j.offPlan.contains(m.to))
+            for (const qsizetype before : {arrived.value(m.from, -1), left.value(m.to, -1)})
+                if (before >= tail && j.marks[before] != done) {
+                    j.marks[i] = j.marks[before] == undecided ? undecided : pending;
+                    break;
+                }
+        arrived.insert(m.to, i);
+        left.insert(m.from, i);
+    }
+}
+
 }  // namespace
 
 bool isTemporaryPath(const QString& path)
@@ -373,11 +403,12 @@ void settleMoves(JournalMoves j, const std::function<bool(const QString&)>& keep
         if (i >= tail)
             decided[i - tail] = true;
     }
-    if (j.marksWhole)
-        return;
-    settleByLooks(j, tail, decided);
-    settleByNames(j, tail, decided);
-    for (qsizetype p = 0; p < decided.size(); ++p)
-        if (!decided[p])
-            j.marks[tail + p] = undecided;
+    if (!j.marksWhole) {
+        settleByLooks(j, tail, decided);
+        settleByNames(j, tail, decided);
+        for (qsizetype p = 0; p < decided.size(); ++p)
+            if (!decided[p])
+                j.marks[tail + p] = undecided;
+    }
+    holdToTheWay(j, tail);
 }

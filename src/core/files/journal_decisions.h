@@ -34,6 +34,14 @@
 //                                                              looks as one not begun) undecided
 //  9 the rest              past the last mark                  undecided: no move is made on its
 //                                                              account
+// 10 the way               past the last mark, decided made    taken back (pending, or undecided
+//                          by any step above                   as the other) where a move past the
+//                                                              last mark its file made before, or
+//                                                              that took the file at its new name
+//                                                              away, is not made
+//
+// Step 2 decides nothing for a file whose way comes back to a name it left: found there, it may
+// be at either point.
 //
 // Whole marks: the caller knows that the batch ran in this boot and that its folders are on the
 // mounts it ran on, so the record holds every mark made (the page cache kept them) and the drives

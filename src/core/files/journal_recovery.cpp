@@ -206,7 +206,7 @@ std::optional<QList<RenameJournal::UndoneBatch>> RenameJournal::resumeUndo()
     QList<UndoneBatch> out;
     qsizetype at = 0;
     for (const Contents::Undone& part : *c->undo) {
-        UndoneBatch b{part.id, {}, {}, {}, false, {}, {}};
+        UndoneBatch b{part.id, {}, {}, {}, false, {}, {}, {}};
         QSet<QString> parks;  // temporary names this batch's undo moved files into
         for (qsizetype k = part.moves - 1; k >= 0; --k) {
             const Move& m = c->plan[at + k];
@@ -215,6 +215,7 @@ std::optional<QList<RenameJournal::UndoneBatch>> RenameJournal::resumeUndo()
         for (qsizetype k = 0; k < part.moves; ++k) {
             b.made << (c->marks[at + k] == kDone);
             b.undecided << (c->marks[at + k] == JournalMark::undecided);
+            b.looks << c->looks.value(at + k);
             if (isTemporaryPath(c->plan[at + k].to))
                 parks.insert(c->plan[at + k].to);
             if (const auto it = beside.constFind(c->plan[at + k].from); it != beside.cend())
@@ -248,6 +249,7 @@ RenameJournal::Recovery RenameJournal::recover(const QString& path, const Mover&
             out.madeFolders << folder;
     if (c->undo) {
         out.undo = true;
+        out.restoresAll = c->restoresAll;
         recoverUndoParks(*c, journal, move, out);
         return out;
     }
@@ -321,7 +323,9 @@ void RenameJournal::recoverMoves(const Contents& c, RenameJournal& journal, cons
     }
     offPlanUpTo(c.plan.size());
     // Files, not moves: a file on its way through a temporary name is one.
-    out.undecided = int(movesOfFiles(undecided).size());
+    for (const Move& m : movesOfFiles(undecided))
+        out.undecidedFiles << m.from;
+    out.undecided = int(out.undecidedFiles.size());
     out.completed = int(
         std::count_if(done.cbegin(), done.cend(), [](const Move& m) { return !isTemporaryPath(m.to); }));
 

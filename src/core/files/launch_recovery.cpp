@@ -5,10 +5,7 @@
 #include "platform/lang.h"
 #include "platform/path_text.h"
 
-namespace {
-// The first few of `paths` by name, quoted as the language quotes (Chinese when `zh`), with an
-// ellipsis when there are more.
-QString firstNames(const QStringList& paths, bool zh)
+QString History::firstNames(const QStringList& paths, bool zh)
 {
     constexpr qsizetype kShown = 5;
     QStringList names;
@@ -19,6 +16,8 @@ QString firstNames(const QStringList& paths, bool zh)
               : QStringLiteral("“%1”%2").arg(names.join(QStringLiteral("”, “")), more);
 }
 
+namespace {
+
 // The files a record this build did not write had parked, by the names they were given (in
 // Chinese when `zh`); empty when there were none.
 QString namedFiles(const RenameJournal::Recovery& r, bool zh)
@@ -26,9 +25,9 @@ QString namedFiles(const RenameJournal::Recovery& r, bool zh)
     if (r.named.isEmpty())
         return {};
     if (zh)
-        return QStringLiteral("留在临时名称下的文件已恢复为可见名称：%1。").arg(firstNames(r.named, true));
+        return QStringLiteral("留在临时名称下的文件已恢复为可见名称：%1。").arg(History::firstNames(r.named, true));
     return QStringLiteral("File(s) left under a temporary name were given a visible name: %1.")
-        .arg(firstNames(r.named, false));
+        .arg(History::firstNames(r.named, false));
 }
 
 History::RecoveryNews damagedMessage(const RenameJournal::Recovery& r)
@@ -59,13 +58,15 @@ QString foreignKeptMessage(const RenameJournal::Recovery& r, bool zh)
               : QStringLiteral("Its record is not one this version writes; it was kept as “%1”.").arg(r.keptAs);
 }
 
-// Files whose renames recovery could not tell made or not (in Chinese when `zh`).
-QString undecidedMessage(int count, bool zh)
+// Files whose renames recovery could not tell made or not, the first few by name (in Chinese when
+// `zh`).
+QString undecidedMessage(const QStringList& files, bool zh)
 {
-    const QString n = QString::number(count);
-    return zh ? QStringLiteral("有 %1 个文件无法判定是否已重命名，已保持原样。").arg(n)
-              : QStringLiteral("Whether %1 file(s) were renamed could not be decided; they were left as they are.")
-                    .arg(n);
+    const QString n = QString::number(files.size());
+    return zh ? QStringLiteral("有 %1 个文件无法判定是否已重命名，已保持原样：%2。")
+                    .arg(n, History::firstNames(files, true))
+              : QStringLiteral("Whether %1 file(s) were renamed could not be decided; they were left as they are: %2.")
+                    .arg(n, History::firstNames(files, false));
 }
 
 // The files recovery found under a temporary name: how many it gave a visible name (by name for a
@@ -85,9 +86,9 @@ void parkedFiles(const RenameJournal::Recovery& r, QStringList& en, QStringList&
     if (!r.besideTaken.isEmpty()) {
         const QString b = QString::number(r.besideTaken.size());
         en << QStringLiteral("%1 of them took a new name, as other files hold theirs: %2.")
-                  .arg(b, firstNames(r.besideTaken, false));
+                  .arg(b, History::firstNames(r.besideTaken, false));
         zh << QStringLiteral("其中 %1 个因原名已被其他文件占用而改用新名称：%2。")
-                  .arg(b, firstNames(r.besideTaken, true));
+                  .arg(b, History::firstNames(r.besideTaken, true));
     }
     if (!r.stillHidden.isEmpty()) {
         const QString h = QString::number(r.stillHidden.size());
@@ -149,14 +150,14 @@ History::RecoveryNews recoveredMessage(const RenameJournal::Recovery& r)
     }
     parkedFiles(r, en, zh);
     if (r.undecided > 0) {
-        en << undecidedMessage(r.undecided, false);
-        zh << undecidedMessage(r.undecided, true);
+        en << undecidedMessage(r.undecidedFiles, false);
+        zh << undecidedMessage(r.undecidedFiles, true);
     }
     if (r.foreign) {
         en << foreignKeptMessage(r, false);
         zh << foreignKeptMessage(r, true);
     }
-    return {en.join(' '), zh.join(QString())};
+    return {en.join(' '), zh.join(QString()), r.undecidedFiles};
 }
 }  // namespace
 
@@ -167,6 +168,7 @@ void History::RecoveryNews::add(const RecoveryNews& more)
         return;
     en = en.isEmpty() ? more.en : en + ' ' + more.en;
     zh += more.zh;
+    files << more.files;
 }
 
 History::RecoveryNews History::recoverJournals()
@@ -184,7 +186,7 @@ History::RecoveryNews History::recoverJournals()
             continue;
         }
         if (r.undo) {
-            notes.add(r.foreign ? foreignUndoMessage(r) : finishUndo(path));
+            notes.add(r.foreign ? foreignUndoMessage(r) : finishUndo(path, r.restoresAll));
             QStringList en, zh;
             parkedFiles(r, en, zh);
             notes.add({en.join(' '), zh.join(QString())});
@@ -217,7 +219,7 @@ History::RecoveryNews History::recoverJournals()
 // would have, and each batch it undid leaves the history (or keeps what could not be undone)
 // unless the stored history shows that already; the log gets the undo's moves unless it holds
 // them (by the id of their last entry).
-History::RecoveryNews History::finishUndo(const QString& path)
+History::RecoveryNews History::finishUndo(const QString& path, bool restoresAll)
 {
     RenameJournal journal(path);
     const auto batches = journal.resumeUndo();
@@ -238,7 +240,8 @@ History::RecoveryNews History::finishUndo(const QString& path)
             RenameJournal::UndoneBatch tried = b;
             tried.triedAll = true;
             MoveBatch restored, notUndone;
-            sum.add(undoBatch(journal, first, tried, restored, notUndone));
+            DoubtfulMoves noneKept;
+            sum.add(undoBatch(journal, first, tried, {}, restored, notUndone, noneKept));
             if (!logHolds(b.id))
                 appendRenameLog(restored, RenameLogEntry::Action::undo, b.id);
             announce(restored);
@@ -249,11 +252,13 @@ History::RecoveryNews History::finishUndo(const QString& path)
     sum.countFiles();
     const QString u = QString::number(sum.restored);
     // Files it may or may not have brought back stay in the history: the undo is not finished.
-    QString en = sum.undecided > 0
-                   ? QStringLiteral("An undo was interrupted; %1 file(s) were restored.").arg(u)
-                   : QStringLiteral("An undo was interrupted; it has been finished: %1 rename(s) undone.").arg(u);
-    QString zh = sum.undecided > 0 ? QStringLiteral("上次撤销被中断；已还原 %1 个文件。").arg(u)
-                                   : QStringLiteral("上次撤销被中断，现已完成：已撤销 %1 个重命名。").arg(u);
+    const QString lead = restoresAll ? QStringLiteral("A Restore all was interrupted")
+                                     : QStringLiteral("An undo was interrupted");
+    const QString leadZh = restoresAll ? QStringLiteral("上次全部还原被中断") : QStringLiteral("上次撤销被中断");
+    QString en = sum.undecided > 0 ? QStringLiteral("%1; %2 file(s) were restored.").arg(lead, u)
+                                   : QStringLiteral("%1; it has been finished: %2 rename(s) undone.").arg(lead, u);
+    QString zh = sum.undecided > 0 ? QStringLiteral("%1；已还原 %2 个文件。").arg(leadZh, u)
+                                   : QStringLiteral("%1，现已完成：已撤销 %2 个重命名。").arg(leadZh, u);
     if (sum.failed > 0) {
         const QString f = QString::number(sum.failed);
         en += QStringLiteral(" %1 couldn't be restored and stay in the undo history.").arg(f);
@@ -262,9 +267,10 @@ History::RecoveryNews History::finishUndo(const QString& path)
     if (sum.undecided > 0) {
         const QString d = QString::number(sum.undecided);
         en += QStringLiteral(" Whether %1 file(s) were restored could not be decided; they were left as they are and "
-                             "stay in the undo history.")
-                  .arg(d);
-        zh += QStringLiteral("有 %1 个文件无法判定是否已还原，已保持原样，仍保留在撤销历史中。").arg(d);
+                             "stay in the undo history: %2.")
+                  .arg(d, firstNames(sum.inDoubt, false));
+        zh += QStringLiteral("有 %1 个文件无法判定是否已还原，已保持原样，仍保留在撤销历史中：%2。")
+                  .arg(d, firstNames(sum.inDoubt, true));
     }
-    return {en, zh};
+    return {en, zh, sum.inDoubt};
 }

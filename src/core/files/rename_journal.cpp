@@ -400,6 +400,12 @@ void RenameJournal::endPlanned(qsizetype index, bool done)
         endMove(index, done);
 }
 
+void RenameJournal::leaveUndecided(qsizetype index)
+{
+    if (m_fd >= 0)
+        noteMark(index, JournalMark::undecided);
+}
+
 void RenameJournal::endMove(qsizetype token, bool done)
 {
     if (token == kNoRecord)
@@ -535,7 +541,7 @@ MadeFolder RenameJournal::recordMadeFolder(const QString& path)
     return made;
 }
 
-bool RenameJournal::beginUndo(const QList<UndoneBatch>& batches)
+bool RenameJournal::beginUndo(const QList<UndoneBatch>& batches, bool restoresAll)
 {
     if (m_path.isEmpty() || m_fd >= 0)
         return false;
@@ -548,6 +554,6 @@ bool RenameJournal::beginUndo(const QList<UndoneBatch>& batches)
             plan << Move{b.moves[i].to, b.moves[i].from};
         parts << Contents::Undone{b.id, b.moves.size()};
     }
-    const QByteArray keys = undoKey(parts);
+    const QByteArray keys = undoKey(parts, restoresAll);
     return !plan.isEmpty() && open(std::move(plan), keys);
 }

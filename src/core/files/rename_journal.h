@@ -91,16 +91,22 @@ public:
         // Files it parked for a change of letter case that recovery brought out beside their name,
         // another file having taken it: that name -> where the file is. Their moves are not tried.
         QHash<QString, QString> broughtOutBeside;
+        // Per move of the undo: what its file looked like when the undo was planned, where taken.
+        QList<FileLook> looks = {};
     };
     // Writes the plan of undoing `batches`: each batch's moves backwards, every one reversed.
-    // False (and no record kept) when it can't be written.
-    bool beginUndo(const QList<UndoneBatch>& batches);
+    // `restoresAll`: the undo is a Restore all, as a recovery tells it. False (and no record
+    // kept) when it can't be written.
+    bool beginUndo(const QList<UndoneBatch>& batches, bool restoresAll = false);
     // Opens an undo a crash cut off, to go on with it in the same record; nothing when it can't
     // be read. Moves it had under way are settled by the disk.
     std::optional<QList<UndoneBatch>> resumeUndo();
     // Marks a move of the plan known by its place in it.
     void beginPlanned(qsizetype index);
     void endPlanned(qsizetype index, bool done);
+    // Marks a move of the plan that is not tried, since nothing tells whether its file is where
+    // the move would take it from: a recovery leaves it as it is too.
+    void leaveUndecided(qsizetype index);
     // Records a move the plan has no place for before it is made; endMove() records how it went.
     // `unhides`: recovery bringing a parked file out of its temporary name.
     qsizetype beginOffPlan(const QString& from, const QString& to, bool unhides = false);
@@ -123,12 +129,13 @@ public:
     // to its old one, never over anything.
     struct Recovery {
         QDateTime date;
-        MoveBatch moves;          // in the order carried out, the moves out of hiding last
-        int completed = 0;        // moves of the batch found done
-        int unhidden = 0;         // parked files moved to a visible name
-        QStringList stillHidden;  // parked files every visible name was refused for
-        int undecided = 0;        // files whose renames recovery could not tell made or not: left as they are
-        bool damaged = false;     // the plan could not be read; set aside (or not: see error)
+        MoveBatch moves;             // in the order carried out, the moves out of hiding last
+        int completed = 0;           // moves of the batch found done
+        int unhidden = 0;            // parked files moved to a visible name
+        QStringList stillHidden;     // parked files every visible name was refused for
+        int undecided = 0;           // files whose renames recovery could not tell made or not: left as they are
+        QStringList undecidedFiles;  // those files, each by the name it had before the batch
+        bool damaged = false;        // the plan could not be read; set aside (or not: see error)
         // Not a journal this build writes (another version or kind, or damaged): what could be
         // made out of it was recovered, and it was set aside (or not: see error).
         bool foreign = false;
@@ -143,6 +150,7 @@ public:
         // spelling of their name (unhidden, named, stillHidden), the rest is resumeUndo()'s. For
         // a foreign one it brought out every parked file, and the rest is left to the history.
         bool undo = false;
+        bool restoresAll = false;  // that undo was a Restore all
         Kind kind = Kind::apply;
         MadeFolders madeFolders;  // folders the batch created that are still those folders
     };

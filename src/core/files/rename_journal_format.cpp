@@ -382,9 +382,9 @@ QByteArray marksKeys(qsizetype lag, const QList<QByteArray>& mounts)
     return out + "],";
 }
 
-QByteArray undoKey(const QList<Contents::Undone>& parts)
+QByteArray undoKey(const QList<Contents::Undone>& parts, bool restoresAll)
 {
-    QByteArray out = "\"undo\":[";
+    QByteArray out = restoresAll ? "\"restoresAll\":true,\"undo\":[" : "\"undo\":[";
     for (const Contents::Undone& u : parts) {
         if (out.endsWith('}'))
             out += ',';
@@ -483,6 +483,7 @@ std::optional<Contents> readJournal(const QString& path)
     }
     if (head->contains("undo") && !(c.undo = undoneParts(head->value("undo"), c.plan.size())))
         return std::nullopt;
+    c.restoresAll = head->value("restoresAll").toBool();
     if (head->contains("kind")) {
         const auto kind = kindNamed(head->value("kind"));
         if (!kind)

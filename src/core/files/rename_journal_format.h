@@ -15,6 +15,7 @@
 //   batch       the id of the batch's last rename-log entry
 //   kind        binSave or categoryFolders; none for an apply
 //   undo        an undo's plan: per batch undone, its id and how many moves it has
+//   restoresAll true where that undo is a Restore all; none otherwise
 //   madeFolders folders the batch made (earlier versions only; now "M" lines)
 //   version     1 or 2
 // Line 2: a mark per planned move, in place: "." pending, "a" under way, "x" made, "?" undecided.
@@ -58,6 +59,7 @@ struct RenameJournal::Contents {
     QList<OffPlan> offPlan;
     QUuid batchId;
     std::optional<QList<Undone>> undo;
+    bool restoresAll = false;  // the undo is a Restore all
     RenameJournal::Kind kind = RenameJournal::Kind::apply;
     MadeFolders madeFolders;  // earlier versions listed them in the head, without ids
     // Per planned move, its file as planned: unknown on a volume that hands out numbers anew at a
@@ -86,7 +88,7 @@ constexpr char kDone = JournalMark::done;
 // The head's keys of the marks: the boot, the lag and the mounts, each with a comma after it.
 QByteArray marksKeys(qsizetype lag, const QList<QByteArray>& mounts);
 // The head's key of an undo's plan, with its comma.
-QByteArray undoKey(const QList<RenameJournal::Contents::Undone>& parts);
+QByteArray undoKey(const QList<RenameJournal::Contents::Undone>& parts, bool restoresAll = false);
 // The lines after the marks, each with its line break.
 QByteArray offPlanRecord(qsizetype after, const Move& move, bool unhides);
 QByteArray outcomeRecord(bool done);

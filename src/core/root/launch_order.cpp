@@ -42,7 +42,7 @@ void LaunchOrder::run(Store& store)
     // the next report as well.
     if (!recovered.isEmpty()) {
         const auto held = store.m_heldNotice;
-        store.setStatus([recovered] { return std::pair(recovered.said(), QString()); });
+        store.setStatus([recovered] { return std::pair(recovered.said(), recovered.files.join(u'\n')); });
         store.m_heldNotice = held;
     }
 }

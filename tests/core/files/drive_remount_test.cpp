@@ -5,6 +5,7 @@
 #include "fuse_volume.h"
 #include "platform/safe_move.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -189,6 +190,103 @@ TEST_P(DriveRemountTest, AnUndoKilledPartWayIsFinishedAfterTheDriveIsPluggedInAg
             << store->status().toStdString();
         EXPECT_EQ(traded(), 0);
         EXPECT_EQ(store->historyState().undoStack.size(), 0);
+    }
+}
+
+// Clips alike in size, time and first bytes (n_0001 to n_0004, told apart only by their last
+// line) or all different, their pairs traded by an Apply; an Undo or a Restore all of the trades
+// killed part way, the drive mounted again, the launch, then the same again. Nothing may put a
+// clip under a name neither it nor its partner had; a clip recovery cannot place stays where it
+// is, named in the sentence and in the detail and kept in the history, and the files that differ
+// all come back.
+TEST_P(DriveRemountTest, AKilledUndoOfSwapsOfClipsAlikeNeverTradesThemBlind)
+{
+    // The marks as the application makes them: after the mount, the moves past the last bound are
+    // the disk's to tell.
+    qunsetenv("MARKS_EVERY");
+    struct Case {
+        const char* action;
+        bool alike;
+        int n;  // the undo's moves made before the kill (per pair the park, the move, the move out)
+    };
+    const Case cases[] = {
+        {"undo", true, 5},        {"undo", true, 1},        {"undo", false, 5},
+        {"restore-all", true, 5}, {"restore-all", true, 3}, {"restore-all", false, 4},
+    };
+    const QByteArray common(6001, 'k');
+    auto home = [&](const QString& name) { return QString::fromUtf8(readFile(clips() + '/' + name)).endsWith(name); };
+    // Clips under their partner's name, each pair as one; every clip is under its own name or its
+    // partner's, and none is hidden.
+    auto tradedPairs = [&] {
+        const QStringList now = QDir(clips()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        EXPECT_EQ(now.size(), kClips) << now.join(' ').toStdString();
+        int away = 0;
+        for (const QString& name : now) {
+            EXPECT_FALSE(SafeMove::isTemporaryName(name)) << name.toStdString();
+            const QString held = QString::fromUtf8(readFile(clips() + '/' + name));
+            EXPECT_TRUE(held.endsWith(name) || held.endsWith(partner(name))) << name.toStdString();
+            away += !home(name);
+        }
+        return away / 2;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.action, c.alike ? "alike" : "differ").arg(c.n).toStdString());
+        makeClips();
+        if (c.alike)
+            for (int i = 1; i <= 4; ++i) {
+                QFile f(clips() + '/' + clip(i));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(common + "\n" + clip(i).toUtf8());
+                f.close();
+                ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                ASSERT_TRUE(
+                    f.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000), QFileDevice::FileModificationTime));
+            }
+        store->editItems([&](QList<FileItem>& items) {
+            for (int i = 1; i <= kClips; ++i)
+                items << FileItem::file(clips() + '/' + clip(i));
+        });
+        RenamePlan plan;
+        for (const FileItem& item : store->items())
+            plan.insert(item.id, partner(item.name));
+        store->renamer().applyRenames(plan);
+        ASSERT_EQ(tradedPairs(), kClips / 2);
+        store->history().flushPendingSaves();
+        store.reset();
+        ASSERT_TRUE(runAndKillWhereItStops(HISTORY_CRASH_HELPER,
+                                           {c.action, QFile::encodeName(support()), "after", QByteArray::number(c.n)}));
+        replugAndLaunch();
+        const bool all = QByteArray(c.action) == "restore-all";
+        EXPECT_TRUE(store->status().startsWith(all ? "A Restore all was interrupted; " : "An undo was interrupted; "))
+            << store->status().toStdString();
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round == 0 ? "the launch" : "undone again");
+            const QString status = store->status();
+            const int left = tradedPairs();
+            const bool undecided = status.contains("could not be decided");
+            EXPECT_EQ(undecided, !store->historyState().undoStack.isEmpty()) << status.toStdString();
+            if (!undecided) {
+                EXPECT_EQ(left, 0) << status.toStdString();
+            }
+            if (undecided) {
+                // The clips left are named, the first few in the sentence and all in the detail.
+                for (int i = 1; i <= kClips; ++i)
+                    if (!home(clip(i))) {
+                        EXPECT_TRUE(store->statusDetail().contains(clip(i))) << store->statusDetail().toStdString();
+                    }
+                EXPECT_TRUE(status.contains(QStringLiteral("“n_"))) << status.toStdString();
+            }
+            if (round == 0 && !store->historyState().undoStack.isEmpty()) {
+                if (all)
+                    store->history().restoreAll();
+                else
+                    store->history().undoLast();
+            }
+        }
+        if (!c.alike) {
+            EXPECT_EQ(tradedPairs(), 0);
+            EXPECT_TRUE(store->historyState().undoStack.isEmpty());
+        }
     }
 }
 

@@ -294,3 +294,54 @@ TEST_F(JournalDecisionsTest, AfterAMountTheLooksOfSwappedFilesTellWhereEachIs)
         EXPECT_EQ(marks, c.expected);
     }
 }
+
+// A plan whose file comes back to a name it left (c's file goes to b, a's to c and on back to a,
+// as a Restore all over several batches plans it), killed at every point, with the marks as the
+// kill left them and with those bounded by the last synced chunk. Found at a, a's file may be at
+// the start of its way or at its end; nothing may be decided made that the disk contradicts.
+TEST_F(JournalDecisionsTest, AWayBackToANameItLeftIsNeverTakenAsMadeAhead)
+{
+    const QString p = park;
+    const QList<QStringList> ways = {
+        {"c", "b", "a", "c", "c", "a"},
+        {"c", "b", "a", p, p, "c", "c", "a"},
+    };
+    for (const QStringList& names : ways) {
+        MoveBatch plan;
+        for (qsizetype i = 0; i + 1 < names.size(); i += 2)
+            plan << Move{at(names[i]), at(names[i + 1])};
+        const qsizetype n = plan.size();
+        for (qsizetype made = 0; made <= n; ++made)
+            for (const char* kind : {"whole", "under way", "bounded", "nothing synced"}) {
+                const bool underWay = QByteArray(kind) == "under way";
+                if (underWay && made == 0)
+                    continue;
+                SCOPED_TRACE(QStringLiteral("%1 moves, %2 made, %3").arg(n).arg(made).arg(kind).toStdString());
+                QDir(dir.path()).removeRecursively();
+                QDir().mkpath(dir.path());
+                make("a", "a's file");
+                make("c", "the file c held");
+                QList<FileStamp> stamps(n);
+                for (qsizetype i = 0; i < n; ++i)
+                    stamps[i] = i == 0 ? FileStamp::of(at("c")) : FileStamp::of(at("a"));
+                for (qsizetype i = 0; i < made; ++i)
+                    move(PathText::lastComponent(plan[i].from), PathText::lastComponent(plan[i].to));
+                QByteArray marks = QByteArray(made, 'x') + QByteArray(n - made, '.');
+                if (underWay)
+                    marks[made - 1] = 'a';
+                const bool whole = QByteArray(kind) == "whole" || underWay;
+                const qsizetype bound = QByteArray(kind) == "bounded" ? made / 2 : 0;
+                if (!whole)
+                    marks = QByteArray(bound, 'x') + QByteArray(n - bound, '.');
+                settleMoves({plan, marks, stamps, whole, {}, {}, whole ? -1 : bound, n},
+                            [](const QString&) { return true; });
+                for (qsizetype i = 0; i < n; ++i) {
+                    SCOPED_TRACE(i);
+                    if (whole)
+                        EXPECT_EQ(marks[i], i < made ? 'x' : '.');
+                    else
+                        EXPECT_NE(marks[i], i < made ? '.' : 'x') << marks.constData();
+                }
+            }
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "../metadata/media_tools.h"
 #include "files/history.h"
+#include "files/history_file.h"
 #include "files/rename_journal.h"
 #include "files/rename_journal_format.h"
 #include "files/renamer.h"
@@ -433,6 +434,42 @@ TEST_F(RenameJournalTest, TheLooksARecordKeepsPlaceSwappedFilesAfterAMount)
         EXPECT_EQ(rec.completed, QByteArray(looks) == "kept" ? 2 : 0);
         EXPECT_EQ(rec.undecided, QByteArray(looks) == "kept" ? 0 : 2);
     }
+}
+
+// A move an Undo left as it was, nothing telling where its file was, is marked so in its record:
+// killed after it, the launch leaves it too, names it and keeps it in the history, where the next
+// Undo makes it once the names show the file still at the batch's name.
+TEST_F(RenameJournalTest, AMoveAnUndoLeftUndecidedIsNotTriedWhenTheUndoIsTakenUp)
+{
+    file("a");
+    file("b");
+    const QUuid a = add("a");
+    const QUuid b = add("b");
+    store->renamer().applyRenames({{a, "x"}, {b, "y"}});
+    const MoveBatch batch = store->historyState().undoStack.value(0);
+    ASSERT_EQ(batch.size(), 2);
+    store->history().flushPendingSaves();
+    store.reset();
+    const Move left = batch[1];  // the undo's first move
+    {
+        RenameJournal journal(RenameJournal::newPathIn(support()));
+        ASSERT_TRUE(journal.beginUndo({{QUuid::createUuid(), batch, {}, {}, false, {}, {}}}));
+        journal.leaveUndecided(0);
+        journal.beginPlanned(1);
+        ASSERT_FALSE(SafeMove::move(batch[0].to, batch[0].from));
+        journal.endPlanned(1, true);
+    }  // killed
+    store = newStore();
+    const QString name = PathText::lastComponent(left.to);
+    EXPECT_EQ(store->status(), "An undo was interrupted; 1 file(s) were restored. Whether 1 file(s) were restored "
+                               "could not be decided; they were left as they are and stay in the undo history: “"
+                                   + name + "”.");
+    EXPECT_EQ(store->statusDetail(), left.to);
+    EXPECT_TRUE(SafeMove::exists(left.to));
+    ASSERT_EQ(store->historyState().undoStack.value(0), MoveBatch{left});
+    store->history().undoLast();
+    EXPECT_EQ(names(), (QStringList{"a", "b"}));
+    EXPECT_TRUE(store->historyState().undoStack.isEmpty());
 }
 
 TEST_F(RenameJournalTest, MovesOffThePlanAreRecoveredInOrder)
@@ -1252,7 +1289,7 @@ TEST_F(RenameJournalTest, AJournalOfAnotherVersionOrKindGivesBackItsParkedFiles)
 
 // A power cut, every mark lost, on a volume whose journal holds no stamps: a swap found whole can't
 // be told from one never begun, so the launch renames nothing and says how many renames it could
-// not decide, in either language.
+// not decide and which, in either language.
 TEST_F(RenameJournalTest, ALaunchSaysHowManyRenamesItCouldNotDecide)
 {
     store.reset();
@@ -1267,11 +1304,12 @@ TEST_F(RenameJournalTest, ALaunchSaysHowManyRenamesItCouldNotDecide)
 
     store = newStore();
     // Nothing went into the history: nothing is offered to undo.
-    EXPECT_EQ(store->status(), "An apply was interrupted. "
-                               "Whether 2 file(s) were renamed could not be decided; they were left as they are.");
+    EXPECT_EQ(store->status(), "An apply was interrupted. Whether 2 file(s) were renamed could not be decided; they "
+                               "were left as they are: “b”, “a”.");
+    EXPECT_EQ(store->statusDetail(), work("b") + '\n' + work("a"));
     store->setLangZh(true);
     EXPECT_EQ(store->status(), QStringLiteral("上次应用被中断。"
-                                              "有 2 个文件无法判定是否已重命名，已保持原样。"));
+                                              "有 2 个文件无法判定是否已重命名，已保持原样：「b」、「a」。"));
     EXPECT_EQ(content("a"), "b");
     EXPECT_EQ(content("b"), "a");
     EXPECT_EQ(names(), QStringList({"a", "b"}));
@@ -1337,7 +1375,8 @@ TEST_F(RenameJournalTest, MarksTheBoundDoesNotCoverAreDecidedByTheDisk)
 
 // An undo cut off where nothing can tell whether its moves were made (a swap whose marks a power
 // cut took, on a volume whose journal holds no stamps): the launch does not say it finished, counts
-// files, and the moves stay in the history, where Undo still reaches them.
+// and names the files, and the moves stay in the history. Nothing tells the files apart at the
+// next Undo either: it leaves them as they are and says so again, rather than trade them blind.
 TEST_F(RenameJournalTest, AnUndoTheDiskCannotSettleKeepsItsMovesInTheHistory)
 {
     file("a");
@@ -1361,15 +1400,101 @@ TEST_F(RenameJournalTest, AnUndoTheDiskCannotSettleKeepsItsMovesInTheHistory)
 
     store = newStore();
     EXPECT_EQ(store->status(), "An undo was interrupted; 0 file(s) were restored. Whether 2 file(s) were restored "
-                               "could not be decided; they were left as they are and stay in the undo history.");
+                               "could not be decided; they were left as they are and stay in the undo history: "
+                               "“b”, “a”.");
+    EXPECT_EQ(store->statusDetail(), work("b") + '\n' + work("a"));
     store->setLangZh(true);
     EXPECT_EQ(store->status(),
               QStringLiteral("上次撤销被中断；已还原 0 个文件。有 2 个文件无法判定是否已还原，已保持原样，"
-                             "仍保留在撤销历史中。"));
+                             "仍保留在撤销历史中：「b」、「a」。"));
+    store->setLangZh(false);
     ASSERT_EQ(store->historyState().undoStack.size(), 1);
     EXPECT_EQ(content("a"), "b");
     store->history().undoLast();
-    EXPECT_EQ(content("a"), "a");
-    EXPECT_EQ(content("b"), "b");
-    EXPECT_TRUE(store->historyState().undoStack.isEmpty());
+    EXPECT_EQ(store->status(), "Undid 0 rename(s). Whether 2 file(s) were restored could not be decided; they were "
+                               "left as they are and stay in the undo history: “b”, “a”.");
+    EXPECT_EQ(content("a"), "b");
+    EXPECT_EQ(content("b"), "a");
+    EXPECT_EQ(store->historyState().undoStack.size(), 1);
+}
+
+// A swap whose undo a crash left in doubt, kept in the history with what each file looked like,
+// undone again: where the looks place the files (swapped still, or back already) Undo puts them
+// right and moves no file that is back; where the files are alike, or no look was kept, it leaves
+// them, names them and keeps them in the history.
+TEST_F(RenameJournalTest, AnUndoMakesAMoveLeftInDoubtOnlyWhereTheDiskShowsWhereItsFileIs)
+{
+    struct Case {
+        const char* name;
+        bool alike;
+        bool looks;
+        bool back;  // the files had come back before the crash
+        bool undone;
+    };
+    const Case cases[] = {
+        {"files that differ, still swapped", false, true, false, true},
+        {"files that differ, back already", false, true, true, true},
+        {"files alike, still swapped", true, true, false, false},
+        {"files alike, back already", true, true, true, false},
+        {"no look kept", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        const QByteArray common(5000, 'k');
+        for (const char* name : {"a", "b"}) {
+            env.makeFile(QStringLiteral("w/%1").arg(name), (c.alike ? common : QByteArray(name)) + '\n' + name);
+            QFile f(work(name));
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000), QFileDevice::FileModificationTime));
+        }
+        const FileLook lookA = FileLook::of(work("a"));
+        const FileLook lookB = FileLook::of(work("b"));
+        store = newStore();
+        const QUuid a = add("a");
+        const QUuid b = add("b");
+        store->renamer().applyRenames({{a, "b"}, {b, "a"}});
+        const MoveBatch applied = store->historyState().undoStack.value(0);
+        ASSERT_EQ(applied.size(), 3);
+        store->history().flushPendingSaves();
+        const QString historyPath = store->history().historyFilePath();
+        store.reset();
+        // The history as a launch leaves it after such a crash: the batch's moves in doubt.
+        // a's file leaves a or goes to b, through the park or not.
+        DoubtfulMoves doubts;
+        for (const Move& m : applied)
+            doubts << DoubtfulMove{m, !c.looks ? FileLook{} : m.from == work("a") || m.to == work("b") ? lookA : lookB};
+        const auto saved = HistoryFile::decodeHistory(readFile(historyPath));
+        ASSERT_TRUE(saved && saved->size() == 1);
+        {
+            QFile f(historyPath);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(HistoryFile::encodeHistory({applied}, {saved->first().date}, {saved->first().folderBookmarks}, {},
+                                               {doubts}));
+        }
+        if (c.back) {
+            ASSERT_TRUE(QFile::rename(work("a"), work("t")));
+            ASSERT_TRUE(QFile::rename(work("b"), work("a")));
+            ASSERT_TRUE(QFile::rename(work("t"), work("b")));
+        }
+        store = newStore();
+        ASSERT_EQ(store->historyState().undoDoubts.value(0), doubts);
+        store->history().undoLast();
+        const bool home = content("a").endsWith("\na");
+        EXPECT_EQ(home, c.undone || c.back) << store->status().toStdString();
+        EXPECT_TRUE(content("b").endsWith(home ? "\nb" : "\na"));
+        EXPECT_EQ(names(), QStringList({"a", "b"}));
+        EXPECT_EQ(store->historyState().undoStack.isEmpty(), c.undone);
+        EXPECT_EQ(store->status().contains("could not be decided"), !c.undone) << store->status().toStdString();
+        if (!c.undone) {
+            EXPECT_EQ(store->statusDetail(), work("b") + '\n' + work("a"));
+            // Kept in doubt in the stored history too, for the Undo after the next launch.
+            store->history().flushPendingSaves();
+            const auto stored = HistoryFile::decodeHistory(readFile(historyPath));
+            ASSERT_TRUE(stored && stored->size() == 1);
+            EXPECT_EQ(stored->first().doubts, doubts);
+        }
+    }
 }
