@@ -37,7 +37,7 @@ second=$!
 wait_for "ready" "$tmp/second.log" || exit 1
 wid="$(window)"
 xdotool windowfocus --sync "$wid"
-settle 30 "$second" || exit 1
+settle "" "$second" || exit 1
 xdotool key ctrl+z
 for _ in $(seq 300); do [ -e "$tmp/in/clip_a.mov" ] && break; sleep 0.1; done
 xdotool key ctrl+q

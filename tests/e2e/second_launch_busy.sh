@@ -17,13 +17,13 @@ stop_all() { kill -CONT "$first" 2>/dev/null; kill -TERM "$first" ${second:+"$se
 cd "$tmp/in"
 "$bin" A001.mov > "$tmp/first.log" 2>&1 &
 first=$!
-wait_for "ready" "$tmp/first.log" 60 || exit 1
-wait_for "items: 1" "$tmp/first.log" 60 || exit 1
+wait_for "ready" "$tmp/first.log" || exit 1
+wait_for "items: 1" "$tmp/first.log" || exit 1
 
 kill -STOP "$first"
 "$bin" B001.mov > "$tmp/second.log" 2>&1 &
 second=$!
-wait_for "ready" "$tmp/second.log" 60 || { stop_all; exit 1; }
+wait_for "ready" "$tmp/second.log" || { stop_all; exit 1; }
 grep -q "another instance holds" "$tmp/second.log" || { echo "second window does not know it must not save"; cat "$tmp/second.log"; stop_all; exit 1; }
 kill -CONT "$first"
 
@@ -31,9 +31,9 @@ timeout 60 "$bin" C001.mov > "$tmp/third.log" 2>&1
 third=$?
 [ "$third" -eq 0 ] || { echo "third launch exited $third"; cat "$tmp/third.log"; stop_all; exit 1; }
 grep -q "ready" "$tmp/third.log" && { echo "third launch opened its own window"; stop_all; exit 1; }
-wait_for "received 1 path(s)" "$tmp/first.log" 60 || { stop_all; exit 1; }
-wait_for "items: 2" "$tmp/first.log" 60 || { stop_all; exit 1; }
-settle 30 "$first" || { stop_all; exit 1; }
+wait_for "received 1 path(s)" "$tmp/first.log" || { stop_all; exit 1; }
+wait_for "items: 2" "$tmp/first.log" || { stop_all; exit 1; }
+settle "" "$first" || { stop_all; exit 1; }
 [ "$(grep -c "received" "$tmp/first.log")" -eq 1 ] || { echo "the first window also got the second launch's files"; cat "$tmp/first.log"; stop_all; exit 1; }
 
 stop_all

@@ -403,6 +403,12 @@ qsizetype FolderListings::size() const
     return m_kept.size();
 }
 
+void FolderListings::forget(const QString& folder)
+{
+    QMutexLocker lock(&m_mutex);
+    m_kept.remove(folder);
+}
+
 QList<bool> FolderListings::taken(const QString& folder, const QList<Move>& moves)
 {
     return takenInFolder(folder, namedMoves(moves), listing(folder, moves.size()).get());

@@ -69,6 +69,8 @@ public:
     QList<bool> taken(const QString& folder, const QList<Move>& moves);
     // Folders whose listing is kept.
     qsizetype size() const;
+    // Drops the folder's kept listing: the folder is known to have changed.
+    void forget(const QString& folder);
 
     struct Listing;
     // The folder's kept listing, read now when there is none and `moves` targets are many

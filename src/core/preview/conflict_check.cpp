@@ -1,7 +1,10 @@
 #include "preview/conflict_check.h"
 
+#include "files/folder_listings.h"
+#include "platform/path_text.h"
 #include "preview/name_preview.h"
 
+#include <QFileSystemWatcher>
 #include <QFutureWatcher>
 #include <QThreadPool>
 #include <QTimer>
@@ -40,6 +43,8 @@ ConflictCheck::ConflictCheck(NamePreview& preview, std::function<QSet<QUuid>()> 
         if (!m_preview.items().isEmpty())
             start();
     });
+    m_folders = new QFileSystemWatcher(this);
+    connect(m_folders, &QFileSystemWatcher::directoryChanged, this, &ConflictCheck::folderChanged);
     // The preview's signals come from connections its owner made before any screen's, so that
     // every handler of the screen already sees the last result as out of date.
     connect(&m_preview, &NamePreview::inputsChanged, this, &ConflictCheck::inputsChanged);
@@ -109,5 +114,34 @@ void ConflictCheck::hand(QHash<QUuid, QString> reasons, int willRename, PreviewN
 {
     m_checkedGeneration = generation;
     m_shownNames = std::move(names);
+    watchFoldersOf(reasons);
     emit checked(std::move(reasons), willRename);
+}
+
+void ConflictCheck::watchFoldersOf(const QHash<QUuid, QString>& reasons)
+{
+    QSet<QString> wanted;
+    if (!reasons.isEmpty())
+        for (const FileItem& item : m_preview.items())
+            if (reasons.contains(item.id))
+                wanted.insert(PathText::parent(item.url));
+    QStringList unwanted;
+    for (const QString& folder : m_folders->directories())
+        if (!wanted.remove(folder))
+            unwanted << folder;
+    if (!unwanted.isEmpty())
+        m_folders->removePaths(unwanted);
+    // A folder that can't be watched (gone, or the system's watches used up) is checked again
+    // only with the next edit, as before.
+    if (!wanted.isEmpty())
+        m_folders->addPaths(QStringList(wanted.cbegin(), wanted.cend()));
+}
+
+void ConflictCheck::folderChanged(const QString& folder)
+{
+    // A volume whose folder times are coarse (exFAT) may keep the time across the change: the
+    // kept listing is not trusted to notice it.
+    m_preview.listings()->forget(folder);
+    inputsChanged();
+    m_timer->start();
 }

@@ -2,7 +2,9 @@
 // When the preview's conflict check runs and which of its results count. A check starts a moment
 // after the last of a burst of changes, on a worker thread, from a snapshot of what the names
 // depend on; one given up for a newer check stops at its next name; and a result is handed on
-// only while nothing it depends on has changed since its snapshot.
+// only while nothing it depends on has changed since its snapshot. The folders of the rows that
+// can't be renamed are watched: what blocks them may be a file another program moves or deletes,
+// and their rows are checked again when it does, without waiting for an edit.
 #include "preview/name_preview.h"
 
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+class QFileSystemWatcher;
 class QTimer;
 
 class ConflictCheck : public QObject {
@@ -51,10 +54,13 @@ signals:
 private:
     void hand(QHash<QUuid, QString> reasons, int willRename, PreviewNames names, quint64 generation);
     void cancelRunning();
+    void watchFoldersOf(const QHash<QUuid, QString>& reasons);
+    void folderChanged(const QString& folder);
 
     NamePreview& m_preview;
     std::function<QSet<QUuid>()> m_selection;
     QTimer* m_timer = nullptr;
+    QFileSystemWatcher* m_folders = nullptr;  // those of the rows the last result marked
     // Every change a check depends on moves the generation on; a result carries the one it saw.
     quint64 m_generation = 1;
     quint64 m_checkedGeneration = 0;

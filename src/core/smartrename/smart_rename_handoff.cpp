@@ -33,10 +33,11 @@ std::optional<QString> plannedName(const SmartRenameRow& row)
     QString name = row.corrected.trimmed();
     // Whether the name was shown with its extension depends on the box when the row was
     // built, not now: the ending is cut off whatever the box says, so no file gets it twice.
-    const QString shownExt = u'.' + item.ext;
-    if (!item.ext.isEmpty() && name.endsWith(shownExt, Qt::CaseInsensitive))
+    const QString own = ownExtension(item);
+    const QString shownExt = u'.' + own;
+    if (!own.isEmpty() && name.endsWith(shownExt, Qt::CaseInsensitive))
         name.chop(shownExt.size());
-    const QString ext = row.variantExt ? cleanExtensionText(*row.variantExt) : item.ext;
+    const QString ext = row.variantExt ? cleanExtensionText(*row.variantExt) : own;
     return ext.isEmpty() ? name : name + u'.' + ext;
 }
 

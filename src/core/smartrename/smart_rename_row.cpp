@@ -2,6 +2,11 @@
 
 namespace SmartRename {
 
+QString ownExtension(const FileItem& item)
+{
+    return item.ext.trimmed();
+}
+
 QSet<QString> duplicateNames(const QList<SmartRenameRow>& rows)
 {
     QSet<QString> seen;
@@ -60,10 +65,11 @@ QString followExtension(const QString& name, const QString& oldExt, const QStrin
 
 void followFile(SmartRenameRow& row, const FileItem& item, bool showExt)
 {
-    const QString oldExt = row.sourceItem ? row.sourceItem->ext : QString();
-    row.corrected = followExtension(row.corrected, oldExt, item.ext, showExt);
+    const QString oldExt = row.sourceItem ? ownExtension(*row.sourceItem) : QString();
+    const QString newExt = ownExtension(item);
+    row.corrected = followExtension(row.corrected, oldExt, newExt, showExt);
     if (row.preVariantName)
-        row.preVariantName = followExtension(*row.preVariantName, oldExt, item.ext, showExt);
+        row.preVariantName = followExtension(*row.preVariantName, oldExt, newExt, showExt);
     row.original = item.name;
     row.sourceItem = item;
 }

@@ -38,6 +38,11 @@ struct SmartRenameRow {
 
 namespace SmartRename {
 
+// The extension a new name gives the file: its own, without the blanks around it. A list of names
+// does not show them, so a name shown with the extension and the name given on disk would
+// otherwise differ ("x.mov " shown as "X.mov" and given as "X.mov.mov ").
+QString ownExtension(const FileItem& item);
+
 // Lower-cased corrected names that occur in more than one row.
 QSet<QString> duplicateNames(const QList<SmartRenameRow>& rows);
 bool isDuplicate(const SmartRenameRow& row, const QSet<QString>& duplicates);

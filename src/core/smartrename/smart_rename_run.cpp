@@ -112,7 +112,7 @@ SmartRenameRow SmartRenameRun::makeRow(const QString& line, const SmartCorrector
 SmartRenameRow SmartRenameRun::makeRowFromItem(const FileItem& item, const SmartCorrector& corrector, bool keepExt)
 {
     const QString name = SmartRename::removeIgnoredTags(item.stem, corrector.ignoreTags);
-    SmartRenameRow row = rowFrom(item.name, corrector.correctName(name), item.ext, keepExt);
+    SmartRenameRow row = rowFrom(item.name, corrector.correctName(name), SmartRename::ownExtension(item), keepExt);
     row.sourceItem = item;
     return row;
 }

@@ -14,7 +14,7 @@ namespace {
 // work on the name before it, so that a number or suffix never lands after the extension.
 QString shownExtensionEnding(const SmartRenameRow& row, const QString& name)
 {
-    const QString ext = row.sourceItem ? row.sourceItem->ext : splitExtension(row.original).second;
+    const QString ext = row.sourceItem ? ownExtension(*row.sourceItem) : splitExtension(row.original).second;
     if (ext.isEmpty())
         return {};
     const QString ending = u'.' + ext;

@@ -874,14 +874,20 @@ protected:
     }
 
     // Files f0000.txt and on, the first `stills` of them stills p0000.jpg and on; their names, sorted.
+    // The stills are copies of one ffmpeg made: a start of ffmpeg for each is most of the test's
+    // time on a loaded machine.
     QStringList makeFiles(int count, int stills = 0)
     {
         QStringList names;
+        const QString still = env.path("still.jpg");
+        if (stills > 0 && !QFileInfo::exists(still)) {
+            EXPECT_TRUE(makeImage(still));
+        }
         for (int i = 0; i < count; ++i) {
             if (i < stills) {
                 names << QStringLiteral("p%1.jpg").arg(i, 4, 10, QChar('0'));
                 QDir().mkpath(work());
-                EXPECT_TRUE(makeImage(work(names.last())));
+                EXPECT_TRUE(QFile::copy(still, work(names.last())));
             } else {
                 names << PathText::lastComponent(file(QStringLiteral("f%1.txt").arg(i, 4, 10, QChar('0'))));
             }

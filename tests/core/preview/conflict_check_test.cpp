@@ -4,6 +4,7 @@
 #include "root/store.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QFutureWatcher>
 #include <QTest>
 #include <QTimer>
@@ -93,4 +94,34 @@ TEST_F(CheckFixture, ABurstOfChangesIsCheckedOnceItSettles)
     check->start();
     EXPECT_TRUE(check->current());
     EXPECT_EQ(handed.last(), qMakePair(qsizetype(0), 0));
+}
+
+// Another program takes away the file that blocked a row: the row is checked again on its own,
+// with no edit. A long list reads its folder whole, so a listing kept from before must not hide it.
+TEST_F(CheckFixture, ARowTurnsBackOnceTheFileThatBlockedItIsGone)
+{
+    const struct {
+        int files;
+        const char* away;  // where the blocking file goes, from the list's folder; none: deleted
+    } cases[] = {{2, nullptr}, {2, "../x_n_0001.mov"}, {80, nullptr}, {80, "x_n_0001.mov.old"}};
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.files << " files, " << (c.away ? c.away : "deleted"));
+        const QString folder = QStringLiteral("case%1/").arg(++k);
+        handed.clear();
+        QStringList names;
+        for (int i = 1; i <= c.files; ++i)
+            names << folder + QStringLiteral("n_%1.mov").arg(i, 4, 10, QChar('0'));
+        list(names);
+        const QString blocker = env.makeFile(folder + "x_n_0001.mov", "another program's");
+        prefix("x_");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return check->current() && !handed.isEmpty(); }, 30000));
+        EXPECT_EQ(handed.last(), qMakePair(qsizetype(1), c.files - 1));
+
+        ASSERT_TRUE(c.away ? QFile::rename(blocker, env.path(folder + c.away)) : QFile::remove(blocker));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return check->current() && handed.last().first == 0; }, 30000));
+        EXPECT_EQ(handed.last(), qMakePair(qsizetype(0), c.files));
+        check.reset();
+        prefix("");
+    }
 }

@@ -34,6 +34,7 @@ TEST(SmartRenamePlan, ExtensionsOfTheNewNames)
     const FileItem mov = FileItem::file("/m/clip.MOV");
     const FileItem bare = FileItem::file("/m/clip");
     const FileItem bak = FileItem::file("/m/clip.mov.bak");
+    const FileItem blank = FileItem::file("/m/clip.mov ");
     // Whether the box was ticked when the row was built or is now: a shown extension is never
     // the file's second one.
     const struct {
@@ -48,6 +49,10 @@ TEST(SmartRenamePlan, ExtensionsOfTheNewNames)
         {row("Spot_V1", bare), "Spot_V1"},
         {row("Spot_V1.mov.bak", bak), "Spot_V1.mov.bak"},
         {row("Spot_V1.mov", bak), "Spot_V1.mov.bak"},
+        // Blanks after the extension are not shown, so they are not given either.
+        {row("Spot_V1.mov ", blank), "Spot_V1.mov"},
+        {row("Spot_V1.mov", blank), "Spot_V1.mov"},
+        {row("Spot_V1", blank), "Spot_V1.mov"},
     };
     for (const auto& c : cases) {
         const RenamePlan plan = SmartRename::renamePlan({c.row});
@@ -103,6 +108,44 @@ TEST_F(SmartRenameHandOffTest, ApplyRenameMovesTheFilesRebuildsTheRowsAndCanBeUn
 
     store->history().undoLast();
     EXPECT_EQ(onDisk(), QStringList({"abc_spot_30_v1.MOV", "keep.mov", "xyz_other_15_v2.mov"}));
+}
+
+// Apply Rename gives each file the very name its row shows, a file with a blank after its
+// extension included; Copy All Results and the e-mail then find every file under that name.
+TEST_F(SmartRenameHandOffTest, EachFileGetsTheNameItsRowShows)
+{
+    store->setSmartRenameKeepExt(true);
+    const QStringList files{"abc_darkwaters_trailer_30_v1.mov", "abc_darkwaters_teaser_15_v1.mov",
+                            "abc_darkwaters_promo_20_v1.mov ", QString::fromUtf8("abc_暗水_trailer_10_v1.mov")};
+    for (bool zh : {false, true}) {
+        SCOPED_TRACE(zh);
+        store->setLangZh(zh);
+        QDir(env.path("work")).removeRecursively();
+        load(files);
+        QStringList shown;
+        for (const SmartRenameRow& r : rows())
+            shown << r.corrected;
+        ASSERT_TRUE(shown.contains("ABC_DarkWatersPromo_20_V1.mov")) << shown.join('|').toStdString();
+        store->smartHandOff().applyRename();
+        const QString renamed = zh ? QString::fromUtf8("已重命名 4 个。") : "Renamed 4.";
+        EXPECT_EQ(store->status(), renamed);
+        QStringList sorted = shown;
+        sorted.sort();
+        EXPECT_EQ(onDisk(), sorted);
+
+        EXPECT_EQ(store->smartHandOff().allResultsText(), shown.join('\n'));
+        EXPECT_EQ(store->status(), renamed);  // nothing left out
+        store->setPendingEmailContexts(std::nullopt);
+        store->smartHandOff().generateEmail();
+        ASSERT_TRUE(store->email().pendingEmailContexts);
+        QStringList emailed;
+        for (const EmailFileContext& c : *store->email().pendingEmailContexts) {
+            emailed << c.correctedName;
+            EXPECT_TRUE(QFileInfo::exists(c.path)) << c.path.toStdString();
+        }
+        EXPECT_EQ(emailed, shown);
+        EXPECT_EQ(store->status(), renamed);
+    }
 }
 
 // With the extension shown, a variant's number or suffix goes before it, and an extension rule

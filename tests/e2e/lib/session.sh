@@ -3,6 +3,10 @@
 # part under Xvfb as `bash inner.sh <binary> <tmp> <this file>`. Inside, `e2e_env` points the
 # application at that home and turns on the shell's log, which `wait_for` reads.
 E2E_LIB="$(readlink -f "${BASH_SOURCE[0]}")"
+# How long a wait for a condition may last before the run fails: each wait ends as soon as its
+# condition holds, so a generous bound costs nothing when all is well and outlasts a machine
+# whose load makes every step ten times slower.
+E2E_PATIENCE="${E2E_PATIENCE:-180}"
 
 e2e_begin() {  # binary
   bin="$(readlink -f "$1")"
@@ -13,8 +17,21 @@ e2e_begin() {  # binary
 }
 
 e2e_xvfb() {  # inner script
-  local rc=0
-  xvfb-run -a -s "-screen 0 1400x900x24" bash "$1" "$bin" "$tmp" "$E2E_LIB" || rc=$?
+  # The server picks a free display itself and names it once it takes connections: runs started
+  # together never race for one display number, and nothing waits a fixed time for the server.
+  local rc=0 xvfb display="" end=$((SECONDS + E2E_PATIENCE))
+  : > "$tmp/display"
+  Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp 3> "$tmp/display" > "$tmp/xvfb.log" 2>&1 &
+  xvfb=$!
+  while [ -z "$display" ] && [ "$SECONDS" -lt "$end" ] && kill -0 "$xvfb" 2> /dev/null; do
+    read -r display < "$tmp/display" || sleep 0.1
+  done
+  if [ -z "$display" ]; then
+    echo "Xvfb did not start"; cat "$tmp/xvfb.log"; kill "$xvfb" 2> /dev/null; return 1
+  fi
+  DISPLAY=":$display" E2E_XSERVER="$xvfb" bash "$1" "$bin" "$tmp" "$E2E_LIB" || rc=$?
+  kill "$xvfb"
+  wait "$xvfb" 2> /dev/null || :
   [ $rc -eq 0 ] || { echo "$(basename "$1") under Xvfb exited $rc"; cat "$tmp/app.log" 2> /dev/null; }
   return $rc
 }
@@ -24,14 +41,20 @@ e2e_env() {
   export XDG_RUNTIME_DIR="$tmp/run" QT_LOGGING_RULES="brindlecove.shell.info=true"
 }
 
-wait_for() {  # text, log, seconds (60 unless given)
-  for _ in $(seq $((${3:-60} * 10))); do grep -qF -- "$1" "$2" && return 0; sleep 0.1; done
-  echo "timed out waiting for: $1"; cat "$2"; return 1
+wait_for() {  # text, log, seconds ($E2E_PATIENCE unless given)
+  local end=$((SECONDS + ${3:-$E2E_PATIENCE}))
+  until grep -qF -- "$1" "$2"; do
+    [ "$SECONDS" -lt "$end" ] || { echo "timed out waiting for: $1"; cat "$2"; return 1; }
+    sleep 0.1
+  done
 }
 
-wait_gone() {  # pid: up to 30 s
-  for _ in $(seq 300); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  echo "still running"; kill -KILL "$1"; return 1
+wait_gone() {  # pid: up to $E2E_PATIENCE s
+  local end=$((SECONDS + E2E_PATIENCE))
+  while kill -0 "$1" 2> /dev/null; do
+    [ "$SECONDS" -lt "$end" ] || { echo "still running"; kill -KILL "$1"; return 1; }
+    sleep 0.1
+  done
 }
 
 run_time() {  # pids: sets `ran` to the CPU time of all their threads in ns; fails while one of
@@ -59,11 +82,11 @@ quiet() {  # pids: none of their threads was runnable, and together they ran les
   [ $((ran - before)) -lt 10000000 ]
 }
 
-settle() {  # [seconds, pid]: waits (30 s unless told) until the application ($app unless given)
-  # and the X server have had nothing to do for 0.6 s: every event sent to it is handled, and the
-  # work and short timers it started are done
-  local n=0 server end=$((SECONDS + ${1:-30}))
-  server="$(tr -d ' ' < "/tmp/.X${DISPLAY#:}-lock" 2> /dev/null)"
+settle() {  # [seconds, pid]: waits ($E2E_PATIENCE s unless told) until the application ($app
+  # unless given) and the X server have had nothing to do for 0.6 s: every event sent to it is
+  # handled, and the work and short timers it started are done
+  local n=0 server="${E2E_XSERVER:-}" end=$((SECONDS + ${1:-$E2E_PATIENCE}))
+  [ -n "$server" ] || server="$(tr -d ' ' < "/tmp/.X${DISPLAY#:}-lock" 2> /dev/null)"
   while [ "$SECONDS" -lt "$end" ]; do
     if quiet "${2:-$app}" $server; then
       n=$((n + 1))
@@ -80,9 +103,13 @@ shot() {  # name: a screenshot of the screen in $E2E_SHOTS, when it is set
   [ -n "${E2E_SHOTS:-}" ] && import -window root "$E2E_SHOTS/$1.png"; return 0
 }
 
-has() {  # name: waits up to 30 s for a file of that name in $tmp/in; the log is $tmp/app.log
-  for _ in $(seq 300); do [ -e "$tmp/in/$1" ] && return 0; sleep 0.1; done
-  echo "no $1"; ls "$tmp/in"; cat "$tmp/app.log"; return 1
+has() {  # name: waits up to $E2E_PATIENCE s for a file of that name in $tmp/in; the log is
+  # $tmp/app.log
+  local end=$((SECONDS + E2E_PATIENCE))
+  until [ -e "$tmp/in/$1" ]; do
+    [ "$SECONDS" -lt "$end" ] || { echo "no $1"; ls "$tmp/in"; cat "$tmp/app.log"; return 1; }
+    sleep 0.1
+  done
 }
 
 smart_rename_rows() {  # Smart Rename (Ctrl+4) in the default window: "Keep file extension",

@@ -196,6 +196,40 @@ TEST(BatchApply, ARefusedApplyChecksTheRowsAgain)
     EXPECT_TRUE(f.view->skipWarning()->isVisibleTo(f.view.get()));
 }
 
+// Another program takes two of the names before Apply and later gives one back: the row it
+// blocked turns back by itself, and the button and Ctrl+Return rename that file, with no rule edited.
+TEST(BatchApply, ARowTurnsBackWhenTheFileThatBlockedItIsGone)
+{
+    BatchFixture f;
+    f.list(f.numbered(20, QStringLiteral("clip_%1.mov")));
+    f.view->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.get()));
+    f.store->editRules([](RuleSettings& r) {
+        r.findEnabled = true;
+        r.find = "clip";
+        r.replace = "shot";
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->conflictsCurrent() && f.view->changing() == 20; }, 30000));
+    const QString blocker = f.env.makeFile("shot_0005.mov", "another program's");
+    f.env.makeFile("shot_0012.mov", "another program's");
+    ui::click(f.view->applyButton());
+    EXPECT_EQ(f.store->status(), "Renamed 18, skipped 2: a file with this name already exists in the folder.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->conflictsCurrent() && f.view->changing() == 0; }, 30000));
+    EXPECT_EQ(f.view->conflicts().size(), 2);
+    EXPECT_FALSE(f.view->applyButton()->isEnabled());
+
+    ASSERT_TRUE(QFile::remove(blocker));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view->conflictsCurrent() && f.view->changing() == 1; }, 30000));
+    EXPECT_EQ(f.view->conflicts().size(), 1);
+    EXPECT_TRUE(f.view->applyButton()->isEnabled());
+    f.view->list()->setFocus();
+    ui::key(f.view->list(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(f.store->status(), "Renamed 1, skipped 1: a file with this name already exists in the folder.");
+    EXPECT_TRUE(QFile::exists(blocker));
+    EXPECT_FALSE(QFile::exists(f.env.path("clip_0005.mov")));
+    EXPECT_EQ(readFile(f.env.path("shot_0012.mov")), "another program's");
+}
+
 TEST(BatchApply, NamesThatDifferOnlyInCaseAreSeparateFilesHere)
 {
     // On a case-sensitive file system "a.txt" upper-cased meets "A.txt", another file, whether
