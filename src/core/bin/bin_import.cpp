@@ -15,7 +15,6 @@
 #include "model/file_list.h"
 #include "model/status_line.h"
 #include "platform/composed.h"
-#include "platform/lang.h"
 #include "platform/random_ids.h"
 
 #include <QFile>
@@ -241,20 +240,12 @@ void importTable(StatusLine& status, const FileList& files, BinController& bin, 
         return;
     }
     if (table.header.isEmpty()) {
-        status.sayStatus([name] {
-            return L(name + QString::fromUtf8(": couldn't parse this file — check it's a valid ") + name
-                         + QStringLiteral(" export."),
-                     name + QString::fromUtf8("：无法解析该文件 —— 请确认它是有效的 ") + name
-                         + QString::fromUtf8(" 导出文件。"));
-        });
+        status.sayStatus([name] { return unparsedText(name); });
         return;
     }
     const Plan plan = planColumns(table.header, bin.customCols(), ownHeaders(source));
     if (plan.fileColumn < 0) {
-        status.sayStatus([name] {
-            return L(name + QStringLiteral(": no \"File Name\" column found."),
-                     name + QString::fromUtf8("：未找到「File Name」列。"));
-        });
+        status.sayStatus([name] { return noFileColumnText(name); });
         return;
     }
 
@@ -349,7 +340,7 @@ void importFile(StatusLine& status, const FileList& files, BinController& bin, I
 {
     const std::optional<QString> text = readText(path);
     if (!text) {
-        status.sayStatus([] { return L("Couldn't read the file.", "无法读取该文件。"); });
+        status.sayStatus([] { return unreadableText(); });
         return;
     }
     const bool tsv = formatId == QLatin1String("csv") && path.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive);

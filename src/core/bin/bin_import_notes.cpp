@@ -10,6 +10,25 @@ using BinImportSettle::Unsettled;
 
 namespace BinImportNotes {
 
+QString unreadableText()
+{
+    return L("Couldn't read the file.", "无法读取该文件。");
+}
+
+QString unparsedText(const QString& name)
+{
+    return L(name + QString::fromUtf8(": couldn't parse this file — check it's a valid ") + name
+                 + QStringLiteral(" export."),
+             name + QString::fromUtf8("：无法解析该文件 —— 请确认它是有效的 ") + name
+                 + QString::fromUtf8(" 导出文件。"));
+}
+
+QString noFileColumnText(const QString& name)
+{
+    return L(name + QStringLiteral(": no \"File Name\" column found."),
+             name + QString::fromUtf8("：未找到「File Name」列。"));
+}
+
 QString refusalText(const ImportNotes& notes, const QString& name)
 {
     switch (notes.kind) {

@@ -1,6 +1,6 @@
 #pragma once
-// The sentences the bin import says in the status line, in both languages: a document refused,
-// what the merge did, and what it passed over or could not settle.
+// The sentences the bin import says in the status line, in both languages: a file it could not
+// read or take, what the merge did, and what it passed over or could not settle.
 #include "bin/bin_import_settle.h"
 #include "interchange/export_item.h"
 
@@ -9,6 +9,12 @@
 
 namespace BinImportNotes {
 
+// The file could not be read at all.
+QString unreadableText();
+// The reader found no table in the file.
+QString unparsedText(const QString& name);
+// The table has no column of file names, so no row can be settled.
+QString noFileColumnText(const QString& name);
 // A document of another kind than the reader's: what it is, or that it is not the reader's.
 QString refusalText(const ImportNotes& notes, const QString& name);
 // The XML readers' clip counts, when some clips gave no row of their own.
