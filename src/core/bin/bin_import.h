@@ -9,6 +9,11 @@
 // and the row's cells are laid over what the file holds, as after a Relink. The merge is an
 // edit like any tool's: one undo snapshot first, then every changed row's fields stored as its
 // draft, so it can be undone, outlives a switch of modes and is counted by Save.
+//
+// One file per topic: bin_import_columns.h (the header tables: which bin column each header
+// fills), bin_import_settle.h (which clip goes to which row), bin_import_notes.h (the sentences
+// of the status line, in both languages), and bin_import.cpp (the readers' entry points and the
+// merge itself).
 #include "interchange/export_item.h"
 
 #include <QString>
