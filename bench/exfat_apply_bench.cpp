@@ -28,8 +28,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -76,6 +78,16 @@ const char* kept(const QString& reason)
     static std::string text;
     text = reason.toStdString();
     return text.c_str();
+}
+
+// Writes out what the card holds, so that neither side pays for what the other left to write.
+void settle(const QString& root)
+{
+    const int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);  // exfat-fuse writes out the whole card and the loop device on it
+        ::close(fd);
+    }
 }
 
 double middle(std::vector<double> v)
@@ -142,10 +154,12 @@ void BM_ApplyOnExfat(benchmark::State& state)
     for (auto _ : state) {
         double p = 0, a = 0;
         auto runPlain = [&] {
+            settle(card.root());
             p = lstatLoop(forth);
             lstatLoop(back);
         };
         auto runApply = [&] {
+            settle(card.root());
             QElapsedTimer t;
             t.start();
             store.renamer().applyRenames(plan);
