@@ -89,6 +89,62 @@ void OpenFolder::noteMoved(QStringView from, QStringView to)
     m_names->insert(QFile::encodeName(to.toString()));
 }
 
+// What was learnt of a volume's ways holds for the folders of the same volume only.
+void OpenFolder::learnVolume()
+{
+    struct stat st {};
+    const dev_t device = ::fstat(m_fd, &st) == 0 ? st.st_dev : 0;
+    if (device == 0 || device != m_device) {
+        m_unsupported = false;
+        m_noLinks = false;
+    }
+    m_device = device;
+}
+
+bool OpenFolder::moveHere(QStringView fromName, QStringView toName)
+{
+    const EncodedName a(fromName);
+    const EncodedName b(toName);
+    if (!m_unsupported) {
+        // Called through syscall() so the build does not depend on the C library's wrapper.
+        if (::syscall(SYS_renameat2, m_fd, a.data(), m_fd, b.data(), RENAME_NOREPLACE) == 0)
+            return counted();
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        m_unsupported = true;
+    }
+    // The ways SafeMove::move() falls back to, in its order, each given up for the folder once
+    // the volume refuses it: tried again by path for every move, each try would ask a FUSE
+    // daemon for the missing target anew, and exfat-fuse searches the whole folder each time.
+    struct stat st {};
+    if (!m_noLinks) {
+        if (::fstatat(m_fd, a.data(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode))
+            return false;
+        if (::linkat(m_fd, a.data(), m_fd, b.data(), 0) == 0) {
+            if (::unlinkat(m_fd, a.data(), 0) == 0)
+                return counted();
+            ::unlinkat(m_fd, b.data(), 0);  // the new link is ours; the original stays where it was
+            return false;
+        }
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK && errno != ENOSYS)
+            return false;
+        m_noLinks = true;
+    }
+    // A look at the target first, as SafeMove's last resort does.
+    if (::fstatat(m_fd, b.data(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT
+        || ::renameat(m_fd, a.data(), m_fd, b.data()) != 0)
+        return false;
+    return counted();
+}
+
+// A move made here is counted as SafeMove counts its own: a folder's time does not tell on every
+// volume that a listing of it is stale (exfat-fuse leaves it as it was).
+bool OpenFolder::counted()
+{
+    SafeMove::countMove();
+    return true;
+}
+
 std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to, const SafeMove::OnPark& onPark)
 {
     const qsizetype cut = PathText::sharedFolder(from, to);
@@ -104,19 +160,13 @@ std::optional<MoveError> OpenFolder::move(const QString& from, const QString& to
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0)
             return SafeMove::move(from, to, SafeMove::Method::Auto, onPark);
+        learnVolume();
     }
     const QStringView fromName = QStringView(from).sliced(cut);
     const QStringView toName = QStringView(to).sliced(cut);
-    if (!m_unsupported) {
-        const EncodedName a(fromName);
-        const EncodedName b(toName);
-        // Called through syscall() so the build does not depend on the C library's wrapper.
-        if (::syscall(SYS_renameat2, m_fd, a.data(), m_fd, b.data(), RENAME_NOREPLACE) == 0) {
-            noteMoved(fromName, toName);
-            return std::nullopt;
-        }
-        if (errno == EINVAL || errno == ENOSYS)
-            m_unsupported = true;
+    if (moveHere(fromName, toName)) {
+        noteMoved(fromName, toName);
+        return std::nullopt;
     }
     auto err = SafeMove::move(
         from, to, [this](const QByteArray& name) { return holds(name); }, onPark);

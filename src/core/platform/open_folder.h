@@ -7,6 +7,13 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <sys/types.h>
+
+namespace SafeMove {
+// Counts a move made by other means than move() (through a folder held open) as one of its own,
+// for movesMade().
+void countMove();
+}  // namespace SafeMove
 
 class OpenFolder {
 public:
@@ -26,10 +33,17 @@ private:
     void close();
     bool holds(const QByteArray& name);
     void noteMoved(QStringView from, QStringView to);
+    // Moves between two names of the open folder the way SafeMove::move() would, without a
+    // refused way's second try by path; false (nothing moved) leaves the move to SafeMove.
+    bool moveHere(QStringView fromName, QStringView toName);
+    static bool counted();
+    void learnVolume();
 
     int m_fd = -1;
     QString m_path;
-    bool m_unsupported = false;  // the volume lacks the no-replace call: always by path
+    bool m_unsupported = false;  // the volume lacks the no-replace call
+    bool m_noLinks = false;      // nor does it take links: a look at the target, then a rename
+    dev_t m_device = 0;          // the volume these were learnt on
     // The folder's names, read when a change of letter case is first refused in it and kept up
     // with the moves made here, so that a batch of such changes reads a large folder once.
     std::optional<QSet<QByteArray>> m_names;

@@ -1,6 +1,7 @@
 #include "safe_move.h"
 
 #include "platform/lang.h"
+#include "platform/open_folder.h"
 #include "platform/path_text.h"
 
 #include <QFile>
@@ -264,6 +265,11 @@ std::optional<MoveError> moveWith(const QString& from, const QString& to, Method
 quint64 movesMade()
 {
     return g_movesMade.load();
+}
+
+void countMove()
+{
+    g_movesMade.fetch_add(1);
 }
 
 std::optional<MoveError> move(const QString& from, const QString& to, Method method, const OnPark& onPark)

@@ -4,6 +4,7 @@
 #include "files/renamer.h"
 #include "files_fixture.h"
 #include "fuse_volume.h"
+#include "platform/open_folder.h"
 #include "platform/safe_move.h"
 #include "preview/conflict_check.h"
 
@@ -359,4 +360,50 @@ TEST_F(CaseOnDrives, ThePreviewSeesRenamesMadeSinceItsLastLookOnFuseDrives)
         m_check.reset();
         store = newStore();
     }
+}
+
+// Moves through a folder held open on drives without the no-replace call (exFAT, NTFS through
+// FUSE), taking turns with a folder of the local disk: each refuses a taken name and moves nothing,
+// a change of letter case still goes through, every move made is counted for the listings, and
+// what one drive lacks is not held against the other.
+TEST_F(CaseOnDrives, MovesThroughAnOpenFolderOnFuseDrivesNeverReplace)
+{
+    QStringList unavailable;
+    for (const FuseVolume::Kind kind : {FuseVolume::Kind::exfat, FuseVolume::Kind::ntfs}) {
+        if (const QString why = FuseVolume::unavailableReason(kind); !why.isEmpty()) {
+            unavailable << why;
+            continue;
+        }
+        SCOPED_TRACE(int(kind));
+        const auto volume = drive(kind, QStringLiteral("drive%1").arg(int(kind)));
+        ASSERT_TRUE(volume);
+        const QString card = volume->root() + "/card";
+        const QString local = env.path(QStringLiteral("local%1").arg(int(kind)));
+        ASSERT_TRUE(QDir().mkpath(card) && QDir().mkpath(local));
+        for (const QString& folder : {card, local})
+            for (const char* name : {"a.mov", "b.mov", "c.mov"})
+                write(folder + '/' + name);
+        OpenFolder open;
+        for (int turn = 0; turn < 2; ++turn) {
+            for (const QString& folder : {card, local}) {
+                SCOPED_TRACE((folder + QStringLiteral(" turn %1").arg(turn)).toStdString());
+                const QString from = folder + (turn == 0 ? "/a.mov" : "/d.mov");
+                const QString to = folder + (turn == 0 ? "/d.mov" : "/a.mov");
+                const quint64 counted = SafeMove::movesMade();
+                EXPECT_FALSE(open.move(from, to));
+                EXPECT_GT(SafeMove::movesMade(), counted) << "a listing read before the move would be kept";
+                const auto refused = open.move(folder + "/b.mov", folder + "/c.mov");
+                ASSERT_TRUE(refused.has_value());
+                EXPECT_TRUE(refused->exists());
+                EXPECT_EQ(contentOf(folder + "/b.mov"), "b.mov");
+                EXPECT_EQ(contentOf(folder + "/c.mov"), "c.mov");
+                EXPECT_EQ(contentOf(to), "a.mov");
+            }
+        }
+        EXPECT_FALSE(open.move(card + "/c.mov", card + "/C.MOV"));
+        EXPECT_EQ(entriesOf(card), (QStringList{"C.MOV", "a.mov", "b.mov"}));
+        EXPECT_EQ(entriesOf(local), (QStringList{"a.mov", "b.mov", "c.mov"}));
+    }
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.join("; ").toStdString();
 }
