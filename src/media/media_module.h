@@ -20,7 +20,7 @@ class QSize;
 namespace MediaModule {
 
 // Raised with every change to the table, so that a module left from another build is refused.
-constexpr int version = 4;
+constexpr int version = 5;
 
 struct Table {
     int version;

@@ -117,6 +117,7 @@ QByteArray signed4(const char* letters)
 }
 
 constexpr quint16 kUndetermined = 0x55C4;  // "und" packed
+constexpr quint16 kEnglish = 0x15C7;       // "eng" packed
 
 bool isMacLanguage(quint16 language)
 {
@@ -286,6 +287,22 @@ QByteArray itemListKey(const QByteArray& type)
     return keys.value(type);
 }
 
+QList<QByteArray> userTextRecords(const QByteArray& type, const QByteArray& content)
+{
+    if (isAssetText(type))
+        return {content};
+    QList<QByteArray> out;
+    qint64 at = 0;
+    while (at + 4 <= content.size()) {
+        const qint64 length = (quint8(content[at]) << 8) | quint8(content[at + 1]);
+        if (at + 4 + length > content.size())
+            break;
+        out.append(content.mid(at, 4 + length));
+        at += 4 + length;
+    }
+    return at == content.size() && !out.isEmpty() ? out : QList<QByteArray>{content};
+}
+
 quint16 userTextLanguage(const QByteArray& type, const QByteArray& content)
 {
     const qint64 at = isAssetText(type) ? 4 : 2;
@@ -299,7 +316,7 @@ quint16 userTextLanguage(const QByteArray& type, const QByteArray& content)
 bool isDefaultLanguageText(const QByteArray& type, const QByteArray& content)
 {
     const quint16 language = userTextLanguage(type, content) & 0x7FFF;
-    return language == 0 || language == kUndetermined || language == 0x7FFF;
+    return language == 0 || language == kUndetermined || language == kEnglish || language == 0x7FFF;
 }
 
 quint16 ownLanguage(const QList<std::pair<QByteArray, QByteArray>>& texts, const QByteArray& key, bool heldElsewhere)
@@ -320,6 +337,11 @@ quint16 ownLanguage(const QList<std::pair<QByteArray, QByteArray>>& texts, const
 bool isOwnText(const QByteArray& type, const QByteArray& content, quint16 own)
 {
     return own == 0 ? isDefaultLanguageText(type, content) : userTextLanguage(type, content) == own;
+}
+
+QByteArray macRomanText(const QByteArray& bytes)
+{
+    return decoded(bytes, "macintosh").toUtf8();
 }
 
 QString userTextValue(const QByteArray& type, const QByteArray& content)

@@ -52,10 +52,16 @@ bool isAssetText(const QByteArray& type);
 QList<QByteArray> userTextKeys(const QByteArray& type);
 // The tag, as libavformat names it, an item of an iTunes item list holds; empty for the others.
 QByteArray itemListKey(const QByteArray& type);
+// The records of a user-data text's content: a QuickTime text box may hold the same text in
+// several languages, one record (length, language, bytes) after another; each record is then read
+// and edited as a text of its own. A 3GPP text, or a QuickTime one whose records don't fill it
+// exactly, is one record.
+QList<QByteArray> userTextRecords(const QByteArray& type, const QByteArray& content);
 // The language code of a user-data text (its content, after the header): a Mac language code
 // below 0x400 (or 0x7FFF, unspecified), else an ISO 639-2 code packed in 15 bits.
 quint16 userTextLanguage(const QByteArray& type, const QByteArray& content);
-// Whether a user-data text is in the default language: Mac English, "und" or none given.
+// Whether a user-data text is in the default language: English (Mac or ISO "eng"), "und" or none
+// given. A 3GPP muxer writes every text in "eng": that is the movie's own text, not a translation.
 bool isDefaultLanguageText(const QByteArray& type, const QByteArray& content);
 // The language of a tag's own texts among a user-data box's texts (type and content of each): 0
 // for the default language where one of them is in it or where an item list or key table holds
@@ -64,6 +70,8 @@ bool isDefaultLanguageText(const QByteArray& type, const QByteArray& content);
 quint16 ownLanguage(const QList<std::pair<QByteArray, QByteArray>>& texts, const QByteArray& key, bool heldElsewhere);
 // Whether a user-data text is one of its tag's own, in the language ownLanguage gave.
 bool isOwnText(const QByteArray& type, const QByteArray& content, quint16 own);
+// Mac Roman text as UTF-8, as libavformat reads every Mac language's text.
+QByteArray macRomanText(const QByteArray& bytes);
 // The text of a user-data text's content, decoded by its language: a Mac language's text in that
 // language's Mac script (UTF-8 where it is valid UTF-8 beyond ASCII, as exiftool writes it), an
 // ISO language's as UTF-8, or UTF-16 where it begins with its byte-order mark.

@@ -580,7 +580,7 @@ QString MovieRewrite::reason(Problem problem, bool zh)
         return L(zh, "the movie is damaged (its index points past the end of the file)",
                  "影片已损坏（其索引指向文件末尾之后）");
     case Problem::noMovie: return L(zh, "the file holds no movie box", "文件中没有影片数据盒");
-    case Problem::twoMovies: return L(zh, "the movie holds two movie headers", "影片含有两个影片头");
+    case Problem::twoMovies: return L(zh, "the file holds two movie boxes (moov)", "文件含有两个影片数据盒（moov）");
     case Problem::unknownOffsets:
         return L(zh, "the movie holds file offsets that can't be moved", "影片含有无法移动的文件偏移量");
     case Problem::fragmented: return L(zh, "a fragmented movie's tags can't change size", "分段影片的标签无法改变大小");

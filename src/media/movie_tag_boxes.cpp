@@ -56,6 +56,7 @@ void readKeyTable(const TagNode& meta, MovieTagBoxes& out)
         for (const TagNode& data : item.children) {
             if (data.type != "data" || data.list || contentOf(data).size() < 8 || name.isEmpty())
                 continue;
+            ++out.versions[plainName(name)];
             if (isDefaultValue(data)) {
                 out.keyTags.append({name, dataValue(data)});
                 out.itemKeys.insert(plainName(name));
@@ -77,6 +78,7 @@ void readItemList(const TagNode& meta, MovieTagBoxes& out)
         for (const TagNode& data : item.children) {
             if (key.isEmpty() || data.type != "data" || data.list || contentOf(data).size() < 8)
                 continue;
+            ++out.versions[key];
             if (!isDefaultValue(data)) {
                 out.itemOtherLanguages.insert(key);
                 continue;
@@ -112,8 +114,9 @@ void readUserData(const TagNode& udta, MovieTagBoxes& out, UserTexts& texts)
             noteMeta(box, out);
         else if (quint8(box.type[0]) == 0xA9)
             out.userData = true;
-        if (!userTextKeys(box.type).isEmpty())
-            texts.append({box.type, contentOf(box)});
+        if (!userTextKeys(box.type).isEmpty() && !box.list)
+            for (const QByteArray& record : userTextRecords(box.type, contentOf(box)))
+                texts.append({box.type, record});
     }
 }
 
@@ -124,6 +127,7 @@ void takeUserTexts(const UserTexts& texts, MovieTagBoxes& out)
     QSet<QByteArray> owned;
     for (const auto& [type, content] : texts) {
         const QByteArray key = userTextKeys(type).first();
+        ++out.versions[key];
         if (!isDefaultLanguageText(type, content))
             out.otherLanguages = true;
         const bool own = isOwnText(type, content, ownLanguage(texts, key, out.itemKeys.contains(key)));
@@ -311,6 +315,13 @@ bool keyTablesFitIn(FileBytes& bytes, qint64 at, qint64 limit, int depth)
     return true;
 }
 
+template <typename Keys> QList<QByteArray> sorted(const Keys& keys)
+{
+    QList<QByteArray> out(keys.begin(), keys.end());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace
 
 bool keyTablesFit(QFile& file, const QList<MovieBox>& top, const MovieBox& held, const QByteArray& heldBytes)
@@ -330,7 +341,7 @@ void mendKeyTags(AVDictionary** tags, const MovieTagBoxes& boxes)
     if (boxes.keyTables < 2 && !(boxes.keyTables && boxes.otherLanguages))
         return;
     // What libavformat put under any of these keys may belong to another one: all are set anew.
-    for (const QByteArray& key : boxes.keyNames)
+    for (const QByteArray& key : sorted(boxes.keyNames))
         av_dict_set(tags, key.constData(), nullptr, AV_DICT_MATCH_CASE);
     for (const auto& [key, value] : boxes.keyTags)
         av_dict_set(tags, key.constData(), value.constData(), AV_DICT_MATCH_CASE);
@@ -346,23 +357,25 @@ void mendLanguageTags(AVDictionary** tags, const MovieTagBoxes& boxes)
                 return true;
         return false;
     };
-    // What libavformat put under such a tag may be another language's text read last.
-    for (const QByteArray& key : boxes.otherLanguageOnly) {
+    // What libavformat put under such a tag may be another language's text read last. Each set
+    // moves its tag to the dictionary's end, so the tags are set in one order, whatever the hash
+    // order of the sets: a launch must read what the last one read.
+    for (const QByteArray& key : sorted(boxes.otherLanguageOnly)) {
         const auto item = boxes.itemValues.constFind(key);
         av_dict_set(tags, key.constData(), item == boxes.itemValues.cend() ? nullptr : item->constData(),
                     AV_DICT_MATCH_CASE);
     }
     // libavformat keeps the last item of a tag, which may be another language's value.
-    for (const QByteArray& key : boxes.itemOtherLanguages)
+    for (const QByteArray& key : sorted(boxes.itemOtherLanguages))
         if (const auto item = boxes.itemValues.constFind(key); item != boxes.itemValues.cend())
             av_dict_set(tags, key.constData(), item->constData(), AV_DICT_MATCH_CASE);
-    for (auto it = boxes.userTexts.cbegin(); it != boxes.userTexts.cend(); ++it) {
-        const QByteArray value = it.value().toUtf8();
-        if (!it.key().startsWith("asset:")) {
-            av_dict_set(tags, it.key().constData(), value.constData(), AV_DICT_MATCH_CASE);
+    for (const QByteArray& name : sorted(boxes.userTexts.keys())) {
+        const QByteArray value = boxes.userTexts.value(name).toUtf8();
+        if (!name.startsWith("asset:")) {
+            av_dict_set(tags, name.constData(), value.constData(), AV_DICT_MATCH_CASE);
             continue;
         }
-        const QByteArray key = it.key().mid(6);
+        const QByteArray key = name.mid(6);
         const QByteArray alias = key == "comment" ? "description" : key == "artist" ? "author" : QByteArray();
         if (!held(key) && (alias.isEmpty() || !held(alias)))
             av_dict_set(tags, key.constData(), value.constData(), AV_DICT_MATCH_CASE);

@@ -41,6 +41,9 @@ struct MovieTagBoxes {
     QSet<QByteArray> itemOtherLanguages;  // the tags an item list holds in another language
     // Every key table's tags in file order, each its key and its value as libavformat gives one,
     // and every key the tables name.
+    // How many texts and values each tag has in any language, by its plain name (a text standing
+    // for two tags counted under its own): all of them go when the tag is cleared.
+    QHash<QByteArray, int> versions;
     int keyTables = 0;
     QList<std::pair<QByteArray, QByteArray>> keyTags;
     QSet<QByteArray> keyNames;
@@ -82,3 +85,8 @@ void mendKeyTags(AVDictionary** tags, const MovieTagBoxes& boxes);
 // The movie header's creation time is not among them. A save works out from these which tags a
 // field changes, from the boxes it has read, without libavformat opening the file again.
 QHash<QByteArray, QByteArray> tagsAsRead(const QList<TagNode>& boxes, const MovieTagBoxes& found);
+// What libavformat itself reads from the tag boxes, before the reader's mends: the model the save
+// plans by, which a test holds against libavformat's own reading.
+QHash<QByteArray, QByteArray> libavTags(const QList<TagNode>& boxes);
+// A dictionary's entries.
+QHash<QByteArray, QByteArray> dictionaryTags(const AVDictionary* tags);

@@ -103,6 +103,21 @@ void setItemValue(Node& item, const QByteArray& value)
     item.children.insert(std::min(at, item.children.size()), data);
 }
 
+// libavformat keeps the last item of a tag, whatever its language: an edited item goes after the
+// items of the same tag that follow it holding it in other languages only, which stay as they
+// were. Whether it moved.
+bool moveAfterSameItems(Node& list, qsizetype at)
+{
+    qsizetype last = at;
+    for (qsizetype j = at + 1; j < list.children.size(); ++j)
+        if (const Node& c = list.children[j]; c.list && c.type == list.children[at].type && !holdsDefault(c))
+            last = j;
+    if (last == at)
+        return false;
+    list.children.move(at, last);
+    return true;
+}
+
 struct Editor {
     const TagChange& change;
     bool heldInItems = false;  // an item list or key table holds the tag in the default language
@@ -114,20 +129,45 @@ struct Editor {
         QList<std::pair<QByteArray, QByteArray>> all;
         for (const Node& c : udta.children)
             if (!c.list)
-                all.append({c.type, contentOf(c)});
+                for (const QByteArray& record : userTextRecords(c.type, contentOf(c)))
+                    all.append({c.type, record});
         const quint16 own = ownLanguage(all, change.key, heldInItems);
         for (qsizetype i = 0; i < udta.children.size(); ++i) {
             Node& c = udta.children[i];
-            if (c.list || !userTextKeys(c.type).contains(change.key) || !isOwnText(c.type, contentOf(c), own))
+            if (c.list || !userTextKeys(c.type).contains(change.key))
+                continue;
+            bool edited = false;
+            const QByteArray content = editedRecords(c, own, edited);
+            if (!edited)
                 continue;
             held = true;
-            if (!change.value)
+            if (content.isEmpty())
                 udta.children.removeAt(i--);
-            else if (const std::optional<Node> text = userText(c.type, *change.value, contentOf(c)))
-                c = *text;
+            else
+                c = leafNode(c.type, content);
+        }
+    }
+
+    // A text's records with the change made in those of its own language; the others stay as
+    // they were, byte for byte. A clear takes the records of every language: a reader shows
+    // another language's text where the tag's own is gone.
+    QByteArray editedRecords(const Node& c, quint16 own, bool& edited)
+    {
+        QByteArray content;
+        for (const QByteArray& record : userTextRecords(c.type, contentOf(c))) {
+            if (change.value && !isOwnText(c.type, record, own)) {
+                content += record;
+                continue;
+            }
+            edited = true;
+            if (!change.value)
+                continue;
+            if (const std::optional<Node> text = userText(c.type, *change.value, record))
+                content += contentOf(*text);
             else
                 fits = false;
         }
+        return content;
     }
 
     void items(Node& meta)
@@ -140,17 +180,21 @@ struct Editor {
         for (qsizetype i = 0; i < list->children.size(); ++i) {
             Node& item = list->children[i];
             if (!item.list
-                || (handler == "mdta" ? keys.value(be32(item.type, 0)) : itemListKey(item.type)) != change.key
-                || !holdsDefault(item))
+                || (handler == "mdta" ? keys.value(be32(item.type, 0)) : itemListKey(item.type)) != change.key)
                 continue;
-            held = true;
-            if (change.value) {
-                setItemValue(item, *change.value);
+            // A cleared tag goes with its values in every language, which a reader would show
+            // in its place.
+            if (!change.value) {
+                held = true;
+                list->children.removeAt(i--);
                 continue;
             }
-            item.children.removeIf(isDefaultData);
-            if (std::none_of(item.children.begin(), item.children.end(), isData))
-                list->children.removeAt(i--);
+            if (!holdsDefault(item))
+                continue;
+            held = true;
+            setItemValue(item, *change.value);
+            if (moveAfterSameItems(*list, i))
+                --i;
         }
     }
 
@@ -249,14 +293,16 @@ void addItem(QList<Node>& boxes, const QByteArray& type, const QByteArray& value
 }
 
 // A new key goes into the movie's first key table, named in the QuickTime namespace where every
-// key of the movie is (as phones and exiftool name them).
+// key of the movie is (as phones and exiftool name them). A first table without items gets its
+// item list: libavformat reads only the first table's keys, and would name the items of a second
+// one by them.
 void addKey(QList<Node>& boxes, const QByteArray& key, const QByteArray& value)
 {
     static const QByteArray kSpace = "com.apple.quicktime.";
     Node* meta = nullptr;
     bool spaced = true;
     for (Node* m : metaBoxes(boxes)) {
-        if (handlerOf(*m) != "mdta" || !childOf(*m, "keys") || !childOf(*m, "ilst"))
+        if (handlerOf(*m) != "mdta" || !childOf(*m, "keys"))
             continue;
         meta = meta ? meta : m;
         for (const QByteArray& name : Editor::keyNames(*m))
@@ -267,6 +313,8 @@ void addKey(QList<Node>& boxes, const QByteArray& key, const QByteArray& value)
         boxes.append(newMeta("mdta"));
         meta = &boxes.last();
     }
+    if (!childOf(*meta, "ilst"))
+        appendChild(*meta, Node{"ilst", true, {}, {}, {}, {}});
     const QByteArray name = spaced && !key.startsWith(kSpace) ? kSpace + key : key;
     Node& keys = *childOf(*meta, "keys");
     const QByteArray old = contentOf(keys);

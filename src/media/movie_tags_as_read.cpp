@@ -2,6 +2,7 @@
 #include "movie_tag_boxes.h"
 #include "movie_tag_tree.h"
 
+#include <cstring>
 #include <optional>
 
 extern "C" {
@@ -23,14 +24,53 @@ QByteArray libavName(const QByteArray& type)
     return keys.isEmpty() || isAssetText(type) || type == QByteArray("\xA9") + "des" ? QByteArray() : keys.first();
 }
 
-// A QuickTime text as libavformat takes it in: its length, its language, its bytes. Which script
-// it decodes them in does not matter: the reader's mend replaces every text libavformat reads but
-// a 3GPP copyright, which is empty.
+// Text as libavformat keeps it: up to its first zero byte.
+QByteArray cText(const QByteArray& bytes)
+{
+    const qsizetype zero = bytes.indexOf('\0');
+    return zero < 0 ? bytes : bytes.left(zero);
+}
+
+// A QuickTime text as libavformat takes it in: its length, its language, its bytes, read as Mac
+// Roman where the language is a Mac one.
 QByteArray quickTimeText(const QByteArray& content)
 {
     if (content.size() < 4)
         return {};
-    return content.mid(4, qint64(quint8(content[0])) << 8 | quint8(content[1]));
+    const QByteArray bytes = content.mid(4, qint64(quint8(content[0])) << 8 | quint8(content[1]));
+    const quint16 language = quint16(quint8(content[2]) << 8 | quint8(content[3]));
+    return cText(language < 0x400 || language == 0x7FFF ? macRomanText(bytes) : bytes);
+}
+
+// A "data" box's value as libavformat reads it: integers of up to four bytes (wider ones as 0),
+// a float of four as six decimals, Mac Roman and UTF-8 text; nothing for any other kind, such as
+// UTF-16 text or a double.
+std::optional<QByteArray> libavDataValue(const TagNode& data)
+{
+    const QByteArray content = contentOf(data);
+    const quint32 type = be32(content, 0);
+    const QByteArray bytes = content.mid(8);
+    const qsizetype n = bytes.size();
+    qint64 raw = 0;
+    for (qsizetype i = 0; i < n && n <= 4; ++i)
+        raw = raw << 8 | quint8(bytes[i]);
+    switch (type) {
+    case 0:
+    case 3: return cText(macRomanText(bytes));
+    case 1:
+    case 4: return cText(bytes);
+    case 21: return QByteArray::number(n >= 1 && n <= 4 ? qint64(quint64(raw) << (64 - 8 * n)) >> (64 - 8 * n) : 0);
+    case 22: return QByteArray::number(quint32(raw));
+    case 23:
+        if (n >= 4) {
+            float v;
+            const quint32 bits = be32(bytes, 0);
+            std::memcpy(&v, &bits, 4);
+            return QByteArray::number(double(v), 'f', 6);
+        }
+        return std::nullopt;
+    default: return std::nullopt;
+    }
 }
 
 // An item's first value, whatever its language: libavformat reads no further, and nothing at all
@@ -42,7 +82,7 @@ std::optional<QByteArray> firstValue(const TagNode& item)
     const TagNode& data = item.children.first();
     if (data.type != "data" || data.list || contentOf(data).size() < 8)
         return std::nullopt;
-    return dataValue(data);
+    return libavDataValue(data);
 }
 
 // What libavformat reads from the tag boxes, in file order, each tag its last value: the
@@ -97,6 +137,25 @@ struct LibavReading {
 
 }  // namespace
 
+QHash<QByteArray, QByteArray> dictionaryTags(const AVDictionary* tags)
+{
+    QHash<QByteArray, QByteArray> out;
+    for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(tags, "", e, AV_DICT_IGNORE_SUFFIX));)
+        out.insert(e->key, e->value);
+    return out;
+}
+
+QHash<QByteArray, QByteArray> libavTags(const QList<TagNode>& boxes)
+{
+    AVDictionary* tags = nullptr;
+    LibavReading reading{&tags};
+    for (const TagNode& box : boxes)
+        reading.box(box);
+    QHash<QByteArray, QByteArray> out = dictionaryTags(tags);
+    av_dict_free(&tags);
+    return out;
+}
+
 QHash<QByteArray, QByteArray> tagsAsRead(const QList<TagNode>& boxes, const MovieTagBoxes& found)
 {
     AVDictionary* tags = nullptr;
@@ -108,9 +167,7 @@ QHash<QByteArray, QByteArray> tagsAsRead(const QList<TagNode>& boxes, const Movi
     if (!found.userDescription.isEmpty() && !av_dict_get(tags, "comment", nullptr, AV_DICT_MATCH_CASE)
         && !av_dict_get(tags, "com.apple.quicktime.comment", nullptr, AV_DICT_MATCH_CASE))
         av_dict_set(&tags, "comment", found.userDescription.toUtf8().constData(), 0);
-    QHash<QByteArray, QByteArray> out;
-    for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(tags, "", e, AV_DICT_IGNORE_SUFFIX));)
-        out.insert(e->key, e->value);
+    QHash<QByteArray, QByteArray> out = dictionaryTags(tags);
     av_dict_free(&tags);
     return out;
 }

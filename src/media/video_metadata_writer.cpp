@@ -109,6 +109,9 @@ void applyFields(Tags& tags, const MetaFields& f, const QList<EditedField>& chan
         setOrRemove(tags, "artist", f.author);
         if (holds(tags, "author"))
             setOrRemove(tags, "author", f.author);
+        // The reader falls back to a contributor: a cleared author leaves none to come back from.
+        if (f.author.isEmpty() && holds(tags, "contributor"))
+            setOrRemove(tags, "contributor", {});
     }
     if (changes.contains(F::desc))
         applyDescription(tags, f.desc, boxes);
@@ -159,24 +162,30 @@ TagPlan planTags(const QList<TagNode>& boxes, bool quickTime, const MetaFields& 
     return plan;
 }
 
-// The first tag of a field the save set that the rewritten movie, read as the reader reads it,
-// does not hold. A cleared field is not asked: the movie may hold it in another language.
-std::optional<QString> lostTag(const MetaFields& read, const MetaFields& f, const QList<EditedField>& changes)
+// A field the rewritten movie, read as the reader reads it, does not give back as saved: by its
+// tag's name, and whether the save cleared it (the movie then still holds it somewhere the edit
+// did not reach, such as tag boxes beside the movie box).
+struct LostTag {
+    QString tag;
+    bool cleared = false;
+};
+
+std::optional<LostTag> lostTag(const MetaFields& read, const MetaFields& f, const QList<EditedField>& changes)
 {
     using F = EditedField;
-    const auto lost = [](const QString& wanted, const QString& got) { return !wanted.isEmpty() && got != wanted; };
+    const auto lost = [](const QString& wanted, const QString& got) { return got != wanted; };
     for (EditedField field : changes) {
         if (field == F::title && lost(f.title, read.title))
-            return QStringLiteral("title");
+            return LostTag{QStringLiteral("title"), f.title.isEmpty()};
         if (field == F::author && lost(f.author, read.author))
-            return QStringLiteral("artist");
+            return LostTag{QStringLiteral("artist"), f.author.isEmpty()};
         if (field == F::desc && lost(f.desc, read.desc))
-            return QStringLiteral("description");
+            return LostTag{QStringLiteral("description"), f.desc.isEmpty()};
         if (field == F::copyright && lost(f.copyright, read.copyright))
-            return QStringLiteral("copyright");
+            return LostTag{QStringLiteral("copyright"), f.copyright.isEmpty()};
         if (field == F::date && f.date && f.date->isValid()
             && (!read.date || read.date->toSecsSinceEpoch() != f.date->toSecsSinceEpoch()))
-            return QStringLiteral("creation_time");
+            return LostTag{QStringLiteral("creation_time")};
     }
     return std::nullopt;
 }
@@ -193,8 +202,12 @@ QString unreadableRewrite(const QString& temp, const MetaFields& f, const QList<
         read = Media::readOpenedVideo(temp, movieTagBoxes(tagTree(next.tagBoxes())), zh);
     if (!read)
         return L(zh, "the rewritten movie could not be opened again", "改写后的影片无法再次打开");
-    if (const std::optional<QString> tag = lostTag(*read, f, changes))
-        return L(zh, "the file did not keep %1", "文件未保留 %1").arg(*tag);
+    if (const std::optional<LostTag> lost = lostTag(*read, f, changes); lost && lost->cleared)
+        return L(zh, "the movie holds %1 in a place this application can't clear",
+                 "影片在本程序无法清除的位置保存了 %1")
+            .arg(lost->tag);
+    else if (lost)
+        return L(zh, "the file did not keep %1", "文件未保留 %1").arg(lost->tag);
     return {};
 }
 

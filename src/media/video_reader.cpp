@@ -4,6 +4,9 @@
 #include "movie_tag_boxes.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -50,30 +53,50 @@ QString tagValue(const AVDictionaryEntry* e)
     return e && e->value ? QString::fromUtf8(e->value) : QString();
 }
 
-// Container tags by the common key they stand for; the first non-empty value wins.
+// Where a field's value comes from when the movie holds it in several tags: a key table's tag
+// before a user-data text or item, and within each the names in this order. A fixed rule, not the
+// dictionary's order, which the reader's mends change: one file reads the same on every launch,
+// and a save edits every tag the field is read from (see applyFields in
+// video_metadata_writer.cpp).
+int fieldRank(const QString& key, QString*& target, MetaFields& f, QString& comment)
+{
+    static const QString kSpace = QStringLiteral("com.apple.quicktime.");
+    const bool spaced = key.startsWith(kSpace);
+    const QString name = spaced ? key.mid(kSpace.size()) : key;
+    static const QStringList kAuthors{QStringLiteral("artist"), QStringLiteral("author"),
+                                      QStringLiteral("contributor")};
+    int order = 0;
+    if (name == u"title")
+        target = &f.title;
+    else if ((order = int(kAuthors.indexOf(name))) >= 0)
+        target = &f.author;
+    else if (name == u"description")
+        target = &f.desc;
+    else if (name == u"copyright")
+        target = &f.copyright;
+    else if (name == u"comment")
+        target = &comment;
+    else
+        target = nullptr;
+    return (spaced ? 0 : 10) + std::max(order, 0);
+}
+
+// Container tags by the common field they stand for, each from its best-ranked non-empty tag.
 void readCommonMetadata(const AVDictionary* tags, MetaFields& f)
 {
     QString comment;
+    QHash<const QString*, int> ranks;
     const AVDictionaryEntry* e = nullptr;
     while ((e = av_dict_get(tags, "", e, AV_DICT_IGNORE_SUFFIX))) {
         const QString value = tagValue(e);
         if (value.isEmpty())
             continue;
-        QString key = QString::fromUtf8(e->key).toLower();
-        key.remove(QLatin1String("com.apple.quicktime."));
         QString* target = nullptr;
-        if (key == u"title")
-            target = &f.title;
-        else if (key == u"artist" || key == u"author" || key == u"contributor")
-            target = &f.author;
-        else if (key == u"description")
-            target = &f.desc;
-        else if (key == u"copyright")
-            target = &f.copyright;
-        else if (key == u"comment")
-            target = &comment;
-        if (target && target->isEmpty())
+        const int rank = fieldRank(QString::fromUtf8(e->key).toLower(), target, f, comment);
+        if (target && (!ranks.contains(target) || rank < ranks.value(target))) {
+            ranks.insert(target, rank);
             *target = value;
+        }
     }
     // Where there is no description item, the comment is the description: QuickTime players
     // show ©cmt and ©des as the description, and libavformat reads them as "comment".
@@ -377,6 +400,23 @@ void readMovie(AVFormatContext* fmt, MetaFields& f, bool zh)
         readCameraItems(fmt->streams[i]->metadata, f);
 }
 
+// The texts each field is read from, in every language, which a clear of the field removes.
+void countVersions(const MovieTagBoxes& boxes, MetaFields& f)
+{
+    using F = EditedField;
+    const QList<std::pair<F, QList<QByteArray>>> fields{{F::title, {"title"}},
+                                                        {F::author, {"artist", "author", "contributor"}},
+                                                        {F::desc, {"description", "comment"}},
+                                                        {F::copyright, {"copyright"}}};
+    for (const auto& [field, keys] : fields) {
+        int n = 0;
+        for (const QByteArray& key : keys)
+            n += boxes.versions.value(key);
+        if (n > 0)
+            f.textVersions.insert(field, n);
+    }
+}
+
 }  // namespace
 
 std::optional<MetaFields> Media::readOpenedVideo(const QString& path, bool zh)
@@ -401,6 +441,7 @@ std::optional<MetaFields> Media::readOpenedVideo(const QString& path, const Movi
     readMovie(fmt.get(), f, zh);
     if (f.desc.isEmpty())
         f.desc = boxes.userDescription;
+    countVersions(boxes, f);
     finish(f);
     return f;
 }

@@ -10,6 +10,8 @@ enum class MetaKind { image, pdf, video, unsupported };
 // Only the lower-cased extension counts; the file is never looked at.
 MetaKind metaKindForPath(const QString& path);
 
+enum class EditedField;
+
 // The record the readers fill, the editor edits and the writers write back. A default record
 // is the empty one: kind unsupported, no date, empty texts, zero numbers, no custom texts.
 struct MetaFields {
@@ -35,6 +37,9 @@ struct MetaFields {
     qint64 vidH = 0;
     double fps = 0;
     QMap<QString, QString> custom;  // technical and logging texts by column name
+    // How many texts of each field a movie holds, in every language: what a save of the field
+    // cleared removes. What the file holds, not a value of the record: not compared below.
+    QMap<EditedField, int> textVersions;
 
     // Every member, the date by its reading: QDateTime holds all invalid times equal, and a wall
     // time the local zone skips is one. A member added above is compared there too.

@@ -37,22 +37,28 @@
 
 namespace {
 
-constexpr QString MetaFields::*kMovieTexts[] = {&MetaFields::title, &MetaFields::author, &MetaFields::desc,
-                                                &MetaFields::copyright};
+constexpr std::pair<EditedField, QString MetaFields::*> kMovieTexts[] = {{EditedField::title, &MetaFields::title},
+                                                                         {EditedField::author, &MetaFields::author},
+                                                                         {EditedField::desc, &MetaFields::desc},
+                                                                         {EditedField::copyright,
+                                                                          &MetaFields::copyright}};
 
 QString trimmedName(const QString& s)
 {
     return s.trimmed();
 }
 
-// The draft empties a text of a movie that the file holds.
-bool clearsMovieText(const MetaFields& original, const MetaFields& draft)
+// The texts of a movie the draft empties that the file holds, each with how many language
+// versions of it the file holds (one where the reader counted none).
+QMap<EditedField, int> clearedMovieTexts(const MetaFields& original, const MetaFields& draft)
 {
+    QMap<EditedField, int> out;
     if (draft.kind != MetaKind::video)
-        return false;
-    return std::any_of(std::begin(kMovieTexts), std::end(kMovieTexts), [&](QString MetaFields::*text) {
-        return !(original.*text).isEmpty() && (draft.*text).isEmpty();
-    });
+        return out;
+    for (const auto& [field, text] : kMovieTexts)
+        if (!(original.*text).isEmpty() && (draft.*text).isEmpty())
+            out.insert(field, std::max(1, original.textVersions.value(field)));
+    return out;
 }
 
 }  // namespace
@@ -520,7 +526,7 @@ void MetadataEditor::syncValues()
     // The movie's placeholder stands for nothing yet: neither edited nor saved until read.
     const MetaFields original = shownOriginal();
     m_form->showValues({m_draft, m_nameDraft, MetadataForm::saveWritesText(original, m_draft, carried), !m_reading,
-                        clearsMovieText(original, m_draft)});
+                        clearedMovieTexts(original, m_draft)});
 }
 
 MetaFields MetadataEditor::shownOriginal() const

@@ -50,6 +50,21 @@ QString fieldLabel(EditedField field, MetaKind kind)
     return {};
 }
 
+// What a save of the cleared movie texts removes: each field in every language the movie holds
+// it in, with how many that is.
+QString clearNoteText(const QMap<EditedField, int>& cleared)
+{
+    QStringList fields;
+    for (auto it = cleared.cbegin(); it != cleared.cend(); ++it) {
+        const QString name = fieldLabel(it.key(), MetaKind::video);
+        fields << (it.value() == 1 ? L("%1 (1 language version)", "%1（1 个语言版本）").arg(name)
+                                   : L("%1 (%2 language versions)", "%1（%2 个语言版本）").arg(name).arg(it.value()));
+    }
+    return L("Saving removes each cleared field in every language the movie holds it in: %1.",
+             "保存时将删除影片中已清空字段的所有语言版本：%1。")
+        .arg(fields.join(L(", ", "、")));
+}
+
 // A label without its note in brackets, to be listed with others: "Keywords", "GPS".
 QString shortLabel(const QString& label)
 {
@@ -245,18 +260,15 @@ QWidget* MetadataForm::buildKindSection()
         row(E::author, &F::author);
         row(E::desc, &F::desc);
         row(E::copyright, &F::copyright);
-        auto* note = smallLabel(L("Saving a video re-exports it (fast, no re-encode; mp4/mov only).",
-                                  "保存视频会重新导出（快速、不重新编码；仅 mp4/mov）。"),
+        auto* note = smallLabel(L("Saving a video rewrites only its tags; the picture and sound are copied as "
+                                  "they are, never encoded again (mp4/mov only).",
+                                  "保存视频只改写其标签；画面和声音按原样复制，不会重新编码（仅 mp4/mov）。"),
                                 kCaption2, box);
         note->setObjectName("videoNote");
         v->addWidget(note);
-        // The movie keeps a cleared field's texts in other languages, and a field held in one
-        // language only reads as that text.
-        m_clearNote =
-            smallLabel(L("Clearing a field leaves its texts in other languages in the movie; one of "
-                         "them may show here when the movie is read again.",
-                         "清空字段不会删除影片中该字段的其他语言文本；再次读取影片时，此处可能显示其中之一。"),
-                       kCaption2, box);
+        // A cleared field goes in every language the movie holds it in, or another language's
+        // text would read as the field afterwards.
+        m_clearNote = smallLabel({}, kCaption2, box);
         m_clearNote->setObjectName("clearNote");
         m_clearNote->setVisible(false);
         v->addWidget(m_clearNote);
@@ -499,8 +511,10 @@ void MetadataForm::showValues(const Values& values)
         m_nameField->setText(values.nameDraft);
     if (m_saveWrites)
         m_saveWrites->setText(values.saveWrites);
-    if (m_clearNote)
-        m_clearNote->setVisible(values.clearsText);
+    if (m_clearNote) {
+        m_clearNote->setText(clearNoteText(values.clearedTexts));
+        m_clearNote->setVisible(!values.clearedTexts.isEmpty());
+    }
     if (m_dateSwitch) {
         m_dateSwitch->setChecked(m_draft.date.has_value());
         m_datePicker->setVisible(m_draft.date.has_value());

@@ -46,7 +46,9 @@ public:
         QString nameDraft;
         QString saveWrites;  // the multi-file header's line of what a save writes
         bool editable = true;
-        bool clearsText = false;  // the draft empties a movie text the file holds
+        // The movie texts the draft empties that the file holds, each with how many language
+        // versions of it the save removes.
+        QMap<EditedField, int> clearedTexts;
     };
     struct Actions {
         bool busy = false;

@@ -241,14 +241,13 @@ QList<Case> cases()
          F::title,
          QString::fromUtf8("New title ü"),
          {{"ItemList:Title", QString::fromUtf8("New title ü")}}},
-        {"a cleared title leaves the French one, which is then the title",
+        {"a cleared title goes with the French one, which would otherwise read as the title",
          "a.mov",
          tool({"-UserData:Title=UD Title", "-UserData:Title-fra=Titre"}),
          {"UD Title", "Ann", {}, {}},
          F::title,
          {},
-         {{"UserData:Title", "Titre"}},
-         "Titre"},
+         {{"UserData:Title", ""}, {"UserData:Title-fra", ""}}},
     };
 }
 

@@ -231,8 +231,8 @@ QList<Case> cases()
         {"encryption data pointing into the tags", "cenc_udta.mp4", kCenc, "+faststart",
          [](const QByteArray& m) { return withAuxOffsetAt(m, "udta"); },
          "the movie holds file offsets that can't be moved", "影片含有无法移动的文件偏移量"},
-        {"two movie boxes", "two.mov", tagged, "+faststart", withTwoMovieBoxes, "the movie holds two movie headers",
-         "影片含有两个影片头"},
+        {"two movie boxes", "two.mov", tagged, "+faststart", withTwoMovieBoxes, "the file holds two movie boxes (moov)",
+         "文件含有两个影片数据盒（moov）"},
     };
 }
 

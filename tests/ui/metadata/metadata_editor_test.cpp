@@ -302,20 +302,22 @@ TEST(MetadataTab, MovieFieldsFillWhenTheReadEndsAndCannotBeSavedBefore)
     EXPECT_EQ(f.store->meta().metaDraft.value(items[0].id).title, "Read title");
 }
 
-// A movie keeps a cleared field's texts in other languages, and one of them may read as the field
-// afterwards: the form says so while a text the movie holds is cleared.
-TEST(MetadataTab, ClearingAMovieTextSaysItsOtherLanguagesStay)
+// A cleared movie text goes in every language the movie holds it in: the form says how many
+// language versions that is while a text the movie holds is cleared.
+TEST(MetadataTab, ClearingAMovieTextSaysHowManyLanguageVersionsGo)
 {
     if (const QString m = missingMediaTools(); !m.isEmpty())
         GTEST_SKIP() << m.toStdString();
     const QList<QPair<const char*, const char*>> cases{
-        {"en-US", "Clearing a field leaves its texts in other languages in the movie; one of them may show here when "
-                  "the movie is read again."},
-        {"zh-CN", "清空字段不会删除影片中该字段的其他语言文本；再次读取影片时，此处可能显示其中之一。"}};
+        {"en-US", "Saving removes each cleared field in every language the movie holds it in: Title (2 language "
+                  "versions)."},
+        {"zh-CN", "保存时将删除影片中已清空字段的所有语言版本：标题（2 个语言版本）。"}};
     for (const auto& [language, text] : cases) {
         SCOPED_TRACE(language);
         EditorFixture f({language});
-        f.list({f.movie("a.mov")});
+        const QString movie = f.movie("a.mov");
+        ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-UserData:Title-fra=Titre", movie}).ok());
+        f.list({movie});
         f.open();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !f.ed().reading(); }, 30000));
         const auto note = [&] { return f.ed().form()->findChild<QLabel*>("clearNote"); };
