@@ -11,6 +11,7 @@
 #include "plain_rename_loop.h"
 #include "platform/settings.h"
 #include "preview/name_preview.h"
+#include "root/launch_order.h"
 #include "root/store.h"
 
 #include <QDir>
@@ -40,6 +41,7 @@ struct ApplyWindow {
         services.settings = std::make_shared<MemorySettings>();
         services.supportFolder = QDir(dir.path()).filePath("support");
         store = std::make_unique<Store>(std::move(services));
+        LaunchOrder::run(*store);
         // The confirmation a large batch asks for is answered once and for all, as a user would.
         store->settings().setBool("skipLargeRenameConfirm", true);
         QList<FileItem> items;

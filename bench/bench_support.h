@@ -13,7 +13,6 @@ inline std::unique_ptr<Store> makeBenchStore(const QTemporaryDir& dir, int count
     StoreServices services;
     services.settings = std::make_shared<MemorySettings>();
     services.supportFolder = dir.filePath("support");
-    services.loadHistoryOnStart = false;
     auto store = std::make_unique<Store>(std::move(services));
     QList<FileItem> items;
     items.reserve(count);

@@ -82,7 +82,6 @@ std::unique_ptr<Store> makeStore(const QTemporaryDir& dir, std::shared_ptr<Metad
     StoreServices services;
     services.settings = std::make_shared<MemorySettings>();
     services.supportFolder = dir.filePath("support");
-    services.loadHistoryOnStart = false;
     services.metadataReader = std::move(reader);
     return std::make_unique<Store>(std::move(services));
 }

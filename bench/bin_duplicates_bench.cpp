@@ -92,7 +92,6 @@ void BM_FindDuplicates10k(benchmark::State& state)
         StoreServices services;
         services.settings = std::make_shared<MemorySettings>();
         services.supportFolder = support.filePath("support");
-        services.loadHistoryOnStart = false;
         Store store(std::move(services));
         store.setItems(items);
         BinController& bin = store.bin();

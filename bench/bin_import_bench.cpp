@@ -40,7 +40,6 @@ std::unique_ptr<Store> emptyStore(const QTemporaryDir& dir)
     StoreServices services;
     services.settings = std::make_shared<MemorySettings>();
     services.supportFolder = dir.filePath("support");
-    services.loadHistoryOnStart = false;
     return std::make_unique<Store>(std::move(services));
 }
 

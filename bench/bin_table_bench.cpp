@@ -34,7 +34,6 @@ struct Screen {
         StoreServices services;
         services.settings = std::make_shared<MemorySettings>();
         services.supportFolder = dir.filePath("support");
-        services.loadHistoryOnStart = false;
         store = std::make_unique<Store>(std::move(services));
         QList<FileItem> items;
         items.reserve(count);

@@ -107,7 +107,6 @@ void BM_LoadMediaDriveIntoStoreVsFind(benchmark::State& state)
     measureAgainstFind(state, [](const QString& root) {
         StoreServices services;
         services.settings = std::make_shared<MemorySettings>();
-        services.loadHistoryOnStart = false;
         Store store(services);
         store.intake().loadMediaDrive(root);
         // The items are the clips; the report says how many frames and spans went into them.

@@ -19,7 +19,6 @@ std::unique_ptr<Store> freshStore()
 {
     StoreServices services;
     services.settings = std::make_shared<MemorySettings>();
-    services.loadHistoryOnStart = false;
     return std::make_unique<Store>(std::move(services));
 }
 

@@ -10,6 +10,7 @@
 #include "memory_figures.h"
 #include "plain_rename_loop.h"
 #include "platform/settings.h"
+#include "root/launch_order.h"
 #include "root/store.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,7 @@ void BM_RenameFolder(benchmark::State& state)
     services.settings = std::make_shared<MemorySettings>();
     services.supportFolder = QDir(tmp.path()).filePath("support");
     Store store(services);
+    LaunchOrder::run(store);
     // The Store holds the only copy of the list, as in the application.
     store.setItems(std::move(items));
     const QString firstPath = QString::fromUtf8(oldPaths.first());

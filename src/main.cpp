@@ -5,6 +5,7 @@
 #include "common/icons.h"
 #include "files/history.h"
 #include "platform/support_lock.h"
+#include "root/launch_order.h"
 #include "root/store.h"
 
 #include <QApplication>
@@ -48,6 +49,7 @@ int main(int argc, char** argv)
     FirstPaint::hold();
     // Never destroyed: at exit only the history's pending saves matter, and they are flushed below.
     Store& store = *new Store(std::move(services));
+    LaunchOrder::run(store);
     int rc = 0;
     {
         AppShell shell(store);

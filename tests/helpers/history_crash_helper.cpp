@@ -29,6 +29,7 @@
 #include "platform/folder_access.h"
 #include "platform/safe_move.h"
 #include "platform/settings.h"
+#include "root/launch_order.h"
 #include "root/store.h"
 
 #include <QCoreApplication>
@@ -169,6 +170,7 @@ int main(int argc, char** argv)
     s.folderAccess = std::make_shared<StoppingAccess>(QString::fromLatin1(argv[3]), QByteArray(argv[4]).toInt());
     s.metadataReader = std::make_shared<EmptyMetadataReader>();
     Store store(std::move(s));
+    LaunchOrder::run(store);
     if (QByteArray(argv[3]) == "recorded")
         QObject::connect(&store, &Store::filesMoved, [] { StoppingAccess::stop(); });
     const QString folder = argc == 6 ? QString::fromLocal8Bit(argv[5]) : QString();

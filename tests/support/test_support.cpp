@@ -37,9 +37,16 @@ StoreServices TestEnv::services(const QStringList& languages) const
     return s;
 }
 
+std::unique_ptr<Store> launchStore(StoreServices services)
+{
+    auto store = std::make_unique<Store>(std::move(services));
+    LaunchOrder::run(*store);
+    return store;
+}
+
 std::unique_ptr<Store> TestEnv::makeStore(const QStringList& languages) const
 {
-    return std::make_unique<Store>(services(languages));
+    return launchStore(services(languages));
 }
 
 QString fixturesDir()

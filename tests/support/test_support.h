@@ -3,6 +3,7 @@
 // settings and that folder, and readable failure messages. Widget tests (built with
 // BRINDLECOVE_WIDGET_TESTS) also get scripted dialogs and the offscreen input helpers.
 #include "platform/settings.h"
+#include "root/launch_order.h"
 #include "root/store.h"
 
 #include <QByteArray>
@@ -10,6 +11,10 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <ostream>
+
+// A Store made and then launched as main() does (root/launch_order.h): the support folder
+// locked, the history read and interrupted journals recovered.
+std::unique_ptr<Store> launchStore(StoreServices services);
 
 struct TestEnv {
     QTemporaryDir dir;
@@ -19,6 +24,7 @@ struct TestEnv {
     // Creates a file (and its parent folders) with the given content; returns its path.
     QString makeFile(const QString& relative, const QByteArray& content = "x") const;
     StoreServices services(const QStringList& languages = {"en-US"}) const;
+    // launchStore on services(languages).
     std::unique_ptr<Store> makeStore(const QStringList& languages = {"en-US"}) const;
 };
 

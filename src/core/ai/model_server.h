@@ -1,7 +1,9 @@
 #pragma once
 // The language model is a server on this machine that speaks the OpenAI-compatible chat API
 // (llama.cpp's server, Ollama, LM Studio…). One request per question; every request has a
-// time-out, and anything but a well-formed answer counts as no answer.
+// time-out (ModelServerConfig below: probeTimeoutMs for asking whether the server is there,
+// requestTimeoutMs for a question; neither is kept in the settings), and anything but a
+// well-formed answer counts as no answer.
 //
 // The exchanges here block their thread: call them from a worker, never from the window's
 // thread (ai_name.h offers the asynchronous forms).
@@ -18,10 +20,10 @@ class Settings;
 struct ModelServerConfig {
     bool enabled = true;
     QString address = SettingKeys::aiServerAddress.absent;
-    QString model;            // empty: the first model the server lists
-    QString confirmedRemote;  // a non-local address the user agreed to send file contents to
-    int probeTimeoutMs = 3000;
-    int requestTimeoutMs = 120000;
+    QString model;                  // empty: the first model the server lists
+    QString confirmedRemote;        // a non-local address the user agreed to send file contents to
+    int probeTimeoutMs = 3000;      // GET /v1/models: a server that is there answers at once
+    int requestTimeoutMs = 120000;  // one chat question: a local model may think for long
 
     static ModelServerConfig load(const Settings& settings);
     void save(Settings& settings) const;

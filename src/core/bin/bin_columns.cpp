@@ -17,4 +17,10 @@ const QStringList& logging()
     return names;
 }
 
+const QSet<QString>& hiddenByDefault()
+{
+    static const QSet<QString> keys = {"city", "country", "gps", "keywords", "online"};
+    return keys;
+}
+
 }  // namespace BinColumns

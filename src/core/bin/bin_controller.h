@@ -146,7 +146,6 @@ public:
     const QList<BinUndoStep>& metaHistory() const { return m_metaHistory; }
     const std::optional<QString>& lastEditKey() const { return m_lastEditKey; }
     void setLastEditKey(std::optional<QString> key) { m_lastEditKey = std::move(key); }
-    const QSet<QString>& defaultHidden() const { return m_defaultHidden; }
 
     QList<FieldCol> fieldColumns() const;
     QList<int> selectedRowIndices() const;
@@ -292,7 +291,6 @@ private:
     quint64 m_snapshotsTaken = 0;
     std::optional<QString> m_lastEditKey;
     QString m_refusal;  // the status a refused cell value set
-    QSet<QString> m_defaultHidden = {"city", "country", "gps", "keywords", "online"};
 
     bool m_shown = false;
     QList<QUuid> m_itemIds;  // the file list's ids at the last sync, to notice reorders

@@ -1,7 +1,8 @@
 #pragma once
 // One row of the bin table, and the column keys every cell, tool, import and export goes
 // through: "name", "clipname", "online", "title", "author", "extra", "ext", "city", "country",
-// "gps", "keywords", "date" and "custom:" + a custom column's name.
+// "gps", "keywords", "date" and "custom:" + a custom column's name. Those the table hides until
+// shown: BinColumns::hiddenByDefault (bin/bin_columns.h).
 #include "metadata/meta_fields.h"
 #include "model/token_template.h"
 

@@ -13,7 +13,12 @@
 
 SupportLock::SupportLock(const QString& folder)
 {
-    if (folder.isEmpty())
+    take(folder);
+}
+
+void SupportLock::take(const QString& folder)
+{
+    if (folder.isEmpty() || m_state != State::unavailable)
         return;
     const QString lockPath = lockFilePath(folder);
     if (!QDir().mkpath(QFileInfo(lockPath).absolutePath()))

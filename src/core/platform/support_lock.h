@@ -18,6 +18,10 @@ public:
     // Takes the lock on `folder` without waiting. The lock file sits beside the folder, so a
     // launch that saves nothing leaves the folder itself unmade.
     explicit SupportLock(const QString& folder);
+    // Not taken yet: unavailable until take().
+    SupportLock() = default;
+    // Takes the lock on `folder` as the constructor does; nothing once it is held or held by another.
+    void take(const QString& folder);
     ~SupportLock();
     SupportLock(const SupportLock&) = delete;
     SupportLock& operator=(const SupportLock&) = delete;

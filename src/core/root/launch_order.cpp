@@ -21,28 +21,23 @@ QString settingsDamageMessage(const SettingsDamage& damage)
 
 void LaunchOrder::run(Store& store)
 {
-    History::RecoveryNews recovered;
-    if (store.services().loadHistoryOnStart) {
-        store.history().loadHistory();
-        QList<SetAside> records;
-        if (store.writesSupportFiles())
-            TemporaryFiles::removeRecorded(store.supportFolder(), &records);
-        TemporaryFiles::recordSeparately(!store.writesSupportFiles());
-        if (!store.supportFolder().isEmpty())
-            FileSwap::standard().setRecordFolder(store.supportFolder());
-        if (!records.isEmpty())
-            store.setLastingStatus([records] { return TemporaryFiles::setAsideNotice(records); });
-        recovered = store.history().recoverJournals();
-    }
+    store.takeSupportLock();
+    store.history().loadHistory();
+    QList<SetAside> records;
+    if (store.writesSupportFiles())
+        TemporaryFiles::removeRecorded(store.supportFolder(), &records);
+    TemporaryFiles::recordSeparately(!store.writesSupportFiles());
+    if (!store.supportFolder().isEmpty())
+        FileSwap::standard().setRecordFolder(store.supportFolder());
+    if (!records.isEmpty())
+        store.setLastingStatus([records] { return TemporaryFiles::setAsideNotice(records); });
+    const History::RecoveryNews recovered = store.history().recoverJournals();
     if (const auto damage = store.settings().damage())
         store.setLastingStatus([damage = *damage] { return settingsDamageMessage(damage); });
     if (!store.writesSupportFiles())
         store.setLastingStatus(supportFolderInUseNotice);
     // What recovery did is told once, at launch; news of damaged or set-aside files stays beside
     // the next report as well.
-    if (!recovered.isEmpty()) {
-        const auto held = store.m_heldNotice;
-        store.setStatus([recovered] { return std::pair(recovered.said(), recovered.files.join(u'\n')); });
-        store.m_heldNotice = held;
-    }
+    if (!recovered.isEmpty())
+        store.setStatusKeepingNotices([recovered] { return std::pair(recovered.said(), recovered.files.join(u'\n')); });
 }

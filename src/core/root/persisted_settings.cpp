@@ -2,7 +2,6 @@
 
 #include "email/email_builtins.h"
 #include "platform/settings.h"
-#include "preview/name_preview.h"
 #include "root/store.h"
 
 namespace {
@@ -74,44 +73,42 @@ QList<EmailTemplate> loadEmailTemplates(const Settings& s)
 }
 }  // namespace
 
-PersistedSettings::PersistedSettings(Store& store) : m_store(store) {}
-
 Settings& PersistedSettings::settings() const
 {
-    return m_store.settings();
+    return *m_deps.services.settings;
 }
 
-void PersistedSettings::restore()
+void PersistedSettings::restore(const PersistedGroups& into)
 {
     Settings& s = settings();
-    MetaDrafts& meta = m_store.m_meta;
+    MetaDrafts& meta = into.meta;
     if (auto cols = s.stored(SettingKeys::binCheckboxCols))
         for (const QString& c : *cols)
             meta.binCheckboxCols.insert(c);
     meta.binCheckboxCols.insert("Good");
     meta.binCheckboxCols.insert("Circle");
 
-    AppPrefs& prefs = m_store.m_prefs;
+    AppPrefs& prefs = into.prefs;
     prefs.mediaDriveMode = s.get(SettingKeys::mediaDriveMode);
     prefs.showRestoreAll = s.get(SettingKeys::showRestoreAll);
     prefs.quickEditMode = s.get(SettingKeys::quickEditMode);
     if (auto zh = s.stored(SettingKeys::langZh))
         prefs.langZh = *zh;
     else
-        prefs.langZh = m_store.services().preferredLanguages.value(0).startsWith("zh");
+        prefs.langZh = m_deps.services.preferredLanguages.value(0).startsWith("zh");
 
-    SmartSettings& smart = m_store.m_smart;
+    SmartSettings& smart = into.smart;
     smart.smartRenameStyleOrder = restoreOrder<SmartRenameStyle>(s, SettingKeys::smartRenameStyleOrder);
-    m_store.m_rules.batchRuleOrder = restoreOrder<BatchRuleKind>(s, SettingKeys::batchRuleOrder);
+    into.rules.batchRuleOrder = restoreOrder<BatchRuleKind>(s, SettingKeys::batchRuleOrder);
     smart.customCutTypes = loadCutTypes();
     smart.customNamingConfig = loadCustomNamingConfig(s);
     smart.learnedWordSplits = loadLearnedWordSplits(s);
     smart.smartRenameKeepExt = s.get(SettingKeys::smartRenameKeepExt);
     smart.smartRenameIgnoreText = s.get(SettingKeys::smartRenameIgnoreText);
     smart.smartVariants = loadSmartVariants(s);
-    m_store.m_email.emailTemplates = loadEmailTemplates(s);
+    into.email.emailTemplates = loadEmailTemplates(s);
     if (auto lang = s.stored(SettingKeys::aiLang))
-        m_store.m_sections.aiLang = lookupRawValue<NameLang>(*lang).value_or(NameLang::automatic);
+        into.sections.aiLang = lookupRawValue<NameLang>(*lang).value_or(NameLang::automatic);
 }
 
 QList<SmartRename::CutType> PersistedSettings::loadCutTypes()
@@ -143,89 +140,78 @@ QList<SmartRename::CutType> PersistedSettings::loadCutTypes()
 
 void PersistedSettings::writeAtLaunch(std::function<void()> write)
 {
-    if (m_store.services().launchWrites)
-        m_store.services().launchWrites(std::move(write));
+    if (m_deps.services.launchWrites)
+        m_deps.services.launchWrites(std::move(write));
     else
         write();
 }
 
 void PersistedSettings::setFlag(bool AppPrefs::*flag, bool value, const SettingKey<bool>& key)
 {
-    m_store.m_prefs.*flag = value;
-    m_store.publish(Store::Group::Prefs);
-    settings().set(key, m_store.m_prefs.*flag);
+    m_deps.prefs.edit([&](AppPrefs& prefs) { prefs.*flag = value; });
+    settings().set(key, m_deps.prefs.get().*flag);
 }
 
 void PersistedSettings::setSmartRenameKeepExt(bool on)
 {
-    m_store.m_smart.smartRenameKeepExt = on;
-    m_store.publish(Store::Group::Smart);
+    m_deps.smart.edit([&](SmartSettings& smart) { smart.smartRenameKeepExt = on; });
     settings().set(SettingKeys::smartRenameKeepExt, on);
 }
 
 void PersistedSettings::setSmartRenameIgnoreText(const QString& text)
 {
-    m_store.m_smart.smartRenameIgnoreText = text;
-    m_store.publish(Store::Group::Smart);
+    m_deps.smart.edit([&](SmartSettings& smart) { smart.smartRenameIgnoreText = text; });
     settings().set(SettingKeys::smartRenameIgnoreText, text);
 }
 
 void PersistedSettings::setAiLang(NameLang lang)
 {
-    m_store.m_sections.aiLang = lang;
-    m_store.publish(Store::Group::Sections);
+    m_deps.sections.edit([&](NameSections& sections) { sections.aiLang = lang; });
     settings().set(SettingKeys::aiLang, rawValue(lang));
 }
 
 void PersistedSettings::setBatchRuleOrder(const QList<BatchRuleKind>& order)
 {
-    m_store.m_rules.batchRuleOrder = order;
-    m_store.publish(Store::Group::Rules);
+    m_deps.rules.edit([&](RuleSettings& rules) { rules.batchRuleOrder = order; });
     settings().set(SettingKeys::batchRuleOrder, rawList(order));
 }
 
 void PersistedSettings::setSmartRenameStyleOrder(const QList<SmartRenameStyle>& order)
 {
-    m_store.m_smart.smartRenameStyleOrder = order;
-    m_store.publish(Store::Group::Smart);
+    m_deps.smart.edit([&](SmartSettings& smart) { smart.smartRenameStyleOrder = order; });
     settings().set(SettingKeys::smartRenameStyleOrder, rawList(order));
 }
 
 void PersistedSettings::setCustomCutTypes(const QList<SmartRename::CutType>& list)
 {
-    m_store.preview().dropSmartFixes();
-    m_store.m_smart.customCutTypes = list;
-    m_store.publish(Store::Group::Smart);
+    m_deps.dropSmartFixes();
+    m_deps.smart.edit([&](SmartSettings& smart) { smart.customCutTypes = list; });
     settings().set(SettingKeys::customCutTypes, SmartRename::encodeCutTypes(list));
 }
 
 void PersistedSettings::setCustomNamingConfig(const SmartRename::CustomNamingConfig& config)
 {
-    m_store.preview().dropSmartFixes();
-    m_store.m_smart.customNamingConfig = config;
-    m_store.publish(Store::Group::Smart);
+    m_deps.dropSmartFixes();
+    m_deps.smart.edit([&](SmartSettings& smart) { smart.customNamingConfig = config; });
     settings().set(SettingKeys::customNamingConfig, config.encode());
 }
 
 void PersistedSettings::setLearnedWordSplits(const QMap<QString, QStringList>& splits)
 {
-    m_store.preview().dropSmartFixes();
-    m_store.m_smart.learnedWordSplits = splits;
-    m_store.publish(Store::Group::Smart);
+    m_deps.dropSmartFixes();
+    m_deps.smart.edit([&](SmartSettings& smart) { smart.learnedWordSplits = splits; });
     settings().set(SettingKeys::learnedWordSplits, encodeLearnedSplits(splits));
 }
 
 void PersistedSettings::setSmartVariants(const QList<SmartVariant>& list, bool save)
 {
-    m_store.m_smart.smartVariants = list;
-    m_store.publish(Store::Group::Smart);
+    m_deps.smart.edit([&](SmartSettings& smart) { smart.smartVariants = list; });
     if (save)
         settings().set(SettingKeys::smartVariants, encodeSmartVariants(list));
 }
 
 void PersistedSettings::setEmailTemplates(const QList<EmailTemplate>& list)
 {
-    m_store.m_email.emailTemplates = list;
-    m_store.publish(Store::Group::Email);
+    m_deps.email.edit([&](EmailState& email) { email.emailTemplates = list; });
     settings().set(SettingKeys::emailTemplates, encodeEmailTemplates(list));
 }

@@ -19,7 +19,6 @@
 #include "platform/support_lock.h"
 #include "presets/presets.h"
 #include "preview/name_preview.h"
-#include "root/launch_order.h"
 #include "root/persisted_settings.h"
 #include "smartrename/smart_rename_editors.h"
 #include "smartrename/smart_rename_handoff.h"
@@ -64,14 +63,18 @@ Store::Store(StoreServices services, QObject* parent)
         m_services.folderAccess = std::make_shared<FolderAccess>();
     if (!m_services.metadataReader)
         m_services.metadataReader = MetadataReader::makeDefault();
-    m_supportLock = m_services.supportLock ? m_services.supportLock
-                                           : std::make_shared<SupportLock>(m_services.supportFolder);
+    // A lock of its own is taken by the launch (takeSupportLock), so that making a Store leaves the
+    // disk alone.
+    m_supportLock = m_services.supportLock ? m_services.supportLock : std::make_shared<SupportLock>();
     m_supportFiles.emplace(m_services.supportFolder, m_supportLock);
     // Each subsystem is handed the siblings it uses, so each is made after them.
     m_access = std::make_unique<ScopedAccess>(m_services.folderAccess, m_services.accessPrompter,
                                               m_services.sandboxed && !m_services.runningUnitTests);
-    m_dates = std::make_unique<FileDates>(
-        FileDatesDeps{m_files, m_rules, *this, slot(m_activity, Group::Activity), m_services.metadataReader});
+    m_dates = std::make_unique<FileDates>(FileDatesDeps{.files = m_files,
+                                                        .rules = m_rules,
+                                                        .status = *this,
+                                                        .activity = slot(m_activity, Group::Activity),
+                                                        .reader = m_services.metadataReader});
     m_bookkeeping = std::make_unique<ItemBookkeeping>(m_files, slot(m_sections, Group::Sections), *m_dates);
     m_undoHistory = std::make_unique<History>(HistoryDeps{.status = *this,
                                                           .state = slot(m_history, Group::History),
@@ -89,7 +92,8 @@ Store::Store(StoreServices services, QObject* parent)
         history->recordApplied(moves, journal, logId, madeFolders);
     });
     m_listOps = std::make_unique<ListOperations>(m_files, *this, *m_access, *m_undoHistory);
-    m_intake = std::make_unique<Intake>(IntakeDeps{m_files, *this, m_prefs, m_sections, *m_access});
+    m_intake = std::make_unique<Intake>(
+        IntakeDeps{.files = m_files, .status = *this, .prefs = m_prefs, .sections = m_sections, .access = *m_access});
     m_folderWatch = std::make_unique<FolderWatch>(FolderWatchDeps{.status = *this,
                                                                   .state = slot(m_watch, Group::Watch),
                                                                   .files = m_files,
@@ -98,28 +102,58 @@ Store::Store(StoreServices services, QObject* parent)
                                                                   .dates = *m_dates,
                                                                   .history = *m_undoHistory,
                                                                   .bookkeeping = *m_bookkeeping});
-    m_aiRunner = std::make_unique<AINamingRunner>(
-        AINamingDeps{*this, m_files, slot(m_activity, Group::Activity), slot(m_sections, Group::Sections)});
+    m_aiRunner = std::make_unique<AINamingRunner>(AINamingDeps{.status = *this,
+                                                               .files = m_files,
+                                                               .activity = slot(m_activity, Group::Activity),
+                                                               .sections = slot(m_sections, Group::Sections)});
     m_metaDrafts = std::make_unique<MetadataDrafts>(slot(m_meta, Group::Meta), m_files, *this,
                                                     m_services.metadataReader);
     connect(this, &Store::filesMoved, m_metaDrafts.get(), &MetadataDrafts::followMoves);
-    m_emailTab = std::make_unique<EmailTab>(
-        EmailTabDeps{slot(m_email, Group::Email), *this, m_sections, m_smart, m_files, *this});
+    m_emailTab = std::make_unique<EmailTab>(EmailTabDeps{.email = slot(m_email, Group::Email),
+                                                         .templates = *this,
+                                                         .sections = m_sections,
+                                                         .smart = m_smart,
+                                                         .files = m_files,
+                                                         .status = *this});
     connect(this, &Store::filesMoved, m_emailTab.get(), &EmailTab::followMoves);
-    m_persisted = std::make_unique<PersistedSettings>(*this);
-    m_persisted->restore();
-    m_presets = std::make_unique<Presets>(PresetsDeps{slot(m_rules, Group::Rules), slot(m_sections, Group::Sections),
-                                                      slot(m_presetNames, Group::Presets), *m_supportFiles, *this});
-    m_preview = std::make_unique<NamePreview>(NameInputs{m_files, m_rules, m_sections, m_meta, m_smart}, *m_dates);
+    m_persisted = std::make_unique<PersistedSettings>(
+        PersistedSettingsDeps{.services = m_services,
+                              .rules = slot(m_rules, Group::Rules),
+                              .sections = slot(m_sections, Group::Sections),
+                              .prefs = slot(m_prefs, Group::Prefs),
+                              .smart = slot(m_smart, Group::Smart),
+                              .email = slot(m_email, Group::Email),
+                              .dropSmartFixes = [this] { m_preview->dropSmartFixes(); }});
+    m_persisted->restore({.rules = m_rules,
+                          .sections = m_sections,
+                          .prefs = m_prefs,
+                          .smart = m_smart,
+                          .email = m_email,
+                          .meta = m_meta});
+    m_presets = std::make_unique<Presets>(PresetsDeps{.rules = slot(m_rules, Group::Rules),
+                                                      .sections = slot(m_sections, Group::Sections),
+                                                      .names = slot(m_presetNames, Group::Presets),
+                                                      .support = *m_supportFiles,
+                                                      .status = *this});
+    m_preview = std::make_unique<NamePreview>(
+        NameInputs{.files = m_files, .rules = m_rules, .sections = m_sections, .meta = m_meta, .smart = m_smart},
+        *m_dates);
     // What names, their check and its reasons' language depend on (a status text is not), told
     // before any screen's own handlers run.
     for (auto signal : {&Store::rulesChanged, &Store::sectionsChanged, &Store::smartChanged, &Store::metaChanged,
                         &Store::itemsChanged, &Store::prefsChanged, &Store::historyChanged, &Store::watchChanged})
         connect(this, signal, m_preview.get(), &NamePreview::inputsChanged);
     connect(this, &Store::changed, m_preview.get(), &NamePreview::stateChanged);
-    m_renamer = std::make_unique<Renamer>(RenamerDeps{m_files, m_sections, *m_supportFiles, *this, *m_preview,
-                                                      *m_access, *m_dates, *m_bookkeeping, *m_undoHistory});
-    const SmartRenameDeps smartDeps{m_smart, *this, *this, m_files};
+    m_renamer = std::make_unique<Renamer>(RenamerDeps{.files = m_files,
+                                                      .sections = m_sections,
+                                                      .support = *m_supportFiles,
+                                                      .status = *this,
+                                                      .names = *m_preview,
+                                                      .access = *m_access,
+                                                      .dates = *m_dates,
+                                                      .bookkeeping = *m_bookkeeping,
+                                                      .history = *m_undoHistory});
+    const SmartRenameDeps smartDeps{.smart = m_smart, .write = *this, .status = *this, .files = m_files};
     m_smartRun = std::make_unique<SmartRenameRun>(smartDeps, m_sections);
     connect(this, &Store::filesMoved, m_smartRun.get(), &SmartRenameRun::followMoves);
     m_smartVariants = std::make_unique<SmartVariants>(smartDeps, m_rules, *m_presets);
@@ -129,7 +163,6 @@ Store::Store(StoreServices services, QObject* parent)
     // The first status is said in the language shown, and again after a switch.
     m_statusSayer = [] { return std::pair(L("Drag files here to begin.", "拖入文件开始。"), QString()); };
     m_activity.status = m_statusSayer().first;
-    LaunchOrder::run(*this);
     m_bin = std::make_unique<BinController>(BinDeps{.status = *this,
                                                     .files = m_files,
                                                     .meta = slot(m_meta, Group::Meta),
@@ -159,6 +192,12 @@ Store::~Store()
 bool Store::writesSupportFiles() const
 {
     return m_supportLock->mayWrite();
+}
+
+void Store::takeSupportLock()
+{
+    if (!m_services.supportLock)
+        m_supportLock->take(m_services.supportFolder);
 }
 
 void Store::setAccessPrompter(std::shared_ptr<AccessPrompter> prompter)
@@ -222,6 +261,13 @@ void Store::setStatus(StatusSayer say)
         auto [text, detail] = say();
         return std::pair(sentences(text, held ? held() : QString()), detail);
     };
+}
+
+void Store::setStatusKeepingNotices(StatusSayer say)
+{
+    const std::function<QString()> held = m_heldNotice;
+    setStatus(std::move(say));
+    m_heldNotice = held;
 }
 
 void Store::setLangZh(bool on)

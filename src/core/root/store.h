@@ -6,7 +6,8 @@
 // own group, the small writers of the settings it changes (which the Store implements) and the
 // siblings it uses, and changes the state only through those. The screens and tests reach the
 // subsystems through their accessors and the settings through the functions below. All state
-// changes happen on the main thread.
+// changes happen on the main thread. Making a Store only wires these together; the launch
+// (main.cpp) then runs the launch order on it (root/launch_order.h).
 #include "email/email_state.h"
 #include "files/folder_watch_state.h"
 #include "files/history_state.h"
@@ -61,21 +62,19 @@ class AINamingRunner;
 class SupportLock;
 class EmailTab;
 class PersistedSettings;
-class LaunchOrder;
 
 // What a Store is built with; tests inject their own.
 struct StoreServices {
     std::shared_ptr<Settings> settings;
-    QString supportFolder;           // history, rename log, presets
-    QStringList preferredLanguages;  // first entry decides the initial language
-    bool sandboxed = false;          // an access prompt can only appear when sandboxed
-    bool runningUnitTests = false;   // no access prompt; history kept apart from the user's
-    bool loadHistoryOnStart = true;
+    QString supportFolder;                           // history, rename log, presets
+    QStringList preferredLanguages;                  // first entry decides the initial language
+    bool sandboxed = false;                          // an access prompt can only appear when sandboxed
+    bool runningUnitTests = false;                   // no access prompt; history kept apart from the user's
     std::shared_ptr<FolderAccess> folderAccess;      // grants everything when not given
     std::shared_ptr<AccessPrompter> accessPrompter;  // none: a refused move is not asked about
     int saveDelayMs = 500;                           // history and log saves are merged this long
     std::shared_ptr<MetadataReader> metadataReader;  // the empty reader when not given
-    std::shared_ptr<SupportLock> supportLock;        // the lock on supportFolder, when taken already
+    std::shared_ptr<SupportLock> supportLock;        // the folder's lock, taken already; else the launch takes it
     // Runs the settings writes a launch makes (the cut types' restore); at once when not given.
     // The application hands them to after the window's first frame: on a first launch the write
     // creates and syncs the settings file, which would otherwise come before that frame.
@@ -103,6 +102,9 @@ public:
     // False while another process holds the support folder: this one then saves no history, log
     // or presets (platform/support_lock.h).
     bool writesSupportFiles() const;
+    // Takes the lock on the support folder unless the services brought one; the launch's first
+    // step (root/launch_order.h), as a Store does not touch the disk while it is made.
+    void takeSupportLock();
 
     // ---- groups: read, and change with one publish ----
     const RuleSettings& rules() const { return m_rules; }
@@ -140,6 +142,9 @@ public:
     void setStatus(const QString& text, const QString& detail = {}) override;
     void setStatus(StatusSayer say) override;
     void setLastingStatus(std::function<QString()> say) override;
+    // Said like setStatus, but the news held for the next report (setLastingStatus) stays held:
+    // the launch tells what recovery did once, and the news of damaged files again after it.
+    void setStatusKeepingNotices(StatusSayer say);
     const QString& status() const override { return m_activity.status; }
     const QString& statusDetail() const override { return m_activity.statusDetail; }
     template <typename F> void editActivity(F&& f)
@@ -237,10 +242,6 @@ signals:
     void filesMoved(const MoveBatch& moves);
 
 private:
-    // The settings' reads and writes and the launch's steps change the groups as the Store's own
-    // functions do.
-    friend class PersistedSettings;
-    friend class LaunchOrder;
     void publish(Group group);
     // One group as the subsystem that keeps it sees it (model/state_slot.h).
     template <typename T> StateSlot<T> slot(T& state, Group group)

@@ -2,7 +2,9 @@
 // The Batch Rules screen: the file list with a live preview of every new name and the reason
 // each skipped file is skipped, the rules panel beside it, and the apply bar below. View state
 // (selection, conflicts, filter) lives here and starts afresh each time the screen is built;
-// rules and files live in the Store.
+// rules and files live in the Store. Quick Look (common/quick_look.h) opens from the list on a
+// double-click on a row (the selection when the row is in it, else that row) and from the
+// context menu's Quick Look.
 #include <QHash>
 #include <QSet>
 #include <QUuid>

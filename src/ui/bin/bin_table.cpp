@@ -1,5 +1,6 @@
 #include "bin_table.h"
 
+#include "bin/bin_columns.h"
 #include "bin/bin_controller.h"
 #include "bin/bin_row_actions.h"
 #include "bin_cell_delegate.h"
@@ -170,7 +171,7 @@ void BinTable::applyCustomization()
     for (int i = 0; i < keys.size(); ++i) {
         const QJsonObject entry = custom.value(keys[i]).toObject();
         const QJsonValue visible = entry.value("visible");
-        const bool hidden = visible.isBool() ? !visible.toBool() : m_bin.defaultHidden().contains(keys[i]);
+        const bool hidden = visible.isBool() ? !visible.toBool() : BinColumns::hiddenByDefault().contains(keys[i]);
         header->setSectionHidden(i, hidden);
         const QJsonValue width = entry.value("width");
         header->resizeSection(i, width.isDouble() ? width.toInt() : defaultWidth(keys[i]));

@@ -1,8 +1,8 @@
 #pragma once
-// The preview window for a set of files (the Batch Rules list and the bin table open it):
-// a picture for images, a PDF's first page and a video's first frame, the start of a text
-// file, otherwise the file's icon with its facts. Arrow keys step through the files; Space and
-// Escape close the window.
+// The preview window for a set of files (the Batch Rules list and the bin table open it; what opens
+// it in the list: batch/batch_view.h): a picture for images, a PDF's first page and a video's
+// first frame, the start of a text file, otherwise the file's icon with its facts. Arrow keys step
+// through the files; Space and Escape close the window.
 #include <QImage>
 #include <QPointer>
 #include <QString>

@@ -287,7 +287,7 @@ TEST(BinCategories, AFolderMovedAwayMidMoveIsNotMadeAgain)
     s.metadataReader = f.reader;
     s.folderAccess = std::make_shared<MovingAwayAccess>(f.env.path("shoot"), f.env.path("away"));
     f.store.reset();
-    f.store = std::make_unique<Store>(std::move(s));
+    f.store = launchStore(std::move(s));
     f.bin().setDesk(f.desk);
     f.bin().categories().setServices({[] { return AIName::Availability::available; }, {}, {}});
     f.files({{"shoot/a.txt", "a"}, {"shoot/b.txt", "b"}, {"shoot/c.txt", "c"}});

@@ -25,7 +25,7 @@ struct ExportFixture : BinFixture {
         store.reset();  // one Store at a time holds the support folder
         StoreServices s = env.services();
         s.metadataReader = disk;
-        store = std::make_unique<Store>(std::move(s));
+        store = launchStore(std::move(s));
         bin().setDesk(desk);
         for (const QString& name : names)
             env.makeFile(name);

@@ -42,7 +42,7 @@ struct FollowFixture : BinFixture {
         reader = paths;
         StoreServices s = env.services();
         s.metadataReader = paths;
-        store = std::make_unique<Store>(std::move(s));
+        store = launchStore(std::move(s));
         bin().setDesk(desk);
         for (const char* name : {"a.jpg", "b.jpg"})
             env.makeFile(name);

@@ -15,7 +15,7 @@ struct LoggingFixture : BinFixture {
         store.reset();
         StoreServices s = env.services();
         s.metadataReader = deferred;
-        store = std::make_unique<Store>(std::move(s));
+        store = launchStore(std::move(s));
     }
     BinLogging& logging() { return bin().logging(); }
     static MetaFields fileFields(const QString& scene)

@@ -131,7 +131,7 @@ struct BinFixture {
     {
         StoreServices s = env.services();
         s.metadataReader = reader;
-        store = std::make_unique<Store>(std::move(s));
+        store = launchStore(std::move(s));
         bin().setDesk(desk);
     }
     BinController& bin() { return store->bin(); }

@@ -73,7 +73,7 @@ protected:
         s.folderAccess = access;
         s.accessPrompter = prompter;
         s.sandboxed = sandboxed;
-        return std::make_unique<Store>(std::move(s));
+        return launchStore(std::move(s));
     }
 
     // Files hold their own original name, so the tests can tell where each one went.

@@ -125,7 +125,7 @@ TEST_F(HistoryTest, SavesAreMergedAndRunOffTheMainThread)
     store.reset();
     StoreServices s = env.services();
     s.saveDelayMs = 50;
-    store = std::make_unique<Store>(std::move(s));
+    store = launchStore(std::move(s));
     record(1, "x");
     record(1, "y");
     record(1, "z");

@@ -196,7 +196,7 @@ TEST_F(RenameJournalTest, AnApplyIsSavedAtOnceAndItsJournalRemoved)
     StoreServices s = env.services();
     s.saveDelayMs = 600000;
     store.reset();  // one Store at a time holds the support folder, as one process does
-    store = std::make_unique<Store>(std::move(s));
+    store = launchStore(std::move(s));
     file("a");
     file("b");
     const QUuid a = add("a");
@@ -617,7 +617,7 @@ TEST_F(RenameJournalTest, ADamagedJournalIsSetAsideAndReported)
         QDir(support()).removeRecursively();
         env.makeFile("support/" + stamp, c.data);
         env.makeFile("support/" + stamp + ".part", c.data);  // cut off before any move: dropped quietly
-        store = std::make_unique<Store>(env.services(c.languages));
+        store = launchStore(env.services(c.languages));
         const QStringList kept = QDir(support()).entryList({stamp + ".damaged-*"}, QDir::Files);
         ASSERT_EQ(kept.size(), 1);
         EXPECT_EQ(readFile(support() + '/' + kept.first()), c.data);

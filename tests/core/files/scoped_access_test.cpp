@@ -94,7 +94,7 @@ TEST_F(AccessPrompt, NoDialogWhereNoneCanHelp)
     underTests.sandboxed = true;
     underTests.runningUnitTests = true;
     underTests.accessPrompter = prompter;
-    store = std::make_unique<Store>(std::move(underTests));
+    store = launchStore(std::move(underTests));
     EXPECT_FALSE(store->access().requestFolderAccess(from, to, denied));
     EXPECT_EQ(prompter->alerts, 0);
 }

@@ -724,6 +724,7 @@ TEST(MetadataDrafts, AReadOverAtOnceLandsAfterThePlaceholder)
     services.supportFolder = env.path("support");
     services.metadataReader = std::make_shared<ReadyReader>();
     Store store(services);
+    LaunchOrder::run(store);
     const QList<FileItem> items{FileItem::file(env.path("a.mov"))};
     store.setItems(items);
     QSignalSpy landed(&store.metaDrafts(), &MetadataDrafts::draftRead);

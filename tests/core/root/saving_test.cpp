@@ -16,6 +16,7 @@ TEST(Saving, SettingsChangedJustBeforeQuittingAreOnDisk)
     StoreServices services = env.services();
     services.settings = std::make_shared<FileSettings>(path);
     Store store(services);
+    LaunchOrder::run(store);
     store.setSmartRenameIgnoreText("QUIT_MARKER");
     store.history().flushPendingSaves();  // what the application does after its last window closed
     QFile file(path);

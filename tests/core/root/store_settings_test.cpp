@@ -141,6 +141,7 @@ TEST(StoreSettings, LaunchWritesWaitForTheirTurnAndLeaveALaterListAlone)
     StoreServices services = env.services();
     services.launchWrites = [&held](std::function<void()> write) { held << std::move(write); };
     Store store(std::move(services));
+    LaunchOrder::run(store);
     EXPECT_EQ(canonicals(store.smart().customCutTypes).size(), builtInNames().size());
     EXPECT_EQ(env.settings->stringListValue("seenBuiltInCutTypes"), QStringList{"Trlr"});
     EXPECT_EQ(env.settings->dataValue("customCutTypes"), stored);
@@ -246,6 +247,7 @@ TEST(StoreSettings, DamagedSettingsFileIsReported)
     StoreServices services = env.services();
     services.settings = std::make_shared<FileSettings>(path);
     Store store(services);
+    LaunchOrder::run(store);
     EXPECT_TRUE(
         store.status().startsWith("The settings could not be read; the file was kept as “settings.json.damaged-"))
         << store.status().toStdString();

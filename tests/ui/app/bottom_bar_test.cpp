@@ -14,7 +14,7 @@
 namespace {
 struct BarFixture {
     TestEnv env;
-    std::unique_ptr<Store> store = std::make_unique<Store>(env.services());
+    std::unique_ptr<Store> store = launchStore(env.services());
     FakeDialogs dialogs;
     AppHooks hooks;
     std::unique_ptr<MainWindow> window = std::make_unique<MainWindow>(*store, dialogs, hooks);

@@ -31,7 +31,8 @@ const QDateTime t0(QDate(2026, 1, 31), QTime(9, 5, 7), Qt::UTC);
 
 struct Fixture {
     TestEnv env;
-    Store store{env.services()};
+    std::unique_ptr<Store> launched = launchStore(env.services());
+    Store& store = *launched;
     FakeDialogs dialogs;
     int clears = 0;
     RenameLogSheet sheet{store, dialogs, [this] {

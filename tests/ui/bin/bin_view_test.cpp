@@ -1,6 +1,6 @@
 #include "bin/dialogs_bin_desk.h"
 #include "bin_view_fixture.h"
-#include "common/open_panels.h"
+#include "common/dialogs_panels.h"
 #include "files/intake.h"
 
 #include <QLabel>

@@ -162,7 +162,7 @@ TEST(LogModeView, AMovieReadLandingAfterTypingKeepsTheTypedSceneAndFilledTake)
     f.store.reset();
     StoreServices s = f.env.services();
     s.metadataReader = reader;
-    f.store = std::make_unique<Store>(std::move(s));
+    f.store = launchStore(std::move(s));
     f.show({"a.jpg", "b.mov"});
     f.enter("3");
     f.enter("9");  // b.mov is read while it shows Scene "3", Take "10"

@@ -4,7 +4,7 @@
 #include "app/quit_guard.h"
 #include "app/updater_ui.h"
 #include "common/dialogs.h"
-#include "common/open_panels.h"
+#include "common/dialogs_panels.h"
 #include "common/prompts.h"
 #include "platform/lang.h"
 

@@ -1,5 +1,5 @@
+#include "common/dialogs_panels.h"
 #include "common/focused_text_undo.h"
-#include "common/open_panels.h"
 #include "files/intake.h"
 #include "files/list_operations.h"
 #include "test_support.h"

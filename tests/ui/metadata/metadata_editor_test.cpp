@@ -1,6 +1,6 @@
 // The Metadata tab offscreen: modes, the file list and selection, the form of each media kind,
 // its rows and its actions, on files made in the test.
-#include "common/open_panels.h"
+#include "common/dialogs_panels.h"
 #include "common/segmented_control.h"
 #include "files/history.h"
 #include "files/intake.h"

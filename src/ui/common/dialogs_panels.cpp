@@ -1,4 +1,4 @@
-#include "open_panels.h"
+#include "dialogs_panels.h"
 
 #include "common/dialogs.h"
 
