@@ -129,13 +129,13 @@ bool writeHeifMetadata(const MetaFields& fields, const QList<EditedField>& chang
         *problem = {MediaProblem::Kind::unreadable, {}};
         return false;
     }
-    const bool zh = swap.chineseReasons();
     QString said;
-    if (!FileSwap::mayRewrite(real, zh, &said)) {
+    if (!FileSwap::mayRewrite(real, swap.chineseReasons(), &said)) {
         *problem = MediaProblem::said(said);
         return false;
     }
-    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(), zh, &said);
+    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(),
+                                           swap.chineseReasons(), &said);
     if (temp.isEmpty()) {
         *problem = MediaProblem::said(said);
         return false;
@@ -147,7 +147,7 @@ bool writeHeifMetadata(const MetaFields& fields, const QList<EditedField>& chang
         *problem = error;
         return false;
     }
-    const bool done = swap.swapIn(temp, path, &said, zh);
+    const bool done = swap.swapIn(temp, path, &said, swap.chineseReasons());
     if (!done)
         *problem = MediaProblem::said(said);
     return done;

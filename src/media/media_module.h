@@ -52,8 +52,9 @@ struct Table {
 // loaded (said once on the log). Only media_bridge.cpp calls through it; the rest of the program
 // calls the bridge.
 const Table* table();
-// Why the module could not be loaded, in the current language.
-QString unavailableReason();
+// Why the module could not be loaded, as the dynamic loader said it (worded for the user as the
+// problem moduleUnavailable).
+QString loadError();
 
 }  // namespace MediaModule
 

@@ -253,9 +253,8 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
         *problem = {MediaProblem::Kind::unreadable, {}};
         return false;
     }
-    const bool zh = swap.chineseReasons();
     QString said;
-    if (!FileSwap::mayRewrite(real, zh, &said)) {
+    if (!FileSwap::mayRewrite(real, swap.chineseReasons(), &said)) {
         *problem = MediaProblem::said(said);
         return false;
     }
@@ -276,7 +275,8 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
         *problem = {MediaProblem::Kind::textTooLongForMovie, {}};
         return false;
     }
-    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(), zh, &said);
+    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(),
+                                           swap.chineseReasons(), &said);
     if (temp.isEmpty()) {
         *problem = MediaProblem::said(said);
         return false;
@@ -291,7 +291,7 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
         *problem = unread;
         return false;
     }
-    const bool done = swap.swapIn(temp, path, &said, zh);
+    const bool done = swap.swapIn(temp, path, &said, swap.chineseReasons());
     if (!done)
         *problem = MediaProblem::said(said);
     return done;

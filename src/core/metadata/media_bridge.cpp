@@ -76,7 +76,7 @@ bool write(Writer MediaModule::Table::*writer, const MetaFields& fields, const Q
 {
     const MediaModule::Table* media = MediaModule::table();
     if (!media) {
-        *reason = MediaModule::unavailableReason();
+        *reason = MediaProblems::worded({MediaProblem::Kind::moduleUnavailable, MediaModule::loadError()}, Lang::zh());
         return false;
     }
     const bool zh = Lang::zh();

@@ -34,6 +34,7 @@ struct MediaProblem {
         fragmentedTagsFixed,
         offsetsTooLarge,
         newFileUnwritten,
+        moduleUnavailable,  // detail: why the module could not be loaded
     };
     Kind kind = Kind::none;
     QString detail;

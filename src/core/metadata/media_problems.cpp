@@ -75,6 +75,8 @@ QString MediaProblems::worded(const MediaProblem& p, bool zh)
         return L(zh, "the %1 would read \"%2\" after the save", "保存后%1会显示为“%2”")
             .arg(fieldName(p.field, zh), p.detail);
     case K::documentNotRebuilt: return L(zh, "the document can't be rebuilt", "无法重建文档");
+    case K::moduleUnavailable:
+        return L(zh, "media support could not be loaded (%1)", "无法加载媒体支持（%1）").arg(p.detail);
     default: return movieWorded(p, zh);
     }
     return {};

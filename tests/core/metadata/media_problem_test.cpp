@@ -40,7 +40,7 @@ QByteArray twoMovies()
 TEST(MediaProblem, EachRefusalComesBackAsItsKindAndTheFileStaysAsItWas)
 {
     const MediaModule::Table* media = MediaModule::table();
-    ASSERT_NE(media, nullptr) << MediaModule::unavailableReason().toStdString();
+    ASSERT_NE(media, nullptr) << MediaModule::loadError().toStdString();
     QTemporaryDir dir;
     MetaFields values;
     values.title = QStringLiteral("New title");
