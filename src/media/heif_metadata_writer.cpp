@@ -6,7 +6,6 @@
 
 #include "metadata/file_swap.h"
 #include "metadata/metadata_writer.h"
-#include "platform/lang.h"
 #include "platform/process_group.h"
 
 #include <QFile>
@@ -94,9 +93,8 @@ QStringList tagArguments(const MetaFields& f, const QList<EditedField>& changes,
     return args;
 }
 
-// exiftool writes `out` as a new file from `source`, which it never changes; empty when it did.
-QString runExiftool(const QString& exiftool, const QString& source, const QString& out, const QStringList& tags,
-                    bool zh)
+// exiftool writes `out` as a new file from `source`, which it never changes; none when it did.
+MediaProblem runExiftool(const QString& exiftool, const QString& source, const QString& out, const QStringList& tags)
 {
     // No user configuration file: it could add or redefine tags.
     QStringList args{"-config", "", "-q", "-q", "-charset", "utf8", "-o", out};
@@ -107,11 +105,11 @@ QString runExiftool(const QString& exiftool, const QString& source, const QStrin
     startInGroupOfItsOwn(p, exiftool, args);
     if (!p.waitForStarted() || !p.waitForFinished(kExiftoolDeadlineMs)) {
         endGroup(p);
-        return L(zh, "exiftool did not finish", "exiftool 未能完成");
+        return {MediaProblem::Kind::exiftoolUnfinished, {}};
     }
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || QFileInfo(out).size() <= 0) {
         const QString said = QString::fromUtf8(p.readAllStandardError()).trimmed().section(u'\n', 0, 0);
-        return said.isEmpty() ? L(zh, "exiftool could not write the image", "exiftool 无法写入图像") : said;
+        return said.isEmpty() ? MediaProblem{MediaProblem::Kind::exiftoolFailed, {}} : MediaProblem::said(said);
     }
     return {};
 }
@@ -119,30 +117,38 @@ QString runExiftool(const QString& exiftool, const QString& source, const QStrin
 }  // namespace
 
 bool writeHeifMetadata(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
-                       bool zh, QString* reason)
+                       MediaProblem* problem)
 {
     const QString exiftool = QStandardPaths::findExecutable(QStringLiteral("exiftool"));
     if (exiftool.isEmpty()) {
-        *reason = L(zh, "HEIC and HEIF images are written through exiftool, which is not installed",
-                    "HEIC 和 HEIF 图像需通过 exiftool 写入，但未安装 exiftool");
+        *problem = {MediaProblem::Kind::exiftoolMissing, {}};
         return false;
     }
     const QString real = FileSwap::resolveTarget(path);
     if (real.isEmpty()) {
-        *reason = L(zh, "the file can't be read", "无法读取文件");
+        *problem = {MediaProblem::Kind::unreadable, {}};
         return false;
     }
-    if (!FileSwap::mayRewrite(real, zh, reason))
+    QString said;
+    if (!FileSwap::mayRewrite(real, swap.chineseReasons(), &said)) {
+        *problem = MediaProblem::said(said);
         return false;
-    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(), zh, reason);
-    if (temp.isEmpty())
+    }
+    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(),
+                                           swap.chineseReasons(), &said);
+    if (temp.isEmpty()) {
+        *problem = MediaProblem::said(said);
         return false;
+    }
     Media::prepareExiv2();
     const QStringList tags = tagArguments(fields, changes, readHeifMetadata(real));
-    if (const QString error = runExiftool(exiftool, real, temp, tags, zh); !error.isEmpty()) {
+    if (MediaProblem error = runExiftool(exiftool, real, temp, tags); !error.empty()) {
         QFile::remove(temp);
-        *reason = error;
+        *problem = error;
         return false;
     }
-    return swap.swapIn(temp, path, reason, zh);
+    const bool done = swap.swapIn(temp, path, &said, swap.chineseReasons());
+    if (!done)
+        *problem = MediaProblem::said(said);
+    return done;
 }

@@ -3,7 +3,6 @@
 #include "media_functions.h"
 #include "metadata/file_swap.h"
 #include "metadata/metadata_writer.h"
-#include "platform/lang.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -336,16 +335,15 @@ bool isHeif(const QString& path)
 }
 
 // The whole new file, built in memory; empty with *reason set when exiv2 refuses the file.
-QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const QByteArray& original, bool zh,
-                   QString* reason)
+QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const QByteArray& original,
+                   MediaProblem* problem)
 {
     try {
         auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(original.constData()),
                                                long(original.size()));
         // exiv2 reads these but cannot write them; the file is left as it is.
         if (image->imageType() == Exiv2::ImageType::bmff) {
-            *reason = L(zh, "HEIC and HEIF images are written only under their own extension",
-                        "HEIC 和 HEIF 图像只在其自身扩展名下写入");
+            *problem = {MediaProblem::Kind::heifOnlyUnderOwnExtension, {}};
             return {};
         }
         image->readMetadata();
@@ -360,12 +358,12 @@ QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const
         io.close();
         const QByteArray data(reinterpret_cast<const char*>(buf.pData_), buf.size_);
         if (const TagPlace* lost = lostPlace(data, f, written)) {
-            *reason = L(zh, "the file did not keep %1", "文件未保留 %1").arg(QLatin1String(lost->exiftool));
+            *problem = {MediaProblem::Kind::notKept, QLatin1String(lost->exiftool)};
             return {};
         }
         return data;
     } catch (const std::exception& e) {
-        *reason = QString::fromStdString(e.what());
+        *problem = MediaProblem::said(QString::fromStdString(e.what()));
     }
     return {};
 }
@@ -373,25 +371,31 @@ QByteArray rebuilt(const MetaFields& f, const QList<EditedField>& changes, const
 }  // namespace
 
 bool Media::writeImage(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
-                       bool zh, QString* reason)
+                       MediaProblem* problem)
 {
     if (isHeif(path))
-        return writeHeifMetadata(fields, changes, path, swap, zh, reason);
+        return writeHeifMetadata(fields, changes, path, swap, problem);
     prepareExiv2();
     QFile file(FileSwap::resolveTarget(path));
     if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        *reason = L(zh, "the file can't be read", "无法读取文件");
+        *problem = {MediaProblem::Kind::unreadable, {}};
         return false;
     }
     const QByteArray original = file.readAll();
     file.close();
-    if (!FileSwap::mayRewrite(file.fileName(), zh, reason))
-        return false;
-    const QByteArray data = rebuilt(fields, changes, original, zh, reason);
-    if (data.isEmpty()) {
-        if (reason->isEmpty())
-            *reason = L(zh, "the image can't be rebuilt", "无法重建图像");
+    QString said;
+    if (!FileSwap::mayRewrite(file.fileName(), swap.chineseReasons(), &said)) {
+        *problem = MediaProblem::said(said);
         return false;
     }
-    return swap.replaceContent(path, data, reason, zh);
+    const QByteArray data = rebuilt(fields, changes, original, problem);
+    if (data.isEmpty()) {
+        if (problem->empty())
+            *problem = {MediaProblem::Kind::imageNotRebuilt, {}};
+        return false;
+    }
+    const bool done = swap.replaceContent(path, data, &said, swap.chineseReasons());
+    if (!done)
+        *problem = MediaProblem::said(said);
+    return done;
 }

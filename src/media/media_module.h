@@ -6,7 +6,9 @@
 //
 // The module calls nothing in the program that loads it. It links its own copy of the pure texts
 // and the file swap it shares with the core (brindlecove_media_shared in CMakeLists.txt), and
-// takes whatever else a call needs as arguments: the language of its texts, the swap to use.
+// takes whatever else a call needs as arguments: the swap to use. It words nothing for the user:
+// a writer says what went wrong as a MediaProblem, which the core words in the user's language.
+#include "metadata/media_problem.h"
 #include "metadata/meta_fields.h"
 
 #include <QList>
@@ -20,21 +22,24 @@ class QSize;
 namespace MediaModule {
 
 // Raised with every change to the table, so that a module left from another build is refused.
-constexpr int version = 5;
+constexpr int version = 6;
 
 struct Table {
     int version;
     void (*prepareExiv2)();
     void (*readImage)(const QString& path, MetaFields& fields);
     void (*readPdf)(const QString& path, MetaFields& fields);
-    MetaFields (*readVideo)(const QString& path, bool zh);
-    // The writers write the `changes` fields of `fields` and leave every other tag as it is.
+    // The technical texts come in English, for the caller to word.
+    MetaFields (*readVideo)(const QString& path);
+    // The writers write the `changes` fields of `fields` and leave every other tag as it is. What
+    // went wrong comes back as a problem for the caller to word (the swap words its own reasons,
+    // in the language it was given).
     bool (*writeImage)(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
-                       bool zh, QString* reason);
+                       MediaProblem* problem);
     bool (*writePdf)(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
-                     bool zh, QString* reason);
+                     MediaProblem* problem);
     bool (*writeVideo)(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
-                       bool zh, QString* reason);
+                       MediaProblem* problem);
     std::optional<QString> (*pdfText)(const QString& path);
     std::optional<QString> (*describeImage)(const QString& path);
     // The previews fill in the caller's image (a null one when there is nothing to draw): the
@@ -47,8 +52,9 @@ struct Table {
 // loaded (said once on the log). Only media_bridge.cpp calls through it; the rest of the program
 // calls the bridge.
 const Table* table();
-// Why the module could not be loaded, in the current language.
-QString unavailableReason();
+// Why the module could not be loaded, as the dynamic loader said it (worded for the user as the
+// problem moduleUnavailable).
+QString loadError();
 
 }  // namespace MediaModule
 

@@ -1,8 +1,6 @@
 // Part of the core, not of the module: finds and loads the module once per process.
 #include "media_module.h"
 
-#include "platform/lang.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -68,9 +66,9 @@ const Table* table()
     return loaded().table;
 }
 
-QString unavailableReason()
+QString loadError()
 {
-    return L("media support could not be loaded (%1)", "无法加载媒体支持（%1）").arg(loaded().error);
+    return loaded().error;
 }
 
 }  // namespace MediaModule

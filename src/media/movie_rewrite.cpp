@@ -2,7 +2,6 @@
 #include "movie_boxes.h"
 #include "movie_tag_boxes.h"
 #include "platform/file_handle.h"
-#include "platform/lang.h"
 
 #include <QFile>
 #include <QSet>
@@ -566,27 +565,4 @@ MovieRewrite::Problem MovieRewrite::write(const QString& target, const QList<QBy
     patches.first().bytes = built.bytes;
     std::sort(patches.begin(), patches.end(), [](const Patch& a, const Patch& b) { return a.from < b.from; });
     return writeFile(m_source, target, l, patches) ? Problem::none : Problem::io;
-}
-
-QString MovieRewrite::reason(Problem problem, bool zh)
-{
-    switch (problem) {
-    case Problem::none: return {};
-    case Problem::unreadable: return L(zh, "the file can't be read", "无法读取文件");
-    case Problem::damagedBox:
-        return L(zh, "the movie is damaged (a box runs past the end of the file)",
-                 "影片已损坏（有数据盒超出文件末尾）");
-    case Problem::damagedIndex:
-        return L(zh, "the movie is damaged (its index points past the end of the file)",
-                 "影片已损坏（其索引指向文件末尾之后）");
-    case Problem::noMovie: return L(zh, "the file holds no movie box", "文件中没有影片数据盒");
-    case Problem::twoMovies: return L(zh, "the file holds two movie boxes (moov)", "文件含有两个影片数据盒（moov）");
-    case Problem::unknownOffsets:
-        return L(zh, "the movie holds file offsets that can't be moved", "影片含有无法移动的文件偏移量");
-    case Problem::fragmented: return L(zh, "a fragmented movie's tags can't change size", "分段影片的标签无法改变大小");
-    case Problem::offsetsTooLarge:
-        return L(zh, "the movie's index can't hold its new offsets", "影片索引无法容纳新的偏移量");
-    case Problem::io: return L(zh, "the new file could not be written", "无法写入新文件");
-    }
-    return {};
 }

@@ -45,9 +45,6 @@ public:
     // at, or the write refused.
     Problem write(const QString& target, const QList<QByteArray>& boxes, const std::optional<QDateTime>& created);
 
-    // The reason a problem gives, in the language asked for.
-    static QString reason(Problem problem, bool zh);
-
 private:
     QString m_source;
     std::unique_ptr<MovieLayout> m_layout;

@@ -3,7 +3,6 @@
 #include "metadata/metadata_writer.h"
 #include "pdf_update.h"
 #include "pdf_xmp.h"
-#include "platform/lang.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -73,11 +72,6 @@ void updateInfo(QPDFObjectHandle& info, const PdfXmpTexts& texts)
         setInfo(info, "/Keywords", texts.keywords->join(QStringLiteral(", ")));
 }
 
-QString damaged(bool zh)
-{
-    return L(zh, "the PDF is damaged (it would need repair)", "PDF 已损坏（需要修复）");
-}
-
 // Opens the document with its cross-reference sections and trailers read as they are: a file
 // whose sections qpdf would have to rebuild is refused (it throws). Objects read afterwards may be
 // recovered as readers recover them (a stream whose length is wrong). Blanks and zero bytes after
@@ -92,7 +86,7 @@ void open(QPDF& pdf, const QByteArray& bytes)
 // An encrypted document's new objects would need its cipher, which qpdf keeps to itself: it is
 // written whole by qpdf, with its encryption, and refused where qpdf has to repair anything, as
 // the result would be qpdf's guess at it.
-QByteArray rebuilt(QPDF& pdf, const PdfXmpTexts& texts, bool zh, QString* reason)
+QByteArray rebuilt(QPDF& pdf, const PdfXmpTexts& texts, MediaProblem* problem)
 {
     QPDFObjectHandle trailer = pdf.getTrailer();
     QPDFObjectHandle info = trailer.getKey("/Info");
@@ -110,7 +104,7 @@ QByteArray rebuilt(QPDF& pdf, const PdfXmpTexts& texts, bool zh, QString* reason
     writer.setLinearization(pdf.isLinearized());
     writer.write();
     if (pdf.anyWarnings()) {
-        *reason = damaged(zh);
+        *problem = {MediaProblem::Kind::pdfDamaged, {}};
         return {};
     }
     const std::shared_ptr<Buffer> buf = writer.getBufferSharedPointer();
@@ -278,16 +272,6 @@ bool readsBack(const QByteArray& bytes, const Update& u)
     }
 }
 
-QString fieldName(EditedField field, bool zh)
-{
-    switch (field) {
-    case F::title: return L(zh, "title", "标题");
-    case F::author: return L(zh, "author", "作者");
-    case F::subject: return L(zh, "subject", "主题");
-    default: return L(zh, "keywords", "关键词");
-    }
-}
-
 // The text of a field as the reader shows it: trimmed, the keywords as one list.
 QString shownText(const MetaFields& f, EditedField field)
 {
@@ -302,8 +286,8 @@ QString shownText(const MetaFields& f, EditedField field)
 // The new file read as this application reads it: a changed field that shows anything but what
 // was saved (a language or a copy the document keeps elsewhere, still read after a clear) is
 // named, so that the save is refused rather than called done.
-bool readsAsSaved(const QByteArray& bytes, const MetaFields& f, const QList<EditedField>& changes, bool zh,
-                  QString* reason)
+bool readsAsSaved(const QByteArray& bytes, const MetaFields& f, const QList<EditedField>& changes,
+                  MediaProblem* problem)
 {
     QPDF pdf;
     pdf.setSuppressWarnings(true);
@@ -317,37 +301,36 @@ bool readsAsSaved(const QByteArray& bytes, const MetaFields& f, const QList<Edit
     for (EditedField field : changes) {
         const QString shown = shownText(back, field);
         if (shown != shownText(f, field)) {
-            *reason = L(zh, "the %1 would read \"%2\" after the save", "保存后%1会显示为“%2”")
-                          .arg(fieldName(field, zh), shown);
+            *problem = {MediaProblem::Kind::readsOtherwise, shown, field};
             return false;
         }
     }
     return true;
 }
 
-QByteArray readAll(const QString& real, bool zh, QString* reason)
+QByteArray readAll(const QString& real, MediaProblem* problem)
 {
     QFile file(real);
     if (!file.open(QIODevice::ReadOnly)) {
-        *reason = L(zh, "the file can't be read", "无法读取文件");
+        *problem = {MediaProblem::Kind::unreadable, {}};
         return {};
     }
     return file.readAll();
 }
 
-QByteArray written(const MetaFields& f, const QList<EditedField>& changes, const QByteArray& bytes, bool zh,
-                   QString* reason)
+QByteArray written(const MetaFields& f, const QList<EditedField>& changes, const QByteArray& bytes,
+                   MediaProblem* problem)
 {
     try {
         QPDF pdf;
         open(pdf, bytes);
         if (pdf.isEncrypted()) {
-            const QByteArray out = rebuilt(pdf, textsFor(pdf, f, changes), zh, reason);
-            return out.isEmpty() || readsAsSaved(out, f, changes, zh, reason) ? out : QByteArray();
+            const QByteArray out = rebuilt(pdf, textsFor(pdf, f, changes), problem);
+            return out.isEmpty() || readsAsSaved(out, f, changes, problem) ? out : QByteArray();
         }
         const std::optional<PdfTail> tail = pdfTail(bytes);
         if (!tail || !pdf.getTrailer().hasKey("/Root")) {
-            *reason = damaged(zh);
+            *problem = {MediaProblem::Kind::pdfDamaged, {}};
             return {};
         }
         const Update u = update(pdf, f, changes, bytes);
@@ -356,17 +339,19 @@ QByteArray written(const MetaFields& f, const QList<EditedField>& changes, const
             objects.push_back(w.object());
         QByteArray out = withUpdate(bytes, *tail, objects, u.trailer, u.size);
         if (!readsBack(out, u)) {
-            *reason = L(zh, "the saved document could not be read back", "保存后的文档无法读回");
+            *problem = {MediaProblem::Kind::pdfNotReadBack, {}};
             return {};
         }
-        return readsAsSaved(out, f, changes, zh, reason) ? out : QByteArray();
+        return readsAsSaved(out, f, changes, problem) ? out : QByteArray();
     } catch (const QPDFExc& e) {
         if (e.getErrorCode() == qpdf_e_password)
-            *reason = L(zh, "the PDF can only be opened with its password", "PDF 需要密码才能打开");
+            *problem = {MediaProblem::Kind::pdfPassword, {}};
+        else if (e.getErrorCode() == qpdf_e_damaged_pdf)
+            *problem = {MediaProblem::Kind::pdfDamaged, {}};
         else
-            *reason = e.getErrorCode() == qpdf_e_damaged_pdf ? damaged(zh) : QString::fromStdString(e.what());
+            *problem = MediaProblem::said(QString::fromStdString(e.what()));
     } catch (const std::exception& e) {
-        *reason = QString::fromStdString(e.what());
+        *problem = MediaProblem::said(QString::fromStdString(e.what()));
     }
     return {};
 }
@@ -374,23 +359,29 @@ QByteArray written(const MetaFields& f, const QList<EditedField>& changes, const
 }  // namespace
 
 bool Media::writePdf(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
-                     bool zh, QString* reason)
+                     MediaProblem* problem)
 {
     const QString real = FileSwap::resolveTarget(path);
     if (real.isEmpty()) {
-        *reason = L(zh, "the file can't be read", "无法读取文件");
+        *problem = {MediaProblem::Kind::unreadable, {}};
         return false;
     }
-    if (!FileSwap::mayRewrite(real, zh, reason))
+    QString said;
+    if (!FileSwap::mayRewrite(real, swap.chineseReasons(), &said)) {
+        *problem = MediaProblem::said(said);
         return false;
-    const QByteArray bytes = readAll(real, zh, reason);
-    if (bytes.isEmpty() && !reason->isEmpty())
+    }
+    const QByteArray bytes = readAll(real, problem);
+    if (bytes.isEmpty() && !problem->empty())
         return false;
-    const QByteArray data = written(fields, changes, bytes, zh, reason);
+    const QByteArray data = written(fields, changes, bytes, problem);
     if (data.isEmpty()) {
-        if (reason->isEmpty())
-            *reason = L(zh, "the document can't be rebuilt", "无法重建文档");
+        if (problem->empty())
+            *problem = {MediaProblem::Kind::documentNotRebuilt, {}};
         return false;
     }
-    return swap.replaceContent(path, data, reason, zh);
+    const bool done = swap.replaceContent(path, data, &said, swap.chineseReasons());
+    if (!done)
+        *problem = MediaProblem::said(said);
+    return done;
 }

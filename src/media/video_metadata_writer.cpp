@@ -3,7 +3,6 @@
 #include "movie_rewrite.h"
 #include "movie_tag_boxes.h"
 #include "movie_tag_edit.h"
-#include "platform/lang.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -194,20 +193,37 @@ std::optional<LostTag> lostTag(const MetaFields& read, const MetaFields& f, cons
 // box reader of the next save, libavformat and this program's reader on it) can't open it, or
 // it does not give back a field the save set. The box reader goes first: its one walk also finds
 // the tag boxes and whether the key tables fit, which the reader would otherwise walk for again.
-QString unreadableRewrite(const QString& temp, const MetaFields& f, const QList<EditedField>& changes, bool zh)
+MediaProblem unreadableRewrite(const QString& temp, const MetaFields& f, const QList<EditedField>& changes)
 {
     const MovieRewrite next(temp);
     std::optional<MetaFields> read;
     if (next.problem() == MovieRewrite::Problem::none && next.keyTablesFit())
-        read = Media::readOpenedVideo(temp, movieTagBoxes(tagTree(next.tagBoxes())), zh);
+        read = Media::readOpenedVideo(temp, movieTagBoxes(tagTree(next.tagBoxes())));
     if (!read)
-        return L(zh, "the rewritten movie could not be opened again", "改写后的影片无法再次打开");
+        return {MediaProblem::Kind::rewrittenMovieUnopenable, {}};
     if (const std::optional<LostTag> lost = lostTag(*read, f, changes); lost && lost->cleared)
-        return L(zh, "the movie holds %1 in a place this application can't clear",
-                 "影片在本程序无法清除的位置保存了 %1")
-            .arg(lost->tag);
+        return {MediaProblem::Kind::heldWhereUnclearable, lost->tag};
     else if (lost)
-        return L(zh, "the file did not keep %1", "文件未保留 %1").arg(lost->tag);
+        return {MediaProblem::Kind::notKept, lost->tag};
+    return {};
+}
+
+MediaProblem rewriteProblem(MovieRewrite::Problem problem)
+{
+    using P = MovieRewrite::Problem;
+    using K = MediaProblem::Kind;
+    switch (problem) {
+    case P::none: return {};
+    case P::unreadable: return {K::unreadable, {}};
+    case P::damagedBox: return {K::movieBoxPastEnd, {}};
+    case P::damagedIndex: return {K::movieIndexPastEnd, {}};
+    case P::noMovie: return {K::noMovieBox, {}};
+    case P::twoMovies: return {K::twoMovieBoxes, {}};
+    case P::unknownOffsets: return {K::unmovableOffsets, {}};
+    case P::fragmented: return {K::fragmentedTagsFixed, {}};
+    case P::offsetsTooLarge: return {K::offsetsTooLarge, {}};
+    case P::io: return {K::newFileUnwritten, {}};
+    }
     return {};
 }
 
@@ -220,10 +236,10 @@ bool writable(const QString& path)
 }  // namespace
 
 bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
-                       bool zh, QString* reason)
+                       MediaProblem* problem)
 {
     if (!writable(path)) {
-        *reason = L(zh, "only MOV, MP4 and M4V movies can be written", "只能写入 MOV、MP4 和 M4V 影片");
+        *problem = {MediaProblem::Kind::notWritableMovie, {}};
         return false;
     }
     // A damaged movie is reported through the result, not on stderr.
@@ -234,19 +250,21 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
     (void)quiet;
     const QString real = FileSwap::resolveTarget(path);
     if (real.isEmpty()) {
-        *reason = L(zh, "the file can't be read", "无法读取文件");
+        *problem = {MediaProblem::Kind::unreadable, {}};
         return false;
     }
-    if (!FileSwap::mayRewrite(real, zh, reason))
+    QString said;
+    if (!FileSwap::mayRewrite(real, swap.chineseReasons(), &said)) {
+        *problem = MediaProblem::said(said);
         return false;
+    }
     MovieRewrite rewrite(real);
     if (!rewrite.keyTablesFit()) {
-        *reason = L(zh, "the movie is damaged (a key table counts more keys than it can hold)",
-                    "影片已损坏（键表记录的键数超出其容量）");
+        *problem = {MediaProblem::Kind::keyTableOverfull, {}};
         return false;
     }
     if (rewrite.problem() != MovieRewrite::Problem::none) {
-        *reason = MovieRewrite::reason(rewrite.problem(), zh);
+        *problem = rewriteProblem(rewrite.problem());
         return false;
     }
     const QList<TagNode> tagBoxes = tagTree(rewrite.tagBoxes());
@@ -254,21 +272,27 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
     const TagPlan plan = planTags(tagBoxes, quickTime, fields, changes);
     const std::optional<QList<QByteArray>> boxes = editedTagBoxes(tagBoxes, plan.changes, plan.fresh);
     if (!boxes) {
-        *reason = L(zh, "a text is too long for the movie's user data", "文本超出影片用户数据的长度上限");
+        *problem = {MediaProblem::Kind::textTooLongForMovie, {}};
         return false;
     }
-    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(), zh, reason);
-    if (temp.isEmpty())
+    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(),
+                                           swap.chineseReasons(), &said);
+    if (temp.isEmpty()) {
+        *problem = MediaProblem::said(said);
         return false;
-    if (const auto problem = rewrite.write(temp, *boxes, plan.created); problem != MovieRewrite::Problem::none) {
+    }
+    if (const auto wrote = rewrite.write(temp, *boxes, plan.created); wrote != MovieRewrite::Problem::none) {
         QFile::remove(temp);
-        *reason = MovieRewrite::reason(problem, zh);
+        *problem = rewriteProblem(wrote);
         return false;
     }
-    if (const QString unread = unreadableRewrite(temp, fields, changes, zh); !unread.isEmpty()) {
+    if (const MediaProblem unread = unreadableRewrite(temp, fields, changes); !unread.empty()) {
         QFile::remove(temp);
-        *reason = unread;
+        *problem = unread;
         return false;
     }
-    return swap.swapIn(temp, path, reason, zh);
+    const bool done = swap.swapIn(temp, path, &said, swap.chineseReasons());
+    if (!done)
+        *problem = MediaProblem::said(said);
+    return done;
 }

@@ -224,7 +224,7 @@ int videoBitDepth(const AVCodecParameters* par)
     return par->bits_per_raw_sample > 0 ? par->bits_per_raw_sample : 0;
 }
 
-void writeVideoFormat(const AVCodecParameters* par, MetaFields& f, bool zh)
+void writeVideoFormat(const AVCodecParameters* par, MetaFields& f)
 {
     f.custom.insert(QStringLiteral("Codec"), videoCodec(par));
     if (const QString p = primariesText(par->color_primaries); !p.isEmpty())
@@ -234,14 +234,13 @@ void writeVideoFormat(const AVCodecParameters* par, MetaFields& f, bool zh)
     if (const int bits = videoBitDepth(par); bits > 0)
         f.custom.insert(QStringLiteral("Video Bit Depth"), QString::number(bits) + QStringLiteral("-bit"));
     if (par->field_order == AV_FIELD_PROGRESSIVE)
-        f.custom.insert(QStringLiteral("Scan"), zh ? QStringLiteral("逐行") : QStringLiteral("Progressive"));
+        f.custom.insert(QStringLiteral("Scan"), QStringLiteral("Progressive"));
     else if (par->field_order != AV_FIELD_UNKNOWN)
-        f.custom.insert(QStringLiteral("Scan"), zh ? QStringLiteral("隔行") : QStringLiteral("Interlaced"));
+        f.custom.insert(QStringLiteral("Scan"), QStringLiteral("Interlaced"));
     if (par->color_range == AVCOL_RANGE_JPEG)
-        f.custom.insert(QStringLiteral("Color Range"), zh ? QStringLiteral("全范围") : QStringLiteral("Full"));
+        f.custom.insert(QStringLiteral("Color Range"), QStringLiteral("Full"));
     else if (par->color_range == AVCOL_RANGE_MPEG)
-        f.custom.insert(QStringLiteral("Color Range"),
-                        zh ? QStringLiteral("视频/受限") : QStringLiteral("Video/Legal"));
+        f.custom.insert(QStringLiteral("Color Range"), QStringLiteral("Video/Legal"));
 }
 
 quint32 rb32(const uint8_t* p)
@@ -308,7 +307,7 @@ quint32 audioFormatCode(const AVCodecParameters* par)
     return par->codec_tag && printableTag(par->codec_tag) ? av_bswap32(par->codec_tag) : 0;
 }
 
-void writeAudio(const AVStream* st, MetaFields& f, bool zh)
+void writeAudio(const AVStream* st, MetaFields& f)
 {
     const AVCodecParameters* par = st->codecpar;
     if (par->sample_rate <= 0)
@@ -323,7 +322,8 @@ void writeAudio(const AVStream* st, MetaFields& f, bool zh)
         f.custom.insert(QStringLiteral("Audio Bit Depth"), QString::number(bits) + QStringLiteral("-bit")
                                                                + (isFloat ? QStringLiteral(" float") : QString()));
     if (par->ch_layout.nb_channels > 0)
-        f.custom.insert(QStringLiteral("Audio Channels"), MediaInfo::channelLayoutName(par->ch_layout.nb_channels, zh));
+        f.custom.insert(QStringLiteral("Audio Channels"),
+                        MediaInfo::channelLayoutName(par->ch_layout.nb_channels, false));
 }
 
 // Camera log items some cameras keep in the movie's tags; a later item wins, except for the
@@ -374,7 +374,7 @@ void finish(MetaFields& f)
     f.info = parts.join(QStringLiteral(" · "));
 }
 
-void readMovie(AVFormatContext* fmt, MetaFields& f, bool zh)
+void readMovie(AVFormatContext* fmt, MetaFields& f)
 {
     readCommonMetadata(fmt->metadata, f);
     f.date = creationDate(fmt->metadata);
@@ -389,12 +389,12 @@ void readMovie(AVFormatContext* fmt, MetaFields& f, bool zh)
         if (par->bit_rate > 0)
             f.custom.insert(QStringLiteral("Data Rate"),
                             QString::asprintf("%.1f Mb/s", double(float(par->bit_rate) / 1000000.0f)));
-        writeVideoFormat(par, f, zh);
+        writeVideoFormat(par, f);
         if (const std::optional<QString> tc = startTimecode(fmt))
             f.custom.insert(QStringLiteral("Start TC"), *tc);
     }
     if (const AVStream* audio = firstStream(fmt, AVMEDIA_TYPE_AUDIO))
-        writeAudio(audio, f, zh);
+        writeAudio(audio, f);
     readCameraItems(fmt->metadata, f);
     for (unsigned i = 0; i < fmt->nb_streams; ++i)
         readCameraItems(fmt->streams[i]->metadata, f);
@@ -419,15 +419,15 @@ void countVersions(const MovieTagBoxes& boxes, MetaFields& f)
 
 }  // namespace
 
-std::optional<MetaFields> Media::readOpenedVideo(const QString& path, bool zh)
+std::optional<MetaFields> Media::readOpenedVideo(const QString& path)
 {
     // A damaged key table would have libavformat allocate what the file claims; it is not opened.
     if (!keyTablesFit(path))
         return std::nullopt;
-    return readOpenedVideo(path, movieTagBoxes(path), zh);
+    return readOpenedVideo(path, movieTagBoxes(path));
 }
 
-std::optional<MetaFields> Media::readOpenedVideo(const QString& path, const MovieTagBoxes& boxes, bool zh)
+std::optional<MetaFields> Media::readOpenedVideo(const QString& path, const MovieTagBoxes& boxes)
 {
     MetaFields f;
     f.kind = MetaKind::video;
@@ -438,7 +438,7 @@ std::optional<MetaFields> Media::readOpenedVideo(const QString& path, const Movi
         return std::nullopt;
     mendKeyTags(&fmt->metadata, boxes);
     mendLanguageTags(&fmt->metadata, boxes);
-    readMovie(fmt.get(), f, zh);
+    readMovie(fmt.get(), f);
     if (f.desc.isEmpty())
         f.desc = boxes.userDescription;
     countVersions(boxes, f);
@@ -446,9 +446,9 @@ std::optional<MetaFields> Media::readOpenedVideo(const QString& path, const Movi
     return f;
 }
 
-MetaFields Media::readVideo(const QString& path, bool zh)
+MetaFields Media::readVideo(const QString& path)
 {
-    if (std::optional<MetaFields> f = readOpenedVideo(path, zh))
+    if (std::optional<MetaFields> f = readOpenedVideo(path))
         return *f;
     MetaFields f;
     f.kind = MetaKind::video;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <mutex>
 
 class FileSwap {
@@ -25,6 +26,10 @@ public:
     // (the default) records nothing. The module reaches it through the swap it is handed.
     void setRecordFolder(const QString& folder);
     QString recordFolder() const;
+    // The language of the reasons the swap gives callers that word nothing themselves (the media
+    // module): set by the core before it hands the swap on.
+    void setChineseReasons(bool zh) { m_chineseReasons = zh; }
+    bool chineseReasons() const { return m_chineseReasons; }
     // The one place a temporary name beside `real` is made: a new hidden name with `suffix`,
     // recorded first. Empty with *error when it could not be recorded.
     QString newTemporary(const QString& real, TemporaryFiles::Kind kind, const QString& suffix, bool zh,
@@ -51,4 +56,5 @@ private:
 
     mutable std::mutex m_lock;
     QString m_recordFolder;
+    std::atomic<bool> m_chineseReasons{false};
 };
