@@ -788,7 +788,9 @@ TEST_F(CrashRecoveryTest, AKilledUndoRestoreAllOrRecoveryIsFinishedAtTheNextLaun
         EXPECT_EQ(o, uninterrupted);
         EXPECT_EQ(o.batches, c.batches);
         if (c.undo)
-            EXPECT_EQ(o.status, "An undo was interrupted; it has been finished: 20 rename(s) undone.");
+            EXPECT_EQ(o.status, QByteArray(c.kills[0].action) == "restore-all"
+                                    ? "A Restore all was interrupted; it has been finished: 20 rename(s) undone."
+                                    : "An undo was interrupted; it has been finished: 20 rename(s) undone.");
         else
             EXPECT_TRUE(o.status.startsWith("An apply was interrupted; ")) << o.status.toStdString();
         expectAccountedFor();
