@@ -14,6 +14,7 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
 #include <string_view>
+#include <tuple>
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
 
@@ -323,17 +324,46 @@ QString infoText(QPDFObjectHandle info, const char* key)
     return ImagePdfReader::joinedTexts(texts);
 }
 
+std::string xmpPacket(QPDF& pdf)
+{
+    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
+    if (!metadata.isStream())
+        return {};
+    const std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
+    return std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize());
+}
+
+// The texts a clear of a field in several languages removes: the packet's, and the information
+// dictionary's unless it is the default language's text again.
+void countVersions(QPDF& pdf, const QString& infoTitle, const QString& infoSubject, MetaFields& f)
+{
+    PdfXmpLanguages xmp;
+    try {
+        if (const std::string packet = xmpPacket(pdf); !packet.empty())
+            xmp = xmpLanguages(packet);
+    } catch (const std::exception&) {
+        // A packet that can't be decoded holds no text the reader shows: the information's counts.
+    }
+    for (const auto& [field, info, versions] : {std::tuple{EditedField::title, infoTitle, xmp.title},
+                                                std::tuple{EditedField::subject, infoSubject, xmp.subject}}) {
+        int n = versions.count;
+        if (!info.isEmpty() && (n == 0 || info != versions.defaultText))
+            ++n;
+        if (n > 0)
+            f.textVersions.insert(field, n);
+    }
+}
+
 // A text the information dictionary lacks is read from the XMP packet, where some tools write
 // it alone; where both hold one, the dictionary's is shown (the writer keeps the two in step).
 void readXmpWhereInfoIsEmpty(QPDF& pdf, MetaFields& f)
 {
     if (!f.title.isEmpty() && !f.author.isEmpty() && !f.subject.isEmpty() && !f.keywords.isEmpty())
         return;
-    QPDFObjectHandle metadata = pdf.getRoot().getKey("/Metadata");
-    if (!metadata.isStream())
+    const std::string packet = xmpPacket(pdf);
+    if (packet.empty())
         return;
-    const std::shared_ptr<Buffer> data = metadata.getStreamData(qpdf_dl_generalized);
-    const PdfXmpValues xmp = xmpValues(std::string(reinterpret_cast<const char*>(data->getBuffer()), data->getSize()));
+    const PdfXmpValues xmp = xmpValues(packet);
     for (const auto& [field, value] : {std::pair{&f.title, &xmp.title}, std::pair{&f.author, &xmp.author},
                                        std::pair{&f.subject, &xmp.subject}, std::pair{&f.keywords, &xmp.keywords}})
         if (field->isEmpty())
@@ -372,13 +402,16 @@ void Media::readImage(const QString& path, MetaFields& f)
 void Media::readPdfDocument(QPDF& pdf, MetaFields& f)
 {
     QPDFObjectHandle info = pdf.getTrailer().getKey("/Info");
+    QString infoTitle;
+    QString infoSubject;
     if (info.isDictionary()) {
-        f.title = infoText(info, "/Title");
+        f.title = infoTitle = infoText(info, "/Title");
         f.author = infoText(info, "/Author");
-        f.subject = infoText(info, "/Subject");
+        f.subject = infoSubject = infoText(info, "/Subject");
         f.keywords = infoText(info, "/Keywords");
     }
     readXmpWhereInfoIsEmpty(pdf, f);
+    countVersions(pdf, infoTitle, infoSubject, f);
 }
 
 void Media::readPdf(const QString& path, MetaFields& f)

@@ -2,6 +2,7 @@
 
 #include "metadata/media_texts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <pugixml.hpp>
 #include <sstream>
@@ -295,6 +296,50 @@ QString valueOf(pugi::xml_node rdf, const char* uri, const char* local)
     return {};
 }
 
+int itemCount(pugi::xml_node element)
+{
+    int n = 0;
+    for (const pugi::xml_node list : element.children())
+        for (const pugi::xml_node li : list.children())
+            n += li.type() == pugi::node_element ? 1 : 0;
+    return n;
+}
+
+// The text of the default language, or the element's own text where it holds no list.
+QString defaultOf(pugi::xml_node element, int items)
+{
+    if (items == 0)
+        return QString::fromUtf8(element.child_value()).trimmed();
+    for (const pugi::xml_node list : element.children())
+        for (const pugi::xml_node li : list.children())
+            if (std::strcmp(li.attribute("xml:lang").value(), "x-default") == 0)
+                return QString::fromUtf8(li.child_value()).trimmed();
+    return {};
+}
+
+// Every text of a property in every description, as the writer removes them on a clear.
+PdfXmpVersions versionsOf(pugi::xml_node rdf, const char* uri, const char* local)
+{
+    PdfXmpVersions v;
+    for (const pugi::xml_node d : rdf.children()) {
+        if (d.type() != pugi::node_element || !isNamed(d, d.name(), kRdf, "Description"))
+            continue;
+        for (const pugi::xml_attribute a : d.attributes())
+            if (!prefixOf(a.name()).empty() && isNamed(d, a.name(), uri, local)) {
+                ++v.count;
+                v.defaultText = QString::fromUtf8(a.value()).trimmed();
+            }
+        for (const pugi::xml_node child : d.children())
+            if (child.type() == pugi::node_element && isNamed(child, child.name(), uri, local)) {
+                const int items = itemCount(child);
+                v.count += std::max(1, items);
+                if (const QString text = defaultOf(child, items); !text.isEmpty())
+                    v.defaultText = text;
+            }
+    }
+    return v;
+}
+
 }  // namespace
 
 PdfXmpValues xmpValues(const std::string& packet)
@@ -343,4 +388,13 @@ std::optional<std::string> updatedXmp(const std::string& packet, const PdfXmpTex
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();
+}
+
+PdfXmpLanguages xmpLanguages(const std::string& packet)
+{
+    pugi::xml_document doc;
+    if (!doc.load_buffer(packet.data(), packet.size(), pugi::parse_default, pugi::encoding_utf8))
+        return {};
+    const pugi::xml_node rdf = findRdf(doc);
+    return {versionsOf(rdf, kDc, "title"), versionsOf(rdf, kDc, "description")};
 }

@@ -33,3 +33,15 @@ struct PdfXmpValues {
     QString keywords;
 };
 PdfXmpValues xmpValues(const std::string& packet);
+
+// How many texts a clear of a field in several languages (dc:title, dc:description) removes from
+// the packet: every language item and every other form of it, with the default language's text.
+struct PdfXmpVersions {
+    int count = 0;
+    QString defaultText;
+};
+struct PdfXmpLanguages {
+    PdfXmpVersions title;
+    PdfXmpVersions subject;
+};
+PdfXmpLanguages xmpLanguages(const std::string& packet);

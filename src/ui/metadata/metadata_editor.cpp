@@ -34,6 +34,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <span>
 
 namespace {
 
@@ -48,14 +49,20 @@ QString trimmedName(const QString& s)
     return s.trimmed();
 }
 
-// The texts of a movie the draft empties that the file holds, each with how many language
-// versions of it the file holds (one where the reader counted none).
-QMap<EditedField, int> clearedMovieTexts(const MetaFields& original, const MetaFields& draft)
+// The texts a document holds in several languages.
+constexpr std::pair<EditedField, QString MetaFields::*> kPdfTexts[] = {{EditedField::title, &MetaFields::title},
+                                                                       {EditedField::subject, &MetaFields::subject}};
+
+// The texts of a movie or document the draft empties that the file holds, each with how many
+// language versions of it the file holds (one where the reader counted none).
+QMap<EditedField, int> clearedTexts(const MetaFields& original, const MetaFields& draft)
 {
     QMap<EditedField, int> out;
-    if (draft.kind != MetaKind::video)
-        return out;
-    for (const auto& [field, text] : kMovieTexts)
+    using Texts = std::span<const std::pair<EditedField, QString MetaFields::*>>;
+    const Texts texts = draft.kind == MetaKind::video ? Texts(kMovieTexts)
+                      : draft.kind == MetaKind::pdf   ? Texts(kPdfTexts)
+                                                      : Texts();
+    for (const auto& [field, text] : texts)
         if (!(original.*text).isEmpty() && (draft.*text).isEmpty())
             out.insert(field, std::max(1, original.textVersions.value(field)));
     return out;
@@ -526,7 +533,7 @@ void MetadataEditor::syncValues()
     // The movie's placeholder stands for nothing yet: neither edited nor saved until read.
     const MetaFields original = shownOriginal();
     m_form->showValues({m_draft, m_nameDraft, MetadataForm::saveWritesText(original, m_draft, carried), !m_reading,
-                        clearedMovieTexts(original, m_draft)});
+                        clearedTexts(original, m_draft)});
 }
 
 MetaFields MetadataEditor::shownOriginal() const

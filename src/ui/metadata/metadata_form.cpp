@@ -50,21 +50,6 @@ QString fieldLabel(EditedField field, MetaKind kind)
     return {};
 }
 
-// What a save of the cleared movie texts removes: each field in every language the movie holds
-// it in, with how many that is.
-QString clearNoteText(const QMap<EditedField, int>& cleared)
-{
-    QStringList fields;
-    for (auto it = cleared.cbegin(); it != cleared.cend(); ++it) {
-        const QString name = fieldLabel(it.key(), MetaKind::video);
-        fields << (it.value() == 1 ? L("%1 (1 language version)", "%1（1 个语言版本）").arg(name)
-                                   : L("%1 (%2 language versions)", "%1（%2 个语言版本）").arg(name).arg(it.value()));
-    }
-    return L("Saving removes each cleared field in every language the movie holds it in: %1.",
-             "保存时将删除影片中已清空字段的所有语言版本：%1。")
-        .arg(fields.join(L(", ", "、")));
-}
-
 // A label without its note in brackets, to be listed with others: "Keywords", "GPS".
 QString shortLabel(const QString& label)
 {
@@ -73,6 +58,26 @@ QString shortLabel(const QString& label)
         if (const qsizetype at = label.indexOf(open); at > 0)
             cut = std::min(cut, at);
     return label.left(cut);
+}
+
+// What a save of the cleared texts removes: each field in every language the movie or document
+// holds it in, with how many that is.
+QString clearNoteText(const QMap<EditedField, int>& cleared, MetaKind kind)
+{
+    QStringList fields;
+    for (auto it = cleared.cbegin(); it != cleared.cend(); ++it) {
+        const QString name = shortLabel(fieldLabel(it.key(), kind));
+        fields << (it.value() == 1 ? L("%1 (1 language version)", "%1（1 个语言版本）").arg(name)
+                                   : L("%1 (%2 language versions)", "%1（%2 个语言版本）").arg(name).arg(it.value()));
+    }
+    const QString list = fields.join(L(", ", "、"));
+    if (kind == MetaKind::pdf)
+        return L("Saving removes each cleared field in every language the document holds it in: %1.",
+                 "保存时将删除文档中已清空字段的所有语言版本：%1。")
+            .arg(list);
+    return L("Saving removes each cleared field in every language the movie holds it in: %1.",
+             "保存时将删除影片中已清空字段的所有语言版本：%1。")
+        .arg(list);
 }
 
 // A group box whose title is in caption size.
@@ -251,6 +256,7 @@ QWidget* MetadataForm::buildKindSection()
         row(E::author, &F::author);
         row(E::subject, &F::subject);
         row(E::keywords, &F::keywords);
+        addClearNote(v, box);
         break;
     case MetaKind::video: {
         if (m_shape.infoShown)
@@ -266,12 +272,7 @@ QWidget* MetadataForm::buildKindSection()
                                 kCaption2, box);
         note->setObjectName("videoNote");
         v->addWidget(note);
-        // A cleared field goes in every language the movie holds it in, or another language's
-        // text would read as the field afterwards.
-        m_clearNote = smallLabel({}, kCaption2, box);
-        m_clearNote->setObjectName("clearNote");
-        m_clearNote->setVisible(false);
-        v->addWidget(m_clearNote);
+        addClearNote(v, box);
         break;
     }
     case MetaKind::unsupported: {
@@ -285,6 +286,16 @@ QWidget* MetadataForm::buildKindSection()
     }
     }
     return box;
+}
+
+// A cleared field goes in every language the file holds it in, or another language's text would
+// read as the field afterwards.
+void MetadataForm::addClearNote(QVBoxLayout* layout, QWidget* box)
+{
+    m_clearNote = smallLabel({}, kCaption2, box);
+    m_clearNote->setObjectName("clearNote");
+    m_clearNote->setVisible(false);
+    layout->addWidget(m_clearNote);
 }
 
 QWidget* MetadataForm::infoLine(double scale)
@@ -512,7 +523,7 @@ void MetadataForm::showValues(const Values& values)
     if (m_saveWrites)
         m_saveWrites->setText(values.saveWrites);
     if (m_clearNote) {
-        m_clearNote->setText(clearNoteText(values.clearedTexts));
+        m_clearNote->setText(clearNoteText(values.clearedTexts, m_shape.kind));
         m_clearNote->setVisible(!values.clearedTexts.isEmpty());
     }
     if (m_dateSwitch) {

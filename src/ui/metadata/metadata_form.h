@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 class Store;
 struct FieldChanges;
 
@@ -46,7 +47,7 @@ public:
         QString nameDraft;
         QString saveWrites;  // the multi-file header's line of what a save writes
         bool editable = true;
-        // The movie texts the draft empties that the file holds, each with how many language
+        // The movie or document texts the draft empties that the file holds, each with how many language
         // versions of it the save removes.
         QMap<EditedField, int> clearedTexts;
     };
@@ -112,6 +113,7 @@ private:
                       std::function<void(MetaFields&, const QString&)> set,
                       std::function<QString(const QString&)> refuse = {});
     QWidget* infoLine(double scale);
+    void addClearNote(QVBoxLayout* layout, QWidget* box);
     QWidget* buildCustomBox();
     QWidget* buildTechnicalBox(const QStringList& keys);
     QWidget* buildActionBar();

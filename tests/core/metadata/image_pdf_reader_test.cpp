@@ -207,6 +207,50 @@ TEST(PdfReader, TextsHeldOnlyInXmpAreReadWhereTheInformationHasNone)
     }
 }
 
+// A clear of the title or subject removes the information's text and every language of the XMP
+// packet's; the information's text counts once where the default language holds the same.
+TEST(PdfReader, CountsTheLanguageVersionsAClearRemoves)
+{
+    if (const QString m = missingTool({"exiftool"}); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    const struct {
+        const char* name;
+        QByteArray info;
+        QStringList tags;
+        int title, subject;
+    } cases[] = {
+        {"the information alone", "/Title (Call sheet) /Subject (Day 3)", {}, 1, 1},
+        {"the default language repeats the information, two more languages",
+         "/Title (Call sheet)",
+         {"-XMP-dc:Title=Call sheet", "-XMP-dc:Title-de=Drehplan", "-XMP-dc:Title-fr=Feuille de service"},
+         3,
+         0},
+        {"the information differs from the default language",
+         "/Title (Old title)",
+         {"-XMP-dc:Title=Title", "-XMP-dc:Title-de=Titel"},
+         3,
+         0},
+        {"the packet holds one language and no default", "/Title (Old title)", {"-XMP-dc:Title-de=Nur Deutsch"}, 2, 0},
+        {"no information, a description in two languages",
+         "",
+         {"-XMP-dc:Description=About", "-XMP-dc:Description-fr=Sujet"},
+         0,
+         2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestEnv env;
+        const QString path = env.makeFile("a.pdf", handWrittenPdf(c.info));
+        if (!c.tags.isEmpty()) {
+            ASSERT_TRUE(
+                runTool("exiftool", QStringList{"-q", "-overwrite_original"} + c.tags + QStringList{path}).ok());
+        }
+        const MetaFields f = FileMetadataReader().readImageOrPDF(path);
+        EXPECT_EQ(f.textVersions.value(EditedField::title), c.title);
+        EXPECT_EQ(f.textVersions.value(EditedField::subject), c.subject);
+    }
+}
+
 TEST(MetadataReading, EveryFileGetsItsKindAndFileFactsWhateverFails)
 {
     TestEnv env;

@@ -337,6 +337,42 @@ TEST(MetadataTab, ClearingAMovieTextSaysHowManyLanguageVersionsGo)
     }
 }
 
+// A document's title in three languages (the information's text is the default language's).
+TEST(MetadataTab, ClearingAPdfTitleSaysHowManyLanguageVersionsGo)
+{
+    if (const QString m = missingMediaTools(); !m.isEmpty())
+        GTEST_SKIP() << m.toStdString();
+    const QList<QPair<const char*, const char*>> cases{
+        {"en-US", "Saving removes each cleared field in every language the document holds it in: Title (3 "
+                  "language versions)."},
+        {"zh-CN", "保存时将删除文档中已清空字段的所有语言版本：标题（3 个语言版本）。"}};
+    for (const auto& [language, text] : cases) {
+        SCOPED_TRACE(language);
+        EditorFixture f({language});
+        const QString pdf = f.pdf("a.pdf");
+        ASSERT_TRUE(runTool("exiftool", {"-q", "-overwrite_original", "-XMP-dc:Title=Call sheet",
+                                         "-XMP-dc:Title-de=Drehplan", "-XMP-dc:Title-fr=Feuille de service", pdf})
+                        .ok());
+        f.list({pdf});
+        f.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.ed().reading(); }, 30000));
+        const auto note = [&] { return f.ed().form()->findChild<QLabel*>("clearNote"); };
+        ASSERT_TRUE(note());
+        EXPECT_FALSE(note()->isVisibleTo(f.ed().form()));
+        const QString label = QString(language) == "zh-CN" ? QString::fromUtf8("标题") : QString("Title");
+        QLineEdit* title = f.ed().field(label);
+        ASSERT_TRUE(title);
+        title->setFocus();
+        title->selectAll();
+        QTest::keyClick(title, Qt::Key_Backspace);
+        EXPECT_EQ(f.ed().draft().title, "");
+        EXPECT_TRUE(note()->isVisibleTo(f.ed().form()));
+        EXPECT_EQ(note()->text(), QString::fromUtf8(text));
+        f.type(label, "New");
+        EXPECT_FALSE(note()->isVisibleTo(f.ed().form()));
+    }
+}
+
 TEST(MetadataTab, FieldEditsUndoStepByStep)
 {
     if (const QString m = missingMediaTools(); !m.isEmpty())
