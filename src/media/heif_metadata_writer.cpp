@@ -129,15 +129,15 @@ bool writeHeifMetadata(const MetaFields& fields, const QList<EditedField>& chang
         *problem = {MediaProblem::Kind::unreadable, {}};
         return false;
     }
-    QString said;
-    if (!FileSwap::mayRewrite(real, swap.chineseReasons(), &said)) {
-        *problem = MediaProblem::said(said);
+    SwapProblem swapProblem;
+    if (!FileSwap::mayRewrite(real, &swapProblem)) {
+        *problem = MediaProblem::ofSwap(swapProblem);
         return false;
     }
     const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(),
-                                           swap.chineseReasons(), &said);
+                                           &swapProblem);
     if (temp.isEmpty()) {
-        *problem = MediaProblem::said(said);
+        *problem = MediaProblem::ofSwap(swapProblem);
         return false;
     }
     Media::prepareExiv2();
@@ -147,8 +147,8 @@ bool writeHeifMetadata(const MetaFields& fields, const QList<EditedField>& chang
         *problem = error;
         return false;
     }
-    const bool done = swap.swapIn(temp, path, &said, swap.chineseReasons());
+    const bool done = swap.swapIn(temp, path, &swapProblem);
     if (!done)
-        *problem = MediaProblem::said(said);
+        *problem = MediaProblem::ofSwap(swapProblem);
     return done;
 }

@@ -383,9 +383,9 @@ bool Media::writeImage(const MetaFields& fields, const QList<EditedField>& chang
     }
     const QByteArray original = file.readAll();
     file.close();
-    QString said;
-    if (!FileSwap::mayRewrite(file.fileName(), swap.chineseReasons(), &said)) {
-        *problem = MediaProblem::said(said);
+    SwapProblem swapProblem;
+    if (!FileSwap::mayRewrite(file.fileName(), &swapProblem)) {
+        *problem = MediaProblem::ofSwap(swapProblem);
         return false;
     }
     const QByteArray data = rebuilt(fields, changes, original, problem);
@@ -394,8 +394,8 @@ bool Media::writeImage(const MetaFields& fields, const QList<EditedField>& chang
             *problem = {MediaProblem::Kind::imageNotRebuilt, {}};
         return false;
     }
-    const bool done = swap.replaceContent(path, data, &said, swap.chineseReasons());
+    const bool done = swap.replaceContent(path, data, &swapProblem);
     if (!done)
-        *problem = MediaProblem::said(said);
+        *problem = MediaProblem::ofSwap(swapProblem);
     return done;
 }

@@ -22,7 +22,7 @@ class QSize;
 namespace MediaModule {
 
 // Raised with every change to the table, so that a module left from another build is refused.
-constexpr int version = 6;
+constexpr int version = 7;
 
 struct Table {
     int version;
@@ -32,8 +32,7 @@ struct Table {
     // The technical texts come in English, for the caller to word.
     MetaFields (*readVideo)(const QString& path);
     // The writers write the `changes` fields of `fields` and leave every other tag as it is. What
-    // went wrong comes back as a problem for the caller to word (the swap words its own reasons,
-    // in the language it was given).
+    // went wrong, the swap's refusals included, comes back as a problem for the caller to word.
     bool (*writeImage)(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,
                        MediaProblem* problem);
     bool (*writePdf)(const MetaFields& fields, const QList<EditedField>& changes, const QString& path, FileSwap& swap,

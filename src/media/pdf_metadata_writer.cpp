@@ -366,9 +366,9 @@ bool Media::writePdf(const MetaFields& fields, const QList<EditedField>& changes
         *problem = {MediaProblem::Kind::unreadable, {}};
         return false;
     }
-    QString said;
-    if (!FileSwap::mayRewrite(real, swap.chineseReasons(), &said)) {
-        *problem = MediaProblem::said(said);
+    SwapProblem swapProblem;
+    if (!FileSwap::mayRewrite(real, &swapProblem)) {
+        *problem = MediaProblem::ofSwap(swapProblem);
         return false;
     }
     const QByteArray bytes = readAll(real, problem);
@@ -380,8 +380,8 @@ bool Media::writePdf(const MetaFields& fields, const QList<EditedField>& changes
             *problem = {MediaProblem::Kind::documentNotRebuilt, {}};
         return false;
     }
-    const bool done = swap.replaceContent(path, data, &said, swap.chineseReasons());
+    const bool done = swap.replaceContent(path, data, &swapProblem);
     if (!done)
-        *problem = MediaProblem::said(said);
+        *problem = MediaProblem::ofSwap(swapProblem);
     return done;
 }

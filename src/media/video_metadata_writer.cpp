@@ -253,9 +253,9 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
         *problem = {MediaProblem::Kind::unreadable, {}};
         return false;
     }
-    QString said;
-    if (!FileSwap::mayRewrite(real, swap.chineseReasons(), &said)) {
-        *problem = MediaProblem::said(said);
+    SwapProblem swapProblem;
+    if (!FileSwap::mayRewrite(real, &swapProblem)) {
+        *problem = MediaProblem::ofSwap(swapProblem);
         return false;
     }
     MovieRewrite rewrite(real);
@@ -275,10 +275,9 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
         *problem = {MediaProblem::Kind::textTooLongForMovie, {}};
         return false;
     }
-    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(),
-                                           swap.chineseReasons(), &said);
+    const QString temp = swap.newTemporary(real, TemporaryFiles::Kind::movie, QFileInfo(path).suffix(), &swapProblem);
     if (temp.isEmpty()) {
-        *problem = MediaProblem::said(said);
+        *problem = MediaProblem::ofSwap(swapProblem);
         return false;
     }
     if (const auto wrote = rewrite.write(temp, *boxes, plan.created); wrote != MovieRewrite::Problem::none) {
@@ -291,8 +290,8 @@ bool Media::writeVideo(const MetaFields& fields, const QList<EditedField>& chang
         *problem = unread;
         return false;
     }
-    const bool done = swap.swapIn(temp, path, &said, swap.chineseReasons());
+    const bool done = swap.swapIn(temp, path, &swapProblem);
     if (!done)
-        *problem = MediaProblem::said(said);
+        *problem = MediaProblem::ofSwap(swapProblem);
     return done;
 }

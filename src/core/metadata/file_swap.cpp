@@ -1,7 +1,6 @@
 #include "file_swap.h"
 
 #include "platform/file_handle.h"
-#include "platform/lang.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,10 +16,15 @@ QString errnoText(int code)
     return qt_error_string(code);
 }
 
-void fail(QString* error, const QString& text)
+void fail(SwapProblem* problem, SwapProblem::Kind kind, int code)
 {
-    if (error)
-        *error = text;
+    if (problem)
+        *problem = {kind, errnoText(code)};
+}
+
+void fail(SwapProblem* problem, int code)
+{
+    fail(problem, SwapProblem::Kind::failed, code);
 }
 
 // Mode bits and owner of the original, given to the new file before it takes the original's
@@ -59,15 +63,17 @@ QString FileSwap::resolveTarget(const QString& path)
     return real;
 }
 
-bool FileSwap::mayRewrite(const QString& real, bool zh, QString* error)
+bool FileSwap::mayRewrite(const QString& real, SwapProblem* problem)
 {
     if (::faccessat(AT_FDCWD, QFile::encodeName(real).constData(), W_OK, AT_EACCESS) == 0)
         return true;
     const int code = errno;
-    if (code == EACCES || code == EPERM || code == EROFS)
-        fail(error, L(zh, "read-only", "只读"));
-    else
-        fail(error, errnoText(code));
+    if (code == EACCES || code == EPERM || code == EROFS) {
+        if (problem)
+            *problem = {SwapProblem::Kind::readOnly, {}};
+    } else {
+        fail(problem, code);
+    }
     return false;
 }
 
@@ -83,15 +89,14 @@ QString FileSwap::recordFolder() const
     return m_recordFolder;
 }
 
-QString FileSwap::newTemporary(const QString& real, TemporaryFiles::Kind kind, const QString& suffix, bool zh,
-                               QString* error)
+QString FileSwap::newTemporary(const QString& real, TemporaryFiles::Kind kind, const QString& suffix,
+                               SwapProblem* problem)
 {
     const QString temp = TemporaryFiles::newName(QFileInfo(real).absolutePath(), kind, suffix);
     const QString folder = recordFolder();
     if (folder.isEmpty() || TemporaryFiles::record(folder, temp))
         return temp;
-    fail(error,
-         L(zh, "its temporary file could not be recorded (%1)", "无法记录其临时文件（%1）").arg(errnoText(errno)));
+    fail(problem, SwapProblem::Kind::notRecorded, errno);
     return {};
 }
 
@@ -119,23 +124,23 @@ bool FileSwap::renameOver(const QString& from, const QString& to)
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool FileSwap::replaceContent(const QString& target, const QByteArray& data, QString* error, bool zh)
+bool FileSwap::replaceContent(const QString& target, const QByteArray& data, SwapProblem* problem)
 {
     const QString real = resolveTarget(target);
     struct stat original {};
     if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &original) != 0) {
-        fail(error, errnoText(ENOENT));
+        fail(problem, ENOENT);
         return false;
     }
-    if (!mayRewrite(real, zh, error))
+    if (!mayRewrite(real, problem))
         return false;
-    const QString temp = newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(), zh, error);
+    const QString temp = newTemporary(real, TemporaryFiles::Kind::metadata, QFileInfo(real).suffix(), problem);
     if (temp.isEmpty())
         return false;
     const QByteArray tempName = QFile::encodeName(temp);
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
-        fail(error, errnoText(errno));
+        fail(problem, errno);
         return false;
     }
     bool ok = writeAll(fd, data) && copyModeAndOwner(fd, original) && ::fsync(fd) == 0;
@@ -145,37 +150,37 @@ bool FileSwap::replaceContent(const QString& target, const QByteArray& data, QSt
         code = errno;
     }
     if (!ok) {
-        fail(error, errnoText(code));
+        fail(problem, code);
         ::unlink(tempName.constData());
         return false;
     }
     if (!renameOver(temp, real)) {
-        fail(error, errnoText(errno));
+        fail(problem, errno);
         ::unlink(tempName.constData());
         return false;
     }
-    return folderSynced(real, error);
+    return folderSynced(real, problem);
 }
 
-bool FileSwap::folderSynced(const QString& real, QString* error)
+bool FileSwap::folderSynced(const QString& real, SwapProblem* problem)
 {
     if (syncFolder(QFileInfo(real).absolutePath()))
         return true;
-    fail(error, errnoText(errno));
+    fail(problem, errno);
     return false;
 }
 
-bool FileSwap::swapIn(const QString& tempPath, const QString& target, QString* error, bool zh)
+bool FileSwap::swapIn(const QString& tempPath, const QString& target, SwapProblem* problem)
 {
     const QByteArray tempName = QFile::encodeName(tempPath);
     const QString real = resolveTarget(target);
     struct stat original {};
     if (real.isEmpty() || ::stat(QFile::encodeName(real).constData(), &original) != 0) {
-        fail(error, errnoText(ENOENT));
+        fail(problem, ENOENT);
         ::unlink(tempName.constData());
         return false;
     }
-    if (!mayRewrite(real, zh, error)) {
+    if (!mayRewrite(real, problem)) {
         ::unlink(tempName.constData());
         return false;
     }
@@ -185,9 +190,9 @@ bool FileSwap::swapIn(const QString& tempPath, const QString& target, QString* e
     if (fd >= 0)
         ::close(fd);
     if (!ready || !renameOver(tempPath, real)) {
-        fail(error, errnoText(ready ? errno : code));
+        fail(problem, ready ? errno : code);
         ::unlink(tempName.constData());
         return false;
     }
-    return folderSynced(real, error);
+    return folderSynced(real, problem);
 }

@@ -80,7 +80,6 @@ bool write(Writer MediaModule::Table::*writer, const MetaFields& fields, const Q
         return false;
     }
     const bool zh = Lang::zh();
-    swap.setChineseReasons(zh);
     MediaProblem problem;
     const bool written = (media->*writer)(fields, changes, path, swap, &problem);
     if (!written)

@@ -77,6 +77,9 @@ QString MediaProblems::worded(const MediaProblem& p, bool zh)
     case K::documentNotRebuilt: return L(zh, "the document can't be rebuilt", "无法重建文档");
     case K::moduleUnavailable:
         return L(zh, "media support could not be loaded (%1)", "无法加载媒体支持（%1）").arg(p.detail);
+    case K::readOnly: return L(zh, "read-only", "只读");
+    case K::temporaryNotRecorded:
+        return L(zh, "its temporary file could not be recorded (%1)", "无法记录其临时文件（%1）").arg(p.detail);
     default: return movieWorded(p, zh);
     }
     return {};

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,5 +74,29 @@ TEST(MediaProblem, EachRefusalComesBackAsItsKindAndTheFileStaysAsItWas)
             EXPECT_EQ(fileBytes(path), c.content);
         else
             EXPECT_FALSE(QFile::exists(path));
+    }
+}
+
+TEST(MediaProblem, TheSwapsRefusalsAreWordedInBothLanguages)
+{
+    const QString eio = qt_error_string(EIO);
+    const struct {
+        SwapProblem swap;
+        QString english;
+        QString chinese;
+    } cases[] = {
+        {{SwapProblem::Kind::none, {}}, {}, {}},
+        {{SwapProblem::Kind::readOnly, {}}, QStringLiteral("read-only"), QStringLiteral("只读")},
+        {{SwapProblem::Kind::notRecorded, eio},
+         QStringLiteral("its temporary file could not be recorded (%1)").arg(eio),
+         QStringLiteral("无法记录其临时文件（%1）").arg(eio)},
+        {{SwapProblem::Kind::failed, eio}, eio, eio},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english.toStdString());
+        const MediaProblem problem = MediaProblem::ofSwap(c.swap);
+        EXPECT_EQ(problem.empty(), c.swap.kind == SwapProblem::Kind::none);
+        EXPECT_EQ(MediaProblems::worded(problem, false), c.english);
+        EXPECT_EQ(MediaProblems::worded(problem, true), c.chinese);
     }
 }
