@@ -197,6 +197,25 @@ void PlanStamps::alsoLooks()
     m_looks.resize(m_plan.size());
 }
 
+// A file an earlier move brings is the same file: only the first move of each is asked about.
+bool PlanStamps::looksTellApart() const
+{
+    QSet<QByteArray> seen;
+    auto k = m_later.cbegin();
+    for (qsizetype i = 0; i < m_plan.size(); ++i) {
+        if (k != m_later.cend() && *k == i) {
+            ++k;
+            continue;
+        }
+        if (!m_lookedAt[size_t(i)] || m_stamps[i].known())
+            continue;
+        if (!m_looks[i].known() || seen.contains(m_looks[i].text()))
+            return false;
+        seen.insert(m_looks[i].text());
+    }
+    return true;
+}
+
 QList<FileStamp> stampsOf(const MoveBatch& plan, qsizetype begin, qsizetype end)
 {
     // One system call a file, each waiting mostly on the system: small parts keep every thread busy.
@@ -219,6 +238,8 @@ const QList<FileStamp>& PlanStamps::stamps()
         m_stamps = m_asking.result();  // run here if no thread of the pool has taken it
         m_waiting = false;
     }
+    if (!m_lookedAt.empty())
+        m_toldApart = looksTellApart();
     QHash<QString, qsizetype> at;  // path -> the move that brought the file there, as the plan goes on
     for (qsizetype i = 0, k = 0; i < m_plan.size() && !m_later.isEmpty(); ++i) {
         const Move& m = m_plan.at(i);

@@ -35,8 +35,13 @@ public:
     void alsoLooks();
     // Once every part is taken: one look a move, unknown for the others; empty without alsoLooks().
     const QList<FileLook>& looks() const { return m_looks; }
+    // Once stamps() is taken: whether the stamps and looks tell every move the names cannot, each
+    // such file with a stamp or a look no other of them shares. True where the names tell them all.
+    bool tellEveryMove() const { return m_toldApart; }
 
 private:
+    bool looksTellApart() const;
+
     const MoveBatch& m_plan;
     QList<qsizetype> m_later;  // moves whose file an earlier move brings, in order
     QList<FileStamp> m_stamps;
@@ -44,6 +49,7 @@ private:
     QList<FileLook> m_looks;
     QFuture<QList<FileStamp>> m_asking;  // the first moves' stamps, while the moves' text is made
     bool m_waiting = false;              // m_asking's result is not taken yet
+    bool m_toldApart = true;
     qsizetype m_withPlan = 0;
 };
 

@@ -30,12 +30,14 @@ namespace {
 // the lag (four chunks), since the moves wait for a chunk only that far ahead. Where every file
 // keeps its number through a mount, its stamp tells those moves exactly and the chunks can be long;
 // where none does (exFAT, FAT), the names and the looks of the files they cannot place (size, time,
-// first bytes) must, and files alike in all of them cannot be told apart: the chunks are short there.
+// first bytes) must. They tell every move where no two of those files look alike, and the chunks
+// are long there too; files alike in all of them cannot be told apart: the chunks are short then.
+// Each sync of an exfat-fuse folder writes out the whole card, which the moves wait on.
 struct Chunks {
     int moves;
     std::chrono::milliseconds after;
 };
-constexpr Chunks kStampedChunks{4096, std::chrono::milliseconds{1000}};
+constexpr Chunks kToldChunks{4096, std::chrono::milliseconds{1000}};
 constexpr Chunks kNamedChunks{128, std::chrono::milliseconds{250}};
 
 QString moveKey(const QString& from, const QString& to)
@@ -249,11 +251,14 @@ bool RenameJournal::open(MoveBatch plan, const QByteArray& keys, bool chainFree)
     const PlanVolumes volumes = volumesOf(plan);
     if (!volumes.keepNumbers)
         stamps.alsoLooks();
-    const Chunks chunks = volumes.keepNumbers ? kStampedChunks : kNamedChunks;
-    m_chunkMoves = chunks.moves;
-    m_chunkAfter = chunks.after;
-    const QByteArray bound = marksKeys(s_marksEvery > 0 ? s_marksEvery : lag(), volumes.mounts);
-    const WrittenPlan written = writePlan(partPath(), plan, stamps, bound + keys);
+    // The lag goes into the head, which follows the moves' text and so the looks taken with it.
+    const auto head = [&] {
+        const Chunks chunks = volumes.keepNumbers || stamps.tellEveryMove() ? kToldChunks : kNamedChunks;
+        m_chunkMoves = chunks.moves;
+        m_chunkAfter = chunks.after;
+        return marksKeys(s_marksEvery > 0 ? s_marksEvery : lag(), volumes.mounts) + keys;
+    };
+    const WrittenPlan written = writePlan(partPath(), plan, stamps, head);
     if (written.fd < 0)
         return false;
     const QByteArray part = QFile::encodeName(partPath());

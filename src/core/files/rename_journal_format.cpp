@@ -334,7 +334,8 @@ bool readStampRecord(const QByteArray& text, Contents& c)
 
 }  // namespace
 
-WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& stamps, const QByteArray& keys)
+WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& stamps,
+                      const std::function<QByteArray()>& keys)
 {
     QDir().mkpath(PathText::parent(part));
     const QByteArray name = QFile::encodeName(part);
@@ -351,7 +352,7 @@ WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& st
     data += filesKey(stamps.stamps(), plan.size());
     if (!stamps.looks().isEmpty())
         data += looksKey(stamps.looks());
-    data += keys;
+    data += keys();
     data += "\"version\":";
     data += QByteArray::number(kVersion);
     data += "}\n";

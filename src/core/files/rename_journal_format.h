@@ -35,6 +35,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <functional>
 #include <optional>
 
 class PlanStamps;
@@ -106,8 +107,9 @@ struct WrittenPlan {
 // Writes `plan` to a new file at `part` and syncs it: the head, the moves' text, then a pending
 // mark for each move. Nothing is left behind when it fails.
 // `stamps`: the plan's, taken as its text is made; their key follows the moves. `keys`: more of the
-// head, each key with its value and a comma after it.
-WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& stamps, const QByteArray& keys);
+// head, each key with its value and a comma after it, made once the stamps are taken.
+WrittenPlan writePlan(const QString& part, const MoveBatch& plan, PlanStamps& stamps,
+                      const std::function<QByteArray()>& keys);
 
 // The head's key of the batch's id, with its comma.
 QByteArray batchKey(const QUuid& id);

@@ -1,6 +1,7 @@
 #include "files_fixture.h"
 
 #include "files/history.h"
+#include "files/rename_journal_format.h"
 #include "files/renamer.h"
 #include "fuse_volume.h"
 #include "platform/safe_move.h"
@@ -290,6 +291,46 @@ TEST_P(DriveRemountTest, AKilledUndoOfSwapsOfClipsAlikeNeverTradesThemBlind)
     }
 }
 
+// The marks may run far ahead of an exFAT card only where what the journal keeps of the swapped
+// clips tells each from the others: clips alike in size, time and first bytes keep the chunks
+// short, so that a pulled card leaves few of their moves to doubt.
+TEST_P(DriveRemountTest, TheMarksRunFarAheadOnlyWhereTheSwappedClipsLookApart)
+{
+    qunsetenv("MARKS_EVERY");
+    if (GetParam() != FuseVolume::Kind::exfat)
+        GTEST_SKIP() << "NTFS keeps its numbers through a mount";
+    auto lagOf = [&](bool alike) -> qsizetype {
+        makeClips();
+        if (alike)
+            for (int i = 1; i <= 2; ++i) {
+                QFile f(clips() + '/' + clip(i));
+                EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write("the same take");
+                f.close();
+                EXPECT_TRUE(f.open(QIODevice::ReadWrite));
+                EXPECT_TRUE(
+                    f.setFileTime(QDateTime::fromSecsSinceEpoch(1700000000), QFileDevice::FileModificationTime));
+            }
+        const QString park = clips() + "/" + SafeMove::temporaryName();
+        const MoveBatch swaps{{clips() + '/' + clip(1), park},
+                              {clips() + '/' + clip(2), clips() + '/' + clip(1)},
+                              {park, clips() + '/' + clip(2)},
+                              {clips() + '/' + clip(3), clips() + "/r_" + clip(3)}};
+        const QString path = RenameJournal::newPathIn(support());
+        {
+            RenameJournal journal(path);
+            EXPECT_TRUE(journal.begin(swaps, RenameJournal::Kind::apply));
+        }
+        const auto contents = JournalFormat::readJournal(path);
+        EXPECT_TRUE(contents.has_value());
+        return contents ? contents->marksLag : -1;
+    };
+    const qsizetype alike = lagOf(true);
+    const qsizetype apart = lagOf(false);
+    EXPECT_GT(alike, 0);
+    EXPECT_LT(alike, apart);
+}
+
 namespace {
 
 // 2,000 clips, each holding its own name, in blocks of ten: the first two trade names, the rest
@@ -297,8 +338,10 @@ namespace {
 // taken, the park, the move, the move out of the park, and eight renames).
 class KillAnywhereTest : public DriveRemountTest {
 protected:
-    // Runs the table of kill points, relaunching on the same mount or after a mount.
-    void killAtEachPoint(bool remount);
+    // How the drive comes back to the launch after the kill.
+    enum class Back { sameMount, mountedAgain, pulled };
+    // Runs the table of kill points, relaunching as `back` says.
+    void killAtEachPoint(Back back);
 
     static constexpr int kMany = 2000;
     static constexpr int kMoves = kMany / 10 * 12;
@@ -369,11 +412,13 @@ protected:
 }  // namespace
 
 // A plain kill (the marks as the application makes them) of an apply or an undo at points across
-// the batch, then a launch on the same mount or after the drive is unmounted and mounted again:
-// the launch's count is the disk's, nothing is left undecided, and Undo brings every clip back with
-// its own content. On exFAT after a mount no file keeps its number: the clips of the swaps are
-// placed by what they hold, each its own name.
-void KillAnywhereTest::killAtEachPoint(bool remount)
+// the batch, then a launch on the same mount, after the drive is unmounted and mounted again, or
+// after the card is pulled with what it had written: the launch's count is the disk's, nothing is
+// left undecided, and Undo brings every clip back with its own content. On exFAT after a mount no
+// file keeps its number: the clips of the swaps are placed by what they hold, each its own name.
+// Clips that all look different let the marks run far ahead of the card there: a pulled card can
+// take back many moves, which their looks and names place all the same.
+void KillAnywhereTest::killAtEachPoint(Back back)
 {
     qunsetenv("MARKS_EVERY");
     struct Case {
@@ -397,7 +442,9 @@ void KillAnywhereTest::killAtEachPoint(bool remount)
         SCOPED_TRACE(QStringLiteral("%1 %2 %3, %4")
                          .arg(c.action, c.point)
                          .arg(c.n)
-                         .arg(remount ? "mounted again" : "same mount")
+                         .arg(back == Back::sameMount      ? "same mount"
+                              : back == Back::mountedAgain ? "mounted again"
+                                                           : "pulled")
                          .toStdString());
         makeMany();
         const bool undo = QByteArray(c.action) == "undo";
@@ -411,8 +458,10 @@ void KillAnywhereTest::killAtEachPoint(bool remount)
                                          : QList<QByteArray>{QFile::encodeName(clips()), QFile::encodeName(support()),
                                                              c.point, QByteArray::number(c.n)};
         ASSERT_TRUE(runAndKillWhereItStops(undo ? HISTORY_CRASH_HELPER : APPLY_CRASH_HELPER, args));
-        if (remount) {
+        if (back == Back::mountedAgain) {
             ASSERT_TRUE(m_drive->remount()) << m_drive->error().toStdString();
+        } else if (back == Back::pulled) {
+            ASSERT_TRUE(m_drive->pullAndPlugIn()) << m_drive->error().toStdString();
         }
         store = newStore();
         const QString status = store->status();
@@ -439,15 +488,20 @@ void KillAnywhereTest::killAtEachPoint(bool remount)
     }
 }
 
-// Two tests, so that each stays well inside a run's time limit on a busy machine.
+// Apart, so that each stays well inside a run's time limit on a busy machine.
 TEST_P(KillAnywhereTest, AKillAnywhereInTheBatchIsRecoveredOnTheSameMount)
 {
-    killAtEachPoint(false);
+    killAtEachPoint(Back::sameMount);
 }
 
 TEST_P(KillAnywhereTest, AKillAnywhereInTheBatchIsRecoveredAfterTheDriveIsMountedAgain)
 {
-    killAtEachPoint(true);
+    killAtEachPoint(Back::mountedAgain);
+}
+
+TEST_P(KillAnywhereTest, AKillAnywhereInTheBatchIsRecoveredFromTheCardAsPulled)
+{
+    killAtEachPoint(Back::pulled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Drives, KillAnywhereTest, ::testing::Values(FuseVolume::Kind::exfat, FuseVolume::Kind::ntfs),
