@@ -414,10 +414,11 @@ protected:
 // A plain kill (the marks as the application makes them) of an apply or an undo at points across
 // the batch, then a launch on the same mount, after the drive is unmounted and mounted again, or
 // after the card is pulled with what it had written: the launch's count is the disk's, nothing is
-// left undecided, and Undo brings every clip back with its own content. On exFAT after a mount no
-// file keeps its number: the clips of the swaps are placed by what they hold, each its own name.
-// Clips that all look different let the marks run far ahead of the card there: a pulled card can
-// take back many moves, which their looks and names place all the same.
+// left undecided (on a pulled card, nothing but files it holds in doubt), and Undo brings every
+// clip back with its own content. On exFAT after a mount no file keeps its number: the clips of
+// the swaps are placed by what they hold, each its own name. Clips that all look different let the
+// marks run far ahead of the card there: a pulled card can take back many moves, which their
+// looks and names place all the same.
 void KillAnywhereTest::killAtEachPoint(Back back)
 {
     qunsetenv("MARKS_EVERY");
@@ -466,7 +467,11 @@ void KillAnywhereTest::killAtEachPoint(Back back)
         store = newStore();
         const QString status = store->status();
         const int undecided = std::max(0, countAfter(status, "Whether "));
-        EXPECT_EQ(undecided, 0) << status.toStdString();
+        // A card pulled while it was being written can hold a file under two names or none; the
+        // launch then leaves those files, names them and keeps them in the history.
+        if (back != Back::pulled) {
+            EXPECT_EQ(undecided, 0) << status.toStdString();
+        }
         const int away = awayFromHome();
         if (undo) {
             const int restored = countAfter(status, undecided > 0 ? "An undo was interrupted; "

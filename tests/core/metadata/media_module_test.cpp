@@ -1,6 +1,8 @@
 // The media module is found beside the program. Without it a write fails with the reason and a
 // read stays empty; the program goes on. A movie that would take libavformat's memory is refused
 // before the module opens it.
+#include "media_tools.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,21 +27,6 @@ QString probeFrom(const QString& folder, bool withModule, const QString& file, c
     if (!run.waitForFinished(60000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0)
         return QStringLiteral("probe ended badly: ") + QString::fromUtf8(run.readAllStandardError());
     return QString::fromUtf8(run.readAllStandardOutput());
-}
-
-QByteArray box(const QByteArray& type, const QByteArray& content)
-{
-    const quint32 size = quint32(content.size() + 8);
-    const char head[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
-    return QByteArray(head, 4) + type + content;
-}
-
-// A fuzzed movie of 93 bytes: its key table counts 0x0A000000 keys and holds one.
-QByteArray keysCountingTooMany()
-{
-    const QByteArray handler = box("hdlr", QByteArray(8, '\0') + "mdta" + QByteArray(13, '\0'));
-    const QByteArray keys = box("keys", QByteArray(4, '\0') + QByteArray("\x0A\0\0\0", 4) + box("mdta", {}));
-    return box("ftyp", QByteArray("qt  \0\0\x02\0qt  ", 12)) + box("moov", box("meta", handler + keys));
 }
 
 }  // namespace

@@ -15,21 +15,6 @@ namespace {
 using Kind = MediaProblem::Kind;
 using Writer = bool (*)(const MetaFields&, const QList<EditedField>&, const QString&, FileSwap&, MediaProblem*);
 
-QByteArray box(const QByteArray& type, const QByteArray& content)
-{
-    const quint32 size = quint32(content.size() + 8);
-    const char head[4] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
-    return QByteArray(head, 4) + type + content;
-}
-
-// A movie whose key table counts 0x0A000000 keys and holds one.
-QByteArray keysCountingTooMany()
-{
-    const QByteArray handler = box("hdlr", QByteArray(8, '\0') + "mdta" + QByteArray(13, '\0'));
-    const QByteArray keys = box("keys", QByteArray(4, '\0') + QByteArray("\x0A\0\0\0", 4) + box("mdta", {}));
-    return box("ftyp", QByteArray("qt  \0\0\x02\0qt  ", 12)) + box("moov", box("meta", handler + keys));
-}
-
 // A movie with two movie boxes, each empty.
 QByteArray twoMovies()
 {

@@ -40,6 +40,34 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+QByteArray be16(quint16 v)
+{
+    return QByteArray(1, char(v >> 8)) + char(v & 0xFF);
+}
+
+QByteArray be32(quint32 v)
+{
+    return be16(quint16(v >> 16)) + be16(quint16(v));
+}
+
+quint32 readBe32(const QByteArray& b, qsizetype at)
+{
+    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8
+         | quint8(b[at + 3]);
+}
+
+QByteArray box(const QByteArray& type, const QByteArray& content)
+{
+    return be32(quint32(content.size() + 8)) + type + content;
+}
+
+QByteArray keysCountingTooMany()
+{
+    const QByteArray handler = box("hdlr", QByteArray(8, '\0') + "mdta" + QByteArray(13, '\0'));
+    const QByteArray keys = box("keys", QByteArray(4, '\0') + QByteArray("\x0A\0\0\0", 4) + box("mdta", {}));
+    return box("ftyp", QByteArray("qt  \0\0\x02\0qt  ", 12)) + box("moov", box("meta", handler + keys));
+}
+
 bool makeImage(const QString& path, int width, int height, const QString& colour)
 {
     return runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",

@@ -39,6 +39,15 @@ bool makeMovie(const QString& path, const QStringList& metadata, const QString& 
 QByteArray packetDigest(const QString& path);
 // Entries of a folder, hidden ones included.
 QStringList folderEntries(const QString& dir);
+
+// Movie bytes written by hand, as the format lays them out: big-endian numbers, and a box of
+// `type` around `content` with its 32-bit size in front.
+QByteArray be16(quint16 v);
+QByteArray be32(quint32 v);
+quint32 readBe32(const QByteArray& b, qsizetype at);
+QByteArray box(const QByteArray& type, const QByteArray& content);
+// A fuzzed movie of 93 bytes: its key table counts 0x0A000000 keys and holds one.
+QByteArray keysCountingTooMany();
 // Saves `values` for `fields` in English and in Chinese: each save must fail with its reason
 // (`reasons`: English, Chinese) and leave the file and its folder as they were.
 void expectSaveRefused(const QString& path, const QList<EditedField>& fields, const MetaFields& values,

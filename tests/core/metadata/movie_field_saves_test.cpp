@@ -20,27 +20,6 @@
 
 namespace {
 
-QByteArray be16(quint16 v)
-{
-    return QByteArray(1, char(v >> 8)) + char(v & 0xFF);
-}
-
-QByteArray be32(quint32 v)
-{
-    return be16(quint16(v >> 16)) + be16(quint16(v));
-}
-
-quint32 readBe32(const QByteArray& b, qsizetype at)
-{
-    return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8
-         | quint8(b[at + 3]);
-}
-
-QByteArray box(const QByteArray& type, const QByteArray& content)
-{
-    return be32(quint32(content.size() + 8)) + type + content;
-}
-
 // One record of a QuickTime text: length, language code, the bytes.
 QByteArray record(quint16 language, const QByteArray& bytes)
 {

@@ -13,28 +13,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTimeZone>
-#include <QtEndian>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-QByteArray be32(quint32 v)
-{
-    QByteArray out(4, '\0');
-    qToBigEndian(v, out.data());
-    return out;
-}
-
-quint32 be32At(const QByteArray& b, qint64 at)
-{
-    return qFromBigEndian<quint32>(b.constData() + at);
-}
-
-QByteArray box(const QByteArray& type, const QByteArray& content)
-{
-    return be32(quint32(content.size() + 8)) + type + content;
-}
 
 struct Box {
     QByteArray type;
@@ -47,7 +29,7 @@ QList<Box> boxesIn(const QByteArray& b, qint64 from, qint64 to)
 {
     QList<Box> out;
     for (qint64 at = from; at + 8 <= to;) {
-        const qint64 size = be32At(b, at) ? be32At(b, at) : to - at;
+        const qint64 size = readBe32(b, at) ? readBe32(b, at) : to - at;
         if (size < 8 || at + size > to)
             break;
         out.append({b.mid(at + 4, 4), at, at + size});
@@ -153,8 +135,8 @@ qint64 itemOffset(const QByteArray& movie)
         return -1;
     // Version, flags, sizes, count, id, (method), reference: the offset follows.
     if (movie[iloc.start + 8] == 0)
-        return be32At(movie, iloc.start + 22);
-    return qint64(quint64(be32At(movie, iloc.start + 22)) << 32 | be32At(movie, iloc.start + 26));
+        return readBe32(movie, iloc.start + 22);
+    return qint64(quint64(readBe32(movie, iloc.start + 22)) << 32 | readBe32(movie, iloc.start + 26));
 }
 
 // The offsets of the first track's sample encryption data.
@@ -162,8 +144,8 @@ QList<qint64> auxOffsets(const QByteArray& movie)
 {
     const Box saio = boxAt(movie, {"moov", "trak", "mdia", "minf", "stbl", "saio"});
     QList<qint64> out;
-    for (quint32 i = 0; saio.start >= 0 && i < be32At(movie, saio.start + 12); ++i)
-        out.append(be32At(movie, saio.start + 16 + 4 * i));
+    for (quint32 i = 0; saio.start >= 0 && i < readBe32(movie, saio.start + 12); ++i)
+        out.append(readBe32(movie, saio.start + 16 + 4 * i));
     return out;
 }
 
