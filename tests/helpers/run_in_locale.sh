@@ -10,15 +10,27 @@ shift 2
 
 decimal_mark() { env LC_ALL="$wanted" locale decimal_point 2>/dev/null; }
 
-if [ "$(decimal_mark)" != "," ]; then
-  mkdir -p "$folder"
+# Runs in parallel read the locale while another may be making it: it is made aside and renamed
+# into place, so nobody reads it half written, and a run that finds it made leaves it alone.
+make_locale() {
+  mkdir -p "$folder" || return
+  local scratch
+  scratch=$(mktemp -d "$folder/.making.XXXXXX") || return
   # localedef exits non-zero for mere warnings, so its result is judged by the locale it made.
-  localedef -c -i "${wanted%%.*}" -f "${wanted#*.}" "$folder/$wanted" >/dev/null 2>&1
+  localedef -c -i "${wanted%%.*}" -f "${wanted#*.}" "$scratch/$wanted" >/dev/null 2>&1
+  mv -T "$scratch/$wanted" "$folder/$wanted" 2>/dev/null
+  rm -rf "$scratch"
+}
+
+if [ "$(decimal_mark)" != "," ]; then
   export LOCPATH=$folder
   if [ "$(decimal_mark)" != "," ]; then
-    echo "skipped: the locale $wanted is not installed and could not be made with localedef" \
-      "(install the package locales)"
-    exit 77
+    make_locale
+    if [ "$(decimal_mark)" != "," ]; then
+      echo "skipped: the locale $wanted is not installed and could not be made with localedef" \
+        "(install the package locales)"
+      exit 77
+    fi
   fi
 fi
 export LC_ALL=$wanted
