@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -77,6 +78,30 @@ bool marksWhole(const Contents& c)
     return true;
 }
 
+// A volume mounted again keeps its files' numbers but not its device number: that went with the
+// mount the batch ran on, and another drive plugged in meanwhile may have it now. The stamps of a
+// folder that is on another mount than the batch ran on are compared under the folder's device now.
+void stampsOnTheMountsOfNow(Contents& c)
+{
+    if (c.mounts.isEmpty() || c.files.size() != c.plan.size())
+        return;
+    QHash<QString, quint64> deviceNow;  // folder -> its device, where its mount is another; 0 else
+    for (qsizetype i = 0; i < c.plan.size(); ++i) {
+        if (!c.files[i].known())
+            continue;
+        const QString folder = PathText::parent(c.plan[i].from);
+        auto it = deviceNow.constFind(folder);
+        if (it == deviceNow.cend()) {
+            const QByteArray mount = VolumeIds::mountId(folder);
+            const FileId now = FileId::of(folder);
+            const bool another = !mount.isEmpty() && !c.mounts.contains(mount) && now.known();
+            it = deviceNow.insert(folder, another ? now.device : 0);
+        }
+        if (*it)
+            c.files[i].id.device = *it;
+    }
+}
+
 // What the crash left under way or unmarked, settled by the disk. Where the record's marks are
 // not known whole (another boot after a power cut, the drive mounted again), only the marks
 // before the last bound are taken, and the moves past it are the disk's to tell.
@@ -89,6 +114,8 @@ void settle(Contents& c)
             parked << o.move.from;
     }
     const bool whole = marksWhole(c);
+    if (!whole)
+        stampsOnTheMountsOfNow(c);
     if (!whole && !c.boot.isEmpty() && c.marksLag > 0)
         std::fill(c.marks.begin() + std::min(c.writtenThrough, c.marks.size()), c.marks.end(), JournalMark::pending);
     settleMoves({c.plan, c.marks, c.files, whole, std::move(offPlan), std::move(parked),

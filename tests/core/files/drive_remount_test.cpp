@@ -383,20 +383,34 @@ protected:
         store->history().flushPendingSaves();
     }
 
-    // Every clip is there once under a visible name; how many are not under their own.
-    int awayFromHome()
+    // Every clip is there under a visible name; how many are not under their own. A name that
+    // shows a file already seen under another is counted in `twice` where that is given, and
+    // fails the check where not: only a card pulled mid-write shows a file under two names (its
+    // folder's index written, the file's own record not).
+    int awayFromHome(int* twice = nullptr)
     {
         const QStringList now = QDir(clips()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        EXPECT_EQ(now.size(), kMany);
         QSet<QString> held;
-        int away = 0;
+        QSet<quint64> seen;
+        int away = 0, extra = 0;
         for (const QString& name : now) {
             EXPECT_FALSE(SafeMove::isTemporaryName(name)) << name.toStdString();
+            const quint64 inode = FileId::of(clips() + '/' + name).inode;
+            if (seen.contains(inode)) {
+                ++extra;
+                continue;
+            }
+            seen.insert(inode);
             const QString content = QString::fromUtf8(readFile(clips() + '/' + name));
             held.insert(content);
             away += content != name;
         }
+        EXPECT_EQ(now.size() - extra, kMany);
         EXPECT_EQ(held.size(), kMany);
+        if (twice)
+            *twice = extra;
+        else
+            EXPECT_EQ(extra, 0) << "a file under two names";
         return away;
     }
 
@@ -414,11 +428,11 @@ protected:
 // A plain kill (the marks as the application makes them) of an apply or an undo at points across
 // the batch, then a launch on the same mount, after the drive is unmounted and mounted again, or
 // after the card is pulled with what it had written: the launch's count is the disk's, nothing is
-// left undecided (on a pulled card, nothing but files it holds in doubt), and Undo brings every
-// clip back with its own content. On exFAT after a mount no file keeps its number: the clips of
-// the swaps are placed by what they hold, each its own name. Clips that all look different let the
-// marks run far ahead of the card there: a pulled card can take back many moves, which their
-// looks and names place all the same.
+// left undecided (on a pulled card, nothing but files it holds in doubt; one that shows a file
+// under two names only loses no clip), and Undo brings every clip back with its own content. On
+// exFAT after a mount no file keeps its number: the clips of the swaps are placed by what they
+// hold, each its own name. Clips that all look different let the marks run far ahead of the card
+// there: a pulled card can take back many moves, which their looks and names place all the same.
 void KillAnywhereTest::killAtEachPoint(Back back)
 {
     qunsetenv("MARKS_EVERY");
@@ -467,27 +481,32 @@ void KillAnywhereTest::killAtEachPoint(Back back)
         store = newStore();
         const QString status = store->status();
         const int undecided = std::max(0, countAfter(status, "Whether "));
-        // A card pulled while it was being written can hold a file under two names or none; the
-        // launch then leaves those files, names them and keeps them in the history.
+        // A card pulled while it was being written can hold a move half made; the launch then
+        // leaves its file, names it and keeps it in the history, or finds it under both names.
         if (back != Back::pulled) {
             EXPECT_EQ(undecided, 0) << status.toStdString();
         }
-        const int away = awayFromHome();
+        // A file under two names is left so, and with it what its undo would move onto either name:
+        // of such a card only that no clip is lost or hidden is asked.
+        int twice = 0;
+        const int away = awayFromHome(back == Back::pulled ? &twice : nullptr);
+        const bool exact = twice == 0;
         if (undo) {
             const int restored = countAfter(status, undecided > 0 ? "An undo was interrupted; "
                                                                   : "An undo was interrupted; it has been finished: ");
             EXPECT_GE(restored, 0) << status.toStdString();
-            EXPECT_LE(away, undecided) << status.toStdString();
+            EXPECT_TRUE(away <= undecided || !exact) << status.toStdString();
         } else {
             const int recovered = countAfter(status, "An apply was interrupted; ");
-            if (undecided == 0) {
+            if (undecided == 0 && exact) {
                 EXPECT_EQ(std::max(recovered, 0), away) << status.toStdString();
             }
             if (!store->historyState().undoStack.isEmpty())
                 store->history().undoLast();
-            EXPECT_LE(awayFromHome(), undecided) << store->status().toStdString();
+            const int left = awayFromHome(back == Back::pulled ? &twice : nullptr);
+            EXPECT_TRUE(left <= undecided || !exact) << left << " away: " << store->status().toStdString();
         }
-        if (undecided == 0) {
+        if (undecided == 0 && exact) {
             EXPECT_EQ(store->historyState().undoStack.size(), 0);
         }
     }

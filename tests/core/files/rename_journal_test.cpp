@@ -436,6 +436,49 @@ TEST_F(RenameJournalTest, TheLooksARecordKeepsPlaceSwappedFilesAfterAMount)
     }
 }
 
+// A swap read after its drive came back under another device number, while another drive has the
+// number it had: the record's stamps still find both files by their numbers on a mount the batch
+// did not run on. On the mount it ran on, another device is another volume and finds nothing.
+TEST_F(RenameJournalTest, StampsFindTheirFilesWhenAnotherDriveHasTheirOldDeviceNumber)
+{
+    const QString park = ".rntmp_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+    const quint64 takenBy = FileId::of(QStringLiteral("/proc")).device;
+    ASSERT_NE(takenBy, FileId::of(work()).device);
+    for (const bool mountedAgain : {true, false}) {
+        SCOPED_TRACE(mountedAgain ? "mounted again" : "the same mount");
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        file("a");
+        file("b");
+        auto stamp = [&](const char* name) {
+            const FileStamp s = FileStamp::of(work(name));
+            return QStringLiteral("%1:%2:%3").arg(s.id.inode, 0, 16).arg(s.size, 0, 16).arg(s.modified, 0, 16);
+        };
+        const QString a = stamp("a"), b = stamp("b");
+        const QString mount = QString::fromLatin1(VolumeIds::mountId(work()));
+        if (mount.isEmpty())
+            GTEST_SKIP() << "the kernel gives no mount ids (before 6.8)";
+        const QJsonObject head{{"date", 0},
+                               {"moves", QJsonArray{QJsonArray{work() + '/', "a", park, "b", "a", park, "b"}}},
+                               {"files", QJsonArray{QJsonArray{QString::number(takenBy, 16), a, b, a}}},
+                               {"boot", "a boot before"},
+                               {"marksLag", 8},
+                               {"mounts", QJsonArray{mountedAgain ? QStringLiteral("a mount gone") : mount}},
+                               {"version", 2}};
+        for (const char* name : {"a", "b"})
+            ASSERT_TRUE(QFile::rename(work(name), work(name) + ".was"));
+        ASSERT_TRUE(QFile::rename(work("a.was"), work("b")));
+        ASSERT_TRUE(QFile::rename(work("b.was"), work("a")));
+        const QString path = RenameJournal::newPathIn(support());
+        env.makeFile("support/" + PathText::lastComponent(path),
+                     QJsonDocument(head).toJson(QJsonDocument::Compact) + "\n...\n");
+        const RenameJournal::Recovery rec = RenameJournal::recover(path);
+        EXPECT_FALSE(rec.damaged);
+        EXPECT_EQ(rec.completed, mountedAgain ? 2 : 0);
+        EXPECT_EQ(rec.undecided, mountedAgain ? 0 : 2);
+    }
+}
+
 // A move an Undo left as it was, nothing telling where its file was, is marked so in its record:
 // killed after it, the launch leaves it too, names it and keeps it in the history, where the next
 // Undo makes it once the names show the file still at the batch's name.
