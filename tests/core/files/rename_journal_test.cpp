@@ -119,6 +119,35 @@ class RenameJournalTest : public FilesTest {
 protected:
     QString support() const { return env.path("support"); }
     QStringList journals() const { return RenameJournal::pathsIn(support()); }
+
+    // Files "a" and "b" alone in the work folder, no journal: as a plan to swap them finds them.
+    void makeSwapPair()
+    {
+        QDir(work()).removeRecursively();
+        QDir(support()).removeRecursively();
+        file("a");
+        file("b");
+    }
+
+    // "a" and "b" swapped on disk, and a journal of that swap through a park with `head`'s keys and
+    // no move marked, as a batch from another boot left it: what its recovery settles.
+    RenameJournal::Recovery recoverSwap(QJsonObject head)
+    {
+        const QString park = ".rntmp_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
+        head.insert("date", 0);
+        head.insert("moves", QJsonArray{QJsonArray{work() + '/', "a", park, "b", "a", park, "b"}});
+        head.insert("boot", "a boot before");
+        head.insert("marksLag", 8);
+        head.insert("version", 2);
+        for (const char* name : {"a", "b"})
+            EXPECT_TRUE(QFile::rename(work(name), work(name) + ".was"));
+        EXPECT_TRUE(QFile::rename(work("a.was"), work("b")));
+        EXPECT_TRUE(QFile::rename(work("b.was"), work("a")));
+        const QString path = RenameJournal::newPathIn(support());
+        env.makeFile("support/" + PathText::lastComponent(path),
+                     QJsonDocument(head).toJson(QJsonDocument::Compact) + "\n...\n");
+        return RenameJournal::recover(path);
+    }
 };
 
 // The helper's batch over 2000 files: blocks of ten where the first two swap names (a failed
@@ -402,33 +431,17 @@ TEST_F(RenameJournalTest, AnEarlierVersionsJournalIsRecovered)
 // can't be read only take away what they would add.
 TEST_F(RenameJournalTest, TheLooksARecordKeepsPlaceSwappedFilesAfterAMount)
 {
-    const QString park = ".rntmp_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
     for (const char* looks : {"kept", "none", "damaged"}) {
         SCOPED_TRACE(looks);
-        QDir(work()).removeRecursively();
-        QDir(support()).removeRecursively();
-        file("a");
-        file("b");
-        QJsonObject head{{"date", 0},
-                         {"moves", QJsonArray{QJsonArray{work() + '/', "a", park, "b", "a", park, "b"}}},
-                         {"boot", "a boot before"},
-                         {"marksLag", 8},
-                         {"mounts", QJsonArray{}},
-                         {"version", 2}};
+        makeSwapPair();
+        QJsonObject head{{"mounts", QJsonArray{}}};
         const QString a = QString::fromLatin1(FileLook::of(work("a")).text());
         const QString b = QString::fromLatin1(FileLook::of(work("b")).text());
         if (QByteArray(looks) == "kept")
             head.insert("looks", QJsonArray{QJsonArray{0, a, b, a}});
         else if (QByteArray(looks) == "damaged")
             head.insert("looks", QJsonArray{QJsonArray{0, a, "b", a}});
-        for (const char* name : {"a", "b"})
-            ASSERT_TRUE(QFile::rename(work(name), work(name) + ".was"));
-        ASSERT_TRUE(QFile::rename(work("a.was"), work("b")));
-        ASSERT_TRUE(QFile::rename(work("b.was"), work("a")));
-        const QString path = RenameJournal::newPathIn(support());
-        env.makeFile("support/" + PathText::lastComponent(path),
-                     QJsonDocument(head).toJson(QJsonDocument::Compact) + "\n...\n");
-        const RenameJournal::Recovery rec = RenameJournal::recover(path);
+        const RenameJournal::Recovery rec = recoverSwap(head);
         EXPECT_FALSE(rec.damaged);
         EXPECT_FALSE(rec.foreign);
         EXPECT_EQ(rec.completed, QByteArray(looks) == "kept" ? 2 : 0);
@@ -441,38 +454,22 @@ TEST_F(RenameJournalTest, TheLooksARecordKeepsPlaceSwappedFilesAfterAMount)
 // did not run on. On the mount it ran on, another device is another volume and finds nothing.
 TEST_F(RenameJournalTest, StampsFindTheirFilesWhenAnotherDriveHasTheirOldDeviceNumber)
 {
-    const QString park = ".rntmp_0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0";
     const quint64 takenBy = FileId::of(QStringLiteral("/proc")).device;
     ASSERT_NE(takenBy, FileId::of(work()).device);
     for (const bool mountedAgain : {true, false}) {
         SCOPED_TRACE(mountedAgain ? "mounted again" : "the same mount");
-        QDir(work()).removeRecursively();
-        QDir(support()).removeRecursively();
-        file("a");
-        file("b");
+        makeSwapPair();
+        const QString mount = QString::fromLatin1(VolumeIds::mountId(work()));
+        if (mount.isEmpty())
+            GTEST_SKIP() << "the kernel gives no mount ids (before 6.8)";
         auto stamp = [&](const char* name) {
             const FileStamp s = FileStamp::of(work(name));
             return QStringLiteral("%1:%2:%3").arg(s.id.inode, 0, 16).arg(s.size, 0, 16).arg(s.modified, 0, 16);
         };
         const QString a = stamp("a"), b = stamp("b");
-        const QString mount = QString::fromLatin1(VolumeIds::mountId(work()));
-        if (mount.isEmpty())
-            GTEST_SKIP() << "the kernel gives no mount ids (before 6.8)";
-        const QJsonObject head{{"date", 0},
-                               {"moves", QJsonArray{QJsonArray{work() + '/', "a", park, "b", "a", park, "b"}}},
-                               {"files", QJsonArray{QJsonArray{QString::number(takenBy, 16), a, b, a}}},
-                               {"boot", "a boot before"},
-                               {"marksLag", 8},
-                               {"mounts", QJsonArray{mountedAgain ? QStringLiteral("a mount gone") : mount}},
-                               {"version", 2}};
-        for (const char* name : {"a", "b"})
-            ASSERT_TRUE(QFile::rename(work(name), work(name) + ".was"));
-        ASSERT_TRUE(QFile::rename(work("a.was"), work("b")));
-        ASSERT_TRUE(QFile::rename(work("b.was"), work("a")));
-        const QString path = RenameJournal::newPathIn(support());
-        env.makeFile("support/" + PathText::lastComponent(path),
-                     QJsonDocument(head).toJson(QJsonDocument::Compact) + "\n...\n");
-        const RenameJournal::Recovery rec = RenameJournal::recover(path);
+        const RenameJournal::Recovery rec = recoverSwap(
+            {{"files", QJsonArray{QJsonArray{QString::number(takenBy, 16), a, b, a}}},
+             {"mounts", QJsonArray{mountedAgain ? QStringLiteral("a mount gone") : mount}}});
         EXPECT_FALSE(rec.damaged);
         EXPECT_EQ(rec.completed, mountedAgain ? 2 : 0);
         EXPECT_EQ(rec.undecided, mountedAgain ? 0 : 2);
